@@ -1,0 +1,47 @@
+# Quillet — top-level commands. The real build is CMake with Ninja.
+BUILD      ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD?= build-bench
+JOBS       ?= $(shell nproc)
+FUZZ_TIME  ?= 60
+
+.PHONY: all test bench fuzz demo deps clean
+
+all:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	scripts/install-deps.sh
+
+# Sanitized build with clang (so the fuzz targets build too); every test and a short run of
+# every fuzz target go through ctest.
+test: deps
+	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	for f in $(TEST_BUILD)/fuzz/fuzz_*; do echo "== $$f"; \
+	    $$f -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 fuzz/corpus/$$(basename $$f) || exit 1; done
+
+demo:
+	@echo "make demo will start a QuilletServer on 127.0.0.1 and two headless clients syncing a demo"
+	@echo "project once the sync engine has landed. Today it builds the programs and starts Hashwright."
+	$(MAKE) all
+	$(BUILD)/bin/Hashwright
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

@@ -1,0 +1,48 @@
+#pragma once
+// An open file of the operating system. Owns its descriptor; closing is automatic.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillet::platform {
+
+enum class FileMode {
+    ReadShared,   // read only; other processes may go on reading and writing
+    CreateWrite,  // create or truncate, write only
+    ReadWrite,    // open an existing file for reading and writing
+    Append,       // open or create, write only, positioned at the end
+};
+
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    // false when the file cannot be opened in that mode (the object stays closed).
+    [[nodiscard]] bool Open(const std::string& path, FileMode mode);
+    void Close();
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+
+    // Bytes read (0 at the end), or -1 on an error. Retries interrupted calls.
+    [[nodiscard]] std::int64_t Read(void* buffer, std::size_t count);
+    // true when every byte was written.
+    [[nodiscard]] bool Write(const void* data, std::size_t count);
+    // Length in bytes, or -1.
+    [[nodiscard]] std::int64_t Length() const;
+    [[nodiscard]] bool SeekToEnd();
+    [[nodiscard]] bool Seek(std::int64_t offset);
+    // Flushes the file's data to the disk.
+    [[nodiscard]] bool Sync();
+    // An exclusive advisory lock without waiting; released by Close.
+    [[nodiscard]] bool TryLockExclusive();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace quillet::platform

@@ -1,0 +1,50 @@
+#pragma once
+// File-system queries and changes. Every function reports failure through its result and never
+// throws. Paths are UTF-8 with the native separator.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::platform {
+
+inline constexpr char kPathSeparator = '/';
+
+struct FileStatus {
+    bool isFolder = false;
+    bool isSymlink = false;
+    std::int64_t size = 0;
+    std::int64_t modifiedUnixNanos = 0;  // last write time
+};
+
+// Status of the path itself (a symbolic link is reported as a link, not followed).
+[[nodiscard]] std::optional<FileStatus> StatusOf(const std::string& path);
+[[nodiscard]] bool Exists(const std::string& path);
+[[nodiscard]] bool IsFolder(const std::string& path);
+// Creates one folder; true when it was created or already is a folder.
+[[nodiscard]] bool MakeFolder(const std::string& path);
+// Removes a file (not a folder).
+[[nodiscard]] bool RemoveFile(const std::string& path);
+// Removes an empty folder.
+[[nodiscard]] bool RemoveFolder(const std::string& path);
+// Removes a folder and everything in it; symbolic links are removed, never followed.
+[[nodiscard]] bool RemoveTree(const std::string& path);
+// Renames within one file system; fails when the target exists.
+[[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames, replacing a file at the target.
+[[nodiscard]] bool RenameReplace(const std::string& from, const std::string& to);
+// Copies a file's bytes; with failIfExists the copy fails when the target exists.
+[[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// true when the file exists and cannot be opened for writing with an exclusive lock
+// (read-only files count as locked).
+[[nodiscard]] bool IsLockedForWriting(const std::string& path);
+// Names in a folder, without "." and ".."; empty when it cannot be read.
+[[nodiscard]] std::vector<std::string> ListFolder(const std::string& path);
+[[nodiscard]] bool SetModifiedTime(const std::string& path, std::int64_t unixNanos);
+// Free bytes for an unprivileged user on the file system holding path; -1 on failure.
+[[nodiscard]] std::int64_t FreeSpace(const std::string& path);
+// A folder for temporary files of this user.
+[[nodiscard]] std::string TempFolder();
+
+}  // namespace quillet::platform

@@ -1,0 +1,94 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet::platform {
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::Open(const std::string& path, FileMode mode) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case FileMode::ReadShared: flags |= O_RDONLY; break;
+        case FileMode::CreateWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case FileMode::ReadWrite: flags |= O_RDWR; break;
+        case FileMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    }
+    if (path.empty()) return false;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void File::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::int64_t File::Read(void* buffer, std::size_t count) {
+    if (fd_ < 0) return -1;
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool File::Write(const void* data, std::size_t count) {
+    if (fd_ < 0) return false;
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        ssize_t n = ::write(fd_, p, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::int64_t File::Length() const {
+    if (fd_ < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool File::SeekToEnd() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_END) >= 0; }
+
+bool File::Seek(std::int64_t offset) { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0; }
+
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool File::TryLockExclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+}  // namespace quillet::platform

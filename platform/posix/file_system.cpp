@@ -1,0 +1,139 @@
+#include "platform/file_system.h"
+
+#include "platform/file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace quillet::platform {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+std::optional<FileStatus> StatusOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    FileStatus s;
+    s.isFolder = S_ISDIR(st.st_mode);
+    s.isSymlink = S_ISLNK(st.st_mode);
+    s.size = st.st_size;
+    s.modifiedUnixNanos =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const std::string& path) {
+    if (path.empty()) return false;
+    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    return errno == EEXIST && IsFolder(path);
+}
+
+bool RemoveFile(const std::string& path) {
+    auto s = StatusOf(path);
+    if (!s || s->isFolder) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool RemoveFolder(const std::string& path) { return !path.empty() && ::rmdir(path.c_str()) == 0; }
+
+bool RemoveTree(const std::string& path) {
+    auto s = StatusOf(path);
+    if (!s) return false;
+    if (!s->isFolder) return ::unlink(path.c_str()) == 0;
+    bool ok = true;
+    for (const auto& name : ListFolder(path)) ok = RemoveTree(path + kPathSeparator + name) && ok;
+    return ::rmdir(path.c_str()) == 0 && ok;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) return false;
+    // link + unlink would not work for folders; renameat2 with RENAME_NOREPLACE is atomic.
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool RenameReplace(const std::string& from, const std::string& to) {
+    return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    if (failIfExists && Exists(to)) return false;
+    File source;
+    if (!source.Open(from, FileMode::ReadShared)) return false;
+    File target;
+    if (!target.Open(to, FileMode::CreateWrite)) return false;
+    char buffer[65536];
+    for (;;) {
+        std::int64_t n = source.Read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!target.Write(buffer, static_cast<std::size_t>(n))) return false;
+    }
+}
+
+bool IsLockedForWriting(const std::string& path) {
+    auto s = StatusOf(path);
+    if (!s || s->isFolder) return false;
+    File f;
+    if (!f.Open(path, FileMode::ReadWrite)) return true;
+    return !f.TryLockExclusive();
+}
+
+std::vector<std::string> ListFolder(const std::string& path) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return names;
+    while (dirent* entry = ::readdir(dir.get())) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    return names;
+}
+
+bool SetModifiedTime(const std::string& path, std::int64_t unixNanos) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    std::int64_t sec = unixNanos / 1000000000LL;
+    std::int64_t nsec = unixNanos % 1000000000LL;
+    if (nsec < 0) {
+        nsec += 1000000000LL;
+        sec -= 1;
+    }
+    times[1].tv_sec = static_cast<time_t>(sec);
+    times[1].tv_nsec = static_cast<long>(nsec);
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::int64_t FreeSpace(const std::string& path) {
+    struct statvfs vfs {};
+    if (::statvfs(path.c_str(), &vfs) != 0) return -1;
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+std::string TempFolder() {
+    const char* t = ::getenv("TMPDIR");
+    return (t && *t) ? std::string(t) : std::string("/tmp");
+}
+
+}  // namespace quillet::platform

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs every Debian package that the build, the tests, the benchmarks and the fuzzers need;
+# does nothing when they are all present.
+set -eu
+
+PACKAGES="
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libtinyxml2-dev libzip-dev zlib1g-dev libssl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core
+"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -z "$missing" ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "install-deps: installing$missing"
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,37 @@
+#pragma once
+// The bilingual message table: 447 numbered texts, filled once at start in German or English.
+// Read-only after LoadMessageTable, so any thread may read it without a lock.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quillet {
+
+inline constexpr int kMessageSlots = 447;
+
+enum class Language { English, German };
+
+// The language rule: German for exactly 0x0407, 0x0807, 0x0C07, 0x1007, 0x042E, 0x082E, 0x0147.
+[[nodiscard]] Language LanguageForUiId(std::uint16_t uiLanguageId);
+
+class MessageTable {
+public:
+    // Slot 0 is "EN" or "DE". Out-of-range slots give an empty text.
+    [[nodiscard]] const std::string& operator[](int slot) const;
+    [[nodiscard]] Language GetLanguage() const { return language_; }
+    // printf-style use of the slots that hold placeholders (40, 194, 435).
+    [[nodiscard]] std::string Format(int slot, ...) const;
+
+private:
+    friend void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId);
+    std::array<std::string, kMessageSlots> slots_{};
+    Language language_ = Language::English;
+};
+
+// Fills every slot in the language the id chooses.
+void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId);
+// The text of one slot in one language (the constant data the table is filled from).
+[[nodiscard]] const char* MessageText(Language language, int slot);
+
+}  // namespace quillet
