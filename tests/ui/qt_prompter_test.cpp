@@ -47,9 +47,9 @@ TEST(QtPrompterTest, QtButtonsMapBackToTheAnswersTheBoxOffers) {
     }
 }
 
-// Runs `act` on the message box as soon as it shows.
-void WhenBoxShows(std::function<void(QMessageBox&)> act) {
-    QTimer::singleShot(0, [act] {
+// Runs `act` on the message box as soon as it shows, unless `scope` is gone by then.
+void WhenBoxShows(const QObject& scope, std::function<void(QMessageBox&)> act) {
+    QTimer::singleShot(0, &scope, [act] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         act(*box);
@@ -59,10 +59,11 @@ void WhenBoxShows(std::function<void(QMessageBox&)> act) {
 TEST(QtPrompterTest, MessageBoxShowsTheRequestAndReturnsTheClickedButton) {
     test::TestApplication();
     QtPrompter prompter;
+    const QObject scope;
     QString seenTitle;
     QString seenText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
-    WhenBoxShows([&](QMessageBox& box) {
+    WhenBoxShows(scope, [&](QMessageBox& box) {
         seenTitle = box.windowTitle();
         seenText = box.text();
         seenIcon = box.icon();
@@ -80,8 +81,9 @@ TEST(QtPrompterTest, MessageBoxShowsTheRequestAndReturnsTheClickedButton) {
 TEST(QtPrompterTest, EscapeOnAMessageBoxGivesItsClosingAnswer) {
     test::TestApplication();
     QtPrompter prompter;
+    const QObject scope;
     for (const MessageButtons buttons : {MessageButtons::YesNo, MessageButtons::OkCancel}) {
-        WhenBoxShows([](QMessageBox& box) { box.reject(); });
+        WhenBoxShows(scope, [](QMessageBox& box) { box.reject(); });
         EXPECT_EQ(prompter.ShowMessage({"t", "x", buttons, MessageIcon::Error}),
                   ClosingAnswer(buttons));
     }
