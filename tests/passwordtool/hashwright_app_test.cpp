@@ -34,7 +34,7 @@ private:
 
 TEST(HashwrightAppTest, RunsTheDialogUntilItIsClosed) {
     test::TestApplication();
-    SiteFileScope site(QString::fromUtf8(QUILLET_SITE_FILE));
+    SiteFileScope site(QString::fromUtf8(QUILLET_SOURCE_DIR "/config/QuilletSite.xml"));
     ui::ScriptedPrompter prompter;
     QString shownTitle;
     const QObject scope;  // a timer still pending when the test ends dies with it

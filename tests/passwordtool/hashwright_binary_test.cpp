@@ -17,6 +17,8 @@
 namespace quillet::hashwright {
 namespace {
 
+constexpr char kSiteFile[] = QUILLET_SOURCE_DIR "/config/QuilletSite.xml";
+
 struct ProgramResult {
     int exitCode = -1;
     std::string out;
@@ -24,7 +26,7 @@ struct ProgramResult {
 };
 
 ProgramResult RunHashwright(const QStringList& arguments, const QByteArray& input,
-                            const QString& siteFile = QString::fromUtf8(QUILLET_SITE_FILE)) {
+                            const QString& siteFile = QString::fromUtf8(kSiteFile)) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLET_SITE"), siteFile);
     // Were a window system needed, this would make the program fail.
@@ -51,7 +53,7 @@ ProgramResult RunHashwright(const QStringList& arguments, const QByteArray& inpu
 }
 
 TEST(HashwrightBinaryTest, StdinModePrintsTheTwoFormsWithoutADisplay) {
-    const SiteSettingsResult site = LoadSiteSettingsFile(QUILLET_SITE_FILE);
+    const SiteSettingsResult site = LoadSiteSettingsFile(kSiteFile);
     ASSERT_TRUE(site.ok()) << site.error;
     const ProgramResult result =
         RunHashwright({QStringLiteral("--stdin")}, QByteArray("  Grüße aus Köln \n"));
