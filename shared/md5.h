@@ -18,11 +18,12 @@ public:
     void Final(std::uint8_t digest[16]);
 
 private:
-    void Transform(const std::uint8_t block[64]);
+    // Runs the compression function over blocks consecutive 64-byte blocks.
+    void Transform(const std::uint8_t* blocks, std::size_t count);
 
     std::uint32_t state_[4];
-    std::uint64_t bitCount_;
-    std::uint8_t buffer_[64];
+    std::uint64_t byteCount_;  // bytes fed so far, modulo 2^64
+    std::uint8_t buffer_[64];  // the part block not yet compressed
 };
 
 [[nodiscard]] std::string HexLower(const std::uint8_t* data, std::size_t length);
@@ -31,13 +32,17 @@ class CMD5 {
 public:
     // The text (UTF-8) is fed in pieces of 128 UTF-16 code units, each converted by itself.
     std::string HashText(std::string_view text);
-    // Empty when the file cannot be opened.
+    // Empty when the file cannot be opened. Reads no further than the first 512-byte boundary at
+    // or past the length the file had when the call began, so a growing file hashes the same as
+    // with 512-byte reads.
     std::string HashFile(const std::string& path);
     // Digest of raw bytes.
     std::string HashBytes(const void* data, std::size_t length);
     [[nodiscard]] const std::string& LastDigest() const { return last_; }
 
 private:
+    std::string Finish();
+
     Md5 md5_;
     std::string last_;
 };
