@@ -34,8 +34,8 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	for f in $(TEST_BUILD)/fuzz/fuzz_*; do echo "== $$f"; \
-	    $$f -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 fuzz/corpus/$$(basename $$f) || exit 1; done
+	for f in $(TEST_BUILD)/fuzz/fuzz_*; do n=$$(basename $$f); echo "== $$n"; mkdir -p $(TEST_BUILD)/fuzz/corpus/$$n; \
+	    $$f -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 $(TEST_BUILD)/fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
 demo:
 	@echo "make demo will start a QuilletServer on 127.0.0.1 and two headless clients syncing a demo"

@@ -12,6 +12,7 @@ enum class FileMode {
     CreateWrite,  // create or truncate, write only
     ReadWrite,    // open an existing file for reading and writing
     Append,       // open or create, write only, positioned at the end
+    CreateNew,    // create, write only; fails when the file exists
 };
 
 class File {

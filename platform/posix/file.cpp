@@ -29,6 +29,7 @@ bool File::Open(const std::string& path, FileMode mode) {
         case FileMode::CreateWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
         case FileMode::ReadWrite: flags |= O_RDWR; break;
         case FileMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+        case FileMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     if (path.empty()) return false;
     int fd;

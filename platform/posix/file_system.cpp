@@ -77,11 +77,10 @@ bool RenameReplace(const std::string& from, const std::string& to) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-    if (failIfExists && Exists(to)) return false;
     File source;
     if (!source.Open(from, FileMode::ReadShared)) return false;
     File target;
-    if (!target.Open(to, FileMode::CreateWrite)) return false;
+    if (!target.Open(to, failIfExists ? FileMode::CreateNew : FileMode::CreateWrite)) return false;
     char buffer[65536];
     for (;;) {
         std::int64_t n = source.Read(buffer, sizeof buffer);
@@ -92,8 +91,10 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 }
 
 bool IsLockedForWriting(const std::string& path) {
-    auto s = StatusOf(path);
-    if (!s || s->isFolder) return false;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    // Checked by the mode bits, not by open(): root may open a read-only file for writing.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
     File f;
     if (!f.Open(path, FileMode::ReadWrite)) return true;
     return !f.TryLockExclusive();

@@ -1,0 +1,37 @@
+#include "platform/ui_language.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::platform {
+namespace {
+
+struct LocaleCase {
+    const char* locale;
+    std::uint16_t id;
+};
+
+TEST(UiLanguageTest, LocaleNamesMapToWindowsLanguageIds) {
+    const LocaleCase cases[] = {
+        {"de_DE.UTF-8", 0x0407}, {"de_CH.UTF-8", 0x0807}, {"de_AT", 0x0C07},
+        {"de_LU.UTF-8@euro", 0x1007}, {"de_LI.UTF-8", 0x1407}, {"hsb_DE.UTF-8", 0x042E},
+        {"dsb_DE.UTF-8", 0x082E}, {"en_US.UTF-8", 0x0409}, {"en_GB.UTF-8", 0x0809},
+        {"fr_FR.UTF-8", 0x040C}, {"C", 0x0409}, {"POSIX", 0x0409}, {"C.UTF-8", 0x0409},
+        {"", 0x0409}, {"xx_YY", 0x0409}, {"de", 0x0407}, {"de_XX.UTF-8", 0x0407},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LanguageIdFromLocale(c.locale), c.id) << c.locale;
+}
+
+TEST(UiLanguageTest, FirstSetVariableWinsInPosixOrder) {
+    ::setenv("LC_ALL", "", 1);
+    ::setenv("LC_MESSAGES", "de_CH.UTF-8", 1);
+    ::setenv("LANG", "en_GB.UTF-8", 1);
+    EXPECT_EQ(UserDefaultUiLanguage(), 0x0807);
+    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    EXPECT_EQ(UserDefaultUiLanguage(), 0x040C);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    EXPECT_EQ(UserDefaultUiLanguage(), 0x0809);
+}
+
+}  // namespace
+}  // namespace quillet::platform

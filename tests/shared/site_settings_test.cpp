@@ -1,0 +1,101 @@
+#include "shared/site_settings.h"
+
+#include "shared/xml_file.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quillet {
+namespace {
+
+std::string SiteFile(const std::string& elements) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilletSite>" + elements + "</QuilletSite>\n";
+}
+
+TEST(SiteSettingsTest, ShippedFileHoldsTheBuiltInValues) {
+    const char* data = std::getenv("QUILLET_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    auto result = LoadSiteSettingsFile(std::string(data) + "/../../config/QuilletSite.xml");
+    ASSERT_TRUE(result.ok()) << result.error;
+    SiteSettings b = SiteSettings::BuiltIn();
+    const SiteSettings& s = result.settings;
+    EXPECT_EQ(s.storedTextKey, b.storedTextKey);
+    EXPECT_EQ(s.storedTextMask, b.storedTextMask);
+    EXPECT_EQ(s.passwordSaltPrefix + s.passwordSaltSuffix, b.passwordSaltPrefix + b.passwordSaltSuffix);
+    EXPECT_EQ(s.sessionKeyPrefix, b.sessionKeyPrefix);
+    EXPECT_EQ(s.relayKeyPrefix + s.relayKeyMiddle + s.relayKeySuffix,
+              b.relayKeyPrefix + b.relayKeyMiddle + b.relayKeySuffix);
+    EXPECT_EQ(s.preConfigKeyPrefix + s.preConfigKeySuffix, b.preConfigKeyPrefix + b.preConfigKeySuffix);
+    EXPECT_EQ(s.discoveryMask, b.discoveryMask);
+    for (auto [x, y] : {std::pair{s.setupKey54, b.setupKey54}, {s.setupKey52, b.setupKey52},
+                        {s.setupKey51, b.setupKey51}, {s.setupKey45, b.setupKey45},
+                        {s.setupKey46, b.setupKey46}, {s.setupKey44, b.setupKey44}}) {
+        EXPECT_EQ(x.prefix, y.prefix);
+        EXPECT_EQ(x.suffix, y.suffix);
+    }
+    EXPECT_EQ(s.presetGlobalKey, b.presetGlobalKey);
+    EXPECT_EQ(s.webServiceUrl, b.webServiceUrl);
+    EXPECT_EQ(s.relayDirectoryUrl, b.relayDirectoryUrl);
+    EXPECT_EQ(s.vendorWebsite, b.vendorWebsite);
+    EXPECT_EQ(s.vendorDomain, b.vendorDomain);
+    EXPECT_EQ(s.caBundle, "");
+}
+
+TEST(SiteSettingsTest, MissingElementsKeepTheBuiltInValues) {
+    test::TempFolder dir;
+    auto result = LoadSiteSettingsFile(dir.Write("site.xml", SiteFile("<StoredTextKey>ABCDEFGHijklmn12</StoredTextKey>")));
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.settings.storedTextKey, "ABCDEFGHijklmn12");
+    EXPECT_EQ(result.settings.sessionKeyPrefix, SiteSettings::BuiltIn().sessionKeyPrefix);
+}
+
+TEST(SiteSettingsTest, ValuesOfTheWrongFormAreRefusedWithTheirName) {
+    struct Case {
+        const char* element;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"StoredTextKey", "short"},
+        {"StoredTextKey", "ABCDEFGHijklmn1!"},
+        {"PasswordSaltPrefix", "abcdefgh"},
+        {"RelayKeyMiddle", ""},
+        {"DiscoveryMask", "3F9A1C7E5B2D8046A1E9C3F75D2B8E60"},
+        {"SetupKey44Suffix", "abc"},
+        {"PresetGlobalKey", "0123456789abcdef"},
+        {"StoredTextMask", "256"},
+        {"StoredTextMask", "-1"},
+        {"StoredTextMask", "x"},
+        {"WebServiceUrl", "ftp://host"},
+        {"VendorDomain", "a b"},
+    };
+    test::TempFolder dir;
+    for (const auto& c : cases) {
+        std::string xml = SiteFile(std::string("<") + c.element + ">" + c.value + "</" + c.element + ">");
+        auto result = LoadSiteSettingsFile(dir.Write("site.xml", xml));
+        EXPECT_FALSE(result.ok()) << c.element << "=" << c.value;
+        EXPECT_NE(result.error.find(c.element), std::string::npos) << result.error;
+    }
+}
+
+TEST(SiteSettingsTest, AnUnreadableFileIsRefused) {
+    test::TempFolder dir;
+    EXPECT_FALSE(LoadSiteSettingsFile(dir / "missing.xml").ok());
+    EXPECT_FALSE(LoadSiteSettingsFile(dir.Write("bad.xml", "<QuilletSite>")).ok());
+    EXPECT_FALSE(LoadSiteSettingsFile(dir.Write("other.xml", "<Other/>")).ok());
+}
+
+TEST(SiteSettingsTest, EnvironmentVariableNamesTheFile) {
+    test::TempFolder dir;
+    std::string path = dir.Write("site.xml", SiteFile("<StoredTextMask>7</StoredTextMask>"));
+    ::setenv("QUILLET_SITE", path.c_str(), 1);
+    auto result = LoadSiteSettings();
+    ::unsetenv("QUILLET_SITE");
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.source, path);
+    EXPECT_EQ(result.settings.storedTextMask, 7);
+}
+
+}  // namespace
+}  // namespace quillet
