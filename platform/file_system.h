@@ -46,5 +46,8 @@ struct FileStatus {
 [[nodiscard]] std::int64_t FreeSpace(const std::string& path);
 // A folder for temporary files of this user.
 [[nodiscard]] std::string TempFolder();
+// Creates a new folder, readable only by this user, under TempFolder() with a name that starts
+// with prefix; its path, or "" on failure.
+[[nodiscard]] std::string MakeTempFolder(const std::string& prefix);
 
 }  // namespace quillet::platform

@@ -8,7 +8,7 @@ namespace quillet {
 
 class CZipUtil {
 public:
-    // false for an empty path.
+    // false for an empty path, which leaves no archive set. Paths of any length.
     bool SetArchive(const std::string& path);
     [[nodiscard]] const std::string& Archive() const { return archive_; }
     // Adds filePath under entryName, creating the archive when it does not exist (an entry of the

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,6 +136,11 @@ std::int64_t FreeSpace(const std::string& path) {
 std::string TempFolder() {
     const char* t = ::getenv("TMPDIR");
     return (t && *t) ? std::string(t) : std::string("/tmp");
+}
+
+std::string MakeTempFolder(const std::string& prefix) {
+    std::string pattern = TempFolder() + kPathSeparator + prefix + "XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
 }  // namespace quillet::platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace quillet {
 namespace {
@@ -15,9 +16,7 @@ std::string SiteFile(const std::string& elements) {
 }
 
 TEST(SiteSettingsTest, ShippedFileHoldsTheBuiltInValues) {
-    const char* data = std::getenv("QUILLET_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    auto result = LoadSiteSettingsFile(std::string(data) + "/../../config/QuilletSite.xml");
+    auto result = LoadSiteSettingsFile(std::string(QUILLET_SOURCE_DIR) + "/config/QuilletSite.xml");
     ASSERT_TRUE(result.ok()) << result.error;
     SiteSettings b = SiteSettings::BuiltIn();
     const SiteSettings& s = result.settings;

@@ -1,0 +1,115 @@
+#include "shared/zip_util.h"
+
+#include "platform/file_system.h"
+#include "shared/file_neu.h"
+
+#include <zip.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace quillet {
+namespace {
+
+constexpr zip_uint32_t kDeflateLevel = 6;
+
+// Entries are streamed through a buffer of this size; no file is ever held whole in memory.
+constexpr std::size_t kCopyBufferBytes = 64 * 1024;
+
+struct ArchiveDiscarder {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using OpenArchive = std::unique_ptr<zip_t, ArchiveDiscarder>;
+
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+using OpenEntry = std::unique_ptr<zip_file_t, EntryCloser>;
+
+bool IsRegularFile(const std::string& path) {
+    return CFileNeu::FileExists(path) && !platform::IsFolder(path);
+}
+
+// Copies the entry's decompressed bytes into target. The entry's recorded size bounds what is
+// written, so a damaged or hostile archive cannot make us write more than it declares.
+bool CopyEntry(zip_t* archive, zip_int64_t index, CFileNeu& target) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return false;
+    }
+    OpenEntry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+    if (!entry) return false;
+    auto buffer = std::make_unique<std::array<char, kCopyBufferBytes>>();
+    zip_uint64_t total = 0;
+    for (;;) {
+        zip_int64_t n = zip_fread(entry.get(), buffer->data(), buffer->size());
+        if (n < 0) return false;  // includes a checksum mismatch, which libzip reports at the end
+        if (n == 0) break;
+        total += static_cast<zip_uint64_t>(n);
+        if (total > stat.size || !target.Write(buffer->data(), static_cast<std::size_t>(n))) return false;
+    }
+    return total == stat.size;
+}
+
+}  // namespace
+
+bool CZipUtil::SetArchive(const std::string& path) {
+    // A failed call leaves no archive set, so a later AddFile cannot go to the previous one.
+    archive_ = path;
+    return !path.empty();
+}
+
+bool CZipUtil::AddFile(const std::string& entryName, const std::string& filePath) {
+    if (archive_.empty() || entryName.empty() || !IsRegularFile(filePath)) return false;
+    int error = 0;
+    OpenArchive archive(zip_open(archive_.c_str(), ZIP_CREATE, &error));
+    if (!archive) return false;
+    // An entry of that name is deleted and added anew: libzip's in-place replacement keeps the
+    // old entry's record and then ignores the level we set below.
+    zip_int64_t existing = zip_name_locate(archive.get(), entryName.c_str(), 0);
+    if (existing >= 0 && zip_delete(archive.get(), static_cast<zip_uint64_t>(existing)) != 0) return false;
+    // The source reads the file only when zip_close writes the archive.
+    zip_source_t* source = zip_source_file(archive.get(), filePath.c_str(), 0, 0);
+    if (source == nullptr) return false;
+    zip_int64_t index = zip_file_add(archive.get(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 kDeflateLevel) != 0) {
+        return false;
+    }
+    // On failure zip_close leaves the archive open (and the file on disk untouched): the
+    // discarder frees it.
+    if (zip_close(archive.get()) != 0) return false;
+    (void)archive.release();
+    return true;
+}
+
+bool CZipUtil::ExtractFile(const std::string& archivePath, const std::string& entryName,
+                           const std::string& targetPath) {
+    if (archivePath.empty() || targetPath.empty() || !CFileNeu::FileExists(archivePath)) return false;
+    if (!CFileNeu::DeleteFileAt(targetPath)) return false;
+    if (entryName.empty()) return false;
+    int error = 0;
+    OpenArchive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &error));
+    if (!archive) return false;
+    zip_int64_t index = zip_name_locate(archive.get(), entryName.c_str(), 0);
+    if (index < 0) return false;
+    bool copied;
+    {
+        CFileNeu target;
+        copied = target.Open(targetPath, CFileNeu::OpenFlags::CreateWrite) && CopyEntry(archive.get(), index, target);
+    }
+    if (!copied) {
+        (void)CFileNeu::DeleteFileAt(targetPath);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillet
