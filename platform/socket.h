@@ -1,0 +1,83 @@
+#pragma once
+// IPv4 TCP sockets of the operating system, always non-blocking; every wait is a poll with a
+// time-out. Each object owns its descriptor and closes it when destroyed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillet::platform {
+
+// The outcome of one send or receive call.
+struct IoResult {
+    enum class Kind {
+        Done,        // `count` bytes moved (for a receive, at least one)
+        WouldBlock,  // nothing could move without waiting
+        PeerClosed,  // receive only: the peer has shut its side down
+        Failed,      // `error` holds the system error number
+    };
+    Kind kind = Kind::Failed;
+    std::size_t count = 0;
+    int error = 0;
+};
+
+class TcpSocket {
+public:
+    TcpSocket() = default;
+    ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+    TcpSocket(TcpSocket&& other) noexcept;
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
+
+    // A new non-blocking IPv4 stream socket; false with LastSystemError() set on failure.
+    [[nodiscard]] bool Create();
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    // Kernel send and receive buffer sizes; true only when both were set.
+    [[nodiscard]] bool SetBufferSizes(int sendBytes, int receiveBytes);
+    // Starts a connection to host (dotted IPv4 or a name; the first IPv4 address of the lookup).
+    // false when the name cannot be resolved or the start fails at once.
+    [[nodiscard]] bool StartConnect(const std::string& host, std::uint16_t port);
+    // Waits for a started connection to complete (writability, then SO_ERROR). Reads nothing.
+    [[nodiscard]] bool WaitConnected(int timeoutMs);
+    [[nodiscard]] IoResult Send(const void* data, std::size_t count);
+    [[nodiscard]] IoResult Receive(void* buffer, std::size_t count);
+    // true when reading would not block (data, end of stream or an error) within timeoutMs.
+    [[nodiscard]] bool WaitReadable(int timeoutMs);
+    [[nodiscard]] bool WaitWritable(int timeoutMs);
+    // Shuts both directions down; the descriptor stays open.
+    void Shutdown();
+    void Close();
+    [[nodiscard]] int LastSystemError() const { return lastError_; }
+
+private:
+    friend class TcpListener;
+    explicit TcpSocket(int fd) : fd_(fd) {}
+    bool Wait(short events, int timeoutMs);
+
+    int fd_ = -1;
+    int lastError_ = 0;
+};
+
+// A listening IPv4 socket, for servers and for test peers.
+class TcpListener {
+public:
+    TcpListener() = default;
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    // Binds address:port (port 0 picks a free one) and listens.
+    [[nodiscard]] bool Listen(const std::string& address, std::uint16_t port, int backlog = 5);
+    [[nodiscard]] std::uint16_t Port() const { return port_; }
+    // The next peer within timeoutMs, non-blocking; nullopt on time-out or failure.
+    [[nodiscard]] std::optional<TcpSocket> Accept(int timeoutMs);
+    void Close();
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace quillet::platform

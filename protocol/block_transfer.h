@@ -1,0 +1,70 @@
+#pragma once
+// The data-block halves of a file transfer, shared by the client and the server-remote program:
+// receiving one download block ("Receive File", 0x31) and sending one upload block (0x33).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillet {
+class CFileNeu;
+class CMD5;
+class CRijndael;
+class MessageTable;
+}  // namespace quillet
+
+namespace quillet::protocol {
+
+class CSocketClass;
+class ShutdownSignal;
+
+// Borrowed parts of a connection that block transfers use.
+struct BlockChannel {
+    CSocketClass& socket;
+    CRijndael& cipher;
+    CMD5& md5;
+    const std::array<std::uint8_t, 16>& sessionKey;
+    std::vector<std::uint8_t>& transmit;  // 64100 bytes
+    std::vector<std::uint8_t>& receive;   // 64100 bytes
+    std::vector<std::uint8_t>& plain;     // 64100 bytes: decrypted or plain chunk
+    ShutdownSignal& shutdown;
+    const MessageTable& messages;
+    int headerTimeoutMs;
+    // Warnings of a failed block attempt; empty: nothing is logged.
+    std::function<void(const std::string&)> warn;
+};
+
+// One "Receive File" exchange with up to 3 attempts (a digest mismatch asks for the block again
+// with 0xCC). On success data is the block's file bytes inside channel.plain; empty data means
+// the end of the file.
+[[nodiscard]] bool ReceiveBlock(BlockChannel& channel, std::span<const std::uint8_t>& data);
+
+// How a program exchanges an upload block and what it does with a refusal.
+class BlockExchanger {
+public:
+    virtual ~BlockExchanger() = default;
+    // Sends sendCount bytes of the transmit buffer and awaits the 7-byte reply (code 0x33).
+    virtual bool Exchange(std::size_t sendCount, bool lastAttempt, std::size_t& received) = 0;
+    virtual void Stored() {}
+    virtual void Refused() {}
+};
+
+struct UploadFileState {
+    CFileNeu& file;
+    bool& open;
+};
+
+enum class SendBlockResult { Block, End, Failed };
+
+// Sends the next block of zipPath (opened on the first call) or, at its end, the end-of-file
+// frame; up to 3 attempts, "send again" (00 00) resends the identical bytes. After the end frame
+// has been stored the file is closed and zipPath deleted. sentCount is L or 0.
+[[nodiscard]] SendBlockResult SendBlock(BlockChannel& channel, BlockExchanger& exchanger,
+                                        UploadFileState file, const std::string& zipPath,
+                                        std::size_t& sentCount);
+
+}  // namespace quillet::protocol

@@ -1,0 +1,191 @@
+#include "protocol/download.h"
+
+#include "platform/file_system.h"
+#include "platform/random.h"
+#include "protocol/connect_route.h"
+#include "protocol/connection_log.h"
+#include "protocol/exchange_command.h"
+#include "protocol/keep_alive.h"
+#include "protocol/message_slots.h"
+#include "protocol/reply_parsers.h"
+#include "protocol/sealed_request.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+#include "protocol/transfer_channel.h"
+#include "protocol/transfer_paths.h"
+#include "shared/zip_util.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace quillet::protocol {
+namespace {
+
+constexpr std::int64_t kFileTimeToUnixEpoch = 116444736000000000;  // 100 ns units
+
+std::string PrepareFailure(ServerConnection& c, const std::string& folder, const std::string& name) {
+    return FormatText("%s '%s\\%s %s!", {Msg(c, slot::kPreparingFile), folder, name, Msg(c, slot::kFailed)});
+}
+
+// Unix nanoseconds of a Windows file time, clamped so that no value from a list overflows.
+std::int64_t FileTimeToUnixNanos(std::int64_t fileTime) {
+    constexpr std::int64_t kMax = INT64_MAX / 100;
+    std::int64_t units = fileTime - kFileTimeToUnixEpoch;
+    if (fileTime < INT64_MIN + kFileTimeToUnixEpoch) units = -kMax;
+    if (units > kMax) units = kMax;
+    if (units < -kMax) units = -kMax;
+    return units * 100;
+}
+
+}  // namespace
+
+bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const std::string& name,
+                        bool viaExchange) {
+    if (!c.connected.load() || !c.socket) return false;
+    platform::FillRandom(c.fileKey.data(), c.fileKey.size());
+    auto body = PrepareReceiveBody(folder, name, viaExchange ? 0xAA : 0xCC, c.fileKey);
+    if (!body || !WriteSealedLongFrame(c, 0x22, LongFrameByte3::LowByteOfLength, *body,
+                                       TrailingZero::Unmasked, Filler::AsBefore)) {
+        LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
+        return false;
+    }
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, *c.socket, "PrepareReceiveFile", 0x22, kLongFrameSize, 7, received,
+                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
+        LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
+        return false;
+    }
+    if (ReplyCode(c, received) == 0x5533) {
+        c.once.filePreparation = false;
+        LogLine(c, LogLevel::Information,
+                FormatText("%s '%s\\%s'", {Msg(c, slot::kPreparingFile), folder, name}));
+        return true;
+    }
+    const std::string text = PrepareFailure(c, folder, name);
+    LogLine(c, LogLevel::Warning, text);
+    BalloonErrorOnce(c, c.once.filePreparation, text);
+    return false;
+}
+
+bool FileReadyForTX(ServerConnection& c, bool report) {
+    if (!c.connected.load()) return false;
+    std::size_t received = 0;
+    if (!ExchangeFrame(c, frames::kFileReadyForTx, "FileReadyForTX", 0x30, 0, received,
+                       ReplyLength::FromHeader, report))
+        return false;
+    auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),
+                               ReadyMarker::ClientOnly);
+    if (!info) return false;
+    c.fileReadyDigest = info->digest;
+    c.fileReadyExchangeName = info->exchangeName;
+    return true;
+}
+
+bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
+    count = 0;
+    if (!c.socket || !c.connected.load()) return false;
+    BlockChannel channel = ClientBlockChannel(c);
+    std::span<const std::uint8_t> data;
+    if (!protocol::ReceiveBlock(channel, data)) return false;
+    count = data.size();
+    return true;
+}
+
+bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
+                   const std::string& tempName, bool logDone, int slot) {
+    SharedValues& shared = c.context.shared;
+    const Timing& t = c.context.timing;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.fileReadyLimitMs);
+    bool ready = false;
+    for (bool first = true; !ready; first = false) {
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket)
+            return false;
+        ready = FileReadyForTX(c, first);
+    }
+    while (c.socket->ReceiveTimed(c.receive.data(), kFrameBufferSize, t.lateInputDrainMs) > 0) {
+    }
+    const std::string base = shared.BaseFolder();
+    (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
+    const std::string zipPath = TempPath(base, tempName + ".zip");
+    const std::string datPath = TempPath(base, tempName + ".dat");
+    bool ok = false;
+    if (c.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
+        bool complete = false;
+        for (;;) {
+            if (shared.shutdown.IsSet()) break;
+            std::size_t count = 0;
+            if (!ReceiveBlock(c, count)) break;
+            if (count == 0) {
+                complete = true;
+                break;
+            }
+            if (!c.file.Write(c.decrypted.data() + 1, count)) break;
+        }
+        c.file.Close();
+        if (complete && !shared.shutdown.IsSet()) {
+            (void)CFileNeu::DeleteFileAt(datPath);
+            bool unpacked = size > kLargestPackedSize
+                                ? CFileNeu::MoveFileTo(zipPath, datPath)
+                                : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath);
+            const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
+            {
+                LocalWork work(c);
+                (void)CFileNeu::DeleteFileAt(transferPath);
+                ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
+            }
+            if (!ok) (void)CFileNeu::DeleteFileAt(datPath);
+            if (ok && logDone)
+                LogLine(c, LogLevel::Information,
+                        FormatText("%s, %s '%s'", {Msg(c, slot::kFileReceived), Msg(c, slot::kProject),
+                                                   c.projectName}));
+        }
+    }
+    (void)CFileNeu::DeleteFileAt(zipPath);
+    return ok;
+}
+
+bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name,
+                  std::int64_t size, std::int64_t time, int slot, bool viaExchange) {
+    auto target = LocalFilePath(c.projectRoot, folder, name);
+    if (!target) {
+        // A folder or name that would leave the project root is never asked for.
+        LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
+        return false;
+    }
+    if (!PrepareReceiveFile(c, folder, name, viaExchange)) return false;
+    LogLine(c, LogLevel::Information,
+            FormatText("%s: %s\\%s", {Msg(c, slot::kFilePreparedStarting), folder, name}));
+    const std::string unique = MakeUniqueName(slot);
+    bool received = false;
+    if (viaExchange)
+        received = c.route != nullptr && c.route->DownloadViaExchange(c, name, size, slot);
+    else
+        received = ReceiveToTemp(c, name, size, unique, false, slot);
+    if (!received) return false;
+    const std::string transferPath =
+        TransferFilePath(c.context.shared.BaseFolder(), c.projectName, name, slot);
+    const std::string digest = c.md5.HashFile(transferPath);
+    if (digest.empty() || digest != c.fileReadyDigest) {
+        LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
+        (void)CFileNeu::DeleteFileAt(transferPath);
+        return false;
+    }
+    bool ok = false;
+    (void)CFileNeu::DeleteFileAt(*target);
+    if (CFileNeu::MoveFileTo(transferPath, *target)) {
+        ok = platform::SetModifiedTime(*target, FileTimeToUnixNanos(time));
+        if (ok)
+            LogLine(c, LogLevel::Information,
+                    FormatText("%s '%s', %s '%s\\%s' %s",
+                               {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived),
+                                folder, name, Msg(c, slot::kSuccess)}));
+    } else {
+        (void)CFileNeu::DeleteFileAt(transferPath);
+    }
+    if (c.mainWindow != nullptr) c.mainWindow->PostBalloonInfo(Msg(c, slot::kNewFilesReceived));
+    return ok;
+}
+
+}  // namespace quillet::protocol

@@ -1,0 +1,101 @@
+#include "protocol/exchange_command.h"
+
+#include "protocol/connection_log.h"
+#include "protocol/frames.h"
+#include "protocol/message_slots.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace quillet::protocol {
+namespace {
+
+// One attempt; the message text of its failure, or nullopt on success.
+struct AttemptResult {
+    bool ok = false;
+    std::optional<std::string> message;
+};
+
+AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, std::string_view name,
+                      std::uint8_t code, std::size_t sendCount, std::size_t replyCount,
+                      std::size_t& received, int timeoutMs, ReplyLength length) {
+    const std::string quoted(name);
+    std::uint8_t* rx = c.receive.data();
+    (void)socket.ReceiveTimed(rx, kFrameBufferSize, 0);  // throw away stale input
+    if (!socket.SendAll(c.transmit.data(), sendCount))
+        return {false, FormatText("%s '%s'", {Msg(c, slot::kUnableToSendCommand), quoted})};
+    const std::string noAnswer = FormatText("%s '%s'", {Msg(c, slot::kNoAnswerForCommand), quoted});
+    // 0x30 is polled: its missing answer is never worth a message.
+    auto silentIfPolled = [&]() -> std::optional<std::string> {
+        if (code == 0x30) return std::nullopt;
+        return noAnswer;
+    };
+    if (length == ReplyLength::Fixed) {
+        replyCount = std::min(replyCount, kFrameBufferSize);
+        received = socket.ReceiveTimed(rx, replyCount, timeoutMs);
+        if (received < replyCount) return {false, silentIfPolled()};
+    } else {
+        received = socket.ReceiveTimed(rx, 4, timeoutMs);
+        if (received < 4) return {false, silentIfPolled()};
+        const std::size_t rest = rx[3] + 1u;
+        received += socket.ReceiveTimed(rx + 4, rest, timeoutMs);
+        if (received < rest + 4) return {false, silentIfPolled()};
+    }
+    if (!ReplyCheck(std::span<const std::uint8_t>(rx, received), received))
+        return {false, FormatText("%s '%s'!", {Msg(c, slot::kAnswerCorrupt), quoted})};
+    if (rx[2] != code)
+        return {false, FormatText("%s '%s' (%s)!",
+                                  {Msg(c, slot::kAnswerWrongCommand), quoted, HexByte(rx[2])})};
+    return {true, std::nullopt};
+}
+
+}  // namespace
+
+bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, std::string_view name,
+                     std::uint8_t code, std::size_t sendCount, std::size_t replyCount,
+                     std::size_t& received, int timeoutMs, ReplyLength length, bool report) {
+    const Timing& timing = connection.context.timing;
+    if (connection.context.shared.relayActive.load()) timeoutMs *= 2;
+    sendCount = std::min(sendCount, kFrameBufferSize);
+    received = 0;
+    bool ok = false;
+    for (int attempt = 1; attempt <= 2 && !ok; ++attempt) {
+        AttemptResult r =
+            Attempt(connection, socket, name, code, sendCount, replyCount, received, timeoutMs, length);
+        ok = r.ok;
+        if (ok) break;
+        if (attempt == 2) {
+            if (report && r.message) LogLine(connection, LogLevel::Warning, *r.message);
+        } else {
+            connection.context.shared.shutdown.WaitFor(timing.retryPauseMs);
+        }
+    }
+    connection.context.shared.shutdown.WaitFor(timing.exchangeEndPauseMs);
+    return ok;
+}
+
+}  // namespace quillet::protocol
+
+namespace quillet::protocol {
+
+bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame,
+                   std::string_view name, std::uint8_t code, std::size_t replyCount,
+                   std::size_t& received, ReplyLength length, bool report) {
+    received = 0;
+    if (!connection.socket || frame.size() > kFrameBufferSize) return false;
+    std::copy(frame.begin(), frame.end(), connection.transmit.begin());
+    return ExchangeCommand(connection, *connection.socket, name, code, frame.size(), replyCount,
+                           received, connection.context.timing.replyTimeoutMs, length, report);
+}
+
+int ReplyCode(const ServerConnection& connection, std::size_t received) {
+    auto pair = ReplyPair(std::span<const std::uint8_t>(connection.receive.data(), received));
+    return pair ? ((*pair)[0] << 8) | (*pair)[1] : -1;
+}
+
+}  // namespace quillet::protocol

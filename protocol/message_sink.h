@@ -1,0 +1,52 @@
+#pragma once
+// How the protocol layer reaches the user side: numbered messages with owned payloads, posted to
+// the main window (the client's CMainDialog or the headless runner). A null sink means "no main
+// window": nothing is shown then.
+
+#include <atomic>
+#include <string>
+
+namespace quillet {
+struct ProjectRecord;  // the client's project (client/sync); the protocol only passes it on
+}
+
+namespace quillet::protocol {
+
+inline constexpr int kWmLogLine = 42770;
+inline constexpr int kWmRecreateSocket = 42772;
+inline constexpr int kWmStorePassword = 42773;
+inline constexpr int kWmBalloonInfo = 42774;
+inline constexpr int kWmBalloonError = 42775;
+inline constexpr int kWmPasswordChanged = 42776;
+
+enum class LogLevel { Error = 0, Warning = 1, Information = 2 };
+
+struct LogRecord {
+    std::string text;
+    LogLevel level = LogLevel::Information;
+};
+
+// Implementations must be safe to call from any worker thread; each call hands its payload over.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void PostLogLine(LogRecord record) = 0;                // 42770
+    virtual void PostRecreateSocket(ProjectRecord* project) = 0;   // 42772
+    virtual void PostStorePassword(ProjectRecord* project) = 0;    // 42773
+    virtual void PostBalloonInfo(std::string text) = 0;            // 42774
+    virtual void PostBalloonError(std::string text) = 0;           // 42775
+    virtual void PostPasswordChanged() = 0;                        // 42776
+};
+
+// The project a session belongs to, as far as this layer touches it: the record to hand back
+// with 42772 / 42773 and its active flag. Both may be null (parallel transfers, "Ping Server").
+struct ProjectLink {
+    ProjectRecord* record = nullptr;
+    std::atomic<bool>* active = nullptr;
+
+    void ClearActive() const {
+        if (active != nullptr) active->store(false);
+    }
+};
+
+}  // namespace quillet::protocol

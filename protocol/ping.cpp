@@ -1,0 +1,60 @@
+#include "protocol/ping.h"
+
+#include "protocol/connect_to_server.h"
+#include "protocol/connection_log.h"
+#include "protocol/frames.h"
+#include "protocol/keep_alive.h"
+#include "protocol/message_slots.h"
+#include "protocol/reply_parsers.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+
+namespace quillet::protocol {
+namespace {
+
+bool PingOnce(ServerConnection& c) {
+    auto warn = [&c](int what, const char* pattern = "%s %s") {
+        LogLine(c, LogLevel::Warning, FormatText(pattern, {Msg(c, what), Msg(c, slot::kPing)}));
+        return false;
+    };
+    auto socket = std::make_unique<CSocketClass>(c.context.timing);
+    if (!socket->CreateClient()) return warn(slot::kUnableToInitialiseSocket);
+    if (!ConnectToServer(c, *socket, ProjectLink{}, false)) return warn(slot::kUnableToConnect);
+    if (!socket->SendAll(frames::kPing.data(), frames::kPing.size()))
+        return warn(slot::kNetworkUnableToSend);
+    int timeout = c.context.timing.pingTimeoutMs;
+    if (c.context.shared.relayActive.load()) timeout *= 2;
+    const std::size_t n = socket->ReceiveTimed(c.receive.data(), 7, timeout);
+    const std::span<const std::uint8_t> reply(c.receive.data(), n);
+    if (n < 7) return warn(slot::kNetworkNoAnswer);
+    if (!ReplyCheck(reply, n)) return warn(slot::kNetworkCorruptAnswer);
+    auto pair = ReplyPair(reply);
+    if (!pair || (*pair)[0] != 0xCC || (*pair)[1] != 0x33)
+        return warn(slot::kNetworkPayloadError, "%s: %s");
+    LogLine(c, LogLevel::Information,
+            FormatText("%s %s", {Msg(c, slot::kPing), Msg(c, slot::kSuccess)}));
+    socket->Close();
+    return true;
+}
+
+}  // namespace
+
+PingResult PingServer(ProtocolContext context, MessageSink* mainWindow, ConnectRoute* route) {
+    ServerConnection c(context, mainWindow);
+    c.route = route;
+    bool ok = PingOnce(c);
+    if (!ok) {
+        RefreshServerAddress(c);
+        ok = PingOnce(c);
+    }
+    PingResult result;
+    result.ok = ok;
+    result.boxText = FormatText("%s %s %s", {Msg(c, slot::kPing), Msg(c, slot::kServer),
+                                             Msg(c, ok ? slot::kSuccess : slot::kFailed)});
+    TearDownConnection(c);
+    return result;
+}
+
+}  // namespace quillet::protocol

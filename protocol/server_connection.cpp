@@ -1,0 +1,21 @@
+#include "protocol/server_connection.h"
+
+#include "protocol/keep_alive.h"
+#include "protocol/timing.h"
+
+namespace quillet::protocol {
+
+ServerConnection::ServerConnection(ProtocolContext ctx, MessageSink* window)
+    : context(ctx), mainWindow(window) {}
+
+ServerConnection::~ServerConnection() { TearDownConnection(*this); }
+
+bool ServerConnection::ReplaceSocket() {
+    // A keep-alive pass must not be using the old socket while it goes.
+    std::lock_guard<std::timed_mutex> use(keepAlive.socketUse);
+    socket = std::make_unique<CSocketClass>(context.timing);
+    socketReady = socket->CreateClient();
+    return socketReady;
+}
+
+}  // namespace quillet::protocol

@@ -1,0 +1,105 @@
+#pragma once
+// ServerConnection: one project's context for talking to the storage server (plus short-lived
+// ones for "Ping Server"). Owned by the client core; used by one worker thread at a time and by
+// its keep-alive thread under the wanted/idle handshake (keep_alive.h).
+
+#include "protocol/frames.h"
+#include "protocol/message_sink.h"
+#include "protocol/protocol_context.h"
+#include "protocol/socket_class.h"
+#include "shared/file_neu.h"
+#include "shared/md5.h"
+#include "shared/rijndael.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillet::protocol {
+
+class ConnectRoute;
+
+// Error balloons of one kind are shown while the flag is false; the next success clears it.
+struct OnceReported {
+    bool login = false;
+    bool logout = false;
+    bool serverXml = false;
+    bool filePreparation = false;
+    bool serverFileDeletion = false;
+    bool passwordChange = false;
+    bool upload = false;
+};
+
+struct KeepAliveRecord {
+    std::thread thread;
+    std::atomic<bool> wanted{false};
+    std::atomic<bool> idle{true};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopped{false};
+    // Held by a keep-alive pass while it uses the socket, so that a worker that has cleared
+    // `wanted` and taken this lock once knows no pass is running or will start.
+    std::timed_mutex socketUse;
+    std::mutex wakeMutex;
+    std::condition_variable wake;  // ends the thread's one-second sleeps at once on stop
+};
+
+class ServerConnection {
+public:
+    ServerConnection(ProtocolContext context, MessageSink* mainWindow);
+    ~ServerConnection();  // tears the connection down
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // Builds a fresh session socket and runs CreateClient on it (the answer to 42772; the closed
+    // socket cannot be used again). Returns the socket-ready flag.
+    bool ReplaceSocket();
+
+    ProtocolContext context;
+    MessageSink* mainWindow;     // null: no main window, nothing is posted
+    ConnectRoute* route = nullptr;  // relay path and address lookup; null: direct only
+
+    bool socketReady = false;
+    CRijndael cipher;
+    std::vector<std::uint8_t> transmit = std::vector<std::uint8_t>(kFrameBufferSize);
+    std::vector<std::uint8_t> receive = std::vector<std::uint8_t>(kFrameBufferSize);
+    std::vector<std::uint8_t> cipherOut = std::vector<std::uint8_t>(kFrameBufferSize);
+    std::vector<std::uint8_t> decrypted = std::vector<std::uint8_t>(kFrameBufferSize);
+    std::vector<std::uint8_t> plainChunk = std::vector<std::uint8_t>(kFrameBufferSize);
+    std::uint32_t lastCipherLength = 0;
+
+    std::array<std::uint8_t, 16> sessionKey{};
+    std::string globalKey;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> loggedIn{false};
+
+    std::string projectRoot;
+    std::string projectName;
+    std::string elementName;
+    std::string userName;
+    std::string userPassword;
+    std::string clientName;
+
+    std::unique_ptr<CSocketClass> socket;
+    CFileNeu file;
+    CMD5 md5;
+
+    OnceReported once;
+    bool loginRefusedBusy = false;
+    bool loginRefusedNoMoreClients = false;
+    bool backupRefused = false;
+
+    std::string fileReadyDigest;
+    std::string fileReadyExchangeName;
+    std::array<std::uint8_t, 16> fileKey{};
+    bool uploadFileOpen = false;
+
+    KeepAliveRecord keepAlive;
+};
+
+}  // namespace quillet::protocol

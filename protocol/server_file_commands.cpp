@@ -1,0 +1,83 @@
+#include "protocol/server_file_commands.h"
+
+#include "protocol/connection_log.h"
+#include "protocol/exchange_command.h"
+#include "protocol/message_slots.h"
+#include "protocol/sealed_request.h"
+#include "protocol/server_connection.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+
+#include <algorithm>
+
+namespace quillet::protocol {
+
+bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std::string& name) {
+    if (!c.connected.load() || !c.socket) return false;
+    const std::string failure =
+        FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.projectName, folder,
+                                            name, Msg(c, slot::kFailed)});
+    auto body = DeleteFileBody(folder, name);
+    if (!body || !WriteSealedLongFrame(c, 0x34, LongFrameByte3::LowByteOfLength, *body,
+                                       TrailingZero::Unmasked, Filler::AsBefore)) {
+        LogLine(c, LogLevel::Warning, failure);
+        return false;
+    }
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, *c.socket, "DeleteServerFile", 0x34, kLongFrameSize, 7, received,
+                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+        return false;
+    switch (ReplyCode(c, received)) {
+        case 0x5533:
+            c.once.serverFileDeletion = false;
+            LogLine(c, LogLevel::Information,
+                    FormatText("%s '%s': %s\\%s",
+                               {Msg(c, slot::kServerFileDeleted), c.projectName, folder, name}));
+            return true;
+        case 0xAAAA:
+            LogLine(c, LogLevel::Warning,
+                    FormatText("%s: '%s\\%s' - %s",
+                               {Msg(c, slot::kDeletingServerFile), folder, name, Msg(c, slot::kNoWriteAccess)}));
+            return true;
+        default:
+            LogLine(c, LogLevel::Warning, failure);
+            BalloonErrorOnce(c, c.once.serverFileDeletion, failure);
+            return false;
+    }
+}
+
+bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
+                        const std::string& newPassword, const std::string& userName,
+                        const std::string& projectName, const ProjectLink& project) {
+    if (!c.connected.load() || !c.socket) return false;
+    const std::string what = FormatText("%s, %s '%s', %s, %s",
+                                        {Msg(c, slot::kChangePassword), Msg(c, slot::kProject),
+                                         projectName, Msg(c, slot::kUserName), userName});
+    const std::string failure = FormatText("%s %s!", {what, Msg(c, slot::kFailed)});
+    auto body = ChangePasswordBody(oldPassword, newPassword, userName, projectName);
+    const std::size_t frameLength = body ? WriteSealedShortFrame(c, 0x41, *body) : 0;
+    if (body) std::fill(body->begin(), body->end(), 0);
+    if (frameLength == 0) {
+        // Texts too long for their single-byte lengths: refused before anything is sent.
+        LogLine(c, LogLevel::Warning, failure);
+        return false;
+    }
+    std::size_t received = 0;
+    const bool answered =
+        ExchangeCommand(c, *c.socket, "ChangeUserPassword", 0x41, frameLength, 7, received,
+                        c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true);
+    if (answered && ReplyCode(c, received) == 0x5533) {
+        c.once.passwordChange = false;
+        LogLine(c, LogLevel::Warning, what);
+        if (c.mainWindow != nullptr) {
+            c.mainWindow->PostPasswordChanged();
+            c.mainWindow->PostStorePassword(project.record);
+        }
+        return true;
+    }
+    LogLine(c, LogLevel::Warning, failure);
+    BalloonErrorOnce(c, c.once.passwordChange, failure);
+    return false;
+}
+
+}  // namespace quillet::protocol

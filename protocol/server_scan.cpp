@@ -1,0 +1,69 @@
+#include "protocol/server_scan.h"
+
+#include "protocol/connection_log.h"
+#include "protocol/exchange_command.h"
+#include "protocol/frames.h"
+#include "protocol/message_slots.h"
+#include "protocol/server_connection.h"
+#include "protocol/text_format.h"
+
+namespace quillet::protocol {
+
+bool RescanServer(ServerConnection& c) {
+    if (!c.connected.load() || !c.loggedIn.load()) return false;
+    std::size_t received = 0;
+    if (ExchangeFrame(c, frames::kRescanServer, "Rescan Server", 0x15, 7, received,
+                      ReplyLength::Fixed, true) &&
+        ReplyCode(c, received) == 0x5533) {
+        LogLine(c, LogLevel::Information,
+                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
+        return true;
+    }
+    LogLine(c, LogLevel::Warning,
+            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
+    return false;
+}
+
+bool RescanServerDone(ServerConnection& c) {
+    if (!c.connected.load() || !c.loggedIn.load()) return false;
+    std::size_t received = 0;
+    return ExchangeFrame(c, frames::kRescanServerDone, "Rescan Server Done", 0x16, 7, received,
+                         ReplyLength::Fixed, false) &&
+           ReplyCode(c, received) == 0xCCCC;
+}
+
+bool PrepareXMLFile(ServerConnection& c) {
+    if (!c.connected.load()) return false;
+    std::size_t received = 0;
+    if (ExchangeFrame(c, frames::kPrepareXmlFile, "PrepareXMLFile", 0x20, 7, received,
+                      ReplyLength::Fixed, true) &&
+        ReplyCode(c, received) == 0x5533) {
+        c.once.serverXml = false;
+        LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
+        return true;
+    }
+    const std::string text =
+        FormatText("%s %s!", {Msg(c, slot::kPreparingServerXml), Msg(c, slot::kFailed)});
+    LogLine(c, LogLevel::Warning, text);
+    BalloonErrorOnce(c, c.once.serverXml, text);
+    return false;
+}
+
+int GetDiscSpace(ServerConnection& c) {
+    std::size_t received = 0;
+    if (!ExchangeFrame(c, frames::kGetDiscSpace, "GetDiscSpace", 0x05, 6, received,
+                       ReplyLength::Fixed, true) ||
+        c.receive[3] != 1)
+        return 100;
+    return c.receive[4];
+}
+
+bool ServerAvailable(ServerConnection& c) {
+    if (!c.connected.load()) return false;
+    std::size_t received = 0;
+    return ExchangeFrame(c, frames::kServerAvailable, "ServerAvailable", 0x02, 7, received,
+                         ReplyLength::Fixed, false) &&
+           ReplyCode(c, received) == 0xCC33;
+}
+
+}  // namespace quillet::protocol

@@ -1,0 +1,236 @@
+#include "protocol/session.h"
+
+#include "platform/random.h"
+#include "protocol/connect_to_server.h"
+#include "protocol/connection_log.h"
+#include "protocol/exchange_command.h"
+#include "protocol/frames.h"
+#include "protocol/message_slots.h"
+#include "protocol/reply_parsers.h"
+#include "protocol/sealing.h"
+#include "protocol/server_connection.h"
+#include "protocol/session_key.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+#include "shared/site_settings.h"
+#include "shared/utf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillet::protocol {
+namespace {
+
+void CloseSessionSocket(ServerConnection& c, const ProjectLink& project, bool silent) {
+    if (c.socket) c.socket->Close();
+    if (!silent) project.ClearActive();
+    c.connected.store(false);
+}
+
+void PostRecreate(ServerConnection& c, const ProjectLink& project, bool silent) {
+    if (!silent && c.mainWindow != nullptr) c.mainWindow->PostRecreateSocket(project.record);
+}
+
+std::string ProjectFailure(ServerConnection& c, int what) {
+    return FormatText("%s: %s '%s'", {Msg(c, what), Msg(c, slot::kProject), c.projectName});
+}
+
+// Step 6 of OpenSession: the common end of a failed connect or session key.
+bool FailEarly(ServerConnection& c, const ProjectLink& project, bool silent,
+               const std::string& text) {
+    // After a backup refusal there is no failure text; an empty balloon would say nothing.
+    if (!silent && !text.empty()) BalloonErrorOnce(c, c.once.login, text);
+    PostRecreate(c, project, silent);
+    RefreshServerAddress(c);
+    return false;
+}
+
+}  // namespace
+
+bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLink& project,
+                 bool silent, std::string& serverHash) {
+    c.projectName = texts.projectName;
+    c.elementName = texts.elementName;
+    c.userName = texts.userName;
+    c.userPassword = texts.userPassword;
+    c.clientName = texts.clientName;
+    c.backupRefused = false;
+    if (c.projectName.empty() || c.userName.empty() || c.userPassword.empty() ||
+        c.clientName.empty())
+        return false;
+
+    if (!c.socket || !ConnectToServer(c, *c.socket, project, silent)) {
+        std::string text = ProjectFailure(c, slot::kUnableToConnect);
+        if (!silent) LogLine(c, LogLevel::Warning, text);
+        CloseSessionSocket(c, project, silent);
+        return FailEarly(c, project, silent, text);
+    }
+    c.connected.store(true);
+    if (!GetSessionKey(c, silent)) {
+        std::string text;
+        if (!c.backupRefused) {
+            text = ProjectFailure(c, slot::kUnableToGetSessionKey);
+            LogLine(c, LogLevel::Warning, text);
+        }
+        CloseSessionSocket(c, project, silent);
+        return FailEarly(c, project, silent, text);
+    }
+    c.loginRefusedBusy = false;
+    c.loginRefusedNoMoreClients = false;
+    if (Login(c, serverHash, silent)) {
+        c.context.shared.SetExternalAddress("");
+        (void)GetExternalIP(c);
+        c.loggedIn.store(true);
+        return true;
+    }
+    if (!(c.loginRefusedBusy || c.loginRefusedNoMoreClients || silent || c.mainWindow == nullptr)) {
+        std::string text = ProjectFailure(c, slot::kNetworkUnableToLogin);
+        LogLine(c, LogLevel::Warning, text);
+        BalloonErrorOnce(c, c.once.login, text);
+    }
+    CloseSessionSocket(c, project, silent);
+    PostRecreate(c, project, silent);
+    const Timing& t = c.context.timing;
+    const int steps = platform::RandomByte() % 11;
+    c.context.shared.shutdown.WaitFor(t.loginBackoffBaseMs + steps * t.loginBackoffStepMs);
+    RefreshServerAddress(c);
+    return false;
+}
+
+bool GetSessionKey(ServerConnection& c, bool silent) {
+    c.backupRefused = false;
+    if (!c.connected.load() || !c.socket) return false;
+    const SessionKeyRequest request =
+        WriteSessionKeyRequest(c.cipher, c.context.site.sessionKeyPrefix, c.globalKey, c.transmit);
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, *c.socket, "GetSessionKey", 0x10, request.frameLength, 21, received,
+                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+        return false;
+    auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(c.receive.data(), received));
+    if (!y) {
+        LogLine(c, LogLevel::Warning, Msg(c, slot::kNetworkFailedSessionKey));
+        return false;
+    }
+    if (std::all_of(y->begin(), y->end(), [](std::uint8_t b) { return b == 0; })) {
+        c.backupRefused = true;
+        if (!silent) LogLine(c, LogLevel::Information, Msg(c, slot::kBackupRunning));
+        return false;
+    }
+    FinishSessionKey(c.cipher, request.r2, *y, c.sessionKey);
+    return true;
+}
+
+bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
+    if (!c.connected.load() || !c.socket) return false;
+    const std::string digest = c.md5.HashText(c.userName + c.clientName);
+    const std::string text = c.userName + c.userPassword + c.projectName + c.clientName + digest;
+    const std::size_t lengths[] = {Utf16Length(c.userName), Utf16Length(c.userPassword),
+                                   Utf16Length(c.projectName), Utf16Length(c.clientName),
+                                   text.size()};
+    const std::size_t bodyLength = 8 + text.size();
+    // Single-byte lengths and a one-byte N: texts that do not fit are refused, never truncated.
+    if (std::any_of(std::begin(lengths), std::end(lengths), [](std::size_t n) { return n > 255; }) ||
+        SealedLength(bodyLength, TrailingZero::None) > kShortDataMax) {
+        LogLine(c, LogLevel::Warning, ProjectFailure(c, slot::kNetworkUnableToLogin));
+        return false;
+    }
+    std::uint8_t* body = c.plainChunk.data();
+    body[0] = 0xC3;
+    body[1] = 0x3C;
+    body[2] = silent ? 0xA5 : 0x00;
+    for (int i = 0; i < 5; ++i) body[3 + i] = static_cast<std::uint8_t>(lengths[i]);
+    std::memcpy(body + 8, text.data(), text.size());
+    c.cipher.SetKey(c.sessionKey.data(), 16, 16);
+    const std::size_t sealed =
+        SealBody(c.cipher, std::span<const std::uint8_t>(body, bodyLength), TrailingZero::None,
+                 c.decrypted, std::span<std::uint8_t>(c.cipherOut));
+    std::memset(body, 0, bodyLength);  // the password leaves no copy behind
+    if (sealed == 0) return false;
+    const std::size_t frameLength = BuildShortFrame(
+        0x11, std::span<const std::uint8_t>(c.cipherOut.data(), sealed), c.transmit);
+    std::size_t received = 0;
+    if (frameLength == 0 ||
+        !ExchangeCommand(c, *c.socket, "Login", 0x11, frameLength, 40, received,
+                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+        return false;
+    auto answer = ParseLoginReply(std::span<const std::uint8_t>(c.receive.data(), received));
+    auto refusal = [&c](const std::string& reason) {
+        return FormatText("%s '%s' %s!", {Msg(c, slot::kProject), c.projectName, reason});
+    };
+    if (answer && answer->status == 0x33) {
+        c.loggedIn.store(true);
+        serverHash = answer->serverHash;
+        c.context.shared.serverClass.store(answer->serverClass);
+        if (!silent)
+            LogLine(c, LogLevel::Information,
+                    FormatText("%s '%s'", {Msg(c, slot::kLoggedIn), c.projectName}));
+        c.once.login = false;
+        return true;
+    }
+    if (answer && answer->status == 0xAA) {
+        c.loginRefusedBusy = true;
+        LogLine(c, LogLevel::Information, refusal(Msg(c, slot::kLoginRefusedBusy)));
+    } else if (answer && answer->status == 0xA3) {
+        c.loginRefusedNoMoreClients = true;
+        LogLine(c, LogLevel::Warning,
+                refusal(Msg(c, slot::kLoginRefusedNoMoreClients)));
+    } else {
+        LogLine(c, LogLevel::Warning, refusal(Msg(c, slot::kFailed)));
+    }
+    return false;
+}
+
+void Logout(ServerConnection& c, const ProjectLink& project, bool silent) {
+    if (!c.connected.load()) return;
+    if (c.socket) {
+        std::copy(frames::kLogout.begin(), frames::kLogout.end(), c.transmit.begin());
+        std::size_t received = 0;
+        if (ExchangeCommand(c, *c.socket, "Logout", 0x12, frames::kLogout.size(), 7, received,
+                            c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false)) {
+            auto pair = ReplyPair(std::span<const std::uint8_t>(c.receive.data(), received));
+            if (pair && (*pair)[0] == 0xCC && (*pair)[1] == 0x33) {
+                c.once.logout = false;
+                if (!silent)
+                    LogLine(c, LogLevel::Information,
+                            FormatText("%s '%s'", {Msg(c, slot::kLoggedOut), c.projectName}));
+            } else {
+                std::string text = FormatText(
+                    "%s: %s'%s'", {Msg(c, slot::kLogOutFailed), Msg(c, slot::kProject), c.projectName});
+                LogLine(c, LogLevel::Warning, text);
+                BalloonErrorOnce(c, c.once.logout, text);
+            }
+        }
+    }
+    // Whatever the server said, the session is over.
+    c.loggedIn.store(false);
+    CloseSessionSocket(c, project, silent);
+    PostRecreate(c, project, silent);
+    platform::FillRandom(c.sessionKey.data(), c.sessionKey.size());
+}
+
+bool GetExternalIP(ServerConnection& c) {
+    if (!c.connected.load() || !c.loggedIn.load() || !c.socket) return false;
+    c.context.shared.SetExternalAddress("");
+    std::copy(frames::kGetExternalIp.begin(), frames::kGetExternalIp.end(), c.transmit.begin());
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, *c.socket, "GetExternalIP", 0x64, frames::kGetExternalIp.size(), 0,
+                         received, c.context.timing.replyTimeoutMs, ReplyLength::FromHeader, true))
+        return false;
+    c.context.shared.SetExternalAddress(
+        ParseByteText(std::span<const std::uint8_t>(c.receive.data(), received)));
+    return true;
+}
+
+int GetTemperature(ServerConnection& c) {
+    if (!c.connected.load() || !c.loggedIn.load() || !c.socket) return SharedValues::kNoTemperature;
+    std::copy(frames::kGetTemperature.begin(), frames::kGetTemperature.end(), c.transmit.begin());
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, *c.socket, "Get temperature", 0x17, frames::kGetTemperature.size(), 6,
+                         received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false))
+        return SharedValues::kNoTemperature;
+    auto t = ParseTemperature(std::span<const std::uint8_t>(c.receive.data(), received));
+    return t ? *t : SharedValues::kNoTemperature;
+}
+
+}  // namespace quillet::protocol

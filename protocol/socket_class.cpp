@@ -1,0 +1,109 @@
+#include "protocol/socket_class.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace quillet::protocol {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, left));
+}
+}  // namespace
+
+CSocketClass::CSocketClass(const Timing& timing)
+    : connectTimeoutMs_(timing.connectTimeoutMs), sendStallMs_(timing.sendStallMs) {}
+
+bool CSocketClass::CreateClient() {
+    peerPort_ = 0;
+    if (!created_) {
+        // A used and closed object keeps its handle: it must be replaced, not re-created.
+        if (handleOpen_) return false;
+        if (!socket_.Create()) {
+            lastError_ = socket_.LastSystemError();
+            created_ = false;
+            connected_ = false;
+            return false;
+        }
+        created_ = true;
+        handleOpen_ = true;
+        connected_ = false;
+    }
+    bool sized = socket_.SetBufferSizes(kKernelBufferSize, kKernelBufferSize);
+    if (!sized) lastError_ = socket_.LastSystemError();
+    return sized;
+}
+
+bool CSocketClass::ConnectTo(const std::string& host, std::uint16_t port) {
+    if (!created_) {
+        lastError_ = kErrorNotCreated;
+        return false;
+    }
+    if (connected_) return true;
+    if (!socket_.StartConnect(host, port) || !socket_.WaitConnected(connectTimeoutMs_)) {
+        lastError_ = socket_.LastSystemError();
+        return false;
+    }
+    peerPort_ = port;
+    connected_ = true;
+    return true;
+}
+
+bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
+    if (!created_) {
+        lastError_ = kErrorNotCreated;
+        return false;
+    }
+    if (!connected_) {
+        lastError_ = kErrorNotConnected;
+        return false;
+    }
+    std::size_t sent = 0;
+    while (sent < count) {
+        platform::IoResult r = socket_.Send(data + sent, count - sent);
+        if (r.kind == platform::IoResult::Kind::Done) {
+            sent += r.count;
+            continue;
+        }
+        if (r.kind == platform::IoResult::Kind::WouldBlock && socket_.WaitWritable(sendStallMs_))
+            continue;
+        lastError_ = r.kind == platform::IoResult::Kind::Failed ? r.error : socket_.LastSystemError();
+        return false;
+    }
+    return true;
+}
+
+std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t count,
+                                       int timeoutMs) {
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::size_t collected = 0;
+    while (collected < count) {
+        platform::IoResult r = socket_.Receive(destination + collected, count - collected);
+        if (r.kind == platform::IoResult::Kind::Done) {
+            // Even with time-out 0 this pass takes everything the kernel already holds.
+            collected += r.count;
+            continue;
+        }
+        if (r.kind == platform::IoResult::Kind::PeerClosed) break;  // nothing more will come
+        if (r.kind == platform::IoResult::Kind::Failed) {
+            lastError_ = r.error;
+            break;
+        }
+        if (timeoutMs == 0) break;
+        const int left = MsLeft(deadline);
+        if (left == 0 || !socket_.WaitReadable(left)) break;
+    }
+    lastReceiveMs_ =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return collected;
+}
+
+void CSocketClass::Close() {
+    CSocketBaseClass::Close();
+    connected_ = false;
+}
+
+}  // namespace quillet::protocol

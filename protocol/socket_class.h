@@ -1,0 +1,45 @@
+#pragma once
+// CSocketClass: a polled, non-blocking TCP client. Waits use poll with the time that is left, so
+// a receive returns as soon as its bytes are there. A closed object can never be created or
+// connected again: its owner replaces it.
+
+#include "protocol/socket_base_class.h"
+#include "protocol/timing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillet::protocol {
+
+inline constexpr int kKernelBufferSize = 64100;
+
+class CSocketClass : public CSocketBaseClass {
+public:
+    explicit CSocketClass(const Timing& timing);
+
+    // Creates the socket and sets both kernel buffers to 64100 bytes. false for an object that
+    // was closed, or when creating or sizing fails.
+    [[nodiscard]] bool CreateClient();
+    // host: dotted IPv4 or a name. Waits up to the connect time-out for the connection; never
+    // reads from the socket.
+    [[nodiscard]] bool ConnectTo(const std::string& host, std::uint16_t port);
+    // Sends exactly count bytes; false on an error or when no byte can move for the stall limit.
+    [[nodiscard]] bool SendAll(const std::uint8_t* data, std::size_t count);
+    // Collects up to count bytes within timeoutMs (0: one non-blocking read). Returns early when
+    // count bytes are there or the peer has closed its side.
+    [[nodiscard]] std::size_t ReceiveTimed(std::uint8_t* destination, std::size_t count,
+                                           int timeoutMs);
+    void Close() override;
+    [[nodiscard]] bool IsConnected() const { return connected_; }
+    [[nodiscard]] std::int64_t LastReceiveMs() const { return lastReceiveMs_; }
+
+private:
+    int connectTimeoutMs_;
+    int sendStallMs_;
+    bool connected_ = false;
+    std::uint16_t peerPort_ = 0;
+    std::int64_t lastReceiveMs_ = 0;
+};
+
+}  // namespace quillet::protocol

@@ -1,0 +1,32 @@
+#pragma once
+// Every duration the protocol layer knows, with the values of the real protocol. Tests pass a
+// shortened copy; nothing else in protocol/ holds a duration.
+
+namespace quillet::protocol {
+
+struct Timing {
+    int connectTimeoutMs = 5000;          // ConnectTo
+    int replyTimeoutMs = 5000;            // ordinary replies (doubled via the relay)
+    int prepareTransmitTimeoutMs = 15000; // "PrepareTransmitFile"
+    int retryPauseMs = 200;               // between the two attempts of an exchange
+    int exchangeEndPauseMs = 5;           // at the end of every exchange
+    int sendStallMs = 60000;              // a send that cannot move a byte for this long fails
+    int loginBackoffBaseMs = 10000;       // after a failed login: base ...
+    int loginBackoffStepMs = 1000;        // ... plus 0 to 10 random steps
+    int keepAliveTickMs = 1000;           // the keep-alive thread checks stop this often
+    int keepAlivePassTicks = 6;           // ticks between two keep-alive passes
+    int keepAliveIdleWaitMs = 10000;      // worker's wait for the keep-alive thread to go idle
+    int keepAliveStopWaitMs = 5000;       // tear-down's wait for the keep-alive thread
+    int pingTimeoutMs = 5000;             // "Ping" reply (doubled via the relay)
+    int blockHeaderTimeoutMs = 5000;      // header of a download block (doubled via the relay)
+    int remoteBlockHeaderTimeoutMs = 2000;// the same in the server-remote program
+    int remoteReplyTimeoutMs = 5000;      // server-remote replies
+    int remoteBodyTimeoutMs = 500;        // body of a variable server-remote reply
+    int fileReadyLimitMs = 5400000;       // "FileReadyForTX" polling before a download gives up
+    int remoteLogsReadyLimitMs = 900000;  // the same for the server logs
+    int lateInputDrainMs = 2000;          // reads that throw away late input
+    int serverAvailablePollMs = 100;      // "ServerAvailable" after an upload ...
+    int serverAvailableLimitMs = 3600000; // ... for at most this long
+};
+
+}  // namespace quillet::protocol

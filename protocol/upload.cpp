@@ -1,0 +1,180 @@
+#include "protocol/upload.h"
+
+#include "protocol/block_transfer.h"
+#include "protocol/connection_log.h"
+#include "protocol/download.h"
+#include "protocol/exchange_command.h"
+#include "protocol/keep_alive.h"
+#include "protocol/message_slots.h"
+#include "protocol/sealed_request.h"
+#include "protocol/server_scan.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+#include "protocol/transfer_channel.h"
+#include "protocol/transfer_paths.h"
+#include "shared/zip_util.h"
+
+#include <chrono>
+
+namespace quillet::protocol {
+namespace {
+
+class ClientBlockExchanger : public BlockExchanger {
+public:
+    ClientBlockExchanger(ServerConnection& c, const std::string& folder, const std::string& name)
+        : c_(c), folder_(folder), name_(name) {}
+
+    bool Exchange(std::size_t sendCount, bool lastAttempt, std::size_t& received) override {
+        return ExchangeCommand(c_, *c_.socket, "TXFileClient2Server", 0x33, sendCount, 7, received,
+                               c_.context.timing.replyTimeoutMs, ReplyLength::Fixed, lastAttempt);
+    }
+    void Stored() override { c_.once.upload = false; }
+    void Refused() override {
+        const std::string text = FormatText(
+            "%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
+                                         Msg(c_, slot::kTransmissionOfFile), folder_, name_,
+                                         Msg(c_, slot::kFailed)});
+        LogLine(c_, LogLevel::Warning, text);
+        BalloonErrorOnce(c_, c_.once.upload, text);
+    }
+
+private:
+    ServerConnection& c_;
+    const std::string& folder_;
+    const std::string& name_;
+};
+
+std::string PrepareFailure(ServerConnection& c, const std::string& folder, const std::string& name) {
+    return FormatText("%s: '%s\\%s' %s!",
+                      {Msg(c, slot::kPreparingFile), folder, name, Msg(c, slot::kFailed)});
+}
+
+}  // namespace
+
+bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
+                       std::int64_t size, int slot, std::string& digest, std::string& zipName,
+                       std::string& zipPath) {
+    auto local = LocalFilePath(c.projectRoot, folder, name);
+    if (!local || !CFileNeu::FileExists(*local)) {
+        LogLine(c, LogLevel::Warning,
+                FormatText("%s '%s\\%s'", {Msg(c, slot::kFileNotFound), folder, name}));
+        return false;
+    }
+    LogLine(c, LogLevel::Information,
+            FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                                               Msg(c, slot::kPreparingFile), folder, name}));
+    const std::string base = c.context.shared.BaseFolder();
+    (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
+    const std::string unique = MakeUniqueName(slot);
+    zipName = unique + ".zip";
+    zipPath = TempPath(base, zipName);
+    (void)CFileNeu::DeleteFileAt(zipPath);
+    LocalWork work(c);
+    digest = c.md5.HashFile(*local);
+    if (digest.empty()) return false;
+    if (size > kLargestPackedSize) return CFileNeu::CopyFileTo(*local, zipPath, true);
+    const std::string copyPath = TempPath(base, unique + ".dat");
+    bool packed = false;
+    if (CFileNeu::CopyFileTo(*local, copyPath, true)) {
+        CZipUtil zip;
+        packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", copyPath);
+    }
+    (void)CFileNeu::DeleteFileAt(copyPath);
+    if (!packed) (void)CFileNeu::DeleteFileAt(zipPath);
+    return packed;
+}
+
+bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const std::string& name,
+                         const std::string& digest, std::int64_t time, std::int64_t size,
+                         bool& refused) {
+    refused = false;
+    if (!c.connected.load() || !c.socket) return false;
+    auto body = PrepareTransmitBody(folder, name, digest, time, size);
+    if (!body || !WriteSealedLongFrame(c, 0x32, LongFrameByte3::Zero, *body, TrailingZero::Masked,
+                                       Filler::Random)) {
+        LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
+        return false;
+    }
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, *c.socket, "PrepareTransmitFile", 0x32, kLongFrameSize, 7, received,
+                         c.context.timing.prepareTransmitTimeoutMs, ReplyLength::Fixed, true))
+        return false;
+    switch (ReplyCode(c, received)) {
+        case 0x5533:
+            c.once.filePreparation = false;
+            return true;
+        case 0xCCCC:
+            refused = true;
+            LogLine(c, LogLevel::Error,
+                    FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
+            return false;
+        case 0xAAAA:
+            refused = true;
+            LogLine(c, LogLevel::Warning,
+                    FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
+            return false;
+        default: {
+            const std::string text = PrepareFailure(c, folder, name);
+            LogLine(c, LogLevel::Warning, text);
+            BalloonErrorOnce(c, c.once.filePreparation, text);
+            return false;
+        }
+    }
+}
+
+SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const std::string& name,
+                          const std::string& zipPath, std::size_t& sentCount) {
+    sentCount = 0;
+    if (!c.socket) return SendBlockResult::Failed;
+    BlockChannel channel = ClientBlockChannel(c);
+    ClientBlockExchanger exchanger(c, folder, name);
+    return protocol::SendBlock(channel, exchanger, UploadFileState{c.file, c.uploadFileOpen},
+                               zipPath, sentCount);
+}
+
+UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
+                        std::int64_t time, std::int64_t size, int slot) {
+    std::string digest, zipName, zipPath;
+    if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath))
+        return UploadResult::Failed;
+    SharedValues& shared = c.context.shared;
+    const Timing& t = c.context.timing;
+    UploadResult result = UploadResult::Failed;
+    bool refused = false;
+    if (!PrepareTransmitFile(c, folder, name, digest, time, size, refused)) {
+        result = refused ? UploadResult::Refused : UploadResult::Failed;
+    } else {
+        LogLine(c, LogLevel::Information,
+                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                                                   Msg(c, slot::kFilePreparedStarting), folder, name}));
+        while (!shared.shutdown.IsSet()) {
+            std::size_t sent = 0;
+            SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);
+            if (r == SendBlockResult::Failed) break;
+            if (r == SendBlockResult::End) {
+                LogLine(c, LogLevel::Information,
+                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,
+                                                             Msg(c, slot::kFileTransmitted), folder, name}));
+                result = UploadResult::Succeeded;
+                break;
+            }
+        }
+        c.file.Close();
+        c.uploadFileOpen = false;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(t.serverAvailableLimitMs);
+        while (c.connected.load() && !shared.shutdown.IsSet() &&
+               std::chrono::steady_clock::now() < deadline && !ServerAvailable(c)) {
+            shared.shutdown.WaitFor(t.serverAvailablePollMs);
+        }
+        while (c.socket && c.socket->ReceiveTimed(c.receive.data(), kFrameBufferSize,
+                                                  t.lateInputDrainMs) > 0) {
+        }
+    }
+    (void)CFileNeu::DeleteFileAt(zipPath);
+    return result;
+}
+
+}  // namespace quillet::protocol

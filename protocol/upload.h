@@ -1,0 +1,36 @@
+#pragma once
+// Uploads on a ServerConnection: packing the local file into Temp, announcing it, sending its
+// blocks and waiting until the server has stored it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillet::protocol {
+
+class ServerConnection;
+
+enum class UploadResult {
+    Succeeded,
+    Refused,  // the server has no room or no write access: handled, the sync goes on
+    Failed,
+};
+
+[[nodiscard]] bool PrepareUploadFile(ServerConnection& connection, const std::string& folder,
+                                     const std::string& name, std::int64_t size, int slot,
+                                     std::string& digest, std::string& zipName,
+                                     std::string& zipPath);
+[[nodiscard]] bool PrepareTransmitFile(ServerConnection& connection, const std::string& folder,
+                                       const std::string& name, const std::string& digest,
+                                       std::int64_t time, std::int64_t size, bool& refused);
+enum class SendBlockResult;
+// One upload block (or the end frame) of zipPath; sentCount is L or 0.
+[[nodiscard]] SendBlockResult SendBlock(ServerConnection& connection, const std::string& folder,
+                                        const std::string& name, const std::string& zipPath,
+                                        std::size_t& sentCount);
+// time is a Windows file time.
+[[nodiscard]] UploadResult UploadFile(ServerConnection& connection, const std::string& folder,
+                                      const std::string& name, std::int64_t time,
+                                      std::int64_t size, int slot);
+
+}  // namespace quillet::protocol

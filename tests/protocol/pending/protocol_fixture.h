@@ -1,0 +1,167 @@
+#pragma once
+// A client connection wired to a scripted peer, with a recording main window, English texts and
+// a shortened Timing; plus the server's half of the session-key agreement and of sealing.
+
+#include "protocol/message_sink.h"
+#include "protocol/protocol_context.h"
+#include "protocol/sealing.h"
+#include "protocol/server_connection.h"
+#include "protocol/session_key.h"
+#include "protocol/shared_values.h"
+#include "protocol/timing.h"
+#include "../scripted_peer.h"
+#include "shared/message_table.h"
+#include "shared/rijndael.h"
+#include "shared/site_settings.h"
+#include "shared/text_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillet::protocol::test {
+
+struct Posted {
+    int message;
+    std::string text;
+    LogLevel level = LogLevel::Information;
+};
+
+class RecordingSink : public MessageSink {
+public:
+    void PostLogLine(LogRecord r) override { Add({kWmLogLine, std::move(r.text), r.level}); }
+    void PostRecreateSocket(ProjectRecord*) override { Add({kWmRecreateSocket, ""}); }
+    void PostStorePassword(ProjectRecord*) override { Add({kWmStorePassword, ""}); }
+    void PostBalloonInfo(std::string t) override { Add({kWmBalloonInfo, std::move(t)}); }
+    void PostBalloonError(std::string t) override { Add({kWmBalloonError, std::move(t)}); }
+    void PostPasswordChanged() override { Add({kWmPasswordChanged, ""}); }
+
+    std::vector<Posted> All() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return posted_;
+    }
+    std::vector<std::string> Logs() {
+        std::vector<std::string> out;
+        for (const auto& p : All())
+            if (p.message == kWmLogLine) out.push_back(p.text);
+        return out;
+    }
+    bool Logged(const std::string& piece) {
+        for (const auto& l : Logs())
+            if (l.find(piece) != std::string::npos) return true;
+        return false;
+    }
+    int Count(int message) {
+        int n = 0;
+        for (const auto& p : All()) n += p.message == message;
+        return n;
+    }
+
+private:
+    void Add(Posted p) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(p));
+    }
+    std::mutex mutex_;
+    std::vector<Posted> posted_;
+};
+
+inline Timing FastTiming() {
+    Timing t;
+    t.connectTimeoutMs = 1000;
+    t.replyTimeoutMs = 300;
+    t.prepareTransmitTimeoutMs = 300;
+    t.retryPauseMs = 10;
+    t.exchangeEndPauseMs = 1;
+    t.sendStallMs = 3000;
+    t.loginBackoffBaseMs = 20;
+    t.loginBackoffStepMs = 1;
+    t.keepAliveTickMs = 10;
+    t.keepAlivePassTicks = 2;
+    t.keepAliveIdleWaitMs = 2000;
+    t.pingTimeoutMs = 300;
+    t.blockHeaderTimeoutMs = 500;
+    t.remoteBlockHeaderTimeoutMs = 200;
+    t.remoteReplyTimeoutMs = 300;
+    t.remoteBodyTimeoutMs = 100;
+    t.fileReadyLimitMs = 2000;
+    t.remoteLogsReadyLimitMs = 2000;
+    t.lateInputDrainMs = 20;
+    t.serverAvailablePollMs = 5;
+    t.serverAvailableLimitMs = 2000;
+    return t;
+}
+
+inline const std::string kGlobalKey = "TestGlobalKey42";
+
+// The server's side of the session-key agreement: reads R2 from the request and answers with
+// the session key it chose.
+inline Bytes SessionKeyReply(const Bytes& request, const SiteSettings& site,
+                             const std::array<std::uint8_t, 16>& sessionKey) {
+    CRijndael k1;
+    k1.SetKeyText(BuildKeyText(site.sessionKeyPrefix + kGlobalKey));
+    std::array<std::uint8_t, 16> m{}, r2{};
+    k1.DecryptBlock(request.data() + 20, m.data());
+    r2[0] = m[0];
+    for (int i = 1; i < 16; ++i) r2[i] = m[0] ^ m[i];
+    std::array<std::uint8_t, 16> d{};
+    d[0] = sessionKey[0];
+    for (int i = 1; i < 16; ++i) d[i] = sessionKey[0] ^ sessionKey[i];
+    CRijndael withR2;
+    withR2.SetKey(r2.data(), 16, 16);
+    Bytes y(16);
+    withR2.EncryptBlock(d.data(), y.data());
+    return ReplyFrame(0x10, y);
+}
+
+inline Bytes Unseal(const std::array<std::uint8_t, 16>& key, const std::uint8_t* sealed,
+                    std::size_t sealedLength, std::size_t bodyLength) {
+    CRijndael c;
+    c.SetKey(key.data(), 16, 16);
+    Bytes scratch(sealedLength + 1), body(bodyLength);
+    if (!UnsealBody(c, std::span<const std::uint8_t>(sealed, sealedLength), bodyLength, scratch, body))
+        return {};
+    return body;
+}
+
+inline constexpr std::array<std::uint8_t, 16> kSessionKey = {1, 2,  3,  4,  5,  6,  7,  8,
+                                                             9, 10, 11, 12, 13, 14, 15, 16};
+
+class ProtocolFixture : public ::testing::Test {
+protected:
+    ProtocolFixture() : site(SiteSettings::BuiltIn()), timing(FastTiming()) {
+        LoadMessageTable(messages, 0x0409);
+        shared.SetServerAddress("127.0.0.1");
+    }
+
+    // A connection to the peer's port with a fresh socket.
+    std::unique_ptr<ServerConnection> Connection(ScriptedPeer& peer) {
+        shared.serverPort.store(peer.Port());
+        auto c = std::make_unique<ServerConnection>(ProtocolContext{shared, timing, messages, site}, &sink);
+        c->globalKey = kGlobalKey;
+        c->ReplaceSocket();
+        return c;
+    }
+    // Connected, with the session key set as after an agreement.
+    std::unique_ptr<ServerConnection> Connected(ScriptedPeer& peer) {
+        auto c = Connection(peer);
+        EXPECT_TRUE(c->socket->ConnectTo("127.0.0.1", peer.Port()));
+        c->connected.store(true);
+        c->loggedIn.store(true);
+        c->sessionKey = kSessionKey;
+        c->projectName = "Alpha";
+        return c;
+    }
+
+    SiteSettings site;
+    Timing timing;
+    MessageTable messages;
+    SharedValues shared;
+    RecordingSink sink;
+};
+
+}  // namespace quillet::protocol::test
