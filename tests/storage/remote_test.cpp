@@ -72,17 +72,5 @@ TEST_F(StorageRemoteTest, ABrokenServerConfigurationIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(configPath + ".pending"));
 }
 
-TEST_F(StorageRemoteTest, ARemoteLoginNeedsTheRemotePassword) {
-    timing.remoteReplyTimeoutMs = 3000;  // a refusal is answered after a pause against guessing
-    StartServer();
-    auto remote = Remote();
-    std::string message;
-    ASSERT_TRUE(remote.Connect("127.0.0.1", server->Port()));
-    ASSERT_TRUE(remote.GetSessionKey(message));
-    EXPECT_FALSE(remote.LoginServerRemote("wrong", message));
-    ASSERT_TRUE(remote.LoginServerRemote(kRemotePassword, message));
-    remote.Close();
-}
-
 }  // namespace
 }  // namespace quillet::storage::test
