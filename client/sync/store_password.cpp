@@ -2,6 +2,7 @@
 
 #include "client/sync/project_record.h"
 #include "client/sync/read_configuration.h"
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "shared/file_neu.h"
 #include "shared/text_forms.h"
@@ -11,13 +12,14 @@ namespace quillet {
 namespace {
 
 // Writes the whole text beside the target and renames it over the target, so that a crash or a
-// full disk leaves either the old file or the new one.
+// full disk leaves either the old file or the new one. The new file keeps the old one's rights:
+// the stored forms in it are only as safe as the file.
 bool ReplaceFile(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".new";
     {
         CFileNeu file;
         if (!file.Open(temporary, CFileNeu::OpenFlags::CreateWrite)) return false;
-        if (!file.WriteText(text) || !file.Flush()) {
+        if (!platform::CopyPermissions(path, temporary) || !file.WriteText(text) || !file.Flush()) {
             file.Close();
             (void)platform::RemoveFile(temporary);
             return false;
@@ -31,6 +33,9 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 }
 
 bool WriteStoredPassword(const std::string& path, const std::string& elementName, const std::string& stored) {
+    // A file that cannot be written in place (read-only, or held by another program) is not
+    // replaced behind its owner's back.
+    if (CFileNeu::IsFileLocked(path)) return false;
     CXmlFile xml;
     if (!xml.Load(path)) return false;
     if (!xml.SetExistingValue({"QuilletClient_Config", elementName}, "Userpassword", stored)) return false;

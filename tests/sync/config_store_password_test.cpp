@@ -136,5 +136,26 @@ TEST_F(ConfigStorePasswordTest, OnlyTheFirstUserpasswordOfTheElementChanges) {
     EXPECT_EQ(Read().projects[0]->UserPassword(), "three");
 }
 
+TEST_F(ConfigStorePasswordTest, RewrittenFileKeepsTheRightsOfTheOldOne) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(base.FilePath(), perms::owner_read | perms::owner_write);
+    ProjectRecord& alpha = *config.projects[0];
+    alpha.SetPasswordChange("alpha-old", "alpha-new");
+    EXPECT_TRUE(StorePassword(base.Path(), alpha, site));
+    EXPECT_EQ(std::filesystem::status(base.FilePath()).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
+TEST_F(ConfigStorePasswordTest, ReadOnlyFileIsNotReplaced) {
+    using std::filesystem::perms;
+    const std::string before = base.Read();
+    std::filesystem::permissions(base.FilePath(), perms::owner_read | perms::group_read);
+    ProjectRecord& alpha = *config.projects[0];
+    alpha.SetPasswordChange("alpha-old", "alpha-new");
+    EXPECT_FALSE(StorePassword(base.Path(), alpha, site));
+    EXPECT_EQ(alpha.UserPassword(), "alpha-new");
+    EXPECT_EQ(base.Read(), before);
+    EXPECT_EQ(std::filesystem::status(base.FilePath()).permissions() & perms::all, perms::owner_read | perms::group_read);
+}
+
 }  // namespace
 }  // namespace quillet
