@@ -29,6 +29,15 @@ public:
     int balloons = 0;
 };
 
+// The base folder of every run, removed when the fuzzer ends.
+struct BaseFolder {
+    BaseFolder() : path(platform::MakeTempFolder("quillet-fuzz-config-")) {}
+    ~BaseFolder() {
+        if (!path.empty()) (void)platform::RemoveTree(path);
+    }
+    std::string path;
+};
+
 bool IsTrimmed(const std::string& text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     return text.empty() || (!space(text.front()) && !space(text.back()));
@@ -60,7 +69,8 @@ void CheckConfiguration(const ClientConfiguration& config, int balloons) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string base = platform::MakeTempFolder("quillet-fuzz-config-");
+    static const BaseFolder folder;
+    const std::string& base = folder.path;
     static const SiteSettings site = SiteSettings::BuiltIn();
     static const MessageTable messages = [] {
         MessageTable table;

@@ -41,19 +41,46 @@ protected:
     test::RecordingReport report;
 };
 
+// Every field but the resolved address, which only the resolver sets.
+void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected) {
+    EXPECT_EQ(actual.clientName, expected.clientName);
+    EXPECT_EQ(actual.installationKey, expected.installationKey);
+    EXPECT_EQ(actual.logLevel, expected.logLevel);
+    EXPECT_EQ(actual.scanIntervalSeconds, expected.scanIntervalSeconds);
+    EXPECT_EQ(actual.serverListenPort, expected.serverListenPort);
+    EXPECT_EQ(actual.serverAddress, expected.serverAddress);
+    EXPECT_EQ(actual.activateRelayService, expected.activateRelayService);
+    EXPECT_EQ(actual.relayServiceIdentifier, expected.relayServiceIdentifier);
+    EXPECT_EQ(actual.showBalloonMessages, expected.showBalloonMessages);
+    EXPECT_EQ(actual.setClientFolderIcon, expected.setClientFolderIcon);
+    EXPECT_EQ(actual.discSpaceWarningLevel, expected.discSpaceWarningLevel);
+    EXPECT_EQ(actual.discSpaceErrorLevel, expected.discSpaceErrorLevel);
+}
+
+// What a loaded file without values gives.
+ClientSettings FileDefaults() {
+    return {.clientName = "Client without name",
+            .installationKey = "",
+            .logLevel = LogLevel::Warning,
+            .scanIntervalSeconds = 300,
+            .serverListenPort = 50000,
+            .serverAddress = "",
+            .activateRelayService = false,
+            .relayServiceIdentifier = "",
+            .showBalloonMessages = false,
+            .setClientFolderIcon = true,
+            .discSpaceWarningLevel = 1,
+            .discSpaceErrorLevel = 1};
+}
+
+// The presets differ from a loaded file's defaults only in the three texts.
 void ExpectPresets(const ClientSettings& s, const SiteSettings& site) {
-    EXPECT_EQ(s.installationKey, site.presetGlobalKey);
     EXPECT_EQ(s.installationKey.size(), 15u);
-    EXPECT_EQ(s.logLevel, LogLevel::Warning);
-    EXPECT_EQ(s.scanIntervalSeconds, 300);
-    EXPECT_EQ(s.serverListenPort, 50000);
-    EXPECT_EQ(s.serverAddress, "localhost");
-    EXPECT_FALSE(s.activateRelayService);
-    EXPECT_EQ(s.relayServiceIdentifier, "");
-    EXPECT_FALSE(s.showBalloonMessages);
-    EXPECT_TRUE(s.setClientFolderIcon);
-    EXPECT_EQ(s.discSpaceWarningLevel, 1);
-    EXPECT_EQ(s.discSpaceErrorLevel, 1);
+    ClientSettings expected = FileDefaults();
+    expected.clientName = "";
+    expected.installationKey = site.presetGlobalKey;
+    expected.serverAddress = "localhost";
+    ExpectSettings(s, expected);
 }
 
 TEST_F(ConfigReadTest, MissingFileLeavesThePresetsAndShowsTheErrorBalloon) {
@@ -104,20 +131,8 @@ TEST_F(ConfigReadTest, LoadedFileWithoutValuesGivesDefaultsAndEmptyTextsNotPrese
         SCOPED_TRACE(text);
         report.balloons.clear();
         ClientConfiguration config = ReadText(text);
-        const ClientSettings& s = config.settings;
         EXPECT_TRUE(config.loaded);
-        EXPECT_EQ(s.clientName, "Client without name");
-        EXPECT_EQ(s.installationKey, "");
-        EXPECT_EQ(s.logLevel, LogLevel::Warning);
-        EXPECT_EQ(s.scanIntervalSeconds, 300);
-        EXPECT_EQ(s.serverListenPort, 50000);
-        EXPECT_EQ(s.serverAddress, "");
-        EXPECT_FALSE(s.activateRelayService);
-        EXPECT_EQ(s.relayServiceIdentifier, "");
-        EXPECT_FALSE(s.showBalloonMessages);
-        EXPECT_TRUE(s.setClientFolderIcon);
-        EXPECT_EQ(s.discSpaceWarningLevel, 1);
-        EXPECT_EQ(s.discSpaceErrorLevel, 1);
+        ExpectSettings(config.settings, FileDefaults());
         EXPECT_TRUE(config.projects.empty());
         EXPECT_TRUE(report.balloons.empty());
     }
@@ -136,19 +151,18 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"SetClientFolderIcon", "false"},
                                               {"DiscSpaceWarningLevel", "15"},
                                               {"DiscSpaceErrorLevel", "5"}});
-    const ClientSettings& s = config.settings;
-    EXPECT_EQ(s.clientName, "Front desk");
-    EXPECT_EQ(s.installationKey, "House key 2024");
-    EXPECT_EQ(s.logLevel, LogLevel::Info);
-    EXPECT_EQ(s.scanIntervalSeconds, 720);
-    EXPECT_EQ(s.serverListenPort, 50123);
-    EXPECT_EQ(s.serverAddress, "storage.lan");
-    EXPECT_TRUE(s.activateRelayService);
-    EXPECT_EQ(s.relayServiceIdentifier, "AB12CD");
-    EXPECT_TRUE(s.showBalloonMessages);
-    EXPECT_FALSE(s.setClientFolderIcon);
-    EXPECT_EQ(s.discSpaceWarningLevel, 15);
-    EXPECT_EQ(s.discSpaceErrorLevel, 5);
+    ExpectSettings(config.settings, {.clientName = "Front desk",
+                                     .installationKey = "House key 2024",
+                                     .logLevel = LogLevel::Info,
+                                     .scanIntervalSeconds = 720,
+                                     .serverListenPort = 50123,
+                                     .serverAddress = "storage.lan",
+                                     .activateRelayService = true,
+                                     .relayServiceIdentifier = "AB12CD",
+                                     .showBalloonMessages = true,
+                                     .setClientFolderIcon = false,
+                                     .discSpaceWarningLevel = 15,
+                                     .discSpaceErrorLevel = 5});
 }
 
 TEST_F(ConfigReadTest, IntegersReadLeadingDigitsAndGiveZeroWithoutAny) {
