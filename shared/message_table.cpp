@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "shared/message_texts.h"
+#include "shared/site_settings.h"
 
 namespace quillet {
 namespace {
@@ -42,6 +43,18 @@ void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId) {
     for (int slot = 0; slot < kMessageSlots; ++slot) {
         table.slots_[static_cast<std::size_t>(slot)] = MessageText(table.language_, slot);
     }
+}
+
+void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId, const SiteSettings& site) {
+    LoadMessageTable(table, uiLanguageId);
+    const SiteSettings builtIn = SiteSettings::BuiltIn();
+    // Both texts end in the address; only that tail changes.
+    auto replaceTail = [&](int slot, const std::string& from, const std::string& to) {
+        std::string& text = table.slots_[static_cast<std::size_t>(slot)];
+        if (text.ends_with(from)) text.replace(text.size() - from.size(), from.size(), to);
+    };
+    replaceTail(51, builtIn.vendorWebsite + "/", site.vendorWebsite + "/");
+    replaceTail(173, "support@" + builtIn.vendorDomain, "support@" + site.vendorDomain);
 }
 
 const std::string& MessageTable::operator[](int slot) const {

@@ -8,6 +8,8 @@
 
 namespace quillet {
 
+struct SiteSettings;
+
 inline constexpr int kMessageSlots = 447;
 
 enum class Language { English, German };
@@ -25,12 +27,17 @@ public:
 
 private:
     friend void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId);
+    friend void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId,
+                                 const SiteSettings& site);
     std::array<std::string, kMessageSlots> slots_{};
     Language language_ = Language::English;
 };
 
 // Fills every slot in the language the id chooses.
 void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId);
+// The same, with the vendor's web site (slot 51) and support address (slot 173) of this site's
+// settings in place of the built-in ones.
+void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId, const SiteSettings& site);
 // The text of one slot in one language (the constant data the table is filled from).
 [[nodiscard]] const char* MessageText(Language language, int slot);
 

@@ -48,7 +48,8 @@ void CRijndael::EncryptFileToFile(const std::string& sourcePath,
 
     std::vector<std::uint8_t> buffer(kChunk);
     for (;;) {
-        std::size_t n = source.Read(buffer.data(), kChunk);
+        // Full chunks, so the zero fill can only fall on the file's last piece.
+        std::size_t n = ReadFull(source, buffer.data(), kChunk);
         if (n == 0) break;
         std::size_t encrypted = 0;
         EncryptBuffer(buffer.data(), n, buffer.data(), encrypted);

@@ -256,5 +256,16 @@ TEST(MessageTableTest, VendorAddressesMatchTheBuiltInSiteSettings) {
     EXPECT_STRNE(MessageText(Language::English, 217), MessageText(Language::German, 217));
 }
 
+TEST(MessageTableTest, SiteSettingsReplaceTheVendorAddresses) {
+    SiteSettings site = SiteSettings::BuiltIn();
+    site.vendorWebsite = "https://files.example.org";
+    site.vendorDomain = "example.org";
+    MessageTable table;
+    LoadMessageTable(table, 0x0407, site);
+    EXPECT_TRUE(table[51].ends_with(" https://files.example.org/")) << table[51];
+    EXPECT_TRUE(table[173].ends_with("\n\nsupport@example.org")) << table[173];
+    EXPECT_EQ(table[0], "DE");
+}
+
 }  // namespace
 }  // namespace quillet

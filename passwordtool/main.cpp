@@ -1,0 +1,35 @@
+// Hashwright: the password tool.
+
+#include "passwordtool/command_line.h"
+#include "passwordtool/hashwright_app.h"
+#include "shared/site_settings.h"
+#include "ui/qt_prompter.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    using namespace quillet::hashwright;
+    const CommandLine commandLine =
+        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (commandLine.mode) {
+        case RunMode::Help:
+            std::cout << UsageText();
+            return kExitOk;
+        case RunMode::UsageError:
+            std::cerr << "Hashwright: " << commandLine.error << "\n\n" << UsageText();
+            return kExitUsage;
+        case RunMode::Stdin:
+            // No QApplication here: this mode runs where there is no display.
+            return RunStdin(std::cin, std::cout, std::cerr, quillet::LoadSiteSettings());
+        case RunMode::Dialog:
+            break;
+    }
+    QApplication application(argc, argv);
+    quillet::ui::QtPrompter prompter;
+    CHashwrightApp app(prompter);
+    return app.Run();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Our icons, addressed by the icon resource ids that the dialogs name.
+
+#include <QIcon>
+
+namespace quillet::ui {
+
+inline constexpr int kIconHashwright = 131;
+
+// Rendered from the SVG at the usual icon sizes; an empty icon for an unknown id.
+[[nodiscard]] QIcon IconResource(int iconResourceId);
+
+}  // namespace quillet::ui
