@@ -9,7 +9,7 @@
 #include "protocol/session_key.h"
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
-#include "../scripted_peer.h"
+#include "scripted_peer.h"
 #include "shared/message_table.h"
 #include "shared/rijndael.h"
 #include "shared/site_settings.h"

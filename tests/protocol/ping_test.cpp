@@ -4,7 +4,7 @@
 #include "protocol/message_sink.h"
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
-#include "../scripted_peer.h"
+#include "scripted_peer.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 
