@@ -1,6 +1,6 @@
 #include "protocol/block_transfer.h"
 
-#include "platform/random.h"
+#include "protocol/data_block.h"
 #include "protocol/frames.h"
 #include "protocol/message_slots.h"
 #include "protocol/shared_values.h"
@@ -20,6 +20,12 @@ namespace {
 constexpr const char* kReceiveFile = "Receive File";
 
 enum class Attempt { Ok, Failed, Abort };
+
+void CloseAndDelete(UploadFileState& file, const std::string& zipPath) {
+    file.file.Close();
+    file.open = false;
+    (void)CFileNeu::DeleteFileAt(zipPath);
+}
 
 void Warn(BlockChannel& ch, int slotNumber, const char* pattern, const std::string& extra = {}) {
     if (!ch.warn) return;
@@ -66,24 +72,15 @@ Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8
             data = {};
             return Attempt::Ok;
         }
-        auto header = ParseDownloadBlockHeader(frame);
-        if (!header) {
+        ch.cipher.SetKey(ch.sessionKey.data(), 16, 16);
+        const OpenedBlock opened = OpenDownloadBlock(ch.cipher, ch.md5, frame, ch.plain);
+        if (opened.status == BlockStatus::Malformed) {
             // Only N = 2 and a plain length of 2 to 64000 make a usable block.
             Warn(ch, slot::kAnswerCorrupt, "%s '%s'!");
             return Attempt::Failed;
         }
-        ch.cipher.SetKey(ch.sessionKey.data(), 16, 16);
-        std::size_t plainLength = 0;
-        std::uint8_t* plain = ch.plain.data();
-        ch.cipher.DecryptBuffer(rx + kDownloadChunkOffset, kChunkAreaSize, plain, plainLength);
-        const std::size_t count = header->plainLength - 1u;
-        const std::uint8_t m = plain[0];
-        for (std::size_t i = 1; i <= count; ++i) plain[i] ^= m;
-        const std::string digest = ch.md5.HashBytes(plain + 1, count);
-        if (digest.size() != kDigestTextLength ||
-            std::memcmp(digest.data(), header->digest.data(), kDigestTextLength) != 0)
-            return Attempt::Failed;
-        data = std::span<const std::uint8_t>(plain + 1, count);
+        if (opened.status == BlockStatus::DigestMismatch) return Attempt::Failed;  // asked again
+        data = opened.data;
         return Attempt::Ok;
     }
 }
@@ -108,30 +105,22 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
     if (!file.open) {
         if (!file.file.Open(zipPath, CFileNeu::OpenFlags::ReadShared)) return SendBlockResult::Failed;
         file.open = true;
+        file.position = 0;
     }
-    std::uint8_t* plain = ch.plain.data();
     std::uint8_t* tx = ch.transmit.data();
-    const std::size_t n = file.file.Read(plain + 1, kChunkDataMax);
+    const std::size_t n = file.file.Read(ch.plain.data() + 1, kChunkDataMax);
     std::size_t frameLength = 0;
     if (n > 0) {
-        const std::string digest = ch.md5.HashBytes(plain + 1, n);
-        const std::uint8_t m = platform::RandomByte();
-        plain[0] = m;
-        for (std::size_t i = 1; i <= n; ++i) plain[i] ^= m;
         ch.cipher.SetKey(ch.sessionKey.data(), 16, 16);
-        std::size_t c = 0;
-        ch.cipher.EncryptBuffer(plain, n + 1, tx + kUploadChunkOffset, c);
-        // What follows the cipher text in the 64000-byte area is random filler.
-        platform::FillRandom(tx + kUploadChunkOffset + c, kChunkAreaSize - c);
-        UploadBlockHeader header;
-        header.cipherLength = static_cast<std::uint16_t>(c);
-        header.plainLength = static_cast<std::uint16_t>(n + 1);
-        std::memcpy(header.digest.data(), digest.data(),
-                    std::min(digest.size(), kDigestTextLength));
-        WriteUploadBlockHeader(header, std::span<std::uint8_t>(tx, kUploadBlockSize));
+        sentCount = SealUploadBlock(ch.cipher, ch.md5, ch.plain, n,
+                                    std::span<std::uint8_t>(tx, kUploadBlockSize));
+        if (sentCount == 0) return SendBlockResult::Failed;
         frameLength = kUploadBlockSize;
-        sentCount = n + 1;
+        file.position += static_cast<std::int64_t>(n);
     } else {
+        // Read gives 0 for an error too: only a file read to its end may be announced as done,
+        // or the server would store a truncated file as complete.
+        if (file.position != file.file.GetLength()) return SendBlockResult::Failed;
         std::copy(frames::kUploadEnd.begin(), frames::kUploadEnd.end(), tx);
         frameLength = frames::kUploadEnd.size();
     }
@@ -144,22 +133,17 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
         if (pair && (*pair)[0] == 0x55 && (*pair)[1] == 0x33) {
             exchanger.Stored();
             if (n == 0) {
-                file.file.Close();
-                file.open = false;
-                (void)CFileNeu::DeleteFileAt(zipPath);
+                CloseAndDelete(file, zipPath);
                 return SendBlockResult::End;
             }
             return SendBlockResult::Block;
         }
         if (pair && (*pair)[0] == 0x00 && (*pair)[1] == 0x00) continue;  // the same bytes again
         exchanger.Refused();
+        if (n == 0) CloseAndDelete(file, zipPath);
         return SendBlockResult::Failed;
     }
-    if (n == 0 && answered && !ch.shutdown.IsSet()) {
-        file.file.Close();
-        file.open = false;
-        (void)CFileNeu::DeleteFileAt(zipPath);
-    }
+    if (n == 0 && answered && !ch.shutdown.IsSet()) CloseAndDelete(file, zipPath);
     return SendBlockResult::Failed;
 }
 

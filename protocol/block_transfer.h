@@ -56,13 +56,15 @@ public:
 struct UploadFileState {
     CFileNeu& file;
     bool& open;
+    std::int64_t& position;  // bytes read so far; the end frame goes only when it is the length
 };
 
 enum class SendBlockResult { Block, End, Failed };
 
 // Sends the next block of zipPath (opened on the first call) or, at its end, the end-of-file
 // frame; up to 3 attempts, "send again" (00 00) resends the identical bytes. After the end frame
-// has been stored the file is closed and zipPath deleted. sentCount is L or 0.
+// has been answered the file is closed and zipPath deleted. A read error fails without sending
+// the end frame. sentCount is L or 0.
 [[nodiscard]] SendBlockResult SendBlock(BlockChannel& channel, BlockExchanger& exchanger,
                                         UploadFileState file, const std::string& zipPath,
                                         std::size_t& sentCount);

@@ -100,7 +100,9 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.fileReadyLimitMs);
     bool ready = false;
     for (bool first = true; !ready; first = false) {
-        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket)
+        // A server that has gone will never be ready: do not poll it for 90 minutes.
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
+            c.socket->PeerHasClosed())
             return false;
         ready = FileReadyForTX(c, first);
     }
@@ -125,13 +127,15 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
         }
         c.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
-            (void)CFileNeu::DeleteFileAt(datPath);
-            bool unpacked = size > kLargestPackedSize
-                                ? CFileNeu::MoveFileTo(zipPath, datPath)
-                                : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath);
             const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
             {
+                // Unpacking a large file is long local work too: the keep-alive thread holds the
+                // session meanwhile.
                 LocalWork work(c);
+                (void)CFileNeu::DeleteFileAt(datPath);
+                const bool unpacked = size > kLargestPackedSize
+                                          ? CFileNeu::MoveFileTo(zipPath, datPath)
+                                          : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath);
                 (void)CFileNeu::DeleteFileAt(transferPath);
                 ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
             }

@@ -271,9 +271,10 @@ RemoteActionResult RemoteConnection::ActionSendConfigFile(const RemoteTarget& ta
                                      {}};
                 RemoteBlockExchanger exchanger(*this, r.text);
                 bool open = false;
+                std::int64_t position = 0;
                 for (;;) {
                     std::size_t sent = 0;
-                    SendBlockResult s = SendBlock(channel, exchanger, UploadFileState{file_, open},
+                    SendBlockResult s = SendBlock(channel, exchanger, UploadFileState{file_, open, position},
                                                   zipPath, sent);
                     if (s == SendBlockResult::Block) continue;
                     r.ok = s == SendBlockResult::End;
@@ -303,7 +304,7 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
                                   std::chrono::milliseconds(context_.timing.remoteLogsReadyLimitMs);
             bool ready = false;
             while (!ready && std::chrono::steady_clock::now() < deadline &&
-                   !context_.shared.shutdown.IsSet()) {
+                   !context_.shared.shutdown.IsSet() && !socket_->PeerHasClosed()) {
                 std::copy(frames::kFileReadyForTx.begin(), frames::kFileReadyForTx.end(),
                           transmit_.begin());
                 std::size_t received = 0;

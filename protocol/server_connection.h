@@ -98,6 +98,7 @@ public:
     std::string fileReadyExchangeName;
     std::array<std::uint8_t, 16> fileKey{};
     bool uploadFileOpen = false;
+    std::int64_t uploadFilePosition = 0;  // bytes of the open upload file sent so far
 
     KeepAliveRecord keepAlive;
 };

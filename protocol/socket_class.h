@@ -32,12 +32,16 @@ public:
                                            int timeoutMs);
     void Close() override;
     [[nodiscard]] bool IsConnected() const { return connected_; }
+    // true once a receive has seen the end of the stream or a send or receive has seen the
+    // connection reset: nothing will ever arrive again, so polling loops stop at once.
+    [[nodiscard]] bool PeerHasClosed() const { return peerClosed_; }
     [[nodiscard]] std::int64_t LastReceiveMs() const { return lastReceiveMs_; }
 
 private:
     int connectTimeoutMs_;
     int sendStallMs_;
     bool connected_ = false;
+    bool peerClosed_ = false;
     std::uint16_t peerPort_ = 0;
     std::int64_t lastReceiveMs_ = 0;
 };

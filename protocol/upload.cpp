@@ -130,7 +130,7 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
     if (!c.socket) return SendBlockResult::Failed;
     BlockChannel channel = ClientBlockChannel(c);
     ClientBlockExchanger exchanger(c, folder, name);
-    return protocol::SendBlock(channel, exchanger, UploadFileState{c.file, c.uploadFileOpen},
+    return protocol::SendBlock(channel, exchanger, UploadFileState{c.file, c.uploadFileOpen, c.uploadFilePosition},
                                zipPath, sentCount);
 }
 
@@ -165,8 +165,10 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
         c.uploadFileOpen = false;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(t.serverAvailableLimitMs);
-        while (c.connected.load() && !shared.shutdown.IsSet() &&
-               std::chrono::steady_clock::now() < deadline && !ServerAvailable(c)) {
+        // A server that has closed the connection will never become available again.
+        while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() &&
+               !shared.shutdown.IsSet() && std::chrono::steady_clock::now() < deadline &&
+               !ServerAvailable(c)) {
             shared.shutdown.WaitFor(t.serverAvailablePollMs);
         }
         while (c.socket && c.socket->ReceiveTimed(c.receive.data(), kFrameBufferSize,

@@ -2,6 +2,8 @@
 // A client connection wired to a scripted peer, with a recording main window, English texts and
 // a shortened Timing; plus the server's half of the session-key agreement and of sealing.
 
+#include "protocol/data_block.h"
+#include "protocol/frames.h"
 #include "protocol/message_sink.h"
 #include "protocol/protocol_context.h"
 #include "protocol/sealing.h"
@@ -10,15 +12,20 @@
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
 #include "scripted_peer.h"
+#include "shared/md5.h"
 #include "shared/message_table.h"
 #include "shared/rijndael.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
+#include "shared/zip_util.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -131,6 +138,87 @@ inline Bytes Unseal(const std::array<std::uint8_t, 16>& key, const std::uint8_t*
 inline constexpr std::array<std::uint8_t, 16> kSessionKey = {1, 2,  3,  4,  5,  6,  7,  8,
                                                              9, 10, 11, 12, 13, 14, 15, 16};
 
+// The body of a long frame (P at bytes 4 and 5, the sealed payload from byte 6).
+inline Bytes LongFrameBody(const std::array<std::uint8_t, 16>& key, const Bytes& frame,
+                           std::size_t bodyLength) {
+    if (frame.size() != kLongFrameSize) return {};
+    const std::size_t p = (frame[4] << 8) | frame[5];
+    if (p > kLongPayloadMax) return {};
+    return Unseal(key, frame.data() + kLongPayloadOffset, p, bodyLength);
+}
+
+// A download block of data as the server sends it, under key. digestFlip spoils the digest.
+inline Bytes DownloadBlock(const std::array<std::uint8_t, 16>& key, const Bytes& data,
+                           bool spoilDigest = false) {
+    CRijndael cipher;
+    cipher.SetKey(key.data(), 16, 16);
+    CMD5 md5;
+    if (data.empty() || data.size() > kChunkDataMax) return {};
+    Bytes plain(kChunkAreaSize + 16);
+    std::copy(data.begin(), data.end(), plain.begin() + 1);
+    Bytes block(kDownloadBlockSize);
+    if (SealDownloadBlock(cipher, md5, plain, data.size(), block) == 0) return {};
+    if (spoilDigest) {
+        block[kDownloadDigestOffset] = block[kDownloadDigestOffset] == '0' ? '1' : '0';
+    }
+    return block;
+}
+
+// The file bytes of an upload block, or nullopt when it does not open.
+inline std::optional<Bytes> UploadBlockData(const std::array<std::uint8_t, 16>& key,
+                                            const Bytes& block) {
+    CRijndael cipher;
+    cipher.SetKey(key.data(), 16, 16);
+    CMD5 md5;
+    Bytes plain(kChunkAreaSize + 16);
+    OpenedBlock opened = OpenUploadBlock(cipher, md5, block, plain);
+    if (opened.status != BlockStatus::Ok) return std::nullopt;
+    return Bytes(opened.data.begin(), opened.data.end());
+}
+
+// "FileReadyForTX" answered ready with the digest of the file the server offers.
+inline Bytes FileReadyReply(const std::string& digest, std::uint8_t marker = 0xAA) {
+    Bytes data = {marker};
+    data.insert(data.end(), digest.begin(), digest.end());
+    data.push_back(0);  // no web-exchange name
+    return ReplyFrame(0x30, data);
+}
+
+inline Bytes Status(std::uint8_t code, std::uint8_t a, std::uint8_t b) {
+    return ReplyFrame(code, {a, b});
+}
+
+// content packed as the one entry "transfer.dat", as the server sends a file.
+inline Bytes Packed(const quillet::test::TempFolder& folder, const std::string& content) {
+    const std::string source = folder.Write("pack-source.dat", content);
+    const std::string zipPath = folder / "pack.zip";
+    std::filesystem::remove(zipPath);
+    CZipUtil zip;
+    if (!zip.SetArchive(zipPath) || !zip.AddFile("transfer.dat", source)) return {};
+    const std::string bytes = quillet::test::TempFolder::Read(zipPath);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// The unpacked content of ZIP bytes that arrived at the server.
+inline std::string Unpacked(const quillet::test::TempFolder& folder, const Bytes& zipBytes) {
+    const std::string zipPath =
+        folder.Write("arrived.zip", std::string(zipBytes.begin(), zipBytes.end()));
+    const std::string target = folder / "arrived.dat";
+    if (!CZipUtil().ExtractFile(zipPath, "transfer.dat", target)) return "<not a zip>";
+    return quillet::test::TempFolder::Read(target);
+}
+
+// Pseudo-random text of n bytes (poorly compressible), the same for the same seed.
+inline std::string NoiseText(std::size_t n, unsigned seed = 7) {
+    std::string s(n, '\0');
+    unsigned x = seed * 2654435761u + 1;
+    for (auto& ch : s) {
+        x = x * 1664525u + 1013904223u;
+        ch = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
 class ProtocolFixture : public ::testing::Test {
 protected:
     ProtocolFixture() : site(SiteSettings::BuiltIn()), timing(FastTiming()) {
@@ -154,8 +242,23 @@ protected:
         c->loggedIn.store(true);
         c->sessionKey = kSessionKey;
         c->projectName = "Alpha";
+        c->projectRoot = root.Path();
+        shared.SetBaseFolder(base.Path());
         return c;
     }
+
+    // What a test leaves in Temp (the folder exists once a transfer has run).
+    std::vector<std::string> TempFiles() {
+        std::vector<std::string> out;
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator(base / "Temp", ignored))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+
+    quillet::test::TempFolder base;     // the client's base folder
+    quillet::test::TempFolder root;     // the project root
+    quillet::test::TempFolder scratch;  // the server's side of the test
 
     SiteSettings site;
     Timing timing;

@@ -50,6 +50,19 @@ public:
         head.insert(head.end(), rest.begin(), rest.end());
         return head;
     }
+    // Any client request: a 512-byte long frame (codes 0x22, 0x32, 0x34, 0x35), a 64042-byte
+    // upload block (0x33 with N = 5) or a short frame.
+    Bytes ReadRequest(int timeoutMs = 5000) {
+        Bytes head = Read(4, timeoutMs);
+        if (head.size() < 4) return head;
+        const std::uint8_t code = head[2];
+        std::size_t more = head[3] + 1u;
+        if (code == 0x22 || code == 0x32 || code == 0x34 || code == 0x35) more = 512 - 4;
+        if (code == 0x33 && head[3] == 5) more = 64042 - 4;
+        Bytes rest = Read(more, timeoutMs);
+        head.insert(head.end(), rest.begin(), rest.end());
+        return head;
+    }
     bool Write(const Bytes& bytes) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
