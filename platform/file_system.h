@@ -41,6 +41,21 @@ struct FileStatus {
 [[nodiscard]] bool IsLockedForWriting(const std::string& path);
 // Names in a folder, without "." and ".."; empty when it cannot be read.
 [[nodiscard]] std::vector<std::string> ListFolder(const std::string& path);
+
+enum class EntryKind { File, Folder, Link, Other };
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Other;
+    std::int64_t size = 0;
+    std::int64_t modifiedUnixNanos = 0;  // last write time
+};
+
+// The entries of a folder (without "." and "..") with the status of each; links are reported as
+// links, never followed, and an entry that vanishes while it is read is left out. Unlike
+// ListFolder this tells an unreadable folder from an empty one: nullopt when the folder cannot be
+// opened, read to its end, or an entry's status cannot be taken.
+[[nodiscard]] std::optional<std::vector<FolderEntry>> ListFolderEntries(const std::string& path);
 [[nodiscard]] bool SetModifiedTime(const std::string& path, std::int64_t unixNanos);
 // Free bytes for an unprivileged user on the file system holding path; -1 on failure.
 [[nodiscard]] std::int64_t FreeSpace(const std::string& path);

@@ -112,6 +112,41 @@ std::vector<std::string> ListFolder(const std::string& path) {
     return names;
 }
 
+std::optional<std::vector<FolderEntry>> ListFolderEntries(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return std::nullopt;
+    const int dirFd = ::dirfd(dir.get());
+    std::vector<FolderEntry> entries;
+    for (;;) {
+        errno = 0;
+        dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) return std::nullopt;
+            break;
+        }
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        // Relative to the open folder: no path walk per entry, and no race with a renamed parent.
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            return std::nullopt;
+        }
+        FolderEntry e;
+        e.name = std::move(name);
+        e.kind = S_ISREG(st.st_mode)   ? EntryKind::File
+                 : S_ISDIR(st.st_mode) ? EntryKind::Folder
+                 : S_ISLNK(st.st_mode) ? EntryKind::Link
+                                       : EntryKind::Other;
+        e.size = st.st_size;
+        e.modifiedUnixNanos =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
 bool SetModifiedTime(const std::string& path, std::int64_t unixNanos) {
     struct timespec times[2];
     times[0].tv_sec = 0;

@@ -1,0 +1,41 @@
+#pragma once
+// Which names a scan leaves out: the project's folder and file filters, the "~" lock files and
+// hidden files. The storage server builds its list by the same rules, or the hashes never match.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::sync {
+
+class ScanFilter {
+public:
+    ScanFilter() = default;
+    // Empty texts are dropped: an empty fragment would match every name.
+    ScanFilter(std::vector<std::string> folderFilters, std::vector<std::string> fileFilters);
+
+    // The folder's own name equals a folder filter (exact, case-sensitive); the folder is left
+    // out with everything below it.
+    [[nodiscard]] bool ExcludesFolder(std::string_view name) const;
+    // Some component of a Foldername (components joined by backslashes) equals a folder filter:
+    // the same folders that ExcludesFolder keeps out of a local scan, seen in a list.
+    [[nodiscard]] bool ExcludesFolderPath(std::string_view foldername) const;
+    // The name contains a file filter anywhere (case-sensitive substring).
+    [[nodiscard]] bool MatchesFileFilter(std::string_view name) const;
+    // What the scan leaves out of a folder's files: a file filter matches, or an office lock file.
+    [[nodiscard]] bool ExcludesFile(std::string_view name) const;
+
+    // Names beginning with "~" (office lock files) are never recorded.
+    [[nodiscard]] static bool IsLockFileName(std::string_view name);
+    // The POSIX form of the hidden attribute: the name begins with ".".
+    [[nodiscard]] static bool IsHiddenName(std::string_view name);
+
+    [[nodiscard]] const std::vector<std::string>& FolderFilters() const { return folderFilters_; }
+    [[nodiscard]] const std::vector<std::string>& FileFilters() const { return fileFilters_; }
+
+private:
+    std::vector<std::string> folderFilters_;
+    std::vector<std::string> fileFilters_;
+};
+
+}  // namespace quillet::sync

@@ -1,0 +1,17 @@
+#pragma once
+// Size and free space of the file system that holds a path.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillet::platform {
+
+struct DiskSpace {
+    std::int64_t totalBytes = 0;
+    std::int64_t freeBytes = 0;  // available to an unprivileged user
+};
+
+[[nodiscard]] std::optional<DiskSpace> DiskSpaceOf(const std::string& path);
+
+}  // namespace quillet::platform

@@ -1,0 +1,14 @@
+#include "platform/local_time.h"
+
+#include <ctime>
+
+namespace quillet::platform {
+
+LocalTime LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace quillet::platform

@@ -1,0 +1,27 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace quillet::platform {
+
+bool StartDetached(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty()) return false;
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // Reap the child whenever it ends, so that it never lingers as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+}  // namespace quillet::platform

@@ -1,0 +1,13 @@
+#pragma once
+// Starting another program, always with an argument vector and never through a shell.
+
+#include <string>
+#include <vector>
+
+namespace quillet::platform {
+
+// Starts arguments[0] (searched in PATH when it has no slash) with the arguments and does not
+// wait for it; the child is reaped in the background. false when it could not be started.
+[[nodiscard]] bool StartDetached(const std::vector<std::string>& arguments);
+
+}  // namespace quillet::platform

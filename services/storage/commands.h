@@ -1,0 +1,82 @@
+#pragma once
+// The command handlers of the storage server, grouped by kind in their own files, and what each
+// of them gets. A handler sends exactly the reply its command expects (or none for keep-alive).
+
+#include "protocol/request_frames.h"
+#include "services/storage/connection.h"
+#include "services/storage/server_context.h"
+#include "services/storage/session.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillet::storage {
+
+struct CommandContext {
+    ServerContext& server;
+    Session& session;
+    Connection& link;
+    std::string peer;  // address text for log lines
+
+    void Log(LogLevel level, const std::string& text) const { server.log.Write(level, peer + ": " + text); }
+    // The 7-byte status reply.
+    bool Status(std::uint8_t code, std::uint8_t first, std::uint8_t second) const;
+    // A reply frame with these data bytes.
+    bool Reply(std::uint8_t code, std::span<const std::uint8_t> data) const;
+    // Decrypts a payload sealed under the session key; the body runs to the end of the whole
+    // blocks (the readers take their own lengths from it). nullopt without a key or whole block.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> Unseal(std::span<const std::uint8_t> sealed) const;
+};
+
+// Status data shared by many replies.
+inline constexpr std::uint8_t kOk0 = 0x55, kOk1 = 0x33;
+inline constexpr std::uint8_t kFailed = 0xEE;  // both bytes: the command failed or was refused
+
+using Handler = void (*)(CommandContext&, const protocol::RequestFrame&);
+
+// session_commands.cpp
+void HandlePing(CommandContext&, const protocol::RequestFrame&);
+void HandleServerAvailable(CommandContext&, const protocol::RequestFrame&);
+void HandleKeepAlive(CommandContext&, const protocol::RequestFrame&);
+void HandleGetDiscSpace(CommandContext&, const protocol::RequestFrame&);
+void HandleGetSessionKey(CommandContext&, const protocol::RequestFrame&);
+void HandleLogin(CommandContext&, const protocol::RequestFrame&);
+void HandleLogout(CommandContext&, const protocol::RequestFrame&);
+void HandleGetExternalIp(CommandContext&, const protocol::RequestFrame&);
+void HandleGetTemperature(CommandContext&, const protocol::RequestFrame&);
+void HandleChangeUserPassword(CommandContext&, const protocol::RequestFrame&);
+// transfer_commands.cpp
+void HandlePrepareReceiveFile(CommandContext&, const protocol::RequestFrame&);
+void HandleFileReadyForTx(CommandContext&, const protocol::RequestFrame&);
+void HandleReceiveFile(CommandContext&, const protocol::RequestFrame&);
+void HandlePrepareTransmitFile(CommandContext&, const protocol::RequestFrame&);
+void HandleUpload(CommandContext&, const protocol::RequestFrame&);
+void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
+// scan_commands.cpp
+void HandleRescanServer(CommandContext&, const protocol::RequestFrame&);
+void HandleRescanServerDone(CommandContext&, const protocol::RequestFrame&);
+void HandlePrepareXmlFile(CommandContext&, const protocol::RequestFrame&);
+// remote_commands.cpp
+void HandleLoginServerRemote(CommandContext&, const protocol::RequestFrame&);
+void HandleChangeServerRemotePassword(CommandContext&, const protocol::RequestFrame&);
+void HandlePrepareXmlConfigFile(CommandContext&, const protocol::RequestFrame&);
+void HandlePrepareServerLogs(CommandContext&, const protocol::RequestFrame&);
+// setup_commands.cpp
+void HandleReadGlobalKey(CommandContext&, const protocol::RequestFrame&);
+void HandleReadRemotePassword(CommandContext&, const protocol::RequestFrame&);
+void HandleReadServerVersion(CommandContext&, const protocol::RequestFrame&);
+void HandleReadMachineIdentifier(CommandContext&, const protocol::RequestFrame&);
+void HandleReadSetupStatus(CommandContext&, const protocol::RequestFrame&);
+void HandleSendFirstConfiguration(CommandContext&, const protocol::RequestFrame&);
+void HandleStartServerUpdate(CommandContext&, const protocol::RequestFrame&);
+
+// Ends whatever the session held (transfer files, client place, key) and returns it to Fresh.
+void EndSession(CommandContext& c);
+// Offers a file for download: packs it in the background; "FileReadyForTX" answers ready when
+// done. packed true: path is already the file to send (the server logs), only its digest is taken.
+void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked);
+
+}  // namespace quillet::storage

@@ -1,0 +1,44 @@
+#pragma once
+// The live configuration, shared by every connection. Changes (passwords, the first
+// configuration) are applied to a copy, written to the file and only then made live, so the file
+// and the memory never disagree.
+
+#include "services/storage/server_config.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace quillet::storage {
+
+class ConfigStore {
+public:
+    ConfigStore(ServerConfig config, std::string path, const SiteSettings& site)
+        : config_(std::move(config)), path_(std::move(path)), site_(site) {}
+
+    // A copy of the current configuration.
+    [[nodiscard]] ServerConfig Snapshot() const {
+        std::lock_guard lock(mutex_);
+        return config_;
+    }
+    // Runs change on a copy; when it returns true the copy is saved and becomes live. false when
+    // change refused or the file could not be written (nothing changes then).
+    bool Update(const std::function<bool(ServerConfig&)>& change) {
+        std::lock_guard lock(mutex_);
+        ServerConfig copy = config_;
+        if (!change(copy) || !CheckServerConfig(copy).empty() || !SaveServerConfig(copy, path_, site_))
+            return false;
+        config_ = std::move(copy);
+        return true;
+    }
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    [[nodiscard]] const SiteSettings& Site() const { return site_; }
+
+private:
+    mutable std::mutex mutex_;  // guards config_ and writes of the file
+    ServerConfig config_;
+    const std::string path_;
+    const SiteSettings& site_;
+};
+
+}  // namespace quillet::storage

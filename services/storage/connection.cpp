@@ -1,0 +1,72 @@
+#include "services/storage/connection.h"
+
+#include "protocol/request_frames.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace quillet::storage {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kStopCheckMs = 200;  // how soon a stop of the server is noticed
+
+int MsLeft(Clock::time_point deadline) {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+}
+
+}  // namespace
+
+ReadOutcome Connection::ReadExact(std::size_t at, std::size_t count, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t got = 0;
+    while (got < count) {
+        if (stopping_) return ReadOutcome::Stopping;
+        const int left = MsLeft(deadline);
+        if (left == 0) return ReadOutcome::Stalled;
+        if (!socket_.WaitReadable(std::min(left, kStopCheckMs))) continue;
+        const auto r = socket_.Receive(buffer_.data() + at + got, count - got);
+        if (r.kind == platform::IoResult::Kind::Done) got += r.count;
+        else if (r.kind == platform::IoResult::Kind::PeerClosed || r.kind == platform::IoResult::Kind::Failed)
+            return ReadOutcome::Closed;
+    }
+    return ReadOutcome::Frame;
+}
+
+ReadOutcome Connection::ReadFrame(int idleMs, int frameMs) {
+    length_ = 0;
+    const auto idleDeadline = Clock::now() + std::chrono::milliseconds(idleMs);
+    for (;;) {
+        if (stopping_) return ReadOutcome::Stopping;
+        const int left = MsLeft(idleDeadline);
+        if (left == 0) return ReadOutcome::Idle;
+        if (socket_.WaitReadable(std::min(left, kStopCheckMs))) break;
+    }
+    if (buffer_.size() < 4) buffer_.resize(4);
+    ReadOutcome r = ReadExact(0, 4, frameMs);
+    if (r != ReadOutcome::Frame) return r;
+    const std::size_t total = protocol::RequestFrameLength(std::span<const std::uint8_t, 4>(buffer_.data(), 4));
+    if (total == 0) return ReadOutcome::BadMagic;
+    // The buffer grows to the largest frame only for connections that send one.
+    if (buffer_.size() < total) buffer_.resize(total);
+    r = ReadExact(4, total - 4, frameMs);
+    if (r != ReadOutcome::Frame) return r;
+    length_ = total;
+    return ReadOutcome::Frame;
+}
+
+bool Connection::Send(std::span<const std::uint8_t> bytes) {
+    std::size_t sent = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (sent < bytes.size()) {
+        if (MsLeft(deadline) == 0 || stopping_) return false;
+        const auto r = socket_.Send(bytes.data() + sent, bytes.size() - sent);
+        if (r.kind == platform::IoResult::Kind::Done) sent += r.count;
+        else if (r.kind == platform::IoResult::Kind::WouldBlock) (void)socket_.WaitWritable(kStopCheckMs);
+        else return false;
+    }
+    return true;
+}
+
+}  // namespace quillet::storage

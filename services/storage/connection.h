@@ -1,0 +1,42 @@
+#pragma once
+// The byte side of one client connection: reads whole request frames with an idle time-out
+// between frames and a frame time-out inside one, and sends replies. A peer that stalls only
+// holds its own connection.
+
+#include "platform/socket.h"
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillet::storage {
+
+enum class ReadOutcome { Frame, Idle, Stalled, Closed, BadMagic, Stopping };
+
+class Connection {
+public:
+    Connection(platform::TcpSocket socket, const std::atomic<bool>& stopping)
+        : socket_(std::move(socket)), stopping_(stopping) {}
+
+    // Waits up to idleMs for the first byte of a frame, then up to frameMs for the rest. On
+    // Frame, Bytes() holds the whole frame.
+    [[nodiscard]] ReadOutcome ReadFrame(int idleMs, int frameMs);
+    [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return {buffer_.data(), length_}; }
+    [[nodiscard]] bool Send(std::span<const std::uint8_t> bytes);
+    // true when a request has begun to arrive (used while waiting on slow work).
+    [[nodiscard]] bool HasInput() { return socket_.WaitReadable(0); }
+    void Close() { socket_.Shutdown(); }
+
+private:
+    // Reads count bytes to buffer_[at..]; false on time-out, close or error.
+    ReadOutcome ReadExact(std::size_t at, std::size_t count, int timeoutMs);
+
+    platform::TcpSocket socket_;
+    const std::atomic<bool>& stopping_;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(8);
+    std::size_t length_ = 0;
+};
+
+}  // namespace quillet::storage

@@ -1,0 +1,95 @@
+#include "services/storage/connection_runner.h"
+
+#include "services/storage/command_table.h"
+#include "services/storage/commands.h"
+
+#include <array>
+#include <cstdio>
+
+namespace quillet::storage {
+namespace {
+
+// Commands that answer about work still running, so they must not wait for it.
+bool AnswersWhileBusy(std::uint8_t code) {
+    return code == 0x01 || code == 0x02 || code == 0x04 || code == 0x05 || code == 0x16 ||
+           code == 0x17 || code == 0x30 || code == 0x31;
+}
+
+std::string Hex2(std::uint8_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02X", v);
+    return b;
+}
+
+// The answer to a command that is refused or malformed: the form its sender waits for, where it
+// has one, saying "failed".
+void RefusalReply(CommandContext& c, std::uint8_t code, protocol::RequestKind kind) {
+    if (code == 0x04) return;  // keep-alive has no reply
+    if (code == 0x11) {
+        std::array<std::uint8_t, 35> data{};
+        data.fill('0');
+        data[0] = 0x55;
+        data[1] = 0x00;
+        data[34] = 0;
+        (void)c.Reply(code, data);
+        return;
+    }
+    if (code == 0x33 && kind == protocol::RequestKind::UploadBlock && c.session.upload.active) {
+        (void)c.Status(code, 0x00, 0x00);  // a damaged block: send it again
+        return;
+    }
+    (void)c.Status(code, kFailed, kFailed);
+}
+
+}  // namespace
+
+void ServeConnection(ServerContext& server, platform::TcpSocket socket, const std::string& peer) {
+    Connection link(std::move(socket), server.stopping);
+    Session session;
+    CommandContext c{server, session, link, peer};
+    for (;;) {
+        const ServerConfig config = server.config.Snapshot();
+        const ReadOutcome outcome = link.ReadFrame(config.idleTimeoutSeconds * 1000, config.frameTimeoutSeconds * 1000);
+        if (outcome == ReadOutcome::Idle) {
+            c.Log(LogLevel::Info, "connection closed after " + std::to_string(config.idleTimeoutSeconds) + " s without a request");
+            break;
+        }
+        if (outcome == ReadOutcome::Stalled) {
+            c.Log(LogLevel::Warning, "connection closed: a frame stopped arriving half-way");
+            break;
+        }
+        if (outcome == ReadOutcome::BadMagic) {
+            c.Log(LogLevel::Warning, "connection closed: data that is not a request frame");
+            break;
+        }
+        if (outcome != ReadOutcome::Frame) break;
+        const auto bytes = link.Bytes();
+        const protocol::RequestParse parse = protocol::ParseRequestFrame(bytes);
+        const std::uint8_t code = bytes[2];
+        if (parse.error != protocol::RequestError::None) {
+            c.Log(LogLevel::Warning, "malformed frame for code " + Hex2(code) +
+                                         (parse.error == protocol::RequestError::BadChecksum ? " (checksum)" : " (length)"));
+            RefusalReply(c, code, protocol::IsLongFrameCode(code) ? protocol::RequestKind::Long
+                                   : bytes.size() == 64042 ? protocol::RequestKind::UploadBlock
+                                                           : protocol::RequestKind::Short);
+            continue;
+        }
+        const CommandEntry* entry = FindCommand(code);
+        if (entry == nullptr) {
+            c.Log(LogLevel::Warning, "unknown command code " + Hex2(code));
+            RefusalReply(c, code, parse.frame.kind);
+            continue;
+        }
+        if (!Allowed(entry->access, session.stage)) {
+            if (code != 0x04) c.Log(LogLevel::Warning, std::string("refused \"") + entry->name + "\" in this state of the session");
+            RefusalReply(c, code, parse.frame.kind);
+            continue;
+        }
+        if (!AnswersWhileBusy(code)) session.job.Wait();
+        entry->handler(c, parse.frame);
+    }
+    EndSession(c);
+    link.Close();
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,128 @@
+#include "services/storage/file_store.h"
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/local_time.h"
+#include "platform/random.h"
+#include "shared/file_neu.h"
+#include "shared/md5.h"
+#include "shared/zip_util.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace quillet::storage {
+namespace {
+
+constexpr std::int64_t kWindowsToUnixSeconds = 11644473600LL;
+
+std::string DayName(int year, int month, int day) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", year, month, day);
+    return b;
+}
+
+bool SyncFile(const std::string& path) {
+    platform::File f;
+    return f.Open(path, platform::FileMode::ReadWrite) && f.Sync();
+}
+
+}  // namespace
+
+std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
+    CFileNeu::CreateFolderPath(paths.Temp());
+    std::uint8_t r[12];
+    platform::FillRandom(r, sizeof r);
+    return paths.Temp() + "/" + HexLower(r, sizeof r) + extension;
+}
+
+std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime) {
+    return (windowsTime - kWindowsToUnixSeconds * 10000000LL) * 100;
+}
+
+bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
+                 const std::string& source) {
+    const platform::LocalTime t = platform::LocalNow();
+    std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
+    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
+    if (platform::Exists(target)) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
+        const std::string base = target + suffix;
+        target = base;
+        for (int i = 2; platform::Exists(target); ++i) {
+            if (i > 1000) return false;
+            target = base + "-" + std::to_string(i);
+        }
+    }
+    return platform::RenameNoReplace(source, target);
+}
+
+void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
+    using namespace std::chrono;
+    const platform::LocalTime t = platform::LocalNow();
+    const sys_days today = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                                          day{static_cast<unsigned>(t.day)}};
+    const std::string root = paths.Trash(project);
+    for (const auto& name : platform::ListFolder(root)) {
+        int y = 0, m = 0, d = 0;
+        if (name.size() != 10 || std::sscanf(name.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) continue;
+        const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+        if (!ymd.ok()) continue;
+        if ((today - sys_days{ymd}).count() > days) (void)platform::RemoveTree(root + "/" + name);
+    }
+}
+
+StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
+                        const std::string& relativeFile, const std::string& target,
+                        const UploadedFile& upload) {
+    std::string plain = upload.receivedPath;
+    if (upload.size <= kLargestPackedSize) {
+        plain = NewTempPath(paths, ".dat");
+        CZipUtil zip;
+        const bool extracted = zip.ExtractFile(upload.receivedPath, "transfer.dat", plain);
+        (void)platform::RemoveFile(upload.receivedPath);
+        if (!extracted) {
+            (void)platform::RemoveFile(plain);
+            return StoreResult::Unpacked;
+        }
+    }
+    auto fail = [&](StoreResult r) {
+        (void)platform::RemoveFile(plain);
+        return r;
+    };
+    CMD5 md5;
+    if (CFileNeu::GetFileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
+        return fail(StoreResult::DigestMismatch);
+    if (!SyncFile(plain) || !platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime)))
+        return fail(StoreResult::Failed);
+    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
+    if (platform::Exists(target) && !MoveToTrash(paths, project, relativeFile, target))
+        return fail(StoreResult::Failed);
+    if (!platform::RenameReplace(plain, target)) return fail(StoreResult::Failed);
+    return StoreResult::Stored;
+}
+
+bool PackForDownload(const DataPaths& paths, const std::string& source, PackedFile& out) {
+    const std::int64_t size = CFileNeu::GetFileLength(source);
+    if (size < 0) return false;
+    out.zipPath = NewTempPath(paths, ".zip");
+    CMD5 md5;
+    if (size > kLargestPackedSize) {
+        if (!platform::CopyFile(source, out.zipPath, true)) return false;
+        out.digest = md5.HashFile(out.zipPath);
+        return !out.digest.empty();
+    }
+    // The snapshot keeps the digest and the packed bytes the same file even when the original is
+    // replaced while we pack.
+    const std::string snapshot = NewTempPath(paths, ".dat");
+    bool ok = platform::CopyFile(source, snapshot, true);
+    if (ok) out.digest = md5.HashFile(snapshot);
+    CZipUtil zip;
+    ok = ok && !out.digest.empty() && zip.SetArchive(out.zipPath) && zip.AddFile("transfer.dat", snapshot);
+    (void)platform::RemoveFile(snapshot);
+    if (!ok) (void)platform::RemoveFile(out.zipPath);
+    return ok;
+}
+
+}  // namespace quillet::storage

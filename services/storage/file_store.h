@@ -1,0 +1,51 @@
+#pragma once
+// Writing project files safely: a file reaches its real name only by a rename, after it has been
+// unpacked, checked against its digest and synced; a file that is replaced or deleted first goes
+// to the project's trash folder (DATA/trash/PROJECT/YYYY-MM-DD/...), from where an administrator
+// can bring it back.
+
+#include "services/storage/project_paths.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillet::storage {
+
+// Files above this size travel unpacked.
+inline constexpr std::int64_t kLargestPackedSize = 2147483647;
+
+// A fresh, unused path in DATA/tmp with the given extension.
+[[nodiscard]] std::string NewTempPath(const DataPaths& paths, const std::string& extension);
+// Windows file time (100 ns since 1601) to Unix nanoseconds and back.
+[[nodiscard]] std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime);
+
+enum class StoreResult { Stored, Unpacked, DigestMismatch, Failed };
+
+struct UploadedFile {
+    std::string receivedPath;  // the packed (or, above the limit, plain) bytes as they arrived
+    std::int64_t size = 0;     // declared size of the file
+    std::string digest;        // declared HashFile of the file
+    std::int64_t windowsTime = 0;
+};
+
+// Unpacks and checks the upload, then places it at target (folders are created). The file that
+// stood there goes to the trash. receivedPath is removed in every case.
+[[nodiscard]] StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
+                                      const std::string& relativeFile, const std::string& target,
+                                      const UploadedFile& upload);
+// Moves a project file (relative path within the project) to the trash. false when it could not
+// be moved.
+[[nodiscard]] bool MoveToTrash(const DataPaths& paths, const std::string& project,
+                               const std::string& relativeFile, const std::string& source);
+// Removes trash day folders older than days.
+void PurgeTrash(const DataPaths& paths, const std::string& project, int days);
+
+struct PackedFile {
+    std::string zipPath;  // in DATA/tmp; the caller removes it
+    std::string digest;   // HashFile of the file as it was packed
+};
+// Takes a snapshot of source and packs it as the one entry "transfer.dat" (files above the limit
+// are copied unpacked). false when the file cannot be read.
+[[nodiscard]] bool PackForDownload(const DataPaths& paths, const std::string& source, PackedFile& out);
+
+}  // namespace quillet::storage

@@ -1,0 +1,37 @@
+#pragma once
+// Where things lie in the data folder, and the checks that keep every name from a request inside
+// its project. Folder texts are those of the server list: components separated by backslashes,
+// "RootFolder" for the project root.
+
+#include "services/storage/server_config.h"
+
+#include <optional>
+#include <string>
+
+namespace quillet::storage {
+
+struct DataPaths {
+    std::string data;
+    [[nodiscard]] std::string Projects() const { return data + "/projects"; }
+    [[nodiscard]] std::string ProjectRoot(const std::string& project) const { return Projects() + "/" + project; }
+    [[nodiscard]] std::string Trash(const std::string& project) const { return data + "/trash/" + project; }
+    [[nodiscard]] std::string Temp() const { return data + "/tmp"; }
+    [[nodiscard]] std::string Logs() const { return data + "/logs"; }
+    [[nodiscard]] std::string Uploads() const { return data + "/config"; }
+    [[nodiscard]] std::string BackupLock() const { return data + "/backup.lock"; }
+};
+
+// One path component from a request: not empty, not "." or "..", no separator, no control or NUL
+// character, no ':' (a drive letter on the client's side).
+[[nodiscard]] bool IsSafeComponent(const std::string& component);
+// The relative native path of a folder text ("" for "RootFolder"); nullopt when any component is
+// unsafe or the text is empty.
+[[nodiscard]] std::optional<std::string> FolderToRelative(const std::string& folder);
+// root + folder + name, or nullopt when the folder or the name is unsafe.
+[[nodiscard]] std::optional<std::string> FileInProject(const std::string& root, const std::string& folder,
+                                                       const std::string& name);
+// Whether the user may write into the folder: no NoWrite entry equals the folder or one of its
+// parents, and none is "RootFolder".
+[[nodiscard]] bool MayWrite(const UserRecord& user, const std::string& folder);
+
+}  // namespace quillet::storage

@@ -1,0 +1,128 @@
+// Commands of the server-remote program: its login, its password, configuration files sent to
+// the server and the server's logs sent back.
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "protocol/request_readers.h"
+#include "services/storage/commands.h"
+#include "services/storage/file_store.h"
+#include "shared/file_neu.h"
+#include "shared/text_forms.h"
+#include "shared/zip_util.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quillet::storage {
+namespace {
+
+constexpr const char* kServerConfigName = "QuilletServer.xml";
+// A refused password costs the guesser this long.
+constexpr auto kRefusalPause = std::chrono::milliseconds(500);
+
+}  // namespace
+
+// The pending name under which an uploaded server configuration waits for the next start.
+std::string PendingConfigPath(const std::string& configPath) { return configPath + ".pending"; }
+
+void HandleLoginServerRemote(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto texts = body ? protocol::ReadCountedTexts(*body, 0, 0) : std::nullopt;
+    const ServerConfig config = c.server.config.Snapshot();
+    if (!texts || HashPassword((*texts)[0], c.server.site) != config.remotePasswordHash) {
+        c.Log(LogLevel::Warning, "remote login refused");
+        std::this_thread::sleep_for(kRefusalPause);
+        (void)c.Status(0x13, kFailed, kFailed);
+        return;
+    }
+    c.session.stage = Stage::Remote;
+    c.Log(LogLevel::Info, "server remote logged in");
+    (void)c.Status(0x13, kOk0, kOk1);
+}
+
+void HandleChangeServerRemotePassword(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto texts = body ? protocol::ReadCountedTexts(*body, 0, 2) : std::nullopt;
+    bool changed = false;
+    if (texts && (*texts)[2].empty() && !(*texts)[1].empty()) {
+        const SiteSettings& site = c.server.site;
+        changed = c.server.config.Update([&](ServerConfig& config) {
+            if (HashPassword((*texts)[0], site) != config.remotePasswordHash) return false;
+            config.remotePasswordHash = HashPassword((*texts)[1], site);
+            return true;
+        });
+    }
+    c.Log(changed ? LogLevel::Info : LogLevel::Warning,
+          changed ? "remote password changed" : "remote password change refused");
+    (void)c.Status(0x40, changed ? kOk0 : kFailed, changed ? kOk1 : kFailed);
+}
+
+void HandlePrepareXmlConfigFile(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto texts = body ? protocol::ReadCountedTexts(*body, 0, 0) : std::nullopt;
+    if (!texts || !IsSafeComponent((*texts)[0]) || (*texts)[0][0] == '.') {
+        c.Log(LogLevel::Warning, "refused configuration file name");
+        (void)c.Status(0x23, kFailed, kFailed);
+        return;
+    }
+    UploadState& u = c.session.upload;
+    if (u.active) {
+        u.file.Close();
+        (void)platform::RemoveFile(u.receivedPath);
+    }
+    u = UploadState{};
+    u.kind = UploadKind::ConfigFile;
+    u.name = (*texts)[0];
+    u.folder = "config";
+    u.target = u.name == kServerConfigName ? PendingConfigPath(c.server.config.Path())
+                                           : c.server.paths.Uploads() + "/" + u.name;
+    u.receivedPath = NewTempPath(c.server.paths, ".part");
+    if (!u.file.Open(u.receivedPath, platform::FileMode::CreateNew)) {
+        u = UploadState{};
+        (void)c.Status(0x23, kFailed, kFailed);
+        return;
+    }
+    u.active = true;
+    (void)c.Status(0x23, kOk0, kOk1);
+}
+
+void StoreConfigUpload(const ServerContext& server, const UploadState& upload) {
+    const std::string plain = NewTempPath(server.paths, ".xml");
+    CZipUtil zip;
+    const bool extracted = zip.ExtractFile(upload.receivedPath, "transfer.dat", plain);
+    (void)platform::RemoveFile(upload.receivedPath);
+    auto refuse = [&](const std::string& why) {
+        (void)platform::RemoveFile(plain);
+        server.log.Write(LogLevel::Error, "configuration file '" + upload.name + "' refused: " + why);
+    };
+    if (!extracted) return refuse("cannot unpack");
+    if (upload.name == kServerConfigName) {
+        const ConfigLoad check = LoadServerConfig(plain, server.site);
+        if (!check.config) return refuse(check.error);
+    }
+    platform::File f;
+    if (!f.Open(plain, platform::FileMode::ReadWrite) || !f.Sync()) return refuse("cannot write");
+    f.Close();
+    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(upload.target));
+    if (!platform::RenameReplace(plain, upload.target)) return refuse("cannot write");
+    server.log.Write(LogLevel::Info, "configuration file '" + upload.name + "' stored" +
+                                         (upload.name == kServerConfigName ? "; it takes effect at the next start" : ""));
+}
+
+void HandlePrepareServerLogs(CommandContext& c, const protocol::RequestFrame&) {
+    const std::string zipPath = NewTempPath(c.server.paths, ".zip");
+    CZipUtil zip;
+    bool ok = zip.SetArchive(zipPath);
+    for (const auto& file : c.server.log.Files())
+        ok = ok && zip.AddFile(file.substr(file.rfind('/') + 1), file);
+    if (!ok || !platform::Exists(zipPath)) {
+        (void)platform::RemoveFile(zipPath);
+        c.Log(LogLevel::Error, "cannot pack the log files");
+        (void)c.Status(0x24, kFailed, kFailed);
+        return;
+    }
+    (void)c.Status(0x24, kOk0, kOk1);
+    OfferDownload(c, zipPath, true);
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,76 @@
+#pragma once
+// The storage server's configuration, QuilletServer.xml: what it listens on, its secrets, its
+// limits and its projects with their users. Secrets stand in the file only in their stored
+// forms: the global key and the not yet handed over first remote password as stored encrypted
+// text, passwords as HashPassword results. In memory the global key is plain.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+struct SiteSettings;
+}
+
+namespace quillet::storage {
+
+struct UserRecord {
+    std::string name;
+    std::string passwordHash;            // HashPassword form
+    std::vector<std::string> noWrite;    // folders (and everything below) this user may not write;
+                                         // "RootFolder" makes the whole project read-only
+};
+
+struct ProjectConfig {
+    std::string name;  // also the folder DATA/projects/NAME
+    std::vector<UserRecord> users;
+    [[nodiscard]] const UserRecord* FindUser(const std::string& userName) const;
+    [[nodiscard]] UserRecord* FindUser(const std::string& userName);
+};
+
+struct ServerConfig {
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t port = 50000;
+    std::string globalKey;                 // plain in memory
+    std::string remotePasswordHash;        // HashPassword form
+    std::string initialRemotePassword;     // plain in memory; "" once the server is set up
+    std::string discoveryKeyHex;           // 32 hex digits; the setup unmasks the global key with it
+    std::string machineIdentifier;         // 32 characters
+    std::uint8_t versionMajor = 6, versionMinor = 21;
+    bool setUp = false;
+    std::string adminEmail;
+    int maxClients = 10;
+    std::string dataFolder;
+    std::uint8_t serverClass = 1;          // the class byte of the login answer
+    std::string externalAddress;           // the text of "GetExternalIP"
+    int idleTimeoutSeconds = 300;
+    int frameTimeoutSeconds = 30;          // for the rest of a frame once it has begun
+    std::int64_t diskReserveBytes = 100LL * 1024 * 1024;
+    int trashDays = 30;
+    std::vector<std::string> updateCommand;  // argument vector of "StartServerUpdate"; empty: none
+    std::vector<ProjectConfig> projects;
+
+    [[nodiscard]] const ProjectConfig* FindProject(const std::string& name) const;
+    [[nodiscard]] ProjectConfig* FindProject(const std::string& name);
+};
+
+struct ConfigLoad {
+    std::optional<ServerConfig> config;
+    std::string error;  // why the file was refused, naming the element
+};
+
+// Reads and checks a configuration file; never throws. The data folder defaults to the folder
+// of the file.
+[[nodiscard]] ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site);
+// Checks the values of a configuration; "" when it can be used.
+[[nodiscard]] std::string CheckServerConfig(const ServerConfig& config);
+// Writes the configuration to a temporary file beside path, syncs it and renames it into place.
+[[nodiscard]] bool SaveServerConfig(const ServerConfig& config, const std::string& path,
+                                    const SiteSettings& site);
+
+// A project or user name that can be a folder name and a login text: 1 to 64 bytes of UTF-8,
+// no separators, no control characters, not "." or "..", not beginning with ".".
+[[nodiscard]] bool IsValidName(const std::string& name);
+
+}  // namespace quillet::storage

@@ -1,0 +1,26 @@
+#pragma once
+// What every connection borrows from the running server. All members outlive the connections.
+
+#include "services/storage/config_store.h"
+#include "services/storage/project_paths.h"
+#include "services/storage/project_registry.h"
+#include "services/storage/server_log.h"
+
+#include <atomic>
+
+namespace quillet {
+struct SiteSettings;
+}
+
+namespace quillet::storage {
+
+struct ServerContext {
+    ConfigStore& config;
+    ServerLog& log;
+    const SiteSettings& site;
+    ProjectRegistry& projects;
+    DataPaths paths;
+    const std::atomic<bool>& stopping;
+};
+
+}  // namespace quillet::storage

@@ -1,0 +1,44 @@
+#include "services/storage/server_log.h"
+
+#include "platform/file_system.h"
+#include "platform/local_time.h"
+#include "shared/file_neu.h"
+
+#include <cstdio>
+
+namespace quillet::storage {
+
+ServerLog::ServerLog(std::string logFolder, bool toStdout)
+    : folder_(std::move(logFolder)), toStdout_(toStdout) {
+    CFileNeu::CreateFolderPath(folder_);
+}
+
+void ServerLog::Write(LogLevel level, const std::string& text) {
+    const platform::LocalTime t = platform::LocalNow();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    const char* kind = level == LogLevel::Error ? "error   " : level == LogLevel::Warning ? "warning " : "info    ";
+    // Control characters from requests must not forge extra lines.
+    std::string clean;
+    for (unsigned char c : text) clean.push_back(c < 0x20 ? '?' : static_cast<char>(c));
+    const std::string line = std::string(stamp) + kind + clean;
+    char name[64];
+    std::snprintf(name, sizeof name, "Server %d_%02d.log", t.year, t.month);
+    std::lock_guard lock(mutex_);
+    if (toStdout_) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+    CFileNeu file;
+    if (file.Open(folder_ + "/" + name, CFileNeu::OpenFlags::Append)) file.WriteText(line + "\n");
+}
+
+std::vector<std::string> ServerLog::Files() const {
+    std::vector<std::string> out;
+    for (const auto& n : platform::ListFolder(folder_))
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".log") == 0) out.push_back(folder_ + "/" + n);
+    return out;
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,58 @@
+#pragma once
+// The state of one connection's session: where it stands in the protocol (no key, key agreed,
+// logged in as a client or as the server-remote program), its key, and the transfer under way.
+
+#include "platform/file.h"
+#include "protocol/session_key_answer.h"
+#include "services/storage/background_job.h"
+#include "shared/rijndael.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillet::storage {
+
+enum class Stage { Fresh, KeyAgreed, Client, Remote };
+
+enum class UploadKind { ProjectFile, ConfigFile };
+
+struct UploadState {
+    bool active = false;
+    UploadKind kind = UploadKind::ProjectFile;
+    std::string folder, name;  // as the request named them
+    std::string relative;      // path inside the project (project files)
+    std::string target;        // final path
+    std::string digest;        // HashFile of the whole file (project files)
+    std::int64_t size = 0, windowsTime = 0;
+    std::string receivedPath;  // DATA/tmp file the blocks are appended to
+    platform::File file;
+};
+
+struct DownloadState {
+    bool offered = false;     // a file is being prepared or ready
+    bool ready = false;       // packing has finished and succeeded
+    std::string zipPath;      // DATA/tmp file sent block by block; removed at the end
+    std::string digest;       // offered with "FileReadyForTX"
+    platform::File file;
+    std::vector<std::uint8_t> lastBlock;  // the last block sent, for a repeat request
+    bool finished = false;
+};
+
+struct Session {
+    Stage stage = Stage::Fresh;
+    protocol::Key16 sessionKey{};
+    CRijndael cipher;  // keyed with the session key while one is agreed
+    std::string project, user, client;
+    bool holdsClientPlace = false;
+    UploadState upload;
+    DownloadState download;
+    std::string listPath;  // this user's server list after the last rescan
+    // Results that background jobs hand back; read only after the job has ended.
+    bool jobSucceeded = false;
+    std::string jobDigest;
+    BackgroundJob job;     // declared last: destroyed first, so its work never outlives the state
+};
+
+}  // namespace quillet::storage

@@ -1,0 +1,180 @@
+// Commands of the session: ping and availability, the session key, login and logout, and the
+// small queries a logged-in client makes.
+
+#include "platform/disk_space.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/random.h"
+#include "protocol/request_readers.h"
+#include "services/storage/commands.h"
+#include "services/storage/server_list.h"
+#include "shared/file_neu.h"
+#include "shared/md5.h"
+#include "shared/site_settings.h"
+#include "shared/text_forms.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace quillet::storage {
+namespace {
+
+constexpr std::uint8_t kLoginAccepted = 0x33, kLoginBusy = 0xAA, kLoginNoMoreClients = 0xA3,
+                       kLoginFailed = 0x00;
+
+void LoginReply(CommandContext& c, std::uint8_t status, const std::string& hash, std::uint8_t serverClass) {
+    std::array<std::uint8_t, 35> data{};
+    data[0] = 0x55;
+    data[1] = status;
+    for (std::size_t i = 0; i < 32; ++i) data[2 + i] = i < hash.size() ? static_cast<std::uint8_t>(hash[i]) : '0';
+    data[34] = serverClass;
+    (void)c.Reply(0x11, data);
+}
+
+// Whole degrees from the first thermal zone, when the machine has one.
+std::optional<int> ReadTemperature() {
+    platform::File f;
+    if (!f.Open("/sys/class/thermal/thermal_zone0/temp", platform::FileMode::ReadShared)) return std::nullopt;
+    char text[32] = {};
+    const auto n = f.Read(text, sizeof text - 1);
+    if (n <= 0) return std::nullopt;
+    long milli = 0;
+    auto [end, ec] = std::from_chars(text, text + n, milli);
+    if (ec != std::errc()) return std::nullopt;
+    return static_cast<int>(std::clamp<long>(milli / 1000, -128, 127));
+}
+
+}  // namespace
+
+void HandlePing(CommandContext& c, const protocol::RequestFrame&) { (void)c.Status(0x01, 0xCC, 0x33); }
+
+void HandleServerAvailable(CommandContext& c, const protocol::RequestFrame&) {
+    // Busy while this session's last upload is still being unpacked and stored.
+    if (c.session.job.Running()) (void)c.Status(0x02, 0xAA, 0xAA);
+    else (void)c.Status(0x02, 0xCC, 0x33);
+}
+
+void HandleKeepAlive(CommandContext&, const protocol::RequestFrame&) {}
+
+void HandleGetDiscSpace(CommandContext& c, const protocol::RequestFrame&) {
+    std::uint8_t percent = 100;
+    if (auto space = platform::DiskSpaceOf(c.server.paths.data); space && space->totalBytes > 0)
+        percent = static_cast<std::uint8_t>(std::clamp<std::int64_t>(space->freeBytes * 100 / space->totalBytes, 0, 100));
+    const std::array<std::uint8_t, 1> data{percent};
+    (void)c.Reply(0x05, data);
+}
+
+void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
+    EndSession(c);
+    if (platform::Exists(c.server.paths.BackupLock())) {
+        c.Log(LogLevel::Info, "session key refused: backup running");
+        const std::array<std::uint8_t, 16> zero{};
+        (void)c.Reply(0x10, zero);
+        return;
+    }
+    const ServerConfig config = c.server.config.Snapshot();
+    CRijndael k1;
+    auto r2 = protocol::RecoverSessionKeyR2(k1, c.server.site.sessionKeyPrefix, config.globalKey, f.payload);
+    if (!r2) {
+        c.Log(LogLevel::Warning, "malformed GetSessionKey request");
+        (void)c.Status(0x10, kFailed, kFailed);
+        return;
+    }
+    platform::FillRandom(c.session.sessionKey.data(), c.session.sessionKey.size());
+    const auto y = protocol::AnswerSessionKey(k1, *r2, c.session.sessionKey);
+    c.session.cipher.SetKey(c.session.sessionKey.data(), 16, 16);
+    c.session.stage = Stage::KeyAgreed;
+    (void)c.Reply(0x10, y);
+}
+
+void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
+    const ServerConfig config = c.server.config.Snapshot();
+    auto body = c.Unseal(f.payload);
+    auto request = body ? protocol::ReadLoginBody(*body) : std::nullopt;
+    if (!request) {
+        c.Log(LogLevel::Warning, "login refused: unreadable request");
+        return LoginReply(c, kLoginFailed, {}, config.serverClass);
+    }
+    CMD5 md5;
+    const ProjectConfig* project = config.FindProject(request->projectName);
+    const UserRecord* user = project ? project->FindUser(request->userName) : nullptr;
+    if (md5.HashText(request->userName + request->clientName) != request->nameHash || user == nullptr ||
+        HashPassword(request->password, c.server.site) != user->passwordHash) {
+        c.Log(LogLevel::Warning, "login refused for user '" + request->userName + "', project '" +
+                                     request->projectName + "'");
+        return LoginReply(c, kLoginFailed, {}, config.serverClass);
+    }
+    if (c.server.projects.IsRescanning(project->name)) {
+        c.Log(LogLevel::Info, "login refused, rescan of project '" + project->name + "' running");
+        return LoginReply(c, kLoginBusy, {}, config.serverClass);
+    }
+    if (!c.server.projects.AdmitClient(config.maxClients)) {
+        c.Log(LogLevel::Warning, "login refused, no more clients (" + std::to_string(config.maxClients) + ")");
+        return LoginReply(c, kLoginNoMoreClients, {}, config.serverClass);
+    }
+    const std::string root = c.server.paths.ProjectRoot(project->name);
+    CFileNeu::CreateFolderPath(root);
+    auto hash = ProjectTotalHash(root, &c.server.stopping);
+    if (!hash) {
+        c.server.projects.ReleaseClient();
+        c.Log(LogLevel::Error, "cannot scan project folder '" + root + "'");
+        return LoginReply(c, kLoginFailed, {}, config.serverClass);
+    }
+    c.session.stage = Stage::Client;
+    c.session.holdsClientPlace = true;
+    c.session.project = project->name;
+    c.session.user = user->name;
+    c.session.client = request->clientName;
+    c.Log(LogLevel::Info, "user '" + user->name + "' (" + request->clientName + ") logged in on project '" +
+                              project->name + "'");
+    LoginReply(c, kLoginAccepted, *hash, config.serverClass);
+}
+
+void HandleLogout(CommandContext& c, const protocol::RequestFrame&) {
+    if (c.session.stage == Stage::Client)
+        c.Log(LogLevel::Info, "user '" + c.session.user + "' logged out from project '" + c.session.project + "'");
+    EndSession(c);
+    (void)c.Status(0x12, 0xCC, 0x33);
+}
+
+void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
+    std::string text = c.server.config.Snapshot().externalAddress;
+    if (text.size() > 255) text.resize(255);
+    (void)c.Reply(0x64, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void HandleGetTemperature(CommandContext& c, const protocol::RequestFrame&) {
+    if (auto t = ReadTemperature()) {
+        const std::array<std::uint8_t, 1> data{static_cast<std::uint8_t>(static_cast<std::int8_t>(*t))};
+        (void)c.Reply(0x17, data);
+        return;
+    }
+    // Not available: a reply without data, padded to the six bytes the client reads, so that it
+    // sees a valid frame at once (N = 0 means "no value") instead of waiting for a sixth byte.
+    std::array<std::uint8_t, 6> reply{0xCC, 0x33, 0x17, 0x00, 0xCC ^ 0x33 ^ 0x17, 0x00};
+    (void)c.link.Send(reply);
+}
+
+void HandleChangeUserPassword(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto request = body ? protocol::ReadChangePasswordBody(*body) : std::nullopt;
+    const SiteSettings& site = c.server.site;
+    bool changed = false;
+    if (request && request->userName == c.session.user && request->projectName == c.session.project &&
+        !request->newPassword.empty()) {
+        changed = c.server.config.Update([&](ServerConfig& config) {
+            ProjectConfig* p = config.FindProject(c.session.project);
+            UserRecord* u = p ? p->FindUser(c.session.user) : nullptr;
+            if (u == nullptr || HashPassword(request->oldPassword, site) != u->passwordHash) return false;
+            u->passwordHash = HashPassword(request->newPassword, site);
+            return true;
+        });
+    }
+    c.Log(changed ? LogLevel::Info : LogLevel::Warning,
+          std::string(changed ? "password changed" : "password change refused") + " for user '" +
+              c.session.user + "', project '" + c.session.project + "'");
+    (void)c.Status(0x41, changed ? kOk0 : kFailed, changed ? kOk1 : kFailed);
+}
+
+}  // namespace quillet::storage

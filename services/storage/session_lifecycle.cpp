@@ -1,0 +1,64 @@
+// The parts of a session that outlive one command: ending it, and offering a file for download.
+
+#include "platform/file_system.h"
+#include "services/storage/commands.h"
+#include "services/storage/file_store.h"
+#include "shared/md5.h"
+
+namespace quillet::storage {
+
+void EndSession(CommandContext& c) {
+    Session& s = c.session;
+    s.job.Wait();
+    if (s.upload.active) {
+        s.upload.file.Close();
+        (void)platform::RemoveFile(s.upload.receivedPath);
+        c.Log(LogLevel::Warning, "upload of '" + s.upload.folder + "\\" + s.upload.name +
+                                     "' ended before it was complete; nothing was stored");
+    }
+    s.upload = UploadState{};
+    s.download.file.Close();
+    if (!s.download.zipPath.empty() && s.download.zipPath.rfind(c.server.paths.Temp(), 0) == 0)
+        (void)platform::RemoveFile(s.download.zipPath);
+    s.download = DownloadState{};
+    if (!s.listPath.empty()) (void)platform::RemoveFile(s.listPath);
+    s.listPath.clear();
+    if (s.holdsClientPlace) c.server.projects.ReleaseClient();
+    s.holdsClientPlace = false;
+    s.stage = Stage::Fresh;
+    s.project.clear();
+    s.user.clear();
+    s.client.clear();
+    // The old key must not open anything any more.
+    s.sessionKey.fill(0);
+}
+
+void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked) {
+    Session& s = c.session;
+    s.job.Wait();
+    s.download.file.Close();
+    if (!s.download.zipPath.empty() && s.download.zipPath.rfind(c.server.paths.Temp(), 0) == 0)
+        (void)platform::RemoveFile(s.download.zipPath);
+    s.download = DownloadState{};
+    s.download.offered = true;
+    const DataPaths paths = c.server.paths;
+    DownloadState* d = &s.download;
+    // The job alone writes *d until it has ended; the connection reads it only afterwards.
+    s.job.Start([paths, path, alreadyPacked, d] {
+        if (alreadyPacked) {
+            CMD5 md5;
+            d->zipPath = path;
+            d->digest = md5.HashFile(path);
+            d->ready = !d->digest.empty();
+            return;
+        }
+        PackedFile packed;
+        if (PackForDownload(paths, path, packed)) {
+            d->zipPath = packed.zipPath;
+            d->digest = packed.digest;
+            d->ready = true;
+        }
+    });
+}
+
+}  // namespace quillet::storage

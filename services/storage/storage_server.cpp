@@ -1,0 +1,105 @@
+#include "services/storage/storage_server.h"
+
+#include "platform/file_system.h"
+#include "services/storage/connection_runner.h"
+#include "services/storage/file_store.h"
+#include "shared/file_neu.h"
+
+namespace quillet::storage {
+namespace {
+
+// Enough for the deepest handler; buffers live on the heap.
+constexpr std::size_t kConnectionStack = 256 * 1024;
+constexpr int kAcceptPollMs = 200;
+
+}  // namespace
+
+StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
+    : config_(config),
+      log_(log),
+      context_{config, log, site, projects_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
+
+StorageServer::~StorageServer() { Stop(); }
+
+bool StorageServer::Start(std::string& error) {
+    const ServerConfig config = config_.Snapshot();
+    const DataPaths& paths = context_.paths;
+    CFileNeu::CreateFolderPath(paths.Projects());
+    // What an earlier run left half-done in tmp never reached a real name: it can go.
+    (void)platform::RemoveTree(paths.Temp());
+    CFileNeu::CreateFolderPath(paths.Temp());
+    if (!platform::IsFolder(paths.Projects()) || !platform::IsFolder(paths.Temp())) {
+        error = "cannot create the data folders in '" + paths.data + "'";
+        return false;
+    }
+    for (const auto& p : config.projects) {
+        CFileNeu::CreateFolderPath(paths.ProjectRoot(p.name));
+        PurgeTrash(paths, p.name, config.trashDays);
+    }
+    if (!listener_.Listen(config.listenAddress, config.port, 64)) {
+        error = "cannot listen on " + config.listenAddress + ":" + std::to_string(config.port);
+        return false;
+    }
+    stopping_ = false;
+    if (!acceptThread_.Start([this] { AcceptLoop(); }, kConnectionStack)) {
+        error = "cannot start the accept thread";
+        listener_.Close();
+        return false;
+    }
+    log_.Write(LogLevel::Info, "QuilletServer " + std::to_string(config.versionMajor) + "." +
+                                   std::to_string(config.versionMinor) + " listening on " +
+                                   config.listenAddress + ":" + std::to_string(Port()));
+    return true;
+}
+
+void StorageServer::Stop() {
+    if (stopping_.exchange(true)) return;
+    acceptThread_.Join();
+    Reap(true);
+    listener_.Close();
+}
+
+void StorageServer::Reap(bool all) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (all || (*it)->finished) {
+            (*it)->thread.Join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void StorageServer::AcceptLoop() {
+    while (!stopping_) {
+        auto socket = listener_.Accept(kAcceptPollMs);
+        Reap(false);
+        if (!socket) continue;
+        const ServerConfig config = config_.Snapshot();
+        // Connections that never log in must not exhaust the machine's threads.
+        if (active_ >= config.maxClients * 4 + 16) {
+            log_.Write(LogLevel::Warning, "connection refused: too many open connections");
+            continue;
+        }
+        auto worker = std::make_unique<Worker>();
+        Worker* w = worker.get();
+        auto shared = std::make_shared<platform::TcpSocket>(std::move(*socket));
+        const std::string peer = "connection " + std::to_string(++connectionCount_);
+        ++active_;
+        const bool started = w->thread.Start(
+            [this, w, shared, peer] {
+                ServeConnection(context_, std::move(*shared), peer);
+                --active_;
+                w->finished = true;
+            },
+            kConnectionStack);
+        if (!started) {
+            --active_;
+            log_.Write(LogLevel::Error, "cannot start a thread for a new connection");
+            continue;
+        }
+        workers_.push_back(std::move(worker));
+    }
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,54 @@
+#pragma once
+// QuilletServer's listening side: accepts connections and serves each on a thread of its own
+// with a small stack, until Stop.
+
+#include "platform/small_thread.h"
+#include "platform/socket.h"
+#include "services/storage/server_context.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace quillet::storage {
+
+class StorageServer {
+public:
+    // All three must outlive the server.
+    StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site);
+    ~StorageServer();  // stops
+    StorageServer(const StorageServer&) = delete;
+    StorageServer& operator=(const StorageServer&) = delete;
+
+    // Prepares the data folder (clears DATA/tmp, purges old trash), listens on the configured
+    // address and port (port 0 picks a free one; Port tells which).
+    // false with error set when it cannot listen.
+    [[nodiscard]] bool Start(std::string& error);
+    [[nodiscard]] std::uint16_t Port() const { return listener_.Port(); }
+    // Ends the accept loop and every connection (within a fraction of a second each).
+    void Stop();
+    // Number of connections being served.
+    [[nodiscard]] int ActiveConnections() const { return active_.load(); }
+
+private:
+    struct Worker {
+        platform::SmallThread thread;
+        std::atomic<bool> finished{false};
+    };
+    void AcceptLoop();
+    void Reap(bool all);
+
+    ConfigStore& config_;
+    ServerLog& log_;
+    ProjectRegistry projects_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> active_{0};
+    unsigned long connectionCount_ = 0;  // accept thread only; names connections in the log
+    ServerContext context_;
+    platform::TcpListener listener_;
+    platform::SmallThread acceptThread_;
+    std::list<std::unique_ptr<Worker>> workers_;  // touched by the accept thread only, and by Stop after it ended
+};
+
+}  // namespace quillet::storage

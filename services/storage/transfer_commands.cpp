@@ -1,0 +1,289 @@
+// Moving files: downloads (prepare, ready, blocks), uploads (prepare, blocks, end) and deletion.
+
+#include "platform/disk_space.h"
+#include "platform/file_system.h"
+#include "platform/random.h"
+#include "protocol/data_block.h"
+#include "protocol/frames.h"
+#include "protocol/reply_frames.h"
+#include "protocol/request_readers.h"
+#include "services/storage/commands.h"
+#include "services/storage/file_store.h"
+#include "services/storage/server_config.h"
+#include "shared/md5.h"
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace quillet::storage {
+namespace {
+
+constexpr std::uint8_t kRouteThisConnection = 0xCC;
+// Config files that the server-remote program sends are small; nothing larger is taken.
+constexpr std::int64_t kConfigUploadLimit = 16LL * 1024 * 1024;
+
+std::string Quoted(const protocol::FileRequest& f) { return "'" + f.folder + "\\" + f.name + "'"; }
+
+const UserRecord* SessionUser(const CommandContext& c, ServerConfig& config) {
+    config = c.server.config.Snapshot();
+    const ProjectConfig* p = config.FindProject(c.session.project);
+    return p ? p->FindUser(c.session.user) : nullptr;
+}
+
+// The most an upload may bring in: a packed file is at most slightly larger than the file.
+std::int64_t UploadLimit(const UploadState& u) {
+    if (u.kind == UploadKind::ConfigFile) return kConfigUploadLimit;
+    return u.size + u.size / 64 + (1 << 20);
+}
+
+void FinishDownload(Session& s, const DataPaths& paths) {
+    s.download.file.Close();
+    if (s.download.zipPath.rfind(paths.Temp(), 0) == 0) (void)platform::RemoveFile(s.download.zipPath);
+    s.download = DownloadState{};
+}
+
+}  // namespace
+
+void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto request = body ? protocol::ReadPrepareReceiveBody(*body) : std::nullopt;
+    if (!request) {
+        c.Log(LogLevel::Warning, "unreadable PrepareReceiveFile request");
+        (void)c.Status(0x22, kFailed, kFailed);
+        return;
+    }
+    if (request->route != kRouteThisConnection) {
+        c.Log(LogLevel::Warning, "download " + Quoted(request->file) + " through the web exchange is not offered");
+        (void)c.Status(0x22, kFailed, kFailed);
+        return;
+    }
+    auto path = FileInProject(c.server.paths.ProjectRoot(c.session.project), request->file.folder, request->file.name);
+    const auto status = path ? platform::StatusOf(*path) : std::nullopt;
+    if (!path) c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(request->file));
+    if (!status || status->isFolder || status->isSymlink) {
+        if (path) c.Log(LogLevel::Warning, "file to send not found: " + Quoted(request->file));
+        (void)c.Status(0x22, kFailed, kFailed);
+        return;
+    }
+    (void)c.Status(0x22, kOk0, kOk1);
+    OfferDownload(c, *path, false);
+}
+
+void HandleFileReadyForTx(CommandContext& c, const protocol::RequestFrame&) {
+    Session& s = c.session;
+    if (!s.download.offered || s.job.Running()) {
+        (void)c.Status(0x30, 0xCC, 0xCC);  // not ready (yet)
+        return;
+    }
+    if (!s.download.ready) {
+        c.Log(LogLevel::Error, "the file to send could not be prepared");
+        FinishDownload(s, c.server.paths);
+        (void)c.Status(0x30, kFailed, kFailed);
+        return;
+    }
+    std::array<std::uint8_t, 34> data{};
+    data[0] = 0xAA;
+    std::memcpy(data.data() + 1, s.download.digest.data(), 32);
+    data[33] = 0;  // no name in the web exchange
+    (void)c.Reply(0x30, data);
+}
+
+void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
+    Session& s = c.session;
+    // While the file is still being packed, 0x30 frames keep the client waiting for its block.
+    static constexpr std::array<std::uint8_t, 5> kStillWorking = {0xCC, 0x33, 0x30, 0x00, 0xCC ^ 0x33 ^ 0x30};
+    for (int waited = 0; s.job.Running(); ++waited) {
+        if (c.server.stopping) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (waited % 10 == 9 && !c.link.Send(kStillWorking)) return;
+    }
+    if (!s.download.ready) {
+        (void)c.link.Send(protocol::kDownloadEnd);
+        return;
+    }
+    const bool repeat = f.payload.size() == 1 && f.payload[0] == 0xCC;
+    if (repeat && !s.download.lastBlock.empty()) {
+        (void)c.link.Send(s.download.lastBlock);
+        return;
+    }
+    if (!s.download.file.IsOpen() && !s.download.file.Open(s.download.zipPath, platform::FileMode::ReadShared)) {
+        c.Log(LogLevel::Error, "cannot open the prepared file");
+        FinishDownload(s, c.server.paths);
+        (void)c.link.Send(protocol::kDownloadEnd);
+        return;
+    }
+    std::vector<std::uint8_t> plain(protocol::kChunkAreaSize + 1);
+    const auto n = s.download.file.Read(plain.data() + 1, protocol::kChunkDataMax);
+    if (n <= 0) {
+        if (n < 0) c.Log(LogLevel::Error, "read error in the prepared file");
+        FinishDownload(s, c.server.paths);
+        (void)c.link.Send(protocol::kDownloadEnd);
+        return;
+    }
+    std::vector<std::uint8_t>& block = s.download.lastBlock;
+    block.assign(protocol::kDownloadBlockSize, 0);
+    CMD5 md5;
+    if (protocol::SealDownloadBlock(s.cipher, md5, plain, static_cast<std::size_t>(n), block) == 0) {
+        FinishDownload(s, c.server.paths);
+        (void)c.link.Send(protocol::kDownloadEnd);
+        return;
+    }
+    (void)c.link.Send(block);
+}
+
+void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto request = body ? protocol::ReadPrepareTransmitBody(*body) : std::nullopt;
+    if (!request) {
+        c.Log(LogLevel::Warning, "unreadable PrepareTransmitFile request");
+        (void)c.Status(0x32, kFailed, kFailed);
+        return;
+    }
+    const std::string root = c.server.paths.ProjectRoot(c.session.project);
+    auto target = FileInProject(root, request->file.folder, request->file.name);
+    auto relative = FolderToRelative(request->file.folder);
+    if (!target || !relative) {
+        c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(request->file));
+        (void)c.Status(0x32, kFailed, kFailed);
+        return;
+    }
+    ServerConfig config;
+    const UserRecord* user = SessionUser(c, config);
+    if (user == nullptr || !MayWrite(*user, request->file.folder)) {
+        c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to " + Quoted(request->file));
+        (void)c.Status(0x32, 0xAA, 0xAA);
+        return;
+    }
+    const auto space = platform::DiskSpaceOf(c.server.paths.data);
+    if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
+        c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
+        (void)c.Status(0x32, 0xCC, 0xCC);
+        return;
+    }
+    if (const auto st = platform::StatusOf(*target); st && (st->isFolder || st->isSymlink)) {
+        c.Log(LogLevel::Warning, "upload target is not a plain file: " + Quoted(request->file));
+        (void)c.Status(0x32, kFailed, kFailed);
+        return;
+    }
+    UploadState& u = c.session.upload;
+    if (u.active) {
+        u.file.Close();
+        (void)platform::RemoveFile(u.receivedPath);
+    }
+    u = UploadState{};
+    u.kind = UploadKind::ProjectFile;
+    u.folder = request->file.folder;
+    u.name = request->file.name;
+    u.relative = relative->empty() ? request->file.name : *relative + "/" + request->file.name;
+    u.target = *target;
+    u.digest = request->digest;
+    u.size = request->size;
+    u.windowsTime = request->time;
+    u.receivedPath = NewTempPath(c.server.paths, ".part");
+    if (!u.file.Open(u.receivedPath, platform::FileMode::CreateNew)) {
+        c.Log(LogLevel::Error, "cannot create a temporary file in '" + c.server.paths.Temp() + "'");
+        u = UploadState{};
+        (void)c.Status(0x32, kFailed, kFailed);
+        return;
+    }
+    u.active = true;
+    (void)c.Status(0x32, kOk0, kOk1);
+}
+
+// Defined in remote_commands.cpp: stores a received configuration file.
+void StoreConfigUpload(const ServerContext& server, const UploadState& upload);
+
+void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
+    UploadState& u = c.session.upload;
+    if (!u.active) {
+        (void)c.Status(0x33, kFailed, kFailed);
+        return;
+    }
+    if (f.kind == protocol::RequestKind::Short) {
+        if (f.byte3 != 0) {
+            (void)c.Status(0x33, kFailed, kFailed);
+            return;
+        }
+        u.file.Close();
+        u.active = false;
+        (void)c.Status(0x33, kOk0, kOk1);
+        // Unpacking and storing run beside the connection; "ServerAvailable" answers busy till then.
+        const ServerContext& server = c.server;
+        const std::string project = c.session.project;
+        const std::string peer = c.peer;
+        UploadState* done = &u;
+        c.session.job.Start([&server, project, peer, done] {
+            if (done->kind == UploadKind::ConfigFile) return StoreConfigUpload(server, *done);
+            const StoreResult r = StoreUpload(server.paths, project, done->relative, done->target,
+                                              {done->receivedPath, done->size, done->digest, done->windowsTime});
+            const std::string what = "'" + done->folder + "\\" + done->name + "' in project '" + project + "'";
+            if (r == StoreResult::Stored) server.log.Write(LogLevel::Info, peer + ": stored " + what);
+            else server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
+                                                       (r == StoreResult::DigestMismatch ? "digest mismatch"
+                                                        : r == StoreResult::Unpacked ? "cannot unpack"
+                                                                                     : "cannot write"));
+        });
+        return;
+    }
+    std::vector<std::uint8_t> plain(protocol::kChunkAreaSize + 1);
+    CMD5 md5;
+    const protocol::OpenedBlock opened = protocol::OpenUploadBlock(c.session.cipher, md5, f.payload, plain);
+    if (opened.status != protocol::BlockStatus::Ok) {
+        (void)c.Status(0x33, 0x00, 0x00);  // damaged on the way: send it again
+        return;
+    }
+    const std::size_t count = opened.data.size();
+    const std::int64_t length = u.file.Length();
+    if (length < 0 || length + static_cast<std::int64_t>(count) > UploadLimit(u) || !u.file.Write(opened.data.data(), count)) {
+        c.Log(LogLevel::Error, "upload of '" + u.folder + "\\" + u.name + "' stopped: too large or cannot write");
+        u.file.Close();
+        (void)platform::RemoveFile(u.receivedPath);
+        u = UploadState{};
+        (void)c.Status(0x33, kFailed, kFailed);
+        return;
+    }
+    (void)c.Status(0x33, kOk0, kOk1);
+}
+
+void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto request = body ? protocol::ReadDeleteBody(*body) : std::nullopt;
+    if (!request) {
+        c.Log(LogLevel::Warning, "unreadable DeleteServerFile request");
+        (void)c.Status(0x34, kFailed, kFailed);
+        return;
+    }
+    const std::string root = c.server.paths.ProjectRoot(c.session.project);
+    auto path = FileInProject(root, request->folder, request->name);
+    auto relative = FolderToRelative(request->folder);
+    if (!path || !relative) {
+        c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(*request));
+        (void)c.Status(0x34, kFailed, kFailed);
+        return;
+    }
+    ServerConfig config;
+    const UserRecord* user = SessionUser(c, config);
+    if (user == nullptr || !MayWrite(*user, request->folder)) {
+        c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to delete " + Quoted(*request));
+        (void)c.Status(0x34, 0xAA, 0xAA);
+        return;
+    }
+    const auto st = platform::StatusOf(*path);
+    if (!st) {
+        c.Log(LogLevel::Info, "file to delete was already gone: " + Quoted(*request));
+        (void)c.Status(0x34, kOk0, kOk1);
+        return;
+    }
+    const std::string rel = relative->empty() ? request->name : *relative + "/" + request->name;
+    if (st->isFolder || !MoveToTrash(c.server.paths, c.session.project, rel, *path)) {
+        c.Log(LogLevel::Error, "cannot delete " + Quoted(*request));
+        (void)c.Status(0x34, kFailed, kFailed);
+        return;
+    }
+    c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");
+    (void)c.Status(0x34, kOk0, kOk1);
+}
+
+}  // namespace quillet::storage
