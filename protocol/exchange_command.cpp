@@ -58,7 +58,8 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, std::string_vie
 
 bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, std::string_view name,
                      std::uint8_t code, std::size_t sendCount, std::size_t replyCount,
-                     std::size_t& received, int timeoutMs, ReplyLength length, bool report) {
+                     std::size_t& received, int timeoutMs, ReplyLength length, bool report,
+                     int endPauseMs) {
     const Timing& timing = connection.context.timing;
     if (connection.context.shared.relayActive.load()) timeoutMs *= 2;
     sendCount = std::min(sendCount, kFrameBufferSize);
@@ -75,7 +76,8 @@ bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, std::st
             connection.context.shared.shutdown.WaitFor(timing.retryPauseMs);
         }
     }
-    connection.context.shared.shutdown.WaitFor(timing.exchangeEndPauseMs);
+    const int pause = endPauseMs < 0 ? timing.exchangeEndPauseMs : endPauseMs;
+    if (pause > 0) connection.context.shared.shutdown.WaitFor(pause);
     return ok;
 }
 

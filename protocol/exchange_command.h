@@ -16,12 +16,13 @@ enum class ReplyLength { Fixed, FromHeader };
 
 // Two attempts (stale input drained before each, 200 ms between them, 5 ms at the end); time-outs
 // double while the relay is active. Messages A to D go to the log on the second failure only,
-// when report is true. `received` is the reply's byte count.
+// when report is true. `received` is the reply's byte count. endPauseMs < 0 takes the end
+// pause of Timing.
 [[nodiscard]] bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket,
                                    std::string_view name, std::uint8_t code,
                                    std::size_t sendCount, std::size_t replyCount,
                                    std::size_t& received, int timeoutMs, ReplyLength length,
-                                   bool report);
+                                   bool report, int endPauseMs = -1);
 
 }  // namespace quillet::protocol
 

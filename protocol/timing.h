@@ -9,7 +9,10 @@ struct Timing {
     int replyTimeoutMs = 5000;            // ordinary replies (doubled via the relay)
     int prepareTransmitTimeoutMs = 15000; // "PrepareTransmitFile"
     int retryPauseMs = 200;               // between the two attempts of an exchange
-    int exchangeEndPauseMs = 5;           // at the end of every exchange
+    int exchangeEndPauseMs = 5;           // at the end of every exchange ...
+    // ... except the block exchanges of an upload: the server has answered already, and 5 ms
+    // per 64000-byte block would be most of an upload's time on a fast link.
+    int uploadBlockEndPauseMs = 0;
     int sendStallMs = 60000;              // a send that cannot move a byte for this long fails
     int loginBackoffBaseMs = 10000;       // after a failed login: base ...
     int loginBackoffStepMs = 1000;        // ... plus 0 to 10 random steps

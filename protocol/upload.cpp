@@ -28,7 +28,8 @@ public:
 
     bool Exchange(std::size_t sendCount, bool lastAttempt, std::size_t& received) override {
         return ExchangeCommand(c_, *c_.socket, "TXFileClient2Server", 0x33, sendCount, 7, received,
-                               c_.context.timing.replyTimeoutMs, ReplyLength::Fixed, lastAttempt);
+                               c_.context.timing.replyTimeoutMs, ReplyLength::Fixed, lastAttempt,
+                               c_.context.timing.uploadBlockEndPauseMs);
     }
     void Stored() override { c_.once.upload = false; }
     void Refused() override {
