@@ -1,12 +1,18 @@
 #pragma once
-// The wall-clock time in the machine's time zone, for log lines and monthly log file names.
+// The wall-clock time of the machine's time zone, broken down into its calendar fields.
 
 namespace quillet::platform {
 
 struct LocalTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int year = 1970;  // four digits
+    int month = 1;    // 1 to 12
+    int day = 1;      // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;   // 0 to 60 (a leap second)
 };
 
-[[nodiscard]] LocalTime LocalNow();
+// Now, in local time; the Unix epoch when the time cannot be broken down.
+[[nodiscard]] LocalTime CurrentLocalTime();
 
 }  // namespace quillet::platform

@@ -19,6 +19,7 @@ class ScanDocumentWriter final : public ScanSink {
 public:
     // Opens the temporary file beside path and prints the declaration, the root and General.
     // nullptr when the previous document cannot be removed or the file cannot be created.
+    // request must outlive the writer.
     [[nodiscard]] static std::unique_ptr<ScanDocumentWriter> Create(const std::string& path,
                                                                     const ScanRequest& request);
     // Removes the temporary file unless Commit succeeded.

@@ -73,6 +73,8 @@ void HandleReadSetupStatus(CommandContext&, const protocol::RequestFrame&);
 void HandleSendFirstConfiguration(CommandContext&, const protocol::RequestFrame&);
 void HandleStartServerUpdate(CommandContext&, const protocol::RequestFrame&);
 
+// Unpacks, checks and stores a configuration file the server-remote program sent (remote_commands.cpp).
+void StoreConfigUpload(const ServerContext& server, const UploadState& upload);
 // Ends whatever the session held (transfer files, client place, key) and returns it to Fresh.
 void EndSession(CommandContext& c);
 // Offers a file for download: packs it in the background; "FileReadyForTX" answers ready when

@@ -42,7 +42,7 @@ std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime) {
 
 bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
                  const std::string& source) {
-    const platform::LocalTime t = platform::LocalNow();
+    const platform::LocalTime t = platform::CurrentLocalTime();
     std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
     if (platform::Exists(target)) {
@@ -60,7 +60,7 @@ bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::
 
 void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
     using namespace std::chrono;
-    const platform::LocalTime t = platform::LocalNow();
+    const platform::LocalTime t = platform::CurrentLocalTime();
     const sys_days today = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
                                           day{static_cast<unsigned>(t.day)}};
     const std::string root = paths.Trash(project);

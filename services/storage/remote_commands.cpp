@@ -20,10 +20,10 @@ constexpr const char* kServerConfigName = "QuilletServer.xml";
 // A refused password costs the guesser this long.
 constexpr auto kRefusalPause = std::chrono::milliseconds(500);
 
-}  // namespace
-
 // The pending name under which an uploaded server configuration waits for the next start.
 std::string PendingConfigPath(const std::string& configPath) { return configPath + ".pending"; }
+
+}  // namespace
 
 void HandleLoginServerRemote(CommandContext& c, const protocol::RequestFrame& f) {
     auto body = c.Unseal(f.payload);

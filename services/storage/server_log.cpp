@@ -14,7 +14,7 @@ ServerLog::ServerLog(std::string logFolder, bool toStdout)
 }
 
 void ServerLog::Write(LogLevel level, const std::string& text) {
-    const platform::LocalTime t = platform::LocalNow();
+    const platform::LocalTime t = platform::CurrentLocalTime();
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);

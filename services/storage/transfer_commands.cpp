@@ -2,7 +2,6 @@
 
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
-#include "platform/random.h"
 #include "protocol/data_block.h"
 #include "protocol/frames.h"
 #include "protocol/reply_frames.h"
@@ -191,9 +190,6 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
     u.active = true;
     (void)c.Status(0x32, kOk0, kOk1);
 }
-
-// Defined in remote_commands.cpp: stores a received configuration file.
-void StoreConfigUpload(const ServerContext& server, const UploadState& upload);
 
 void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
     UploadState& u = c.session.upload;

@@ -293,6 +293,20 @@ TEST_F(ScanDocumentTest, ServerListCarriesSizesAndRefusedWriteRights) {
     EXPECT_EQ(list.FindFile("readonly", "f")->size, 2);
 }
 
+TEST_F(ScanDocumentTest, ServerListOfTheSameTreeHasTheSameHashes) {
+    tree_.File("top", "12345");
+    tree_.Folder("A/B");
+    tree_.File("A/B/f", "xy", 2000000000);
+    ASSERT_EQ(Scan().status, ScanStatus::Complete);
+    const ScanList local = ReadBack();
+    request_.folderWritable = [](std::string_view) { return false; };
+    ASSERT_EQ(Scan(ScanFilter(), ListKind::ServerList).status, ScanStatus::Complete);
+    const ScanList server = ReadBack();
+    EXPECT_EQ(server.TotalHash(), local.TotalHash());
+    ASSERT_EQ(server.Folders().size(), 2u);
+    for (const auto& folder : server.Folders()) EXPECT_EQ(folder.hash, local.FolderHashOf(folder.name));
+}
+
 TEST_F(ScanDocumentTest, ScanResultHasNeitherSizesNorWriteRights) {
     tree_.File("top", "12345");
     request_.folderWritable = [](std::string_view) { return false; };

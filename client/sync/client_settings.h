@@ -1,0 +1,29 @@
+#pragma once
+// The client-wide values of the configuration file. Written once while the configuration is read,
+// before any worker thread exists; read-only afterwards, so any thread may read them.
+
+#include "client/sync/log_record.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillet {
+
+struct ClientSettings {
+    std::string clientName;
+    std::string installationKey;  // plain; the file holds the stored encrypted form
+    LogLevel logLevel = LogLevel::Warning;
+    std::int32_t scanIntervalSeconds = 300;
+    std::int32_t serverListenPort = 50000;
+    std::string serverAddress;
+    // Derived from serverAddress by the dynamic-address lookup; the address connections use.
+    std::string resolvedServerAddress;
+    bool activateRelayService = false;
+    std::string relayServiceIdentifier;  // upper case
+    bool showBalloonMessages = false;
+    bool setClientFolderIcon = true;
+    std::int32_t discSpaceWarningLevel = 1;  // percent
+    std::int32_t discSpaceErrorLevel = 1;    // percent
+};
+
+}  // namespace quillet

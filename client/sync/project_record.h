@@ -1,0 +1,61 @@
+#pragma once
+// ProjectRecord: one configured project with its settings, filters and run-time flags.
+//
+// The settings are written once while the configuration is read and are read-only afterwards.
+// The password texts are changed on the user-interface thread while a sync thread may read them
+// for its next login, so they sit behind a mutex; the flags are atomics.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// No more filters of each kind are read for one project.
+inline constexpr std::size_t kMaxProjectFilters = 100;
+
+class ProjectRecord {
+public:
+    ProjectRecord() = default;
+    ProjectRecord(const ProjectRecord&) = delete;
+    ProjectRecord& operator=(const ProjectRecord&) = delete;
+
+    std::string clientName;  // a copy of the client name, set when the project starts
+    std::string projectName;
+    std::int32_t projectNumber = 0;  // N of its "Project%d" element, 1 for the first
+    std::string rootFolder;
+    std::string userName;
+    std::string elementName;  // "Project%d", to find the element again for a password rewrite
+    std::vector<std::string> folderFilters;  // at most kMaxProjectFilters
+    std::vector<std::string> fileFilters;    // at most kMaxProjectFilters
+
+    // Set when the project's threads start and after every successful socket replacement;
+    // cleared when they stop. Only active projects are triggered.
+    std::atomic<bool> active{false};
+    std::atomic<bool> moreToDo{false};
+    std::atomic<bool> socketHandOver{false};
+
+    [[nodiscard]] std::string UserPassword() const;
+    void SetUserPassword(std::string password);
+
+    // Records a change for the next session, replacing one that is still pending.
+    void SetPasswordChange(std::string oldPassword, std::string newPassword);
+    [[nodiscard]] bool IsPasswordChangePending() const;
+    // The new password stays readable after this, for storing it.
+    void ClearPasswordChangePending();
+    [[nodiscard]] std::string OldPassword() const;
+    [[nodiscard]] std::string NewPassword() const;
+
+private:
+    // Guards the four password fields below.
+    mutable std::mutex passwordMutex_;
+    std::string userPassword_;  // plain
+    bool passwordChangePending_ = false;
+    std::string oldPassword_;
+    std::string newPassword_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,142 @@
+#include "client/sync/read_configuration.h"
+
+#include "platform/file_system.h"
+#include "shared/message_table.h"
+#include "shared/site_settings.h"
+#include "shared/text_forms.h"
+#include "shared/xml_file.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace quillet {
+namespace {
+
+constexpr int kSlotUnableToReadConfiguration = 294;
+constexpr int kBalloonSeconds = 10;
+
+const char* const kRootElement = "QuilletClient_Config";
+const char* const kGeneralElement = "General";
+const char* const kDefaultClientName = "Client without name";
+
+constexpr int kDefaultScanIntervalMinutes = 5;
+constexpr int kDefaultListenPort = 50000;
+constexpr int kDefaultDiscSpaceLevel = 1;
+
+// Minutes to seconds. A huge or hugely negative number of minutes would overflow the 32-bit
+// interval; it saturates instead, which no interval counter reaches either.
+std::int32_t MinutesToSeconds(int minutes) {
+    std::int64_t seconds = static_cast<std::int64_t>(minutes) * 60;
+    if (seconds > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (seconds < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(seconds);
+}
+
+// Identifiers are ASCII; other bytes (parts of UTF-8 sequences) stay as they are.
+std::string ToUpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& settings) {
+    const CXmlFile::Path general{kRootElement, kGeneralElement};
+    settings.clientName = xml.GetValue(general, "ClientName");
+    if (settings.clientName.empty()) settings.clientName = kDefaultClientName;
+    // A loaded file replaces the preset key even when it lacks one.
+    settings.installationKey = DecryptText(xml.GetValue(general, "GlobalKey"), site);
+    settings.logLevel = static_cast<LogLevel>(xml.GetLogLevel(general, "LogLevel"));
+    settings.scanIntervalSeconds =
+        MinutesToSeconds(xml.GetInt(general, "ScanIntervallProjects", kDefaultScanIntervalMinutes));
+    settings.serverListenPort = xml.GetInt(general, "ServerListenPort", kDefaultListenPort);
+    settings.serverAddress = xml.GetValue(general, "ServerAddress");
+    settings.activateRelayService = xml.GetBool(general, "ActivateRelayService", false);
+    settings.relayServiceIdentifier = ToUpperAscii(xml.GetValue(general, "RelayServiceIdentifier"));
+    settings.showBalloonMessages = xml.GetBool(general, "ShowBallonMessages", false);
+    settings.setClientFolderIcon = xml.GetBool(general, "SetClientFolderIcon", true);
+    settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);
+    settings.discSpaceErrorLevel = xml.GetInt(general, "DiscSpaceErrorLevel", kDefaultDiscSpaceLevel);
+}
+
+// prefix1, prefix2, … up to the first empty or missing one, at most kMaxProjectFilters.
+std::vector<std::string> ReadFilters(const CXmlFile& xml, const CXmlFile::Path& project, const std::string& prefix) {
+    std::vector<std::string> filters;
+    while (filters.size() < kMaxProjectFilters) {
+        std::string value = xml.GetValue(project, prefix + std::to_string(filters.size() + 1));
+        if (value.empty()) break;
+        filters.push_back(std::move(value));
+    }
+    return filters;
+}
+
+// The project of element "Project<number>", or nullptr when a required value is missing or empty.
+std::unique_ptr<ProjectRecord> ReadProject(const CXmlFile& xml, const SiteSettings& site, std::int32_t number) {
+    const std::string elementName = "Project" + std::to_string(number);
+    const CXmlFile::Path path{kRootElement, elementName};
+    std::string projectName = xml.GetValue(path, "Projectname");
+    std::string rootFolder = xml.GetValue(path, "Rootpath");
+    std::string userName = xml.GetValue(path, "Username");
+    std::string storedPassword = xml.GetValue(path, "Userpassword");
+    if (projectName.empty() || rootFolder.empty() || userName.empty() || storedPassword.empty()) return nullptr;
+
+    auto record = std::make_unique<ProjectRecord>();
+    record->projectName = std::move(projectName);
+    record->projectNumber = number;
+    record->rootFolder = std::move(rootFolder);
+    record->userName = std::move(userName);
+    record->SetUserPassword(DecryptText(storedPassword, site));
+    record->elementName = elementName;
+    record->folderFilters = ReadFilters(xml, path, "FilterFolder");
+    record->fileFilters = ReadFilters(xml, path, "FilterFile");
+    return record;
+}
+
+}  // namespace
+
+std::string ConfigurationFilePath(const std::string& baseFolder) {
+    return baseFolder + platform::kPathSeparator + "Config" + platform::kPathSeparator + "QuilletClient.xml";
+}
+
+ClientSettings ConfigurationPresets(const SiteSettings& site) {
+    ClientSettings presets;
+    presets.installationKey = site.presetGlobalKey;
+    presets.logLevel = LogLevel::Warning;
+    presets.scanIntervalSeconds = MinutesToSeconds(kDefaultScanIntervalMinutes);
+    presets.serverListenPort = kDefaultListenPort;
+    presets.serverAddress = "localhost";
+    presets.activateRelayService = false;
+    presets.relayServiceIdentifier.clear();
+    presets.showBalloonMessages = false;
+    presets.setClientFolderIcon = true;
+    presets.discSpaceWarningLevel = kDefaultDiscSpaceLevel;
+    presets.discSpaceErrorLevel = kDefaultDiscSpaceLevel;
+    return presets;
+}
+
+ClientConfiguration ReadConfiguration(const std::string& baseFolder, const SiteSettings& site,
+                                      const MessageTable& messages, ServerAddressResolver& resolver,
+                                      ConfigReport& report) {
+    ClientConfiguration configuration;
+    configuration.settings = ConfigurationPresets(site);
+
+    CXmlFile xml;
+    if (!xml.Load(ConfigurationFilePath(baseFolder))) {
+        report.ShowBalloon(messages[kSlotUnableToReadConfiguration], kBalloonSeconds, BalloonIcon::Error);
+        return configuration;
+    }
+    configuration.loaded = true;
+
+    ReadGeneral(xml, site, configuration.settings);
+    resolver.ResolveServerAddress(configuration.settings);
+
+    // The numbering has no gaps: the first project that is incomplete or missing ends the list.
+    for (std::int32_t number = 1; number < std::numeric_limits<std::int32_t>::max(); ++number) {
+        std::unique_ptr<ProjectRecord> record = ReadProject(xml, site, number);
+        if (!record) break;
+        configuration.projects.push_back(std::move(record));
+    }
+    return configuration;
+}
+
+}  // namespace quillet

@@ -1,0 +1,182 @@
+#include "platform/file_system.h"
+#include "protocol/block_transfer.h"
+#include "protocol/download.h"
+#include "protocol/server_file_commands.h"
+#include "protocol/upload.h"
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::storage::test {
+namespace {
+
+constexpr std::int64_t kUnixSeconds = 1700000000;
+constexpr std::int64_t kWindowsTime = (kUnixSeconds + 11644473600LL) * 10000000LL;
+
+class StorageTransferTest : public ServerFixture {
+protected:
+    // The local path of folder\name below root, as the client maps it.
+    static std::string Local(const std::string& root, const std::string& folder, const std::string& name) {
+        std::string rel = folder == "RootFolder" ? "" : folder + "/";
+        for (auto& ch : rel)
+            if (ch == '\\') ch = '/';
+        return root + "/" + rel + name;
+    }
+    protocol::UploadResult Upload(protocol::ServerConnection& c, const std::string& folder,
+                                  const std::string& name, const std::string& content) {
+        const std::string path = Local(clientRoot.Path(), folder, name);
+        WriteFile(path, content);
+        return protocol::UploadFile(c, folder, name, kWindowsTime, static_cast<std::int64_t>(content.size()), 0);
+    }
+    std::vector<std::string> TempLeftovers() { return platform::ListFolder(data / "tmp"); }
+};
+
+struct RoundTrip {
+    const char* folder;
+    const char* name;
+    std::size_t size;
+};
+
+TEST_F(StorageTransferTest, UploadAndDownloadAreByteExactWithTheirTimes) {
+    StartServer();
+    const RoundTrip cases[] = {
+        {"RootFolder", "empty.txt", 0},
+        {"Sub\\Deep", "small.bin", 10},
+        {"Big", "over-one-block.bin", 200000},
+        {"RootFolder", "exactly-one-block.bin", 63999},
+    };
+    auto c = LoggedIn();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string content = protocol::test::NoiseText(k.size, static_cast<unsigned>(k.size));
+        ASSERT_EQ(Upload(*c, k.folder, k.name, content), protocol::UploadResult::Succeeded);
+        const std::string onServer = Local(ServerRoot(), k.folder, k.name);
+        EXPECT_EQ(ReadFile(onServer), content);
+        EXPECT_EQ(platform::StatusOf(onServer)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
+
+        const std::string local = Local(clientRoot.Path(), k.folder, k.name);
+        std::filesystem::remove(local);
+        ASSERT_TRUE(protocol::DownloadFile(*c, k.folder, k.name, static_cast<std::int64_t>(k.size), kWindowsTime, 0, false));
+        EXPECT_EQ(ReadFile(local), content);
+        EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(StorageTransferTest, AReplacedFileGoesToTheTrash) {
+    StartServer();
+    auto c = LoggedIn();
+    ASSERT_EQ(Upload(*c, "Docs", "plan.txt", "first"), protocol::UploadResult::Succeeded);
+    ASSERT_EQ(Upload(*c, "Docs", "plan.txt", "second"), protocol::UploadResult::Succeeded);
+    EXPECT_EQ(ReadFile(ServerRoot() + "/Docs/plan.txt"), "second");
+    std::vector<std::string> trashed;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data / ("trash/" + kProject)))
+        if (e.is_regular_file()) trashed.push_back(ReadFile(e.path().string()));
+    EXPECT_EQ(trashed, std::vector<std::string>{"first"});
+}
+
+TEST_F(StorageTransferTest, DeletionMovesTheFileToTheTrash) {
+    StartServer();
+    WriteFile(ServerRoot() + "/Docs/old.txt", "old");
+    auto c = LoggedIn();
+    EXPECT_TRUE(protocol::DeleteServerFile(*c, "Docs", "old.txt"));
+    EXPECT_FALSE(platform::Exists(ServerRoot() + "/Docs/old.txt"));
+    bool inTrash = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data / ("trash/" + kProject)))
+        inTrash |= e.path().filename() == "old.txt" && ReadFile(e.path().string()) == "old";
+    EXPECT_TRUE(inTrash);
+}
+
+TEST_F(StorageTransferTest, WritesWithoutTheWriteRightAreRefused) {
+    StartServer();
+    WriteFile(ServerRoot() + "/Archive/2019/keep.txt", "keep");
+    auto c = LoggedIn("bob", "bobpw");
+    EXPECT_EQ(Upload(*c, "Archive\\2019", "new.txt", "new"), protocol::UploadResult::Refused);
+    EXPECT_FALSE(platform::Exists(ServerRoot() + "/Archive/2019/new.txt"));
+    EXPECT_TRUE(sink.Logged("No write access"));
+    EXPECT_TRUE(protocol::DeleteServerFile(*c, "Archive\\2019", "keep.txt"));  // handled, refused
+    EXPECT_TRUE(platform::Exists(ServerRoot() + "/Archive/2019/keep.txt"));
+    // Elsewhere bob writes; and a folder that only begins like "Archive" is not below it.
+    EXPECT_EQ(Upload(*c, "Archived", "ok.txt", "ok"), protocol::UploadResult::Succeeded);
+}
+
+TEST_F(StorageTransferTest, AnUploadThatWouldEatTheDiskReserveIsRefused) {
+    ServerConfig config = BaseConfig();
+    config.diskReserveBytes = 90000000LL * 1024 * 1024;  // 90 TiB, more than any test disk has free
+    StartServer(config);
+    auto c = LoggedIn();
+    EXPECT_EQ(Upload(*c, "RootFolder", "big.txt", "x"), protocol::UploadResult::Refused);
+    EXPECT_TRUE(sink.Logged("Not enough disk space left"));
+    EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.txt"));
+}
+
+struct Escape {
+    const char* folder;
+    const char* name;
+};
+
+TEST_F(StorageTransferTest, NamesThatLeaveTheProjectAreRefused) {
+    StartServer();
+    WriteFile(data / "projects/secret.txt", "other project");
+    WriteFile(data / "QuilletServer.xml.bak", "x");
+    auto c = LoggedIn();
+    const Escape cases[] = {
+        {"..", "secret.txt"},          {"Sub\\..\\..", "secret.txt"}, {"RootFolder", "../secret.txt"},
+        {"RootFolder", ".."},          {"/etc", "passwd"},            {"C:", "boot.ini"},
+        {"Sub\\\\Deep", "x.txt"},      {"RootFolder", "a\x01.txt"},   {"", "x.txt"},
+    };
+    const std::string digest(32, 'a');
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.folder) + " | " + k.name);
+        bool refused = false;
+        EXPECT_FALSE(protocol::PrepareTransmitFile(*c, k.folder, k.name, digest, kWindowsTime, 1, refused));
+        EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, false));
+        EXPECT_FALSE(protocol::DeleteServerFile(*c, k.folder, k.name));
+    }
+    EXPECT_TRUE(platform::Exists(data / "projects/secret.txt"));
+    std::string logText;
+    for (const auto& f : log->Files()) logText += ReadFile(f);
+    EXPECT_NE(logText.find("refused path outside the project"), std::string::npos);
+}
+
+TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadSucceeds) {
+    StartServer();
+    const std::string content = protocol::test::NoiseText(300000);
+    WriteFile(clientRoot / "big.bin", content);
+    {
+        auto c = LoggedIn();
+        std::string digest, zipName, zipPath;
+        ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "big.bin", 300000, 0, digest, zipName, zipPath));
+        bool refused = false;
+        ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "big.bin", digest, kWindowsTime, 300000, refused));
+        std::size_t sent = 0;
+        ASSERT_EQ(protocol::SendBlock(*c, "RootFolder", "big.bin", zipPath, sent), protocol::SendBlockResult::Block);
+        c->file.Close();
+        c->socket->Close();
+    }
+    WaitForIdleServer();
+    EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.bin"));
+    EXPECT_TRUE(TempLeftovers().empty());
+    auto d = LoggedIn();
+    EXPECT_EQ(protocol::UploadFile(*d, "RootFolder", "big.bin", kWindowsTime, 300000, 0), protocol::UploadResult::Succeeded);
+    EXPECT_EQ(ReadFile(ServerRoot() + "/big.bin"), content);
+}
+
+TEST_F(StorageTransferTest, APasswordChangeHoldsAcrossARestart) {
+    StartServer();
+    {
+        auto c = LoggedIn();
+        EXPECT_TRUE(protocol::ChangeUserPassword(*c, "secret", "n3w-secret", "anna", kProject, protocol::ProjectLink{}));
+        EXPECT_FALSE(protocol::ChangeUserPassword(*c, "wrong-old", "other", "anna", kProject, protocol::ProjectLink{}));
+        protocol::Logout(*c, protocol::ProjectLink{}, false);
+    }
+    StopServer();
+    StartFromFile();
+    auto old = Client();
+    EXPECT_FALSE(Open(*old, "anna", "secret"));
+    auto fresh = Client();
+    EXPECT_TRUE(Open(*fresh, "anna", "n3w-secret"));
+}
+
+}  // namespace
+}  // namespace quillet::storage::test
