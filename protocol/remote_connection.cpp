@@ -298,7 +298,10 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
                                                      const std::string& remotePassword,
                                                      const std::string& workFolder) {
     RemoteActionResult r;
-    if (OpenAndLogin(target, remotePassword, r.text)) {
+    if (!OpenAndLogin(target, remotePassword, r.text)) {
+        // The log download names a server that cannot be reached as one that does not answer.
+        if (!connected_) r.text = Msg(slot::kNetworkNoAnswer);
+    } else {
         if (PrepareServerLogs(r.text)) {
             const auto deadline = std::chrono::steady_clock::now() +
                                   std::chrono::milliseconds(context_.timing.remoteLogsReadyLimitMs);

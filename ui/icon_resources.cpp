@@ -23,8 +23,9 @@ struct IconFile {
     const char* path;
 };
 
-constexpr std::array<IconFile, 1> kIconFiles{{
+constexpr std::array<IconFile, 2> kIconFiles{{
     {kIconHashwright, ":/icons/hashwright.svg"},
+    {kIconServerRemote, ":/icons/server_remote.svg"},
 }};
 
 constexpr std::array<int, 5> kIconSizes{16, 24, 32, 48, 256};

@@ -6,6 +6,7 @@
 namespace quillet::ui {
 
 inline constexpr int kIconHashwright = 131;
+inline constexpr int kIconServerRemote = 132;
 
 // Rendered from the SVG at the usual icon sizes; an empty icon for an unknown id.
 [[nodiscard]] QIcon IconResource(int iconResourceId);

@@ -1,0 +1,116 @@
+// Pictures of both dialogs as a user sees them, and that every text fits its control. With
+// QUILLET_SCREENSHOT_DIR set (run under Xvfb with QT_QPA_PLATFORM=xcb for real fonts), the
+// pictures are kept there as server_remote_EN.png, change_password_DE.png and so on.
+
+#include "remote/change_password_dialog.h"
+#include "remote/remote_templates.h"
+#include "remote/server_remote_dlg.h"
+#include "shared/message_table.h"
+#include "shared/site_settings.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/qt_test_application.h"
+#include "ui/scripted_prompter.h"
+#include "ui/widget_png.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillet::remote {
+namespace {
+
+// Whether the control's text shows whole: one line for buttons, as many lines as the label has
+// room for.
+void ExpectTextFits(ui::TemplateDialog& dialog, int id) {
+    QWidget* control = dialog.Control(id);
+    ASSERT_NE(control, nullptr);
+    const QFontMetrics metrics(control->font());
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QSize needed = button->style()->sizeFromContents(
+            QStyle::CT_PushButton, &option, metrics.size(Qt::TextShowMnemonic, button->text()),
+            button);
+        EXPECT_LE(needed.width(), button->width()) << id << " " << button->text().toStdString();
+        EXPECT_LE(metrics.height(), button->height()) << id;
+        return;
+    }
+    auto* label = qobject_cast<QLabel*>(control);
+    ASSERT_NE(label, nullptr);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
+                                              Qt::TextWordWrap | label->alignment(), label->text());
+    EXPECT_LE(needed.height(), label->height()) << id << " " << label->text().toStdString();
+    EXPECT_LE(needed.width(), label->width()) << id << " " << label->text().toStdString();
+}
+
+void Keep(QWidget& widget, const QDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    ASSERT_TRUE(ui::SaveWidgetPng(widget, path.toStdString()));
+    QImage picture;
+    ASSERT_TRUE(picture.load(path, "PNG"));
+    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), widget.size());
+}
+
+TEST(ServerRemotePictureTest, BothDialogsRenderWholeInBothLanguages) {
+    test::TestApplication();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString kept = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
+    const QDir folder(kept.isEmpty() ? scratch.path() : kept);
+    const SiteSettings site = SiteSettings::BuiltIn();
+    const protocol::Timing timing;
+    quillet::test::TempFolder work;
+
+    for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
+        MessageTable messages;
+        LoadMessageTable(messages, language);
+        const QString suffix = QString::fromStdString(messages[0]);
+        SCOPED_TRACE(messages[0]);
+        ui::ScriptedPrompter prompter;
+
+        CQuilletServerRemoteDlg dialog(messages, site, timing, prompter, work.Path());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.SetControlText(kAddressEdit, "raspberrypi-buero.fritz.box");
+        dialog.SetControlText(kPortEdit, "50000");
+        dialog.SetControlText(kGlobalKeyEdit, "Globaler Schlüssel 0123456789 abcdefghij");
+        dialog.SetControlText(kPasswordEdit, "Fernzugriff-Passwort-2026");
+        for (const int id : {kReadConfigButton, kAddressLabel, kPortLabel, kGlobalKeyLabel,
+                             kPasswordLabel, kChangeButton, kPingButton, kUploadButton,
+                             kDownloadButton, kStatusLine}) {
+            ExpectTextFits(dialog, id);
+        }
+        // The longest texts the status line shows; the picture keeps the last, of two lines.
+        for (const std::string& status :
+             {messages[446], messages[224], messages[5] + " " + messages[8] + ": " + messages[220],
+              messages[13] + " 'QuilletServer_Konfiguration.xml'\n" + messages[14] + "."}) {
+            dialog.SetControlText(kStatusLine, status);
+            ExpectTextFits(dialog, kStatusLine);
+        }
+        Keep(dialog, folder, "server_remote_" + suffix + ".png");
+
+        CChangePasswordDialog change(messages, prompter, "Fernzugriff-Passwort-2026", &dialog);
+        change.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&change));
+        change.SetControlText(kNewPasswordEdit, "Neues-Passwort-2026");
+        change.SetControlText(kRepeatEdit, "Neues-Passwort-2026");
+        for (const int id : {kOldPasswordLabel, kNewPasswordLabel, kRepeatLabel, kChangeOkButton,
+                             kChangeCancelButton}) {
+            ExpectTextFits(change, id);
+        }
+        Keep(change, folder, "change_password_" + suffix + ".png");
+        change.ControlAs<QPushButton>(kChangeCancelButton)->click();
+    }
+}
+
+}  // namespace
+}  // namespace quillet::remote
