@@ -135,7 +135,7 @@ protected:
     }
     SyncFoldersResult Run() {
         SyncContext context{project, *connection, window, timing, syncTiming, shared.shutdown, slots,
-                            paths, settings, site, messages, clock};
+                            paths, settings, site, messages, clock, nullptr, {}};
         return SyncFolders(context);
     }
     // One session as the client runs it: scan and server list, the comparison, then the rotation
