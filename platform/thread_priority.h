@@ -1,9 +1,9 @@
 #pragma once
-// The scheduling priority of the calling thread.
+// The priority of the calling thread.
 
 namespace quillet::platform {
 
-// Lowers the calling thread to the lowest priority; false when the system refused.
+// Lowers the calling thread to the lowest scheduling priority; false when that is refused.
 [[nodiscard]] bool LowerThreadPriority();
 
 }  // namespace quillet::platform

@@ -9,7 +9,6 @@ struct SyncTiming {
     int slotKeepAlivePolls = 100;      // polls between two keep-alive frames while waiting
     int parallelLoginPauseMs = 5000;   // between two login attempts of a parallel transfer
     int parallelLoginAttempts = 5;     // the last failure sets the transfer-abort flag
-    int keepAliveIdleWaitMs = 10000;   // after the wait for idle slots, for the keep-alive thread
 };
 
 // Downloads and uploads started in one session before the passes stop (more to do).

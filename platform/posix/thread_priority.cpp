@@ -7,7 +7,7 @@
 namespace quillet::platform {
 
 bool LowerThreadPriority() {
-    // On Linux the nice value belongs to the thread when addressed by its thread id.
+    // On Linux a nice value set for a thread id applies to that thread alone.
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     return ::setpriority(PRIO_PROCESS, tid, 19) == 0;
 }
