@@ -103,7 +103,13 @@ int RunHeadless(const ClientOptions& options) {
             core.OnTick();
             nextTick += tick;
         }
-        if (once && OnceDone(core)) break;
+        if (once && OnceDone(core)) {
+            // The cycles' lines were posted before their ends were reported: show them all.
+            while (std::optional<sync::ClientMessage> message = sink.WaitNext(0)) {
+                if (message->number >= 0) sync::DispatchMessage(core, *message);
+            }
+            break;
+        }
     }
     core.ShutdownClient();
     // What the threads posted before they ended (a password to store among it) is still handled;
