@@ -73,6 +73,31 @@ TEST_F(PropagationTest, WhenBothChangedTheNewerVersionWins) {
     ExpectSameTrees({{"keep.txt", {"keep", kT1}}, {"sub/change.txt", {"newer change on B", kT1 + 90}}});
 }
 
+TEST_F(PropagationTest, TwoVersionsOfTheSameSecondAreNotTransferred) {
+    InStep();
+    Put(a.root, "sub/change.txt", "A's text", kT1 + 60);
+    Put(b.root, "sub/change.txt", "B's text", kT1 + 60);
+    SyncOk(a);
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root).at("sub/change.txt"), (TreeFile{"B's text", kT1 + 60}));
+    EXPECT_EQ(ReadTree(a.root).at("sub/change.txt"), (TreeFile{"A's text", kT1 + 60}));
+}
+
+TEST_F(PropagationTest, AFolderTheUserMayNotWriteIsNotUploadedButStillDownloaded) {
+    noWriteForB = {"Archive"};
+    StartServer();
+    Put(a.root, "Archive/old.txt", "archived", kT1);
+    SyncOk(a);
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root).at("Archive/old.txt"), (TreeFile{"archived", kT1}));
+    Put(b.root, "Archive/new-from-b.txt", "refused", kT1 + 5);
+    (void)RunOnce(b);
+    EXPECT_FALSE(fs::exists(fs::path(ServerRoot()) / "Archive/new-from-b.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(b.root) / "Archive/new-from-b.txt"));
+    SyncOk(a);
+    EXPECT_FALSE(fs::exists(fs::path(a.root) / "Archive/new-from-b.txt"));
+}
+
 TEST_F(PropagationTest, FilteredLockAndHiddenFilesStayWhereTheyAre) {
     a.fileFilters = {".tmp"};
     a.folderFilters = {"cache"};
