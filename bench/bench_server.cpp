@@ -70,7 +70,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const long value = std::strtol(argv[i + 1], nullptr, 10);
-        if (value <= 0 || value > 100000) return false;
+        if (value < 0 || value > 100000) return false;
         if (name == "--sessions") o.sessions = static_cast<int>(value);
         else if (name == "--files") o.files = static_cast<int>(value);
         else if (name == "--big") o.big = static_cast<int>(value);
@@ -217,7 +217,8 @@ struct Window {
 
 class Meter {
 public:
-    explicit Meter(const platform::ChildProcess& server) : server_(server) {}
+    explicit Meter(platform::ChildProcess& server) : server_(server) {}
+    void ResetPeak() { server_.ResetPeak(); }
     [[nodiscard]] Sample Now() const {
         return {Clock::now(), platform::OwnUsage(), server_.Usage().value_or(platform::ProcessUsage{})};
     }
@@ -227,12 +228,13 @@ public:
     }
 
 private:
-    const platform::ChildProcess& server_;
+    platform::ChildProcess& server_;
 };
 
 struct PhaseResult {
     Window up, down;
     std::int64_t bytes = 0;  // payload of one direction
+    std::int64_t serverBefore = 0;  // the server's resident size when the phase began
     int files = 0;
     std::atomic<int> failures{0};
 };
@@ -240,10 +242,13 @@ struct PhaseResult {
 // Each worker: upload its files, wait for all; drop the local copies; download them, wait for
 // all; then check them. The barrier's completion samples the meter at every meeting.
 template <typename Work>
-void RunPhase(int workers, const Meter& meter, PhaseResult& result, Work work) {
+void RunPhase(int workers, Meter& meter, PhaseResult& result, Work work) {
+    if (workers == 0) return;
     std::vector<Sample> samples;
     samples.reserve(4);
+    meter.ResetPeak();
     samples.push_back(meter.Now());
+    result.serverBefore = samples.front().server.residentBytes;
     std::barrier meeting(workers, [&]() noexcept { samples.push_back(meter.Now()); });
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) threads.emplace_back([&, w] { work(w, meeting); });
@@ -259,6 +264,7 @@ void RunPhase(int workers, const Meter& meter, PhaseResult& result, Work work) {
 const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
 void PrintWindow(const char* what, const Window& w, std::int64_t bytes, int files) {
+    if (bytes == 0 || w.seconds <= 0) return;
     const double mb = bytes / 1e6;
     std::printf("%-26s %8.2f s %9.1f MB/s %9.1f files/s   CPU client %7.2f s (%6.2f ns/B)  server %7.2f s (%6.2f ns/B)  server/client %.2f\n",
                 what, w.seconds, mb / w.seconds, files / w.seconds, w.clientCpu, w.clientCpu * 1e9 / bytes,
@@ -312,7 +318,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
-    const Meter meter(server);
+    Meter meter(server);
+    std::fprintf(stderr, "server process %d\n", server.Pid());
     std::printf("QuilletServer in a process of its own; %d sessions x %d small files, %d x %zu MiB, %d idle sessions\n",
                 options.sessions, options.files, options.big, options.bigMiB, options.idle);
 
@@ -414,12 +421,15 @@ int main(int argc, char** argv) {
     PrintWindow("(1) small files, download", small.down, small.bytes, small.files);
     PrintWindow("(2) large files, upload", large.up, large.bytes, large.files);
     PrintWindow("(2) large files, download", large.down, large.bytes, large.files);
-    std::printf("\nserver peak RSS: %.1f MiB after (1), %.1f MiB after (2), %.1f MiB overall; its total CPU %.2f s\n",
-                small.down.serverPeak / 1048576.0, large.down.serverPeak / 1048576.0, total.peakResidentBytes / 1048576.0,
+    auto perSession = [](const PhaseResult& r, int sessions) {
+        return sessions > 0 ? std::max(r.up.serverPeak, r.down.serverPeak) / 1024.0 / sessions - r.serverBefore / 1024.0 / sessions : 0.0;
+    };
+    std::printf("\nserver peak RSS: %.1f MiB in (1), %.1f MiB in (2), %.1f MiB overall; its total CPU %.2f s\n",
+                std::max(small.up.serverPeak, small.down.serverPeak) / 1048576.0,
+                std::max(large.up.serverPeak, large.down.serverPeak) / 1048576.0, total.peakResidentBytes / 1048576.0,
                 total.CpuSeconds());
-    std::printf("peak memory per active connection: (1) %.1f KiB, (2) %.1f KiB (server peak above the idle baseline)\n",
-                options.sessions > 0 ? (small.down.serverPeak - before.residentBytes) / 1024.0 / options.sessions : 0.0,
-                options.big > 0 ? (large.down.serverPeak - before.residentBytes) / 1024.0 / options.big : 0.0);
+    std::printf("peak memory per active session (server peak above its size when the phase began): (1) %.1f KiB, (2) %.1f KiB\n",
+                perSession(small, options.sessions), perSession(large, options.big));
     bool cpuGoal = true;
     for (const Window* w : {&small.up, &small.down, &large.up, &large.down}) cpuGoal = cpuGoal && w->serverCpu <= w->clientCpu;
     std::printf("goal: server CPU per byte <= client CPU per byte in every window: %s\n", Verdict(cpuGoal));

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] bool Fork(const std::function<int()>& body);
     // The child's usage while it runs (clock-tick resolution); nullopt once it has ended.
     [[nodiscard]] std::optional<ProcessUsage> Usage() const;
+    // Forgets the peak memory so far, so that the next Usage tells the peak from now on.
+    void ResetPeak();
+    [[nodiscard]] int Pid() const { return pid_; }
     // Asks the child to end (SIGTERM).
     void Terminate();
     // Waits for the child; its exit status (-1 when killed by a signal), and its final CPU time and

@@ -99,6 +99,12 @@ std::optional<ProcessUsage> ChildProcess::Usage() const {
     return usage;
 }
 
+void ChildProcess::ResetPeak() {
+    if (pid_ <= 0) return;
+    File f;
+    if (f.Open("/proc/" + std::to_string(pid_) + "/clear_refs", FileMode::Append)) (void)f.Write("5", 1);
+}
+
 void ChildProcess::Terminate() {
     if (pid_ > 0) (void)::kill(pid_, SIGTERM);
 }
