@@ -14,7 +14,7 @@
 //
 // bench_server [--sessions N] [--files N] [--big N] [--big-mib N] [--idle N]
 
-#include "platform/child_process.h"
+#include "platform/forked_process.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/signals.h"
@@ -217,7 +217,7 @@ struct Window {
 
 class Meter {
 public:
-    explicit Meter(platform::ChildProcess& server) : server_(server) {}
+    explicit Meter(platform::ForkedProcess& server) : server_(server) {}
     void ResetPeak() { server_.ResetPeak(); }
     [[nodiscard]] Sample Now() const {
         return {Clock::now(), platform::OwnUsage(), server_.Usage().value_or(platform::ProcessUsage{})};
@@ -228,7 +228,7 @@ public:
     }
 
 private:
-    platform::ChildProcess& server_;
+    platform::ForkedProcess& server_;
 };
 
 struct PhaseResult {
@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
     const std::string data = work + "/data", portFile = work + "/port";
     (void)CFileNeu::CreateFolderPath(data);
     const int maxClients = std::max({options.sessions, options.big, options.idle}) + 8;
-    platform::ChildProcess server;
+    platform::ForkedProcess server;
     if (!server.Fork([&] { return ServeInChild(data, portFile, maxClients); })) return 1;
     std::uint16_t port = 0;
     for (int i = 0; i < 200 && port == 0; ++i) {

@@ -1,4 +1,4 @@
-#include "platform/child_process.h"
+#include "platform/forked_process.h"
 
 #include "platform/file.h"
 
@@ -54,13 +54,13 @@ ProcessUsage OwnUsage() {
     return usage;
 }
 
-ChildProcess::~ChildProcess() {
+ForkedProcess::~ForkedProcess() {
     if (pid_ <= 0) return;
     Terminate();
     (void)Wait();
 }
 
-bool ChildProcess::Fork(const std::function<int()>& body) {
+bool ForkedProcess::Fork(const std::function<int()>& body) {
     if (pid_ > 0) return false;
     std::fflush(nullptr);  // nothing buffered is written twice
     const pid_t pid = ::fork();
@@ -74,7 +74,7 @@ bool ChildProcess::Fork(const std::function<int()>& body) {
     return true;
 }
 
-std::optional<ProcessUsage> ChildProcess::Usage() const {
+std::optional<ProcessUsage> ForkedProcess::Usage() const {
     if (pid_ <= 0) return std::nullopt;
     const std::string folder = "/proc/" + std::to_string(pid_);
     const std::string stat = ReadSmallFile(folder + "/stat");
@@ -99,17 +99,17 @@ std::optional<ProcessUsage> ChildProcess::Usage() const {
     return usage;
 }
 
-void ChildProcess::ResetPeak() {
+void ForkedProcess::ResetPeak() {
     if (pid_ <= 0) return;
     File f;
     if (f.Open("/proc/" + std::to_string(pid_) + "/clear_refs", FileMode::Append)) (void)f.Write("5", 1);
 }
 
-void ChildProcess::Terminate() {
+void ForkedProcess::Terminate() {
     if (pid_ > 0) (void)::kill(pid_, SIGTERM);
 }
 
-std::optional<int> ChildProcess::Wait(ProcessUsage* usage) {
+std::optional<int> ForkedProcess::Wait(ProcessUsage* usage) {
     if (pid_ <= 0) return std::nullopt;
     int status = 0;
     rusage r{};

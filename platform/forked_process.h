@@ -18,12 +18,12 @@ struct ProcessUsage {
 // The calling process's own usage (its children not counted).
 [[nodiscard]] ProcessUsage OwnUsage();
 
-class ChildProcess {
+class ForkedProcess {
 public:
-    ChildProcess() = default;
-    ~ChildProcess();  // terminates the child and waits for it
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    ForkedProcess() = default;
+    ~ForkedProcess();  // terminates the child and waits for it
+    ForkedProcess(const ForkedProcess&) = delete;
+    ForkedProcess& operator=(const ForkedProcess&) = delete;
 
     // Forks; the child runs body and ends with its result, without running this process's exit
     // handlers. Only the calling thread exists in the child, so fork before starting threads.
