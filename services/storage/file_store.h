@@ -13,6 +13,9 @@ namespace quillet::storage {
 
 // Files above this size travel unpacked.
 inline constexpr std::int64_t kLargestPackedSize = 2147483647;
+// Files up to this size are stored and packed by the connection itself rather than by a job
+// beside it: it takes milliseconds, well within a client's wait for the answer.
+inline constexpr std::int64_t kStoreBeforeAnswerSize = 1024 * 1024;
 
 // A fresh, unused path in DATA/tmp with the given extension.
 [[nodiscard]] std::string NewTempPath(const DataPaths& paths, const std::string& extension);

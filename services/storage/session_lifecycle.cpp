@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "services/storage/commands.h"
 #include "services/storage/file_store.h"
+#include "shared/file_neu.h"
 #include "shared/md5.h"
 
 namespace quillet::storage {
@@ -43,8 +44,7 @@ void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacke
     s.download.offered = true;
     const DataPaths paths = c.server.paths;
     DownloadState* d = &s.download;
-    // The job alone writes *d until it has ended; the connection reads it only afterwards.
-    s.job.Start([paths, path, alreadyPacked, d] {
+    auto prepare = [paths, path, alreadyPacked, d] {
         if (alreadyPacked) {
             CMD5 md5;
             d->zipPath = path;
@@ -58,7 +58,16 @@ void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacke
             d->digest = packed.digest;
             d->ready = true;
         }
-    });
+    };
+    // A small file is packed here, before the next request is read: quicker than a thread, and
+    // its first "FileReadyForTX" finds it ready.
+    const std::int64_t size = CFileNeu::GetFileLength(path);
+    if (size >= 0 && size <= kStoreBeforeAnswerSize) {
+        prepare();
+        return;
+    }
+    // The job alone writes *d until it has ended; the connection reads it only afterwards.
+    s.job.Start(prepare);
 }
 
 }  // namespace quillet::storage

@@ -37,6 +37,20 @@ std::int64_t UploadLimit(const UploadState& u) {
     return u.size + u.size / 64 + (1 << 20);
 }
 
+// Unpacks, checks and stores a project file upload; logs the outcome.
+bool StoreAndLog(const ServerContext& server, const std::string& project, const std::string& peer,
+                 const UploadState& u) {
+    const StoreResult r = StoreUpload(server.paths, project, u.relative, u.target,
+                                      {u.receivedPath, u.size, u.digest, u.windowsTime});
+    const std::string what = "'" + u.folder + "\\" + u.name + "' in project '" + project + "'";
+    if (r == StoreResult::Stored) server.log.Write(LogLevel::Info, peer + ": stored " + what);
+    else server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
+                                               (r == StoreResult::DigestMismatch ? "digest mismatch"
+                                                : r == StoreResult::Unpacked ? "cannot unpack"
+                                                                             : "cannot write"));
+    return r == StoreResult::Stored;
+}
+
 void FinishDownload(Session& s, const DataPaths& paths) {
     s.download.file.Close();
     if (s.download.zipPath.rfind(paths.Temp(), 0) == 0) (void)platform::RemoveFile(s.download.zipPath);
@@ -204,22 +218,22 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         }
         u.file.Close();
         u.active = false;
+        // A small file is stored before the answer: the client learns whether it was kept, and
+        // its next "ServerAvailable" needs no second try (each costs it a pause). Larger ones
+        // are unpacked and stored beside the connection; "ServerAvailable" answers busy till then.
+        if (u.kind == UploadKind::ProjectFile && u.size <= kStoreBeforeAnswerSize) {
+            const bool stored = StoreAndLog(c.server, c.session.project, c.peer, u);
+            (void)c.Status(0x33, stored ? kOk0 : kFailed, stored ? kOk1 : kFailed);
+            return;
+        }
         (void)c.Status(0x33, kOk0, kOk1);
-        // Unpacking and storing run beside the connection; "ServerAvailable" answers busy till then.
         const ServerContext& server = c.server;
         const std::string project = c.session.project;
         const std::string peer = c.peer;
         UploadState* done = &u;
         c.session.job.Start([&server, project, peer, done] {
             if (done->kind == UploadKind::ConfigFile) return StoreConfigUpload(server, *done);
-            const StoreResult r = StoreUpload(server.paths, project, done->relative, done->target,
-                                              {done->receivedPath, done->size, done->digest, done->windowsTime});
-            const std::string what = "'" + done->folder + "\\" + done->name + "' in project '" + project + "'";
-            if (r == StoreResult::Stored) server.log.Write(LogLevel::Info, peer + ": stored " + what);
-            else server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
-                                                       (r == StoreResult::DigestMismatch ? "digest mismatch"
-                                                        : r == StoreResult::Unpacked ? "cannot unpack"
-                                                                                     : "cannot write"));
+            (void)StoreAndLog(server, project, peer, *done);
         });
         return;
     }

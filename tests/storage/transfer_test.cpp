@@ -2,6 +2,7 @@
 #include "protocol/block_transfer.h"
 #include "protocol/download.h"
 #include "protocol/server_file_commands.h"
+#include "protocol/server_scan.h"
 #include "protocol/upload.h"
 #include "server_fixture.h"
 
@@ -160,6 +161,59 @@ TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadS
     auto d = LoggedIn();
     EXPECT_EQ(protocol::UploadFile(*d, "RootFolder", "big.bin", kWindowsTime, 300000, 0), protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/big.bin"), content);
+}
+
+// Uploads up to kStoreBeforeAnswerSize are stored before the end frame is answered; larger
+// ones after it, while "ServerAvailable" says busy.
+struct StoredBeforeAnswer {
+    const char* name;
+    std::size_t size;
+};
+
+TEST_F(StorageTransferTest, TheServerIsAvailableAgainAsSoonAsAnUploadEnds) {
+    StartServer();
+    const StoredBeforeAnswer cases[] = {{"small.bin", 5000}, {"at-the-limit.bin", 1024 * 1024}};
+    auto c = LoggedIn();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string content = protocol::test::NoiseText(k.size, static_cast<unsigned>(k.size));
+        WriteFile(clientRoot / k.name, content);
+        std::string digest, zipName, zipPath;
+        ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", k.name, k.size, 0, digest, zipName, zipPath));
+        bool refused = false;
+        ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", k.name, digest, kWindowsTime,
+                                                  static_cast<std::int64_t>(k.size), refused));
+        protocol::SendBlockResult r = protocol::SendBlockResult::Block;
+        for (std::size_t sent = 0; r == protocol::SendBlockResult::Block;)
+            r = protocol::SendBlock(*c, "RootFolder", k.name, zipPath, sent);
+        ASSERT_EQ(r, protocol::SendBlockResult::End);
+        // Stored already when the end was answered: the very first question finds the server free.
+        EXPECT_TRUE(protocol::ServerAvailable(*c));
+        EXPECT_TRUE(ReadFile(ServerRoot() + "/" + k.name) == content);  // no megabyte dump on failure
+    }
+    EXPECT_TRUE(TempLeftovers().empty());
+}
+
+TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed) {
+    StartServer();
+    const std::string content = protocol::test::NoiseText(20000);
+    WriteFile(clientRoot / "claimed.bin", content);
+    auto c = LoggedIn();
+    std::string digest, zipName, zipPath;
+    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "claimed.bin", 20000, 0, digest, zipName, zipPath));
+    bool refused = false;
+    const std::string otherDigest(32, digest[0] == 'a' ? 'b' : 'a');
+    ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "claimed.bin", otherDigest, kWindowsTime, 20000, refused));
+    protocol::SendBlockResult r = protocol::SendBlockResult::Block;
+    for (std::size_t sent = 0; r == protocol::SendBlockResult::Block;)
+        r = protocol::SendBlock(*c, "RootFolder", "claimed.bin", zipPath, sent);
+    // Not reported as stored, and nothing under the real name or left in tmp.
+    EXPECT_EQ(r, protocol::SendBlockResult::Failed);
+    EXPECT_FALSE(platform::Exists(ServerRoot() + "/claimed.bin"));
+    EXPECT_TRUE(TempLeftovers().empty());
+    // The session goes on: the true file is taken.
+    EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "claimed.bin", kWindowsTime, 20000, 0), protocol::UploadResult::Succeeded);
+    EXPECT_EQ(ReadFile(ServerRoot() + "/claimed.bin"), content);
 }
 
 TEST_F(StorageTransferTest, APasswordChangeHoldsAcrossARestart) {
