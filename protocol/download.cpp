@@ -151,7 +151,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
 }
 
 bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                  std::int64_t size, std::int64_t time, int slot, bool viaExchange) {
+                  std::int64_t size, std::int64_t time, int slot, bool viaExchange,
+                  const std::function<bool()>& mayReplace) {
     auto target = LocalFilePath(c.projectRoot, folder, name);
     if (!target) {
         // A folder or name that would leave the project root is never asked for.
@@ -173,6 +174,10 @@ bool DownloadFile(ServerConnection& c, const std::string& folder, const std::str
     const std::string digest = c.md5.HashFile(transferPath);
     if (digest.empty() || digest != c.fileReadyDigest) {
         LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
+        (void)CFileNeu::DeleteFileAt(transferPath);
+        return false;
+    }
+    if (mayReplace && !mayReplace()) {
         (void)CFileNeu::DeleteFileAt(transferPath);
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillet::protocol {
@@ -22,10 +23,13 @@ class ServerConnection;
 [[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name,
                                  std::int64_t size, const std::string& tempName, bool logDone,
                                  int slot = 0);
-// time is a Windows file time (100 ns units since 1601).
+// time is a Windows file time (100 ns units since 1601). mayReplace, when given, is asked right
+// before the received file takes the local file's place; false leaves the local file alone, drops
+// the received one and makes the download fail.
 [[nodiscard]] bool DownloadFile(ServerConnection& connection, const std::string& folder,
                                 const std::string& name, std::int64_t size, std::int64_t time,
-                                int slot, bool viaExchange);
+                                int slot, bool viaExchange,
+                                const std::function<bool()>& mayReplace = {});
 
 // A length that a single-byte field of a request body can carry.
 inline constexpr std::size_t kMaxByteLength = 255;

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace quillet {
-struct ProjectRecord;  // the client's project (client/sync); the protocol only passes it on
+class ProjectRecord;  // the client's project (client/sync); the protocol only passes it on
 }
 
 namespace quillet::protocol {

@@ -1,0 +1,214 @@
+#include "client/sync/client_core.h"
+
+#include "client/sync/base_folder.h"
+#include "client/sync/core_slots.h"
+#include "client/sync/plain_address_resolver.h"
+#include "client/sync/read_configuration.h"
+#include "client/sync/store_password.h"
+#include "platform/instance_lock.h"
+#include "protocol/server_connection.h"
+#include "protocol/text_format.h"
+#include "shared/message_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace quillet::sync {
+namespace {
+
+constexpr int kBalloonSeconds = 10;
+constexpr int kStartBalloonSeconds = 3;
+constexpr double kVersion = 6.21;
+
+LogLevel FromProtocolLevel(protocol::LogLevel level) {
+    switch (level) {
+        case protocol::LogLevel::Error: return LogLevel::Error;
+        case protocol::LogLevel::Warning: return LogLevel::Warning;
+        default: return LogLevel::Info;
+    }
+}
+
+}  // namespace
+
+ClientCore::ClientCore(const ClientCoreSetup& setup)
+    : setup_(setup),
+      environment_{state_,          setup.sink,     setup.protocolTiming, setup.syncTiming, setup.coreTiming,
+                   setup.messages,  setup.site,     setup.clock,          this} {}
+
+ClientCore::~ClientCore() {
+    if (!shutDown_ && projectsStarted_) ShutdownClient();
+    // Threads left behind at shutdown are joined here, before the records they use go.
+    threads_.clear();
+}
+
+StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
+    state_.baseFolder = DetermineBaseFolder(baseFolder);
+    state_.shared.SetBaseFolder(state_.baseFolder);
+    // One client per base folder, "." included: two clients on one Config and Temp folder would
+    // overwrite each other's lists and transfer files.
+    instanceLock_ = platform::InstanceLock::TryAcquire(InstanceLockPath(state_.baseFolder));
+    if (!instanceLock_) return StartResult::SecondInstance;
+
+    state_.syncRunning.store(false);
+    state_.shared.temperature.store(0);
+    (void)CreateClientFolders(state_.baseFolder);
+
+    PlainAddressResolver resolver;
+    ClientConfiguration configuration =
+        ReadConfiguration(state_.baseFolder, setup_.site, setup_.messages, resolver, setup_.shell);
+    state_.settings = std::move(configuration.settings);
+    state_.projects = std::move(configuration.projects);
+    state_.shared.SetServerAddress(state_.settings.resolvedServerAddress);
+    state_.shared.serverPort.store(static_cast<std::uint16_t>(state_.settings.serverListenPort));
+    // The relay way is not part of this client yet; every connection goes direct.
+    state_.shared.relayActive.store(false);
+
+    CleanTempFolder(state_.baseFolder, true);
+    logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
+
+    char version[16];
+    std::snprintf(version, sizeof version, "%02.2f", kVersion);
+    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + version, true);
+    if (state_.settings.activateRelayService)
+        LogNow(LogLevel::Warning, "ActivateRelayService: the relay service is not available; connecting directly");
+
+    timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
+    timer_->Start();
+    return StartResult::Running;
+}
+
+void ClientCore::OnTick() {
+    if (timer_ && !shutDown_) timer_->Tick();
+}
+
+void ClientCore::FirstTick() {
+    setup_.shell.ShowBalloon(setup_.messages[core_slot::kClientStarting], kStartBalloonSeconds,
+                             BalloonIcon::Information);
+    StartProjects();
+}
+
+void ClientCore::TriggerAll() {
+    if (setup_.mode == CycleMode::FirstCycleOnly) return;
+    TriggerAllProjects();
+}
+
+void ClientCore::DayChanged() { setup_.shell.DayChanged(); }
+
+void ClientCore::StartProjects() {
+    if (projectsStarted_) return;
+    projectsStarted_ = true;
+    const MessageTable& m = setup_.messages;
+    if (state_.projects.empty()) {
+        LogNow(LogLevel::Error, m[core_slot::kNoValidProjects]);
+        setup_.shell.ShowBalloon(m[core_slot::kNoValidProjects], kBalloonSeconds, BalloonIcon::Error);
+        return;
+    }
+    state_.slots.ResetIdle();
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects) {
+        auto connection = std::make_unique<protocol::ServerConnection>(
+            protocol::ProtocolContext{state_.shared, setup_.protocolTiming, setup_.messages, setup_.site}, &setup_.sink);
+        connection->projectRoot = record->rootFolder;
+        connection->globalKey = state_.settings.installationKey;
+        if (!connection->ReplaceSocket()) {
+            LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);
+            setup_.shell.ShowBalloon(m[core_slot::kSocketInitFailed], kBalloonSeconds, BalloonIcon::Error);
+        }
+        record->clientName = state_.settings.clientName;
+        threads_.push_back(std::make_unique<ProjectThreads>(environment_, record.get(), std::move(connection)));
+        record->active.store(true);
+        threads_.back()->Start();
+    }
+    TriggerAllProjects();
+}
+
+void ClientCore::TriggerAllProjects() {
+    for (const std::unique_ptr<ProjectThreads>& t : threads_) {
+        if (t->Project() != nullptr && t->Project()->active.load()) t->Trigger();
+    }
+}
+
+void ClientCore::ShutdownClient() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    state_.shared.shutdown.Set();
+    for (const std::unique_ptr<ProjectThreads>& t : threads_) t->Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(setup_.coreTiming.shutdownPauseMs));
+    if (logWriter_) (void)logWriter_->WriteShutdownLine();
+    if (!state_.baseFolder.empty()) CleanTempFolder(state_.baseFolder, true);
+    instanceLock_.reset();
+}
+
+void ClientCore::LogNow(LogLevel level, const std::string& text, bool alwaysShow) {
+    if (!logWriter_) return;
+    const LogRecord record{text, level, alwaysShow};
+    if (auto line = logWriter_->AddLine(record, state_.settings.logLevel)) setup_.shell.ShowLogLine(*line, level);
+}
+
+void ClientCore::HandleLogLine(const protocol::LogRecord& record) {
+    if (state_.shared.shutdown.IsSet()) return;
+    LogNow(FromProtocolLevel(record.level), record.text);
+}
+
+void ClientCore::HandleUserLogLine(const protocol::LogRecord& record) {
+    if (state_.shared.shutdown.IsSet() || !logWriter_) return;
+    (void)logWriter_->AddUserLine(LogRecord{record.text, LogLevel::Info, false});
+}
+
+ProjectThreads* ClientCore::ThreadsOf(const ProjectRecord* project) const {
+    for (const std::unique_ptr<ProjectThreads>& t : threads_) {
+        if (project != nullptr && t->Project() == project) return t.get();
+    }
+    return nullptr;
+}
+
+void ClientCore::HandleRecreateSocket(ProjectRecord* project) {
+    if (state_.shared.shutdown.IsSet()) return;
+    ProjectThreads* threads = ThreadsOf(project);
+    if (threads == nullptr || threads->Connection() == nullptr) return;
+    if (threads->Connection()->ReplaceSocket()) {
+        project->active.store(true);
+        project->socketHandOver.store(true);
+        return;
+    }
+    const std::string& text = setup_.messages[core_slot::kSocketReinitFailed];
+    LogNow(LogLevel::Error, text);
+    setup_.shell.ShowBalloon(text, kBalloonSeconds, BalloonIcon::Error);
+}
+
+void ClientCore::HandleStorePassword(ProjectRecord* project) {
+    // Only a record of this client's own list is written back.
+    const auto owned = std::find_if(state_.projects.begin(), state_.projects.end(),
+                                    [project](const std::unique_ptr<ProjectRecord>& r) { return r.get() == project; });
+    if (project == nullptr || owned == state_.projects.end()) return;
+    (void)StorePassword(state_.baseFolder, *project, setup_.site);
+}
+
+void ClientCore::HandleBalloon(const std::string& text, BalloonIcon icon) {
+    setup_.shell.ShowBalloon(text, kBalloonSeconds, icon);
+}
+
+void ClientCore::HandlePasswordChanged() {
+    setup_.shell.ShowBalloon(setup_.messages[core_slot::kUserPasswordChanged], kBalloonSeconds,
+                             BalloonIcon::Information);
+}
+
+void ClientCore::HandleRebuildSlot(int slot) {
+    RebuildTransferSlot(state_.slots, slot,
+                        SlotConnectionSettings{protocol::ProtocolContext{state_.shared, setup_.protocolTiming,
+                                                                         setup_.messages, setup_.site},
+                                               &setup_.sink, state_.settings.installationKey});
+}
+
+void ClientCore::CycleEnded(ProjectRecord& project, bool succeeded) {
+    if (!succeeded) anyCycleFailed_.store(true);
+    std::lock_guard<std::mutex> lock(cycledMutex_);
+    if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
+}
+
+std::size_t ClientCore::ProjectsCycled() const {
+    std::lock_guard<std::mutex> lock(cycledMutex_);
+    return cycled_.size();
+}
+
+}  // namespace quillet::sync

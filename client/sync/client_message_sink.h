@@ -1,0 +1,22 @@
+#pragma once
+// The client's main window as the sync engine sees it: the protocol layer's messages plus the two
+// that only the client's own threads post. Implemented by the client core (window or headless
+// runner); every call may come from any worker thread and hands its payload over.
+
+#include "protocol/message_sink.h"
+
+namespace quillet::sync {
+
+inline constexpr int kWmUserLogLine = 42771;
+inline constexpr int kWmRebuildSlot = 42777;
+
+class ClientMessageSink : public protocol::MessageSink {
+public:
+    // 42771: the text goes to the user log file (only the text is used).
+    virtual void PostUserLogLine(protocol::LogRecord record) = 0;
+    // 42777: rebuild the connection of transfer slot `slot` on the thread that creates sockets;
+    // the handler calls RebuildTransferSlot (transfer_slot.h).
+    virtual void PostRebuildSlot(int slot) = 0;
+};
+
+}  // namespace quillet::sync

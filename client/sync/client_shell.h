@@ -1,0 +1,20 @@
+#pragma once
+// What the client core shows through its user side: the desktop window (tray, balloons, logging
+// window) or the headless runner (standard output). Called on the user-interface thread only.
+
+#include "client/sync/config_report.h"
+#include "client/sync/log_record.h"
+
+#include <string>
+
+namespace quillet::sync {
+
+class ClientShell : public ConfigReport {
+public:
+    // A formatted line ("<time> - <level>: <text>") that the logging window shows at its level.
+    virtual void ShowLogLine(const std::string& line, LogLevel level) = 0;
+    // The day of the month changed (the daily settings backup is due).
+    virtual void DayChanged() = 0;
+};
+
+}  // namespace quillet::sync

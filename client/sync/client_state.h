@@ -1,0 +1,67 @@
+#pragma once
+// ClientState: the process-wide state of the client, one object shared by the user-interface
+// thread and every worker thread. The settings and the project list are written once at
+// start-up, before any worker exists, and only read afterwards; everything that two threads
+// change is atomic or behind its own mutex.
+
+#include "client/sync/client_settings.h"
+#include "client/sync/project_record.h"
+#include "client/sync/transfer_slot.h"
+#include "protocol/shared_values.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillet::sync {
+
+// The interval counter and the cycle-triggered flag: the timer counts, every ending cycle
+// restarts the count.
+struct CycleClock {
+    std::atomic<std::int32_t> intervalCounter{0};
+    std::atomic<bool> cycleTriggered{false};
+
+    void Restart() {
+        intervalCounter.store(0);
+        cycleTriggered.store(false);
+    }
+};
+
+// A text that sync threads compare and replace.
+class SharedText {
+public:
+    [[nodiscard]] std::string Get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+    void Set(std::string text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_ = std::move(text);
+    }
+
+private:
+    mutable std::mutex mutex_;  // guards text_
+    std::string text_;
+};
+
+struct ClientState {
+    std::string baseFolder;
+    ClientSettings settings;
+    std::vector<std::unique_ptr<ProjectRecord>> projects;  // file order
+
+    // Temperature, server class, external address, resolved server address, shutdown flag.
+    protocol::SharedValues shared;
+    // Set while one project's session runs: sessions of different projects never overlap.
+    std::atomic<bool> syncRunning{false};
+    CycleClock cycle;
+    // The external server address logged last (the shared values hold the latest report).
+    SharedText knownExternalAddress;
+    std::atomic<bool> discSpaceLowReported{false};
+    std::atomic<bool> discSpaceCriticalReported{false};
+    TransferSlots slots;
+};
+
+}  // namespace quillet::sync

@@ -1,0 +1,23 @@
+#pragma once
+// The durations of the client core: its timer, the project threads and the session steps that
+// are not the protocol's. The values are those of the real client; tests pass a shortened copy.
+
+namespace quillet::sync {
+
+struct CoreTiming {
+    int tickMs = 1000;                   // the one timer
+    int syncPollMs = 100;                // sync thread waits and sync-running polls
+    int sessionBackOffMs = 2000;         // after the sync-running flag was seen free ...
+    int sessionBackOffRandomMs = 1000;   // ... plus up to this much at random
+    int moreToDoPauseSteps = 60;         // before the next cycle of a project with more to do ...
+    int moreToDoStepMs = 1000;           // ... in steps of this
+    int watcherStartPauseMs = 300;       // between starting the temperature watcher and the sync thread
+    int temperaturePollMs = 1000;        // the temperature watcher's period
+    int threadStopWaitMs = 60000;        // per thread at stop
+    int rescanDonePollMs = 100;          // "Rescan Server Done"
+    int rescanDoneLimitMs = 3600000;     // the server's rescan, at most
+    int shutdownPauseMs = 1000;          // after the threads have stopped
+    int socketHandOverLimitMs = 10000;   // a sync thread's wait for its replaced socket
+};
+
+}  // namespace quillet::sync

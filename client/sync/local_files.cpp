@@ -1,0 +1,109 @@
+#include "client/sync/local_files.h"
+
+#include "client/sync/list_time.h"
+#include "client/sync/safe_name.h"
+#include "client/sync/scan_layout.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+#include <string_view>
+
+namespace quillet::sync {
+namespace {
+
+// Whether an entry keeps its folder from counting as empty.
+bool KeepsFolder(const platform::FolderEntry& entry) {
+    if (entry.kind != platform::EntryKind::File) return true;  // folders, links and the rest
+    if (entry.size == 0) return true;
+    const bool hidden = !entry.name.empty() && entry.name[0] == '.';
+    const bool tilde = !entry.name.empty() && entry.name[0] == '~';
+    return !hidden && !tilde;
+}
+
+bool CountsAsEmpty(const std::string& path) {
+    const auto entries = platform::ListFolderEntries(path);
+    if (!entries) return false;
+    for (const auto& entry : *entries)
+        if (KeepsFolder(entry)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> LocalFolderPath(const std::string& root, const std::string& foldername) {
+    if (!IsSafeFoldername(foldername)) return std::nullopt;
+    if (foldername == layout::kRootFolderName) return root;
+    std::string path = root;
+    for (char ch : foldername) {
+        if (ch == layout::kFoldernameSeparator) ch = platform::kPathSeparator;
+        if (path.size() == root.size()) path += platform::kPathSeparator;
+        path += ch;
+    }
+    return path;
+}
+
+std::optional<std::string> LocalFilePath(const std::string& root, const std::string& foldername,
+                                         const std::string& filename) {
+    if (!IsSafeName(filename)) return std::nullopt;
+    auto folder = LocalFolderPath(root, foldername);
+    if (!folder) return std::nullopt;
+    return *folder + platform::kPathSeparator + filename;
+}
+
+bool MakeFolderPath(const std::string& root, const std::string& foldername) {
+    if (!IsSafeFoldername(foldername)) return false;
+    if (!platform::IsFolder(root)) return false;
+    if (foldername == layout::kRootFolderName) return true;
+    std::string path = root;
+    std::string_view rest(foldername);
+    for (;;) {
+        const std::size_t cut = rest.find(layout::kFoldernameSeparator);
+        path += platform::kPathSeparator;
+        path += rest.substr(0, cut);
+        // A symbolic link in the way is not followed: the scan never records one either.
+        const auto status = platform::StatusOf(path);
+        if (status && (status->isSymlink || !status->isFolder)) return false;
+        if (!status && !platform::MakeFolder(path)) return false;
+        if (cut == std::string_view::npos) return true;
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+std::int64_t LocalFileLength(const std::string& path) {
+    platform::File file;
+    if (!file.Open(path, platform::FileMode::ReadShared)) return -1;
+    return file.Length();
+}
+
+bool StillAsScanned(const std::string& path, bool scannedPresent, std::uint64_t scannedTime,
+                    std::int64_t scannedSize) {
+    const auto status = platform::StatusOf(path);
+    if (!scannedPresent) return !status;
+    if (!status || status->isFolder || status->isSymlink) return false;
+    if (ListTimeFromUnixNanos(status->modifiedUnixNanos).Value() != scannedTime) return false;
+    return scannedSize < 0 || status->size == scannedSize;
+}
+
+bool StillAsScanned(const std::string& path, const ListFile* scanned) {
+    if (scanned == nullptr) return StillAsScanned(path, false, 0, -1);
+    const auto time = scanned->Time();
+    if (!time) return false;
+    return StillAsScanned(path, true, time->Value(), scanned->size.value_or(-1));
+}
+
+bool DeleteLocalFile(const std::string& root, const std::string& foldername, const std::string& filename) {
+    const auto path = LocalFilePath(root, foldername, filename);
+    if (!path) return false;
+    const bool removed = platform::RemoveFile(*path) || !platform::Exists(*path);
+    std::string folder = foldername;
+    while (folder != layout::kRootFolderName && !folder.empty()) {
+        const auto folderPath = LocalFolderPath(root, folder);
+        if (!folderPath || !CountsAsEmpty(*folderPath) || !platform::RemoveFolder(*folderPath)) break;
+        const std::size_t cut = folder.rfind(layout::kFoldernameSeparator);
+        if (cut == std::string::npos) break;
+        folder.resize(cut);
+    }
+    return removed;
+}
+
+}  // namespace quillet::sync

@@ -1,0 +1,124 @@
+// The parallel transfers: taking a slot, having its connection rebuilt, and the transfer thread
+// with its login attempts.
+
+#include "client/sync/local_files.h"
+#include "client/sync/project_record.h"
+#include "client/sync/sync_log.h"
+#include "client/sync/sync_transfers.h"
+#include "platform/thread_priority.h"
+#include "protocol/download.h"
+#include "protocol/session.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/upload.h"
+#include "shared/message_table.h"
+
+#include <string>
+
+namespace quillet::sync {
+namespace {
+
+// What the thread borrows; all of it outlives the thread (the client core joins the slot
+// threads before it frees the slots, the sink, the table or the project).
+struct ThreadArgs {
+    TransferSlots* slots;
+    int index;
+    ClientMessageSink* sink;
+    const MessageTable* messages;
+    protocol::ShutdownSignal* shutdown;
+    SyncTiming timing;
+};
+
+std::string SlotLine(const MessageTable& messages, int textSlot, int index) {
+    return messages[textSlot] + " " + std::to_string(index);
+}
+
+// Posts 42777 for the slot and polls until the rebuild has answered. false at shutdown or when
+// the slot's connection could not be built.
+bool RebuildSlot(TransferSlot& slot, int index, ClientMessageSink& sink, protocol::ShutdownSignal& shutdown,
+                 int pollMs) {
+    slot.failed.store(false);
+    slot.ready.store(false);
+    sink.PostRebuildSlot(index);
+    while (!slot.ready.load()) {
+        if (shutdown.WaitFor(pollMs)) return false;
+    }
+    return !slot.failed.load();
+}
+
+void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index) {
+    if (t.direction == TransferDirection::Upload) {
+        (void)protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1);
+        return;
+    }
+    const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
+    if (!target) return;
+    auto stillAsScanned = [&] {
+        return StillAsScanned(*target, t.hasLocal, static_cast<std::uint64_t>(t.localTime), t.localSize);
+    };
+    // The comparison checked this when it decided; the slot may have waited since.
+    if (!stillAsScanned()) return;
+    (void)protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, stillAsScanned);
+}
+
+void TransferThread(ThreadArgs args) {
+    (void)platform::LowerThreadPriority();
+    TransferSlot& slot = (*args.slots)[args.index];
+    ProjectRecord* project = slot.project.load();
+    for (int attempt = 1; project != nullptr; ++attempt) {
+        protocol::ServerConnection* connection = slot.connection.get();
+        std::string serverHash;
+        const protocol::SessionTexts texts{project->projectName, project->elementName, project->userName,
+                                           project->UserPassword(), project->clientName};
+        if (connection != nullptr &&
+            protocol::OpenSession(*connection, texts, protocol::ProjectLink{}, true, serverHash)) {
+            RunTransfer(*connection, slot.transfer, args.index);
+            if (!args.shutdown->IsSet()) protocol::Logout(*connection, protocol::ProjectLink{}, true);
+            break;
+        }
+        if (attempt >= args.timing.parallelLoginAttempts) {
+            args.slots->transferAbort.store(true);
+            break;
+        }
+        if (args.shutdown->WaitFor(args.timing.parallelLoginPauseMs)) break;
+        if (!RebuildSlot(slot, args.index, *args.sink, *args.shutdown, args.timing.slotPollMs)) break;
+    }
+    args.sink->PostLogLine({SlotLine(*args.messages, slot::kClosingParallel, args.index), protocol::LogLevel::Information});
+    slot.project.store(nullptr);
+    slot.busy.store(false);
+}
+
+// The first slot that is not busy, or -1.
+int FreeSlot(const TransferSlots& slots) {
+    for (int i = 0; i < kTransferSlotCount; ++i)
+        if (!slots[i].busy.load()) return i;
+    return -1;
+}
+
+}  // namespace
+
+bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
+    int index = -1;
+    for (int looks = 1; (index = FreeSlot(context.slots)) < 0; ++looks) {
+        if (context.shutdown.WaitFor(context.syncTiming.slotPollMs)) return false;
+        if (looks % context.syncTiming.slotKeepAlivePolls == 0) SendKeepAliveFrame(context.connection);
+    }
+    if (context.shutdown.IsSet()) return false;
+    TransferSlot& slot = context.slots[index];
+    // A thread that has cleared busy is at its very end.
+    if (slot.thread.joinable()) slot.thread.join();
+
+    Log(context, protocol::LogLevel::Information, SlotLine(context.messages, slot::kOpeningParallel, index));
+    slot.project.store(&context.project);
+    if (!RebuildSlot(slot, index, context.sink, context.shutdown, context.syncTiming.slotPollMs)) {
+        slot.project.store(nullptr);
+        return false;
+    }
+    slot.busy.store(true);
+    slot.transfer = transfer;
+    slot.thread = std::thread(TransferThread, ThreadArgs{&context.slots, index, &context.sink, &context.messages,
+                                                         &context.shutdown, context.syncTiming});
+    return true;
+}
+
+}  // namespace quillet::sync

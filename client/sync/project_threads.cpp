@@ -1,0 +1,183 @@
+#include "client/sync/project_threads.h"
+
+#include "client/sync/base_folder.h"
+#include "client/sync/core_slots.h"
+#include "client/sync/project_record.h"
+#include "client/sync/sync_running_gate.h"
+#include "client/sync/sync_session.h"
+#include "client/sync/temperature_stages.h"
+#include "platform/thread_priority.h"
+#include "protocol/server_connection.h"
+#include "protocol/text_format.h"
+#include "shared/message_table.h"
+
+namespace quillet::sync {
+namespace {
+
+using protocol::FormatText;
+using protocol::LogLevel;
+
+LogLevel ToProtocolLevel(quillet::LogLevel level) {
+    switch (level) {
+        case quillet::LogLevel::Error: return LogLevel::Error;
+        case quillet::LogLevel::Warning: return LogLevel::Warning;
+        default: return LogLevel::Information;
+    }
+}
+
+}  // namespace
+
+ProjectThreads::ProjectThreads(const ProjectEnvironment& environment, ProjectRecord* project,
+                               std::unique_ptr<protocol::ServerConnection> connection)
+    : env_(environment), project_(project), connection_(std::move(connection)) {}
+
+ProjectThreads::~ProjectThreads() {
+    stop_.store(true);
+    wake_.Set();
+    syncStop_.Set();
+    watcherStop_.Set();
+    if (syncThread_.joinable()) syncThread_.join();
+    if (watcherThread_.joinable()) watcherThread_.join();
+}
+
+void ProjectThreads::Log(LogLevel level, std::string text) {
+    env_.sink.PostLogLine(protocol::LogRecord{std::move(text), level});
+}
+
+bool ProjectThreads::MustEnd() const { return stop_.load() || env_.state.shared.shutdown.IsSet(); }
+
+bool ProjectThreads::WaitStop(int ms) {
+    if (MustEnd()) return true;
+    (void)syncStop_.WaitFor(ms);
+    return MustEnd();
+}
+
+void ProjectThreads::Start() {
+    CleanTempFolder(env_.state.baseFolder, false);
+    const MessageTable& m = env_.messages;
+    if (project_ == nullptr) {
+        Log(LogLevel::Error, m[core_slot::kProjectDataMissing]);
+        return;
+    }
+    Log(LogLevel::Information,
+        FormatText("%s %s '%s'; %s: %s", {m[core_slot::kStarting], m[core_slot::kProject], project_->projectName,
+                                          m[core_slot::kProjectRootFolder], project_->rootFolder}));
+    watcherThread_ = std::thread([this] { WatcherMain(); });
+    (void)env_.state.shared.shutdown.WaitFor(env_.coreTiming.watcherStartPauseMs);
+    syncThread_ = std::thread([this] { SyncThreadMain(); });
+}
+
+void ProjectThreads::Trigger() {
+    triggerPending_.store(true);
+    wake_.Set();
+}
+
+void ProjectThreads::Stop() {
+    stop_.store(true);
+    watcherStop_.Set();
+    syncStop_.Set();
+    wake_.Set();
+    if (project_ != nullptr) project_->active.store(false);
+    const int limit = env_.coreTiming.threadStopWaitMs;
+    if (watcherThread_.joinable() && watcherDone_.WaitFor(limit)) watcherThread_.join();
+    const bool syncEnded = !syncThread_.joinable() || syncDone_.WaitFor(limit);
+    if (syncEnded && syncThread_.joinable()) syncThread_.join();
+    CleanTempFolder(env_.state.baseFolder, false);
+    // A sync thread left behind may still use its connection; it goes with this object then.
+    if (syncEnded) connection_.reset();
+}
+
+void ProjectThreads::WatcherMain() {
+    const MessageTable& m = env_.messages;
+    if (platform::LowerThreadPriority()) Log(LogLevel::Information, m[core_slot::kTemperatureWatchStarting]);
+    else Log(LogLevel::Warning, m[core_slot::kTemperatureWatchStartingNoPriority]);
+    TemperatureStages stages;
+    for (;;) {
+        if (watcherStop_.WaitFor(env_.coreTiming.temperaturePollMs) || MustEnd()) break;
+        const int degrees = env_.state.shared.temperature.load();
+        for (quillet::LogLevel level : stages.Read(degrees))
+            Log(ToProtocolLevel(level), m.Format(core_slot::kServerTemperature, degrees));
+    }
+    watcherDone_.Set();
+}
+
+void ProjectThreads::SyncThreadMain() {
+    const MessageTable& m = env_.messages;
+    if (platform::LowerThreadPriority())
+        Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kProjectThreadStarting], project_->projectName}));
+    else
+        Log(LogLevel::Warning,
+            FormatText("%s '%s'", {m[core_slot::kProjectThreadStartingNoPriority], project_->projectName}));
+    const SyncListPaths paths = ListPathsOf(env_.state.baseFolder, *project_);
+    SyncContext context{*project_,          *connection_,          env_.sink,         env_.protocolTiming,
+                        env_.syncTiming,    env_.state.shared.shutdown, env_.state.slots, paths,
+                        env_.state.settings, env_.site,            env_.messages,     env_.clock,
+                        nullptr,            SyncCounters{}};
+    for (;;) {
+        (void)wake_.WaitFor(env_.coreTiming.syncPollMs);
+        if (stop_.load() || env_.state.shared.shutdown.IsSet()) break;
+        if (!triggerPending_.exchange(false)) continue;
+        const bool succeeded = RunCycleWithRepeats(context);
+        // The next interval counts from the end of this cycle.
+        env_.state.cycle.Restart();
+        if (env_.observer != nullptr) env_.observer->CycleEnded(*project_, succeeded);
+    }
+    syncDone_.Set();
+}
+
+bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
+    bool succeeded = RunCycle(context);
+    while (project_->moreToDo.load() && !MustEnd()) {
+        bool ended = false;
+        for (int step = 0; step < env_.coreTiming.moreToDoPauseSteps && !ended; ++step)
+            ended = WaitStop(env_.coreTiming.moreToDoStepMs);
+        if (ended) break;
+        succeeded = RunCycle(context) && succeeded;
+    }
+    return succeeded;
+}
+
+bool ProjectThreads::RunCycle(SyncContext& context) {
+    const MessageTable& m = env_.messages;
+    Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kStartScanning], project_->projectName}));
+    const ScanOutcome scan = ScanProject(context, scanState_, &stop_);
+    bool succeeded = false;
+    if (scan.Written()) {
+        if (TakeSyncRunning(env_.state.syncRunning, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
+            SyncRunningHold hold(env_.state.syncRunning);
+            SessionEnvironment session{env_.state, env_.coreTiming, scanState_, &stop_, scan.totalHash};
+            succeeded = RunSyncSession(context, session);
+        }
+        WaitForSocketHandOver();
+        ReportExternalAddress();
+    }
+    if (!env_.state.shared.shutdown.IsSet())
+        Log(LogLevel::Information,
+            FormatText("%s, %s '%s'", {m[succeeded ? core_slot::kScanSuccessful : core_slot::kScanFailed],
+                                       m[core_slot::kProject], project_->projectName}));
+    return succeeded;
+}
+
+// A closed session socket is replaced on the user-interface thread (42772); the next session
+// must not start on it before the new one is in place.
+void ProjectThreads::WaitForSocketHandOver() {
+    int waited = 0;
+    while (!project_->active.load() && waited < env_.coreTiming.socketHandOverLimitMs) {
+        if (WaitStop(env_.coreTiming.syncPollMs)) return;
+        waited += env_.coreTiming.syncPollMs;
+    }
+    project_->socketHandOver.store(false);
+}
+
+void ProjectThreads::ReportExternalAddress() {
+    const std::string reported = env_.state.shared.ExternalAddress();
+    if (reported.empty()) return;
+    const std::string known = env_.state.knownExternalAddress.Get();
+    if (known == reported) return;
+    env_.state.knownExternalAddress.Set(reported);
+    const bool first = known.empty();
+    Log(first ? LogLevel::Information : LogLevel::Warning,
+        FormatText("%s '%s'", {env_.messages[first ? core_slot::kIpAddressServer : core_slot::kIpAddressChanged], reported}));
+}
+
+}  // namespace quillet::sync

@@ -1,0 +1,73 @@
+#pragma once
+// ProjectThreads: one started project's two worker threads, the sync thread (one cycle per
+// trigger: scan, session, report, more-to-do repeats) and the temperature watcher, together with
+// the project's connection. Created, started, triggered and stopped on the user-interface thread.
+
+#include "client/sync/auto_reset_event.h"
+#include "client/sync/project_environment.h"
+#include "client/sync/scan_project.h"
+#include "client/sync/sync_context.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace quillet::protocol {
+class ServerConnection;
+}
+
+namespace quillet::sync {
+
+class ProjectThreads {
+public:
+    // environment must outlive the object; project may be null (it is then logged and nothing
+    // starts).
+    ProjectThreads(const ProjectEnvironment& environment, ProjectRecord* project,
+                   std::unique_ptr<protocol::ServerConnection> connection);
+    // Joins a thread that was left behind by Stop.
+    ~ProjectThreads();
+    ProjectThreads(const ProjectThreads&) = delete;
+    ProjectThreads& operator=(const ProjectThreads&) = delete;
+
+    // StartProjectThreads: cleans Temp, starts the temperature watcher and then the sync thread.
+    void Start();
+    // StopProjectThreads: signals both threads, marks the project inactive, waits for each up to
+    // the stop limit, cleans Temp and frees the connection once nothing can use it any more.
+    void Stop();
+    // Starts a cycle, or one more right after the running one.
+    void Trigger();
+
+    [[nodiscard]] ProjectRecord* Project() const { return project_; }
+    // null once stopped.
+    [[nodiscard]] protocol::ServerConnection* Connection() const { return connection_.get(); }
+
+private:
+    void SyncThreadMain();
+    void WatcherMain();
+    // One cycle with its more-to-do repeats; true when every part succeeded.
+    bool RunCycleWithRepeats(SyncContext& context);
+    bool RunCycle(SyncContext& context);
+    void ReportExternalAddress();
+    void WaitForSocketHandOver();
+    // Waits up to ms on the stop event; true when the thread must end.
+    bool WaitStop(int ms);
+    [[nodiscard]] bool MustEnd() const;
+    void Log(protocol::LogLevel level, std::string text);
+
+    const ProjectEnvironment& env_;
+    ProjectRecord* project_;
+    std::unique_ptr<protocol::ServerConnection> connection_;
+    ScanProjectState scanState_;
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> triggerPending_{false};
+    AutoResetEvent wake_;        // trigger or stop, for the sync thread's idle wait
+    AutoResetEvent syncStop_;    // stop, for the sync thread's waits inside a cycle
+    AutoResetEvent watcherStop_;
+    AutoResetEvent syncDone_;
+    AutoResetEvent watcherDone_;
+    std::thread syncThread_;
+    std::thread watcherThread_;
+};
+
+}  // namespace quillet::sync

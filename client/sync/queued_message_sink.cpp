@@ -1,0 +1,62 @@
+#include "client/sync/queued_message_sink.h"
+
+#include "client/sync/client_core.h"
+
+#include <chrono>
+
+namespace quillet::sync {
+
+void QueuedMessageSink::Post(ClientMessage message) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(message));
+    }
+    arrived_.notify_one();
+}
+
+void QueuedMessageSink::PostLogLine(protocol::LogRecord record) {
+    Post(ClientMessage{protocol::kWmLogLine, std::move(record), {}, nullptr, -1});
+}
+void QueuedMessageSink::PostRecreateSocket(ProjectRecord* project) {
+    Post(ClientMessage{protocol::kWmRecreateSocket, {}, {}, project, -1});
+}
+void QueuedMessageSink::PostStorePassword(ProjectRecord* project) {
+    Post(ClientMessage{protocol::kWmStorePassword, {}, {}, project, -1});
+}
+void QueuedMessageSink::PostBalloonInfo(std::string text) {
+    Post(ClientMessage{protocol::kWmBalloonInfo, {}, std::move(text), nullptr, -1});
+}
+void QueuedMessageSink::PostBalloonError(std::string text) {
+    Post(ClientMessage{protocol::kWmBalloonError, {}, std::move(text), nullptr, -1});
+}
+void QueuedMessageSink::PostPasswordChanged() { Post(ClientMessage{protocol::kWmPasswordChanged, {}, {}, nullptr, -1}); }
+void QueuedMessageSink::PostUserLogLine(protocol::LogRecord record) {
+    Post(ClientMessage{kWmUserLogLine, std::move(record), {}, nullptr, -1});
+}
+void QueuedMessageSink::PostRebuildSlot(int slot) { Post(ClientMessage{kWmRebuildSlot, {}, {}, nullptr, slot}); }
+
+std::optional<ClientMessage> QueuedMessageSink::WaitNext(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                           [this] { return !queue_.empty(); }))
+        return std::nullopt;
+    ClientMessage message = std::move(queue_.front());
+    queue_.pop_front();
+    return message;
+}
+
+bool DispatchMessage(ClientCore& core, const ClientMessage& m) {
+    switch (m.number) {
+        case protocol::kWmLogLine: core.HandleLogLine(m.record); return true;
+        case kWmUserLogLine: core.HandleUserLogLine(m.record); return true;
+        case protocol::kWmRecreateSocket: core.HandleRecreateSocket(m.project); return true;
+        case protocol::kWmStorePassword: core.HandleStorePassword(m.project); return true;
+        case protocol::kWmBalloonInfo: core.HandleBalloon(m.text, BalloonIcon::Information); return true;
+        case protocol::kWmBalloonError: core.HandleBalloon(m.text, BalloonIcon::Error); return true;
+        case protocol::kWmPasswordChanged: core.HandlePasswordChanged(); return true;
+        case kWmRebuildSlot: core.HandleRebuildSlot(m.slot); return true;
+        default: return false;
+    }
+}
+
+}  // namespace quillet::sync

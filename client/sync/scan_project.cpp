@@ -1,0 +1,60 @@
+#include "client/sync/scan_project.h"
+
+#include "client/sync/core_slots.h"
+#include "client/sync/project_record.h"
+#include "client/sync/scan_document.h"
+#include "protocol/text_format.h"
+#include "shared/message_table.h"
+
+namespace quillet::sync {
+namespace {
+
+using protocol::FormatText;
+
+void Log(SyncContext& c, protocol::LogLevel level, std::string text) {
+    c.sink.PostLogLine(protocol::LogRecord{std::move(text), level});
+}
+
+std::string ProjectText(SyncContext& c, int what) {
+    return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
+}
+
+}  // namespace
+
+ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
+    ScanRequest request;
+    request.rootFolder = c.project.rootFolder;
+    request.filter = ScanFilter(c.project.folderFilters, c.project.fileFilters);
+    request.projectName = c.project.projectName;
+    request.userName = c.project.userName;
+    request.kind = ListKind::ScanResult;
+    request.stop = stop;
+    ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan);
+
+    if (outcome.status == ScanStatus::RootMissing) {
+        if (!state.rootMissingReported) Log(c, protocol::LogLevel::Error, ProjectText(c, core_slot::kCannotOpenRootFolder));
+        state.rootMissingReported = true;
+        return outcome;
+    }
+    state.rootMissingReported = false;
+    switch (outcome.status) {
+        case ScanStatus::CannotCreateDocument:
+        case ScanStatus::CannotWriteDocument:
+            Log(c, protocol::LogLevel::Error, ProjectText(c, core_slot::kCannotCreateResultFile));
+            break;
+        case ScanStatus::UnreadableFolder:
+            // An unreadable folder would read as "its files were deleted": the scan is void.
+            Log(c, protocol::LogLevel::Error,
+                ProjectText(c, core_slot::kScanFailed) + ": '" + outcome.failedPath + "'");
+            break;
+        default:
+            break;
+    }
+    for (const SkippedName& skipped : outcome.skipped) {
+        Log(c, protocol::LogLevel::Warning,
+            FormatText("%s '%s': '%s' not synchronised", {c.messages[core_slot::kProject], c.project.projectName, skipped.path}));
+    }
+    return outcome;
+}
+
+}  // namespace quillet::sync

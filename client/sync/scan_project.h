@@ -1,0 +1,23 @@
+#pragma once
+// ScanProject: the scan of one project's root folder into its scan-result file, with the log
+// lines of a failure.
+
+#include "client/sync/scan_outcome.h"
+#include "client/sync/sync_context.h"
+
+#include <atomic>
+
+namespace quillet::sync {
+
+// What ScanProject remembers between the cycles of one project.
+struct ScanProjectState {
+    // The missing root has been logged; cleared once the root exists again.
+    bool rootMissingReported = false;
+};
+
+// Writes context.paths.localScan. stop, when given, ends the walk early (what was recorded is
+// saved). The outcome's Written() is the scan's success.
+[[nodiscard]] ScanOutcome ScanProject(SyncContext& context, ScanProjectState& state,
+                                      const std::atomic<bool>* stop);
+
+}  // namespace quillet::sync

@@ -1,0 +1,64 @@
+#pragma once
+// SyncContext: everything one comparison and its transfers (SyncFolders) borrow from the sync
+// thread that runs the session. Built by that thread; every reference must outlive the call.
+// The counters are the session's: RunSyncSession clears them at the start of each session.
+
+#include "client/sync/client_message_sink.h"
+#include "client/sync/client_settings.h"
+#include "client/sync/local_clock.h"
+#include "client/sync/sync_timing.h"
+#include "client/sync/transfer_slot.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillet {
+class MessageTable;
+class ProjectRecord;
+struct SiteSettings;
+}  // namespace quillet
+
+namespace quillet::protocol {
+class ServerConnection;
+class ShutdownSignal;
+struct Timing;
+}  // namespace quillet::protocol
+
+namespace quillet::sync {
+
+class WebExchangeTransfers;
+
+// The four lists of one project in the Config folder under the base folder.
+struct SyncListPaths {
+    std::string localScan;           // Scanresult_%d_%s.xml, written by the scan of this cycle
+    std::string serverList;          // Server_%d_%s.xml, fetched in this session
+    std::string previousLocalScan;   // Scanresult_%d_%s.xml.old
+    std::string previousServerList;  // Server_%d_%s.xml.old
+};
+
+struct SyncCounters {
+    std::int32_t transfers = 0;  // downloads and uploads started in this session
+    std::int32_t decisions = 0;  // files decided on in this session
+};
+
+struct SyncContext {
+    ProjectRecord& project;
+    protocol::ServerConnection& connection;  // the project's own connection, logged in
+    ClientMessageSink& sink;
+    const protocol::Timing& timing;
+    const SyncTiming& syncTiming;
+    // The process-wide shutdown flag; waits end as soon as it is set.
+    protocol::ShutdownSignal& shutdown;
+    TransferSlots& slots;
+    const SyncListPaths& paths;
+    const ClientSettings& settings;
+    const SiteSettings& site;
+    const MessageTable& messages;
+    const LocalClock& clock;  // its minute drives the keep-alive frame during the passes
+    // Where transfers go when the relay routes them through the web exchange; null while the
+    // client has no web exchange, and such a transfer then fails as its decision.
+    WebExchangeTransfers* webExchange = nullptr;
+    SyncCounters counters;
+};
+
+}  // namespace quillet::sync

@@ -1,0 +1,301 @@
+#include "client/sync/sync_folders.h"
+
+#include "client/sync/list_time.h"
+#include "client/sync/local_files.h"
+#include "client/sync/project_record.h"
+#include "client/sync/scan_layout.h"
+#include "client/sync/scan_filter.h"
+#include "client/sync/scan_list.h"
+#include "client/sync/sync_log.h"
+#include "client/sync/sync_plan.h"
+#include "client/sync/sync_transfers.h"
+#include "platform/file_system.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillet::sync {
+namespace {
+
+using protocol::FormatText;
+using protocol::LogLevel;
+
+std::optional<std::uint64_t> VersionOf(const ListFile* file) {
+    if (file == nullptr || !file->Time()) return std::nullopt;
+    return file->Time()->Value();
+}
+
+const ListFile* FindIn(const std::optional<ScanList>& list, const std::string& folder, const std::string& name) {
+    return list ? list->FindFile(folder, name) : nullptr;
+}
+
+// Whether a folder's hash is the same in the other list (a folder that list lacks always differs).
+bool SameFolderHash(const ListFolder& folder, const ScanList& other) {
+    const ListFolder* match = other.FindFolder(folder.name);
+    return match != nullptr && match->hash == folder.hash;
+}
+
+enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed };
+
+class Comparison {
+public:
+    Comparison(SyncContext& context, ScanList& server, ScanList& local, std::optional<ScanList>& previousServer,
+               std::optional<ScanList>& previousLocal)
+        : c_(context), server_(server), local_(local), previousServer_(previousServer),
+          previousLocal_(previousLocal), filter_(context.project.folderFilters, context.project.fileFilters),
+          lastMinute_(context.clock.Now().minute) {}
+
+    Stop Pass1() {
+        for (const ListFolder& folder : server_.Folders()) {
+            if (Stop s = FolderStop(); s != Stop::None) return s;
+            if (filter_.ExcludesFolderPath(folder.name) || SameFolderHash(folder, local_)) continue;
+            for (const ListFile& file : server_.FilesOf(folder)) {
+                if (!file.Time()) break;  // a file without its times ends the folder's list
+                if (Stop s = FileStop(); s != Stop::None) return s;
+                if (filter_.MatchesFileFilter(file.name)) continue;
+                if (!Twice([&] { return ServerFile(folder, file); })) return Stop::Failed;
+            }
+        }
+        return FolderStop();
+    }
+
+    Stop Pass2() {
+        for (const ListFolder& folder : local_.Folders()) {
+            if (Stop s = FolderStop(); s != Stop::None) return s;
+            if (SameFolderHash(folder, server_)) continue;
+            for (const ListFile& file : local_.FilesOf(folder)) {
+                if (Stop s = FileStop(); s != Stop::None) return s;
+                if (!Twice([&] { return LocalFile(folder, file); })) return Stop::Failed;
+            }
+        }
+        return FolderStop();
+    }
+
+    std::int32_t decisions = 0;
+    std::int32_t transfers = 0;
+
+private:
+    Stop FileStop() {
+        KeepAliveOnMinute();
+        if (c_.counters.transfers >= kTransferLimit) return Stop::Limit;
+        if (c_.shutdown.IsSet()) return Stop::Shutdown;
+        if (c_.slots.transferAbort.load()) return Stop::Abort;
+        return Stop::None;
+    }
+    Stop FolderStop() {
+        if (Stop s = FileStop(); s != Stop::None) return s;
+        return c_.connection.connected.load() ? Stop::None : Stop::Disconnected;
+    }
+
+    // A decision that fails is tried once more.
+    template <typename Decide>
+    bool Twice(Decide decide) {
+        ++decisions;
+        ++c_.counters.decisions;
+        return decide() || decide();
+    }
+
+    void KeepAliveOnMinute() {
+        const int minute = c_.clock.Now().minute;
+        if (minute == lastMinute_) return;
+        lastMinute_ = minute;
+        SendKeepAliveFrame(c_.connection);
+    }
+
+    void CountTransfer() {
+        ++transfers;
+        ++c_.counters.transfers;
+    }
+
+    void Warn(int textSlot, const std::string& folder, const std::string& name) {
+        Log(c_, LogLevel::Warning, FormatText("%s: %s\\%s", {Msg(c_, textSlot), folder, name}));
+    }
+    void WarnChanged(const std::string& folder, const std::string& name) {
+        Log(c_, LogLevel::Warning,
+            FormatText("%s: %s\\%s", {Text(c_, EngineText::ChangedSinceScan), folder, name}));
+    }
+    std::optional<std::string> PathOf(const std::string& folder, const std::string& name) {
+        auto path = LocalFilePath(c_.project.rootFolder, folder, name);
+        if (!path)
+            Log(c_, LogLevel::Warning,
+                FormatText("%s: %s\\%s", {Text(c_, EngineText::UnsafeName), folder, name}));
+        return path;
+    }
+
+    bool ServerFile(const ListFolder& folder, const ListFile& file) {
+        const auto path = PathOf(folder.name, file.name);
+        if (!path) return true;
+        const ListFile* scanned = local_.FindFile(folder.name, file.name);
+        ServerFileFacts facts;
+        facts.serverVersion = file.Time()->Value();
+        facts.writable = folder.writable;
+        facts.locked = platform::IsLockedForWriting(*path);
+        facts.localVersion = VersionOf(scanned);
+        facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
+        facts.previousServerVersion = VersionOf(FindIn(previousServer_, folder.name, file.name));
+        const std::int64_t serverTime = static_cast<std::int64_t>(facts.serverVersion);
+
+        switch (DecideServerFile(facts)) {
+        case SyncAction::Nothing:
+            return true;
+        case SyncAction::SkipLocked:
+            Warn(slot::kFileLocked, folder.name, file.name);
+            return true;
+        case SyncAction::NoWriteAccess:
+            Warn(slot::kNoWriteAccess, folder.name, file.name);
+            return true;
+        case SyncAction::Download:
+        case SyncAction::DownloadNew:
+            // Only a local file that is still as the scan saw it (or still absent) is replaced.
+            if (!StillAsScanned(*path, scanned)) {
+                WarnChanged(folder.name, file.name);
+                return true;
+            }
+            if (scanned == nullptr && !MakeFolderPath(c_.project.rootFolder, folder.name)) {
+                Log(c_, LogLevel::Error,
+                    FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
+                return false;
+            }
+            CountTransfer();
+            return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
+        case SyncAction::Upload:
+            CountTransfer();
+            return Upload(c_, folder.name, file.name, LocalFileLength(*path),
+                          static_cast<std::int64_t>(*facts.localVersion));
+        case SyncAction::DeleteOnServer:
+            return DeleteOnServer(c_, folder.name, file.name);
+        case SyncAction::DeleteLocal:
+            break;
+        }
+        return true;
+    }
+
+    bool LocalFile(const ListFolder& folder, const ListFile& file) {
+        const auto path = PathOf(folder.name, file.name);
+        if (!path) return true;
+        LocalFileFacts facts;
+        facts.localVersion = VersionOf(&file);
+        facts.writable = server_.IsFolderWritable(folder.name);
+        facts.locked = platform::IsLockedForWriting(*path);
+        facts.onServer = server_.FindFile(folder.name, file.name) != nullptr;
+        facts.previousServerLoaded = previousServer_.has_value();
+        facts.inPreviousServer = FindIn(previousServer_, folder.name, file.name) != nullptr;
+        facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
+
+        switch (DecideLocalFile(facts)) {
+        case SyncAction::SkipLocked:
+            Warn(slot::kFileLocked, folder.name, file.name);
+            return true;
+        case SyncAction::NoWriteAccess:
+            Warn(slot::kNoWriteAccess, folder.name, file.name);
+            return true;
+        case SyncAction::Upload:
+            if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
+            CountTransfer();
+            return Upload(c_, folder.name, file.name, LocalFileLength(*path),
+                          static_cast<std::int64_t>(*facts.localVersion));
+        case SyncAction::DeleteLocal: {
+            if (!StillAsScanned(*path, &file)) {
+                WarnChanged(folder.name, file.name);
+                return true;
+            }
+            (void)DeleteLocalFile(c_.project.rootFolder, folder.name, file.name);
+            const std::string line = FormatText("%s '%s' - %s: %s\\%s",
+                                                {Msg(c_, slot::kProject), c_.project.projectName,
+                                                 Msg(c_, slot::kDeletedLocalFile), folder.name, file.name});
+            c_.sink.PostLogLine({line, LogLevel::Information});
+            c_.sink.PostUserLogLine({line, LogLevel::Information});
+            return true;
+        }
+        case SyncAction::Nothing:
+        case SyncAction::Download:
+        case SyncAction::DownloadNew:
+        case SyncAction::DeleteOnServer:
+            break;
+        }
+        return true;
+    }
+
+    SyncContext& c_;
+    ScanList& server_;
+    ScanList& local_;
+    std::optional<ScanList>& previousServer_;
+    std::optional<ScanList>& previousLocal_;
+    const ScanFilter filter_;  // the rules by which the local scan left folders and files out
+    int lastMinute_;
+};
+
+std::optional<ScanList> LoadOptional(const std::string& path) {
+    if (!platform::Exists(path)) return std::nullopt;
+    ListReadResult read = ScanList::Load(path);
+    return std::move(read.list);
+}
+
+void LogListWarnings(SyncContext& context, const ScanList& list) {
+    for (const ListWarning& w : list.Warnings())
+        Log(context, LogLevel::Warning,
+            FormatText(w.filename.empty() ? "%s: %s" : "%s: %s\\%s",
+                       {Text(context, EngineText::UnsafeName), w.foldername, w.filename}));
+}
+
+void LogUnreadable(SyncContext& context, int textSlot) {
+    Log(context, LogLevel::Warning, FormatText("%s: '%s'", {Msg(context, textSlot), context.project.projectName}));
+}
+
+}  // namespace
+
+SyncFoldersResult SyncFolders(SyncContext& context) {
+    SyncFoldersResult result;
+    ListReadResult serverRead = ScanList::Load(context.paths.serverList);
+    if (!serverRead.list) {
+        LogUnreadable(context, slot::kUnableToReadServerXml);
+        return result;
+    }
+    ListReadResult localRead = ScanList::Load(context.paths.localScan);
+    if (!localRead.list) {
+        LogUnreadable(context, slot::kUnableToReadClientXml);
+        return result;
+    }
+    ScanList& server = *serverRead.list;
+    ScanList& local = *localRead.list;
+    if (server.TotalHash() == local.TotalHash()) {
+        result.succeeded = true;
+        return result;
+    }
+    LogListWarnings(context, server);
+    std::optional<ScanList> previousServer = LoadOptional(context.paths.previousServerList);
+    std::optional<ScanList> previousLocal = LoadOptional(context.paths.previousLocalScan);
+    context.slots.transferAbort.store(false);
+
+    // An empty root where the last scan held files looks exactly like a removed disc or a share
+    // that is not connected; read as "the user deleted everything" it would empty the server.
+    if (local.FileCount() == 0 && previousLocal && previousLocal->FileCount() > 0) {
+        Log(context, LogLevel::Error,
+            FormatText("%s '%s': %s", {Msg(context, slot::kProject), context.project.projectName,
+                                       Text(context, EngineText::EmptyRoot)}));
+        result.emptyRootRefused = true;
+        return result;
+    }
+
+    Comparison comparison(context, server, local, previousServer, previousLocal);
+    Stop stop = comparison.Pass1();
+    WaitForIdleSlots(context);
+    if (stop != Stop::Failed) {
+        stop = comparison.Pass2();
+        WaitForIdleSlots(context);
+    }
+    result.decisions = comparison.decisions;
+    result.transfers = comparison.transfers;
+    result.moreToDo = context.counters.transfers >= kTransferLimit;
+    // A parallel transfer that could not log in may have set the flag after the last check.
+    const bool aborted = stop == Stop::Abort || context.slots.transferAbort.load();
+    result.mustStop = aborted || stop == Stop::Shutdown || stop == Stop::Disconnected;
+    result.succeeded = stop != Stop::Failed && !aborted;
+    return result;
+}
+
+}  // namespace quillet::sync

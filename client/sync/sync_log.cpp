@@ -1,0 +1,39 @@
+#include "client/sync/sync_log.h"
+
+#include "shared/message_table.h"
+
+namespace quillet::sync {
+namespace {
+
+struct BilingualText {
+    const char* english;
+    const char* german;
+};
+
+// In the order of EngineText.
+constexpr BilingualText kTexts[] = {
+    {"name leaves the project folder, skipped", "Name verl\xC3\xA4sst den Projektordner, \xC3\xBC" "bersprungen"},
+    {"file changed since the scan, left for the next cycle",
+     "Datei seit dem Scan ge\xC3\xA4ndert, folgt im n\xC3\xA4" "chsten Zyklus"},
+    {"project folder is empty although the last scan held files (removed disc or share not "
+     "connected?) - nothing is synchronised and no server file is deleted",
+     "Projektordner ist leer, obwohl der letzte Scan Dateien enthielt (Laufwerk entfernt oder "
+     "Freigabe nicht verbunden?) - es wird nichts abgeglichen und keine Serverdatei gel\xC3\xB6scht"},
+    {"file can only be sent by way of the web exchange, which is not available",
+     "Datei kann nur \xC3\xBC" "ber den Web-Austausch \xC3\xBC" "bertragen werden, der nicht verf\xC3\xBCgbar ist"},
+};
+
+}  // namespace
+
+const std::string& Msg(const SyncContext& context, int slot) { return context.messages[slot]; }
+
+std::string Text(const SyncContext& context, EngineText text) {
+    const BilingualText& t = kTexts[static_cast<int>(text)];
+    return context.messages.GetLanguage() == Language::German ? t.german : t.english;
+}
+
+void Log(SyncContext& context, protocol::LogLevel level, std::string text) {
+    context.sink.PostLogLine({std::move(text), level});
+}
+
+}  // namespace quillet::sync

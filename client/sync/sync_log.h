@@ -1,0 +1,36 @@
+#pragma once
+// Log lines of the comparison and its transfers: message-table texts and the few texts of the
+// engine's own checks, in the table's language.
+
+#include "client/sync/sync_context.h"
+
+#include <string>
+
+namespace quillet::sync {
+
+// Slots of the message table that the comparison and execution show.
+namespace slot {
+inline constexpr int kProject = 28;
+inline constexpr int kUnableToReadClientXml = 321;
+inline constexpr int kUnableToReadServerXml = 322;
+inline constexpr int kNoWriteAccess = 323;
+inline constexpr int kUnableToSetUpFolders = 324;
+inline constexpr int kFileLocked = 325;
+inline constexpr int kDeletedLocalFile = 326;
+inline constexpr int kOpeningParallel = 346;
+inline constexpr int kClosingParallel = 347;
+}  // namespace slot
+
+// Texts of checks that the message table has no slot for.
+enum class EngineText {
+    UnsafeName,        // a list names a path outside the project folder
+    ChangedSinceScan,  // a local file no longer matches the scan
+    EmptyRoot,         // the root is empty although the last scan held files
+    NoWebExchange,     // a transfer that only the web exchange may carry
+};
+
+[[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);
+[[nodiscard]] std::string Text(const SyncContext& context, EngineText text);
+void Log(SyncContext& context, protocol::LogLevel level, std::string text);
+
+}  // namespace quillet::sync

@@ -1,0 +1,54 @@
+#pragma once
+// The decision for one file of the comparison, as a pure function of what the lists and the
+// local disc say about it. The passes gather the facts; the execution carries the action out.
+//
+// Versions are list times (TimeHigh x 2^32 + TimeLow); an absent optional means "not in that
+// list" (or, for the previous lists, that list could not be loaded).
+
+#include <cstdint>
+#include <optional>
+
+namespace quillet::sync {
+
+enum class SyncAction {
+    Nothing,          // in step, or nothing this side may do
+    SkipLocked,       // the local file is in use or read-only: warning, no change
+    Download,         // the server's copy replaces the local one
+    DownloadNew,      // the server's copy is new locally: make its folder path first
+    Upload,           // the local copy replaces the server's
+    NoWriteAccess,    // an upload is due but the folder is not writable: warning, no change
+    DeleteOnServer,   // deleted locally since the last session
+    DeleteLocal,      // deleted on the server since the last session
+};
+
+// Pass 1: a file of the server list.
+struct ServerFileFacts {
+    std::uint64_t serverVersion = 0;
+    bool writable = true;           // FolderWrite of the server list
+    bool locked = false;            // the local file exists and cannot be opened for writing
+    std::optional<std::uint64_t> localVersion;           // current local scan
+    std::optional<std::uint64_t> previousLocalVersion;   // previous local scan
+    std::optional<std::uint64_t> previousServerVersion;  // previous server list
+};
+
+// Pass 2: a file of the local scan.
+struct LocalFileFacts {
+    std::optional<std::uint64_t> localVersion;  // absent when the scan entry has no valid time
+    bool writable = true;   // a folder that the server list lacks counts as writable
+    bool locked = false;
+    bool onServer = false;  // the current server list has the file (pass 1 dealt with it)
+    bool previousServerLoaded = false;
+    bool inPreviousServer = false;
+    std::optional<std::uint64_t> previousLocalVersion;
+};
+
+// A file deleted on one side but changed on the other since the last successful session is
+// copied again instead of deleted: the deletion goes ahead only when the other side still holds
+// the version both sides had then.
+[[nodiscard]] SyncAction DecideServerFile(const ServerFileFacts& facts);
+[[nodiscard]] SyncAction DecideLocalFile(const LocalFileFacts& facts);
+
+// Whether the action starts a download or an upload (counted against the transfer limit).
+[[nodiscard]] bool IsTransfer(SyncAction action);
+
+}  // namespace quillet::sync

@@ -1,0 +1,35 @@
+#include "client/sync/sync_running_gate.h"
+
+#include "platform/random.h"
+
+#include <cstdint>
+
+namespace quillet::sync {
+namespace {
+
+bool TryTake(std::atomic<bool>& flag) {
+    bool expected = false;
+    return flag.compare_exchange_strong(expected, true);
+}
+
+int RandomUpTo(int limit) {
+    if (limit <= 0) return 0;
+    std::uint16_t r = 0;
+    platform::FillRandom(&r, sizeof r);
+    return static_cast<int>(r % static_cast<unsigned>(limit + 1));
+}
+
+}  // namespace
+
+bool TakeSyncRunning(std::atomic<bool>& flag, const CoreTiming& timing, const std::function<bool(int)>& waitStop) {
+    if (TryTake(flag)) return true;
+    for (;;) {
+        while (flag.load()) {
+            if (waitStop(timing.syncPollMs)) return false;
+        }
+        if (waitStop(timing.sessionBackOffMs + RandomUpTo(timing.sessionBackOffRandomMs))) return false;
+        if (TryTake(flag)) return true;
+    }
+}
+
+}  // namespace quillet::sync

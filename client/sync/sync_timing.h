@@ -1,0 +1,17 @@
+#pragma once
+// The durations and limits of the comparison and its transfers, with the values of the real
+// client. Tests pass a shortened copy; the protocol's own durations stay in protocol::Timing.
+
+namespace quillet::sync {
+
+struct SyncTiming {
+    int slotPollMs = 100;              // waits for a free slot, a slot rebuild, idle slots
+    int slotKeepAlivePolls = 100;      // polls between two keep-alive frames while waiting
+    int parallelLoginPauseMs = 5000;   // between two login attempts of a parallel transfer
+    int parallelLoginAttempts = 5;     // the last failure sets the transfer-abort flag
+};
+
+// Downloads and uploads started in one session before the passes stop (more to do).
+inline constexpr int kTransferLimit = 250;
+
+}  // namespace quillet::sync

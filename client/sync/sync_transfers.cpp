@@ -1,0 +1,107 @@
+#include "client/sync/sync_transfers.h"
+
+#include "client/sync/local_files.h"
+#include "client/sync/project_record.h"
+#include "client/sync/sync_log.h"
+#include "client/sync/transfer_route.h"
+#include "client/sync/web_exchange_transfers.h"
+#include "protocol/download.h"
+#include "protocol/frames.h"
+#include "protocol/keep_alive.h"
+#include "protocol/server_connection.h"
+#include "protocol/server_file_commands.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/upload.h"
+
+#include <mutex>
+
+namespace quillet::sync {
+namespace {
+
+TransferRoute RouteFor(const SyncContext& context, std::int64_t size) {
+    const auto& shared = context.connection.context.shared;
+    return RouteTransfer(size, shared.relayActive.load(), shared.serverClass.load());
+}
+
+bool NoWebExchange(SyncContext& context, const std::string& folder, const std::string& name) {
+    Log(context, protocol::LogLevel::Warning,
+        protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::NoWebExchange), folder, name}));
+    return false;
+}
+
+}  // namespace
+
+bool Download(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
+              std::int64_t time, const ListFile* scanned) {
+    const auto path = LocalFilePath(context.project.rootFolder, folder, name);
+    if (!path) return false;
+    switch (RouteFor(context, size)) {
+    case TransferRoute::Inline: {
+        const std::string target = *path;
+        return protocol::DownloadFile(context.connection, folder, name, size, time, 0, false,
+                                      [&target, scanned] { return StillAsScanned(target, scanned); });
+    }
+    case TransferRoute::WebExchange:
+        if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
+        return context.webExchange->Download(context.connection, folder, name, size, time);
+    case TransferRoute::Parallel:
+        break;
+    }
+    ParallelTransfer transfer;
+    transfer.direction = TransferDirection::Download;
+    transfer.folder = folder;
+    transfer.name = name;
+    transfer.size = size;
+    transfer.time = time;
+    if (scanned != nullptr && scanned->Time()) {
+        transfer.hasLocal = true;
+        transfer.localTime = static_cast<std::int64_t>(scanned->Time()->Value());
+        transfer.localSize = scanned->size.value_or(-1);
+    }
+    return StartParallelTransfer(context, transfer);
+}
+
+bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
+            std::int64_t time) {
+    switch (RouteFor(context, size)) {
+    case TransferRoute::Inline:
+        return protocol::UploadFile(context.connection, folder, name, time, size, 0) !=
+               protocol::UploadResult::Failed;
+    case TransferRoute::WebExchange:
+        if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
+        return context.webExchange->Upload(context.connection, folder, name, size, time);
+    case TransferRoute::Parallel:
+        break;
+    }
+    ParallelTransfer transfer;
+    transfer.direction = TransferDirection::Upload;
+    transfer.folder = folder;
+    transfer.name = name;
+    transfer.size = size;
+    transfer.time = time;
+    return StartParallelTransfer(context, transfer);
+}
+
+bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name) {
+    return protocol::DeleteServerFile(context.connection, folder, name);
+}
+
+void SendKeepAliveFrame(protocol::ServerConnection& connection) {
+    // The keep-alive thread may be using the socket while the slots are awaited.
+    std::lock_guard<std::timed_mutex> use(connection.keepAlive.socketUse);
+    if (connection.connected.load() && connection.loggedIn.load() && connection.socket)
+        (void)connection.socket->SendAll(protocol::frames::kKeepAlive.data(), protocol::frames::kKeepAlive.size());
+}
+
+void WaitForIdleSlots(SyncContext& context) {
+    protocol::BeginLocalWork(context.connection);
+    int polls = 0;
+    while (context.slots.AnyBusy() && !context.shutdown.IsSet()) {
+        if (context.shutdown.WaitFor(context.syncTiming.slotPollMs)) break;
+        if (++polls % context.syncTiming.slotKeepAlivePolls == 0) SendKeepAliveFrame(context.connection);
+    }
+    (void)protocol::EndLocalWork(context.connection);
+}
+
+}  // namespace quillet::sync

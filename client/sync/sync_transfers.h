@@ -1,0 +1,36 @@
+#pragma once
+// Carrying out the decisions that talk to the server: downloads and uploads by their route,
+// deletions on the server, and the wait until both transfer slots are idle. All run on the sync
+// thread that owns the project's connection.
+
+#include "client/sync/scan_list.h"
+#include "client/sync/sync_context.h"
+#include "client/sync/transfer_slot.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillet::sync {
+
+// true when the file was received inline or through the web exchange, or a slot accepted it.
+// scanned is the local scan's entry for the file (null: the scan had none); the local file is
+// replaced only while it is still as scanned.
+[[nodiscard]] bool Download(SyncContext& context, const std::string& folder, const std::string& name,
+                            std::int64_t size, std::int64_t time, const ListFile* scanned);
+// size: the local file's current length; time: its version in the local scan.
+[[nodiscard]] bool Upload(SyncContext& context, const std::string& folder, const std::string& name,
+                          std::int64_t size, std::int64_t time);
+[[nodiscard]] bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name);
+
+// Returns when neither slot is busy and the connection's keep-alive thread has settled, or at
+// shutdown. Meanwhile the keep-alive thread keeps the project's session open.
+void WaitForIdleSlots(SyncContext& context);
+
+// The keep-alive frame on the connection, when it is connected and logged in.
+void SendKeepAliveFrame(protocol::ServerConnection& connection);
+
+// Finds a free slot (slot 0 first, waiting while both are busy), has its connection rebuilt and
+// starts the transfer thread. false when the rebuild failed or the client is shutting down.
+[[nodiscard]] bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer);
+
+}  // namespace quillet::sync

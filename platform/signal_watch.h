@@ -1,0 +1,34 @@
+#pragma once
+// SignalWatch: the requests that arrive as signals (end the process, sync now), read as ordinary
+// events by a thread that waits for them. No work happens in a signal handler: the signals are
+// blocked and read from a descriptor.
+
+#include <memory>
+
+namespace quillet::platform {
+
+enum class ProcessSignal {
+    None,       // nothing arrived within the wait
+    Terminate,  // SIGINT or SIGTERM
+    SyncNow,    // SIGUSR1
+};
+
+class SignalWatch {
+public:
+    // Blocks SIGINT, SIGTERM and SIGUSR1 in the calling thread and every thread started after it,
+    // and ignores SIGPIPE. Call before starting threads. nullptr when the descriptor cannot be
+    // made.
+    [[nodiscard]] static std::unique_ptr<SignalWatch> Create();
+    ~SignalWatch();
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    // Waits up to timeoutMs for the next signal.
+    [[nodiscard]] ProcessSignal Wait(int timeoutMs);
+
+private:
+    explicit SignalWatch(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_;
+};
+
+}  // namespace quillet::platform

@@ -1,0 +1,119 @@
+#include "client/sync/sync_plan.h"
+#include "client/sync/transfer_route.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::sync {
+namespace {
+
+constexpr std::uint64_t kOld = 100;
+constexpr std::uint64_t kNew = 200;
+constexpr std::optional<std::uint64_t> kNone = std::nullopt;
+
+struct ServerCase {
+    const char* what;
+    ServerFileFacts facts;
+    SyncAction expected;
+};
+
+// facts: serverVersion, writable, locked, localVersion, previousLocalVersion, previousServerVersion
+const ServerCase kServerCases[] = {
+    {"same second on both sides: nothing", {kNew, true, false, kNew, kOld, kOld}, SyncAction::Nothing},
+    {"server newer: download", {kNew, true, false, kOld, kOld, kOld}, SyncAction::Download},
+    {"local newer, writable: upload", {kOld, true, false, kNew, kOld, kOld}, SyncAction::Upload},
+    {"local newer, folder not writable: warning", {kOld, false, false, kNew, kOld, kOld}, SyncAction::NoWriteAccess},
+    {"locked local file wins over every other rule", {kNew, true, true, kOld, kOld, kOld}, SyncAction::SkipLocked},
+    {"new on the server: download into a new path", {kNew, true, false, kNone, kNone, kNone}, SyncAction::DownloadNew},
+    {"no previous lists: nothing is deleted", {kNew, true, false, kNone, kNone, kNone}, SyncAction::DownloadNew},
+    {"deleted locally, unchanged on the server: delete there", {kOld, true, false, kNone, kOld, kOld},
+     SyncAction::DeleteOnServer},
+    {"deleted locally, folder not writable: nothing", {kOld, false, false, kNone, kOld, kOld}, SyncAction::Nothing},
+    {"deleted locally but changed on the server: the change wins", {kNew, true, false, kNone, kOld, kOld},
+     SyncAction::DownloadNew},
+    {"deleted locally, no previous server list: download again", {kOld, true, false, kNone, kOld, kNone},
+     SyncAction::DownloadNew},
+};
+
+TEST(SyncPlanTest, ServerFileDecisionsFollowTheTable) {
+    for (const auto& c : kServerCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecideServerFile(c.facts), c.expected);
+    }
+}
+
+struct LocalCase {
+    const char* what;
+    LocalFileFacts facts;
+    SyncAction expected;
+};
+
+// facts: localVersion, writable, locked, onServer, previousServerLoaded, inPreviousServer,
+// previousLocalVersion
+const LocalCase kLocalCases[] = {
+    {"on the server too: pass 1 dealt with it", {kNew, true, false, true, true, true, kOld}, SyncAction::Nothing},
+    {"locked: warning", {kNew, true, true, false, true, true, kNew}, SyncAction::SkipLocked},
+    {"no previous server list: upload", {kNew, true, false, false, false, false, kNone}, SyncAction::Upload},
+    {"no previous server list, not writable: warning", {kNew, false, false, false, false, false, kNone},
+     SyncAction::NoWriteAccess},
+    {"deleted on the server, unchanged locally: delete locally", {kOld, true, false, false, true, true, kOld},
+     SyncAction::DeleteLocal},
+    {"deleted on the server but changed locally: the change wins", {kNew, true, false, false, true, true, kOld},
+     SyncAction::Upload},
+    {"deleted on the server, changed locally, not writable: warning", {kNew, false, false, false, true, true, kOld},
+     SyncAction::NoWriteAccess},
+    {"deleted on the server, no previous local scan: upload again", {kOld, true, false, false, true, true, kNone},
+     SyncAction::Upload},
+    {"new locally since the last session: upload", {kNew, true, false, false, true, false, kNone},
+     SyncAction::Upload},
+    {"deletion on a folder that is not writable still deletes locally", {kOld, false, false, false, true, true, kOld},
+     SyncAction::DeleteLocal},
+};
+
+TEST(SyncPlanTest, LocalFileDecisionsFollowTheTable) {
+    for (const auto& c : kLocalCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecideLocalFile(c.facts), c.expected);
+    }
+}
+
+TEST(SyncPlanTest, OnlyDownloadsAndUploadsCountAsTransfers) {
+    const std::pair<SyncAction, bool> cases[] = {
+        {SyncAction::Nothing, false},     {SyncAction::SkipLocked, false},   {SyncAction::Download, true},
+        {SyncAction::DownloadNew, true},  {SyncAction::Upload, true},        {SyncAction::NoWriteAccess, false},
+        {SyncAction::DeleteOnServer, false}, {SyncAction::DeleteLocal, false},
+    };
+    for (const auto& [action, counts] : cases) EXPECT_EQ(IsTransfer(action), counts) << static_cast<int>(action);
+}
+
+struct RouteCase {
+    std::int64_t size;
+    bool relay;
+    std::uint8_t serverClass;
+    TransferRoute expected;
+};
+
+TEST(SyncPlanTest, TransfersAreRoutedBySizeRelayAndServerClass) {
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    const RouteCase cases[] = {
+        {0, false, 0, TransferRoute::Inline},
+        {32767, false, 0, TransferRoute::Inline},
+        {32768, false, 0, TransferRoute::Parallel},
+        {600 * kMiB, false, 0, TransferRoute::Parallel},
+        {32767, true, 1, TransferRoute::Inline},
+        {600 * kMiB, true, 0, TransferRoute::WebExchange},
+        {512 * kMiB - 1, true, 0, TransferRoute::Parallel},
+        {512 * kMiB, true, 0, TransferRoute::WebExchange},
+        {100 * kMiB, true, 1, TransferRoute::WebExchange},
+        {100 * kMiB, true, 5, TransferRoute::WebExchange},
+        {100 * kMiB, true, 2, TransferRoute::Parallel},
+        {100 * kMiB, false, 5, TransferRoute::Parallel},
+        {-1, false, 0, TransferRoute::Inline},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " relay " << c.relay << " class " << int(c.serverClass));
+        EXPECT_EQ(RouteTransfer(c.size, c.relay, c.serverClass), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace quillet::sync
