@@ -44,12 +44,18 @@ CLoggingDialog::CLoggingDialog(const MessageTable& messages, LogLevel level, QOb
     SetIcon(kIconClient);
     SetWindowText(messages[slot::kProductName] + " " + messages[slot::kClient] + " - " + messages[slot::kLogOutput]);
     TextControl().setLineWrapMode(QTextEdit::NoWrap);
+    TextControl().setFocusPolicy(Qt::ClickFocus);
     for (const LogLevel value : {LogLevel::Error, LogLevel::Warning, LogLevel::Info}) {
         auto* radio = ControlAs<QRadioButton>(RadioOf(value));
         connect(radio, &QRadioButton::toggled, this, [this, value](bool on) {
             if (on) level_ = value;
         });
     }
+    // The text is laid out after it was added: the view follows once the range has grown.
+    QScrollBar* bar = TextControl().verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (following_) bar->setValue(maximum);
+    });
     OnCommand(kClearButton, [this] { Clear(); });
     OnCommand(kHideButton, [this] { HideWindow(); });
     // Asking to show the window here is suppressed: showing is not allowed yet.
@@ -86,6 +92,8 @@ void CLoggingDialog::ShowWindow() {
     show();
     raise();
     activateWindow();
+    // The text takes the focus only when the user clicks into it to read.
+    Control(kHideButton)->setFocus();
 }
 
 void CLoggingDialog::HideWindow() {
@@ -113,6 +121,8 @@ void CLoggingDialog::Clear() {
 void CLoggingDialog::AddLine(const std::string& line, LogLevel level) {
     QTextEdit& edit = TextControl();
     QTextDocument& document = *edit.document();
+    // Decided before the text changes: the layout grows the scroll range while the line goes in.
+    following_ = !edit.hasFocus();
     if (lines_ >= kMaxLogLines) {
         // The oldest line goes with its line break.
         QTextCursor first(&document);
@@ -131,7 +141,7 @@ void CLoggingDialog::AddLine(const std::string& line, LogLevel level) {
     end.insertText(text, format);
     ++lines_;
     endPosition_ += static_cast<int>(text.size()) + 2;  // the line with carriage return and line feed
-    if (!edit.hasFocus()) edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+    if (following_) edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
 }
 
 }  // namespace quillet::shell

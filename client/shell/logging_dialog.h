@@ -58,6 +58,7 @@ private:
     LogLevel level_;
     bool showAllowed_ = false;
     bool withoutTray_ = false;
+    bool following_ = true;  // the newest line was added while the user was not reading
     QSize createdSize_;
     int lines_ = 0;
     int endPosition_ = 0;
