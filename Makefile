@@ -37,11 +37,9 @@ fuzz: deps
 	for f in $(TEST_BUILD)/fuzz/fuzz_*; do n=$$(basename $$f); echo "== $$n"; mkdir -p $(TEST_BUILD)/fuzz/corpus/$$n; \
 	    $$f -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 $(TEST_BUILD)/fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
-demo:
-	@echo "make demo will start a QuilletServer on 127.0.0.1 and two headless clients syncing a demo"
-	@echo "project once the sync engine has landed. Today it builds the programs and starts Hashwright."
-	$(MAKE) all
-	$(BUILD)/bin/Hashwright
+# A server and two headless clients on 127.0.0.1 keeping demo/folder-a and demo/folder-b in step.
+demo: all
+	BUILD=$(CURDIR)/$(BUILD) scripts/demo.sh
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

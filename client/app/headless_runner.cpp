@@ -1,0 +1,124 @@
+#include "client/app/headless_runner.h"
+
+#include "client/app/client_timings.h"
+#include "client/app/headless_shell.h"
+#include "client/sync/client_core.h"
+#include "client/sync/queued_message_sink.h"
+#include "platform/signal_watch.h"
+#include "platform/ui_language.h"
+#include "shared/message_table.h"
+#include "shared/site_settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace quillet::app {
+namespace {
+
+// The loop's own messages, beside the window messages.
+constexpr int kTerminateMessage = -1;  // SIGINT, SIGTERM
+constexpr int kSyncNowMessage = -2;    // SIGUSR1
+constexpr int kSignalPollMs = 200;
+
+sync::ClientMessage LoopMessage(int number) {
+    sync::ClientMessage message;
+    message.number = number;
+    return message;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Reads the signals and posts them into the loop's queue; no work is done in a signal handler.
+class SignalForwarder {
+public:
+    SignalForwarder(platform::SignalWatch& watch, sync::QueuedMessageSink& sink)
+        : thread_([this, &watch, &sink] {
+              while (!stop_.load()) {
+                  const platform::ProcessSignal s = watch.Wait(kSignalPollMs);
+                  if (s == platform::ProcessSignal::Terminate) sink.Post(LoopMessage(kTerminateMessage));
+                  if (s == platform::ProcessSignal::SyncNow) sink.Post(LoopMessage(kSyncNowMessage));
+              }
+          }) {}
+    ~SignalForwarder() {
+        stop_.store(true);
+        thread_.join();
+    }
+    SignalForwarder(const SignalForwarder&) = delete;
+    SignalForwarder& operator=(const SignalForwarder&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+bool OnceDone(const sync::ClientCore& core) {
+    return core.ProjectsStarted() && core.ProjectsCycled() >= core.StartedProjectCount();
+}
+
+}  // namespace
+
+int RunHeadless(const ClientOptions& options) {
+    // Before any thread starts, so that every thread inherits the blocked signals.
+    std::unique_ptr<platform::SignalWatch> watch = platform::SignalWatch::Create();
+    if (!watch) {
+        std::fprintf(stderr, "QuilletClient: cannot watch for signals\n");
+        return 2;
+    }
+    const SiteSettingsResult site = LoadSiteSettings();
+    if (!site.ok()) {
+        std::fprintf(stderr, "QuilletClient: site settings refused: %s\n", site.error.c_str());
+        return 2;
+    }
+    MessageTable messages;
+    LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
+    const ClientTimings timings = options.shortTiming ? ShortTimings() : RealTimings();
+    const SystemLocalClock clock;
+    sync::QueuedMessageSink sink;
+    HeadlessShell shell(stdout);
+    const bool once = options.mode == RunMode::Once;
+
+    sync::ClientCore core(sync::ClientCoreSetup{site.settings, messages, timings.protocol, timings.sync, timings.core,
+                                                clock, sink, shell,
+                                                once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating});
+    if (core.Start(options.baseFolder) == sync::StartResult::SecondInstance) {
+        std::fprintf(stderr, "QuilletClient: another client is running on the base folder '%s'\n",
+                     core.State().baseFolder.c_str());
+        return 3;
+    }
+    shell.SetBalloonsShown(core.State().settings.showBalloonMessages);
+
+    SignalForwarder forwarder(*watch, sink);
+    const auto tick = std::chrono::milliseconds(timings.core.tickMs);
+    auto nextTick = Clock::now() + tick;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+        if (std::optional<sync::ClientMessage> message = sink.WaitNext(static_cast<int>(left.count()))) {
+            if (message->number == kTerminateMessage) break;
+            if (message->number == kSyncNowMessage) core.TriggerAllProjects();
+            else sync::DispatchMessage(core, *message);
+        }
+        if (Clock::now() >= nextTick) {
+            core.OnTick();
+            nextTick += tick;
+        }
+        if (once && OnceDone(core)) {
+            // The cycles' lines were posted before their ends were reported: show them all.
+            while (std::optional<sync::ClientMessage> message = sink.WaitNext(0)) {
+                if (message->number >= 0) sync::DispatchMessage(core, *message);
+            }
+            break;
+        }
+    }
+    core.ShutdownClient();
+    // What the threads posted before they ended (a password to store among it) is still handled;
+    // log lines are dropped once shutdown has begun.
+    while (std::optional<sync::ClientMessage> message = sink.WaitNext(0)) {
+        if (message->number >= 0) sync::DispatchMessage(core, *message);
+    }
+    if (!once) return 0;
+    return core.StartedProjectCount() > 0 && core.AllCyclesSucceeded() ? 0 : 1;
+}
+
+}  // namespace quillet::app

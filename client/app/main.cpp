@@ -1,0 +1,30 @@
+// QuilletClient: the file-sync client. Without options it is the tray client (the desktop shell);
+// --headless and --once run the same client core without a window.
+
+#include "client/app/client_options.h"
+#include "client/app/headless_runner.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace quillet::app;
+    const ClientOptions options = ParseClientOptions(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.mode) {
+        case RunMode::Help:
+            std::fputs(ClientUsageText().c_str(), stdout);
+            return 0;
+        case RunMode::UsageError:
+            std::fprintf(stderr, "QuilletClient: %s\n\n%s", options.error.c_str(), ClientUsageText().c_str());
+            return 2;
+        case RunMode::Headless:
+        case RunMode::Once:
+            return RunHeadless(options);
+        case RunMode::Window:
+            break;
+    }
+    std::fprintf(stderr, "QuilletClient: this build has no window yet; run it with --headless or --once\n\n%s",
+                 ClientUsageText().c_str());
+    return 2;
+}

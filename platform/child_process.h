@@ -1,0 +1,37 @@
+#pragma once
+// A program started by this one and waited for: started with an argument vector (never a shell),
+// its standard output and error written into one file. The destructor kills and reaps a child
+// that is still running, so none is left behind.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::platform {
+
+enum class ChildSignal { Interrupt, Terminate, User1, Kill };
+
+class ChildProcess {
+public:
+    // Starts arguments[0] (a path) with the arguments; output goes to outputPath (created or
+    // truncated). nullptr when it could not be started.
+    [[nodiscard]] static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments,
+                                                             const std::string& outputPath);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The exit status once the child has ended within timeoutMs (128 + the signal number when a
+    // signal ended it); nullopt while it still runs.
+    [[nodiscard]] std::optional<int> Wait(int timeoutMs);
+    bool Send(ChildSignal signal);
+    [[nodiscard]] bool Running();
+
+private:
+    explicit ChildProcess(int pid) : pid_(pid) {}
+    int pid_;
+    std::optional<int> status_;
+};
+
+}  // namespace quillet::platform

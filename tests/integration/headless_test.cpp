@@ -1,0 +1,118 @@
+// The headless client as a long-running process: signals, the single instance, a password change
+// that the server accepts and the configuration keeps.
+
+#include "client/app/client_timings.h"
+#include "client/sync/client_core.h"
+#include "client/sync/queued_message_sink.h"
+#include "shared/message_table.h"
+#include "tests/integration/sync_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quillet::integration {
+namespace {
+
+constexpr std::int64_t kT1 = 1700000000;
+
+class HeadlessTest : public SyncFixture {
+protected:
+    std::unique_ptr<platform::ChildProcess> StartHeadless(const ClientSide& side, const std::string& out) {
+        WriteClientConfig(side, side.password);
+        return platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--headless",
+                                              "--short-timing", "--base", side.base},
+                                             out);
+    }
+    static std::size_t Count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+    // Waits until the output holds part at least count times.
+    static bool WaitFor(const std::string& out, const std::string& part, std::size_t count) {
+        for (int i = 0; i < 3000; ++i) {
+            if (Count(quillet::test::TempFolder::Read(out), part) >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+TEST_F(HeadlessTest, SyncNowRunsAnotherCycleAndTerminateShutsDownCleanly) {
+    StartServer();
+    const std::string out = work / "headless.out";
+    auto client = StartHeadless(a, out);
+    ASSERT_TRUE(client);
+    const std::string done = "Scan successful, Project '" + kProject + "'";
+    ASSERT_TRUE(WaitFor(out, done, 1)) << quillet::test::TempFolder::Read(out);
+
+    Put(a.root, "now.txt", "sync now", kT1);
+    ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
+    ASSERT_TRUE(WaitFor(out, done, 2)) << quillet::test::TempFolder::Read(out);
+    EXPECT_TRUE(fs::exists(fs::path(ServerRoot()) / "now.txt"));
+
+    ASSERT_TRUE(client->Send(platform::ChildSignal::Terminate));
+    const std::optional<int> status = client->Wait(30000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    const std::string logbook = ReadTree(a.base + "/logs").begin()->second.bytes;
+    EXPECT_NE(logbook.find("Warning: Client application terminated\r\n"), std::string::npos) << logbook;
+}
+
+TEST_F(HeadlessTest, ASecondClientOnTheSameBaseFolderEndsAtOnce) {
+    StartServer();
+    const std::string out = work / "first.out";
+    auto first = StartHeadless(a, out);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitFor(out, "Client application starting", 1));
+    const RunResult second = RunOnce(a, true);
+    EXPECT_EQ(second.exitCode, 3) << second.output;
+    EXPECT_TRUE(first->Running());
+}
+
+// The change-password dialog is not part of the headless client: the change is recorded in the
+// core directly, as the dialog does, and the core runs its first cycle in this process.
+TEST_F(HeadlessTest, APendingPasswordChangeIsSentStoredAndUsedFromThenOn) {
+    StartServer();
+    Put(a.root, "file.txt", "x", kT1);
+    WriteClientConfig(a, a.password);
+    const app::ClientTimings timings = app::ShortTimings();
+    MessageTable messages;
+    LoadMessageTable(messages, 0x0409);
+    const SystemLocalClock clock;
+    sync::QueuedMessageSink sink;
+    struct Shell final : sync::ClientShell {
+        void ShowLogLine(const std::string& line, LogLevel) override { lines += line + "\n"; }
+        void ShowBalloon(const std::string& text, int, BalloonIcon) override { balloons += text + "\n"; }
+        void DayChanged() override {}
+        std::string lines, balloons;
+    } shell;
+    {
+        sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core, clock,
+                                                    sink, shell, sync::CycleMode::FirstCycleOnly});
+        ASSERT_EQ(core.Start(a.base), sync::StartResult::Running);
+        ASSERT_EQ(core.State().projects.size(), 1u);
+        core.State().projects[0]->SetPasswordChange(a.password, "brand-new-pw");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (core.ProjectsCycled() < 1 && std::chrono::steady_clock::now() < deadline) {
+            if (auto m = sink.WaitNext(timings.core.tickMs)) sync::DispatchMessage(core, *m);
+            else core.OnTick();
+        }
+        while (auto m = sink.WaitNext(0)) sync::DispatchMessage(core, *m);
+        EXPECT_TRUE(core.AllCyclesSucceeded()) << shell.lines;
+        EXPECT_FALSE(core.State().projects[0]->IsPasswordChangePending());
+        core.ShutdownClient();
+    }
+    EXPECT_NE(shell.balloons.find("User password has been changed"), std::string::npos) << shell.balloons;
+    const std::string config = quillet::test::TempFolder::Read(a.base + "/Config/QuilletClient.xml");
+    EXPECT_NE(config.find("<Userpassword>" + EncryptText("brand-new-pw", site) + "</Userpassword>"), std::string::npos)
+        << config;
+    // The next run logs in with the stored password; the old one is refused.
+    const RunResult next = RunOnce(a, true);
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    const RunResult old = RunOnce(a);
+    EXPECT_EQ(old.exitCode, 1) << old.output;
+}
+
+}  // namespace
+}  // namespace quillet::integration

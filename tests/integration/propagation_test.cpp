@@ -1,0 +1,177 @@
+// Changes, deletions and conflicts travelling between two clients through a real server.
+
+#include "tests/integration/sync_fixture.h"
+
+namespace quillet::integration {
+namespace {
+
+constexpr std::int64_t kT1 = 1700000000;
+
+class PropagationTest : public SyncFixture {
+protected:
+    // Both clients hold the same two files.
+    void InStep() {
+        StartServer();
+        Put(a.root, "keep.txt", "keep", kT1);
+        Put(a.root, "sub/change.txt", "old text", kT1);
+        SyncOk(a);
+        SyncOk(b);
+        ExpectSameTrees({{"keep.txt", {"keep", kT1}}, {"sub/change.txt", {"old text", kT1}}});
+    }
+    ClientSide& Side(bool first) { return first ? a : b; }
+};
+
+TEST_F(PropagationTest, FilesOnBothSidesAreJoinedWithoutDeletions) {
+    StartServer();
+    Put(a.root, "from-a.txt", "A", kT1);
+    Put(b.root, "from-b/note.txt", "B", kT1 + 5);
+    SyncOk(a);
+    SyncOk(b);
+    SyncOk(a);
+    ExpectSameTrees({{"from-a.txt", {"A", kT1}}, {"from-b/note.txt", {"B", kT1 + 5}}});
+}
+
+// Each direction: the changing side syncs, then the other one.
+TEST_F(PropagationTest, ANewerVersionTravelsInEitherDirection) {
+    InStep();
+    for (bool fromA : {true, false}) {
+        const std::string text = fromA ? "changed on A" : "changed on B";
+        const std::int64_t time = fromA ? kT1 + 100 : kT1 + 200;
+        Put(Side(fromA).root, "sub/change.txt", text, time);
+        SyncOk(Side(fromA));
+        SyncOk(Side(!fromA));
+        SCOPED_TRACE(fromA ? "A to B" : "B to A");
+        ExpectSameTrees({{"keep.txt", {"keep", kT1}}, {"sub/change.txt", {text, time}}});
+    }
+}
+
+TEST_F(PropagationTest, ADeletionTravelsInEitherDirectionThroughThePreviousLists) {
+    InStep();
+    fs::remove(fs::path(a.root) / "keep.txt");
+    SyncOk(a);
+    SyncOk(b);
+    ExpectSameTrees({{"sub/change.txt", {"old text", kT1}}});
+    EXPECT_FALSE(fs::exists(fs::path(ServerRoot()) / "keep.txt"));
+
+    Put(b.root, "third.txt", "third", kT1);
+    SyncOk(b);
+    SyncOk(a);
+    fs::remove(fs::path(b.root) / "sub/change.txt");
+    SyncOk(b);
+    SyncOk(a);
+    ExpectSameTrees({{"third.txt", {"third", kT1}}});
+    EXPECT_FALSE(fs::exists(fs::path(ServerRoot()) / "sub/change.txt"));
+}
+
+TEST_F(PropagationTest, WhenBothChangedTheNewerVersionWins) {
+    InStep();
+    Put(a.root, "sub/change.txt", "older change on A", kT1 + 50);
+    Put(b.root, "sub/change.txt", "newer change on B", kT1 + 90);
+    SyncOk(a);
+    SyncOk(b);
+    SyncOk(a);
+    ExpectSameTrees({{"keep.txt", {"keep", kT1}}, {"sub/change.txt", {"newer change on B", kT1 + 90}}});
+}
+
+TEST_F(PropagationTest, TwoVersionsOfTheSameSecondAreNotTransferred) {
+    InStep();
+    Put(a.root, "sub/change.txt", "A's text", kT1 + 60);
+    Put(b.root, "sub/change.txt", "B's text", kT1 + 60);
+    SyncOk(a);
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root).at("sub/change.txt"), (TreeFile{"B's text", kT1 + 60}));
+    EXPECT_EQ(ReadTree(a.root).at("sub/change.txt"), (TreeFile{"A's text", kT1 + 60}));
+}
+
+TEST_F(PropagationTest, AFolderTheUserMayNotWriteIsNotUploadedButStillDownloaded) {
+    noWriteForB = {"Archive"};
+    StartServer();
+    Put(a.root, "Archive/old.txt", "archived", kT1);
+    SyncOk(a);
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root).at("Archive/old.txt"), (TreeFile{"archived", kT1}));
+    Put(b.root, "Archive/new-from-b.txt", "refused", kT1 + 5);
+    (void)RunOnce(b);
+    EXPECT_FALSE(fs::exists(fs::path(ServerRoot()) / "Archive/new-from-b.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(b.root) / "Archive/new-from-b.txt"));
+    SyncOk(a);
+    EXPECT_FALSE(fs::exists(fs::path(a.root) / "Archive/new-from-b.txt"));
+}
+
+TEST_F(PropagationTest, FilteredLockAndHiddenFilesStayWhereTheyAre) {
+    a.fileFilters = {".tmp"};
+    a.folderFilters = {"cache"};
+    b.fileFilters = {".tmp"};
+    b.folderFilters = {"cache"};
+    StartServer();
+    Put(a.root, "report.doc", "report", kT1);
+    Put(a.root, "~$report.doc", "lock", kT1);
+    Put(a.root, ".hidden", "hidden", kT1);
+    Put(a.root, "build.tmp", "scratch", kT1);
+    Put(a.root, "build.tmpx", "also filtered: the filter is a substring", kT1);
+    Put(a.root, "cache/blob", "cached", kT1);
+    Put(a.root, "cachex/kept", "not the filtered folder", kT1);
+    Put(a.root, ".config/settings", "inside a hidden folder", kT1);
+    SyncOk(a);
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root), (Tree{{"report.doc", {"report", kT1}},
+                                      {"cachex/kept", {"not the filtered folder", kT1}},
+                                      {".config/settings", {"inside a hidden folder", kT1}}}))
+        << Describe(ReadTree(b.root));
+    EXPECT_EQ(ReadTree(a.root).size(), 8u);
+}
+
+TEST_F(PropagationTest, EqualTotalHashesEndTheSessionWithoutAListButRotateTheLists) {
+    InStep();
+    const std::string config = a.base + "/Config/";
+    const std::string serverList = config + "Server_1_" + kProject + ".xml";
+    const std::string previousScan = config + "Scanresult_1_" + kProject + ".xml.old";
+    ASSERT_TRUE(fs::exists(serverList));
+    ASSERT_TRUE(fs::exists(previousScan));
+    const auto listTime = fs::last_write_time(serverList);
+    fs::remove(previousScan);
+
+    const RunResult r = RunOnce(a);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("preparing server XML result file"), std::string::npos) << r.output;
+    EXPECT_EQ(fs::last_write_time(serverList), listTime);
+    EXPECT_TRUE(fs::exists(previousScan));
+    EXPECT_TRUE(fs::exists(serverList + ".old"));
+}
+
+TEST_F(PropagationTest, AMissingRootFailsTheScanAndTouchesNothingOnTheServer) {
+    InStep();
+    fs::remove_all(a.root);
+    const RunResult r = RunOnce(a);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot open root folder: Project '" + kProject + "'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Scan failed, Project '" + kProject + "'"), std::string::npos) << r.output;
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root).size(), 2u);
+    EXPECT_EQ(ReadTree(ServerRoot()).size(), 2u);
+}
+
+TEST_F(PropagationTest, AnEmptiedRootDeletesNothingOnTheServer) {
+    InStep();
+    fs::remove_all(a.root);
+    fs::create_directories(a.root);
+    const RunResult r = RunOnce(a);
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(b.root).size(), 2u);
+    EXPECT_EQ(ReadTree(ServerRoot()).size(), 2u);
+}
+
+TEST_F(PropagationTest, AServerThatIsDownFailsTheCycleAndTheNextCycleRecovers) {
+    Put(a.root, "waiting.txt", "for the server", kT1);
+    const RunResult down = RunOnce(a);
+    EXPECT_EQ(down.exitCode, 1) << down.output;
+    EXPECT_NE(down.output.find("unable to connect to server"), std::string::npos) << down.output;
+    StartServer();
+    SyncOk(a);
+    SyncOk(b);
+    ExpectSameTrees({{"waiting.txt", {"for the server", kT1}}});
+}
+
+}  // namespace
+}  // namespace quillet::integration

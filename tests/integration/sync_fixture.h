@@ -1,0 +1,199 @@
+#pragma once
+// A QuilletServer process on 127.0.0.1 with one project and two users, and headless clients, each
+// with its own base folder and project root, run with --once; trees compared file by file.
+
+#include "platform/child_process.h"
+#include "platform/file_system.h"
+#include "platform/socket.h"
+#include "services/storage/server_config.h"
+#include "shared/site_settings.h"
+#include "shared/text_forms.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillet::integration {
+
+namespace fs = std::filesystem;
+
+inline const std::string kProject = "Demo";
+inline const std::string kGlobalKey = "IntegrationKey1";
+
+// One file of a tree: its bytes and its last-write time in whole seconds.
+struct TreeFile {
+    std::string bytes;
+    std::int64_t seconds = 0;
+    bool operator==(const TreeFile&) const = default;
+};
+using Tree = std::map<std::string, TreeFile>;  // relative path -> file
+
+// Every regular file below root, hidden ones included, by relative path.
+inline Tree ReadTree(const std::string& root) {
+    Tree tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const auto status = platform::StatusOf(entry.path().string());
+        tree[fs::relative(entry.path(), root).string()] =
+            TreeFile{quillet::test::TempFolder::Read(entry.path().string()),
+                     status ? status->modifiedUnixNanos / 1000000000 : 0};
+    }
+    return tree;
+}
+
+inline std::string Describe(const Tree& tree) {
+    std::string text;
+    for (const auto& [path, file] : tree)
+        text += "  " + path + " (" + std::to_string(file.bytes.size()) + " bytes, t=" + std::to_string(file.seconds) + ")\n";
+    return text.empty() ? "  (empty)\n" : text;
+}
+
+struct ClientSide {
+    std::string name;
+    std::string base;
+    std::string root;
+    std::string user;
+    std::string password;
+    std::vector<std::string> folderFilters;
+    std::vector<std::string> fileFilters;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+class SyncFixture : public ::testing::Test {
+protected:
+    SyncFixture() {
+        const SiteSettingsResult loaded = LoadSiteSettingsFile(std::string(QUILLET_BIN_DIR) + "/config/QuilletSite.xml");
+        site = loaded.ok() ? loaded.settings : SiteSettings::BuiltIn();
+        port = FreePort();
+        a = {"PC-A", work / "a-base", work / "a-root", "anna", "secret-a", {}, {}};
+        b = {"PC-B", work / "b-base", work / "b-root", "bob", "secret-b", {}, {}};
+        fs::create_directories(a.root);
+        fs::create_directories(b.root);
+    }
+    ~SyncFixture() override { StopServer(); }
+
+    static std::uint16_t FreePort() {
+        platform::TcpListener listener;
+        return listener.Listen("127.0.0.1", 0) ? listener.Port() : 0;
+    }
+
+    storage::ServerConfig ServerSettings() {
+        storage::ServerConfig c;
+        c.listenAddress = "127.0.0.1";
+        c.port = port;
+        c.globalKey = kGlobalKey;
+        c.remotePasswordHash = HashPassword("remote-pw", site);
+        c.discoveryKeyHex = "00112233445566778899aabbccddeeff";
+        c.machineIdentifier = "0123456789abcdef0123456789abcdef";
+        c.dataFolder = work / "server";
+        c.setUp = true;
+        c.maxClients = 8;
+        c.diskReserveBytes = 0;
+        c.projects.push_back({kProject,
+                              {{a.user, HashPassword(a.password, site), {}},
+                               {b.user, HashPassword(b.password, site), noWriteForB}}});
+        return c;
+    }
+    std::string ServerRoot() const { return work / ("server/projects/" + kProject); }
+
+    void StartServer() {
+        fs::create_directories(work / "server");
+        const std::string config = work / "server/QuilletServer.xml";
+        ASSERT_TRUE(storage::SaveServerConfig(ServerSettings(), config, site));
+        fs::create_directories(ServerRoot());
+        server = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletServer", "--config", config},
+                                               work / "server.out");
+        ASSERT_TRUE(server);
+        // Ready once it accepts a connection.
+        for (int i = 0; i < 500; ++i) {
+            platform::TcpSocket probe;
+            if (probe.Create() && probe.StartConnect("127.0.0.1", port) && probe.WaitConnected(100)) return;
+            ASSERT_TRUE(server->Running()) << quillet::test::TempFolder::Read(work / "server.out");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        FAIL() << "the server did not start listening";
+    }
+    void StopServer() {
+        if (!server) return;
+        server->Send(platform::ChildSignal::Terminate);
+        (void)server->Wait(20000);
+        server.reset();
+    }
+
+    static std::string Element(const std::string& name, const std::string& value) {
+        return "    <" + name + ">" + value + "</" + name + ">\n";
+    }
+    void WriteClientConfig(const ClientSide& side, const std::string& password) const {
+        fs::create_directories(side.base + "/Config");
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilletClient_Config>\n  <General>\n";
+        xml += Element("ClientName", side.name) + Element("GlobalKey", EncryptText(kGlobalKey, site)) +
+               Element("LogLevel", "Info") + Element("ScanIntervallProjects", "60") +
+               Element("ServerAddress", "127.0.0.1") + Element("ServerListenPort", std::to_string(port));
+        xml += "  </General>\n  <Project1>\n";
+        xml += Element("Projectname", kProject) + Element("Rootpath", side.root) + Element("Username", side.user) +
+               Element("Userpassword", EncryptText(password, site));
+        for (std::size_t i = 0; i < side.folderFilters.size(); ++i)
+            xml += Element("FilterFolder" + std::to_string(i + 1), side.folderFilters[i]);
+        for (std::size_t i = 0; i < side.fileFilters.size(); ++i)
+            xml += Element("FilterFile" + std::to_string(i + 1), side.fileFilters[i]);
+        xml += "  </Project1>\n</QuilletClient_Config>\n";
+        std::ofstream(side.base + "/Config/QuilletClient.xml", std::ios::binary) << xml;
+    }
+
+    // One --once run of the client; its configuration is written first unless keepConfig.
+    RunResult RunOnce(const ClientSide& side, bool keepConfig = false) {
+        if (!keepConfig) WriteClientConfig(side, side.password);
+        const std::string out = work / (side.name + ".out");
+        auto child = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--once",
+                                                    "--short-timing", "--base", side.base},
+                                                   out);
+        RunResult result;
+        if (!child) return result;
+        const std::optional<int> status = child->Wait(120000);
+        result.exitCode = status.value_or(-1);
+        result.output = quillet::test::TempFolder::Read(out);
+        return result;
+    }
+    void SyncOk(const ClientSide& side) {
+        const RunResult r = RunOnce(side);
+        ASSERT_EQ(r.exitCode, 0) << side.name << " output:\n" << r.output;
+    }
+
+    // Writes a file and sets its last-write time to the given Unix second.
+    static void Put(const std::string& root, const std::string& path, const std::string& bytes, std::int64_t seconds) {
+        const fs::path p = fs::path(root) / path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        ASSERT_TRUE(platform::SetModifiedTime(p.string(), seconds * 1000000000));
+    }
+
+    void ExpectSameTrees(const Tree& expected) {
+        const Tree ta = ReadTree(a.root), tb = ReadTree(b.root);
+        EXPECT_EQ(ta, expected) << "A holds:\n" << Describe(ta) << "expected:\n" << Describe(expected);
+        EXPECT_EQ(tb, expected) << "B holds:\n" << Describe(tb) << "expected:\n" << Describe(expected);
+    }
+
+    quillet::test::TempFolder work;
+    SiteSettings site;
+    std::uint16_t port = 0;
+    ClientSide a;
+    ClientSide b;
+    std::vector<std::string> noWriteForB;
+    std::unique_ptr<platform::ChildProcess> server;
+};
+
+}  // namespace quillet::integration

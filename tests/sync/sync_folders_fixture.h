@@ -1,0 +1,187 @@
+#pragma once
+// SyncFolders against a real QuilletServer on 127.0.0.1: a logged-in project connection, the two
+// transfer slots, the four lists in the client's Config folder (the local scan written by the
+// scan library, the server list by the server's own list writer), and a main window that records
+// what is posted and rebuilds slot connections as the client core does.
+
+#include "client/sync/list_time.h"
+#include "client/sync/project_record.h"
+#include "client/sync/scan_document.h"
+#include "client/sync/sync_folders.h"
+#include "platform/file_system.h"
+#include "protocol/session.h"
+#include "services/storage/server_list.h"
+#include "tests/storage/server_fixture.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace quillet::sync::test {
+
+using storage::test::kProject;
+
+constexpr std::int64_t kBaseUnixSeconds = 1700000000;
+
+class EngineSink final : public ClientMessageSink {
+public:
+    void PostLogLine(protocol::LogRecord r) override { Add(logs_, r.text); }
+    void PostRecreateSocket(ProjectRecord*) override {}
+    void PostStorePassword(ProjectRecord*) override {}
+    void PostBalloonInfo(std::string) override {}
+    void PostBalloonError(std::string t) override { Add(balloons_, t); }
+    void PostPasswordChanged() override {}
+    void PostUserLogLine(protocol::LogRecord r) override { Add(userLogs_, r.text); }
+    void PostRebuildSlot(int slot) override {
+        if (slots != nullptr) RebuildTransferSlot(*slots, slot, *settings);
+    }
+
+    bool Logged(const std::string& piece) const { return Contains(logs_, piece); }
+    bool UserLogged(const std::string& piece) const { return Contains(userLogs_, piece); }
+    int CountLogged(const std::string& piece) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int n = 0;
+        for (const auto& l : logs_) n += l.find(piece) != std::string::npos;
+        return n;
+    }
+
+    TransferSlots* slots = nullptr;
+    const SlotConnectionSettings* settings = nullptr;
+
+private:
+    void Add(std::vector<std::string>& to, const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        to.push_back(text);
+    }
+    bool Contains(const std::vector<std::string>& in, const std::string& piece) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& l : in)
+            if (l.find(piece) != std::string::npos) return true;
+        return false;
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> logs_, userLogs_, balloons_;
+};
+
+class SyncFoldersFixture : public storage::test::ServerFixture {
+protected:
+    SyncFoldersFixture() {
+        project.projectName = kProject;
+        project.projectNumber = 1;
+        project.rootFolder = clientRoot.Path();
+        project.userName = "anna";
+        project.SetUserPassword("secret");
+        project.elementName = "Project1";
+        project.clientName = "PC-1";
+        const std::string config = base / "Config";
+        std::filesystem::create_directories(config);
+        paths.localScan = config + "/Scanresult_1_Office.xml";
+        paths.serverList = config + "/Server_1_Office.xml";
+        paths.previousLocalScan = paths.localScan + ".old";
+        paths.previousServerList = paths.serverList + ".old";
+        syncTiming.slotPollMs = 5;
+        syncTiming.slotKeepAlivePolls = 20;
+        syncTiming.parallelLoginPauseMs = 20;
+        window.slots = &slots;
+        window.settings = &slotSettings;
+    }
+    ~SyncFoldersFixture() override {
+        slots.ResetIdle();  // joins the transfer threads before the server goes
+        for (int i = 0; i < kTransferSlotCount; ++i) slots[i].connection.reset();
+        connection.reset();
+    }
+
+    void SetUp() override {
+        StartServer();
+        connection = std::make_unique<protocol::ServerConnection>(
+            protocol::ProtocolContext{shared, timing, messages, site}, &window);
+        connection->globalKey = storage::test::kGlobalKey;
+        connection->projectRoot = clientRoot.Path();
+        ASSERT_TRUE(connection->ReplaceSocket());
+        std::string hash;
+        ASSERT_TRUE(protocol::OpenSession(*connection, {kProject, "Project1", project.userName, "secret", "PC-1"},
+                                          protocol::ProjectLink{}, false, hash));
+    }
+
+    // Writes a file below root with its last-write time at kBaseUnixSeconds + second.
+    static void Put(const std::string& root, const std::string& relative, const std::string& content, int second) {
+        const std::string path = root + "/" + relative;
+        WriteFile(path, content);
+        ASSERT_TRUE(platform::SetModifiedTime(path, (kBaseUnixSeconds + second) * 1000000000LL));
+    }
+    void PutLocal(const std::string& relative, const std::string& content, int second) {
+        Put(clientRoot.Path(), relative, content, second);
+    }
+    void PutServer(const std::string& relative, const std::string& content, int second) {
+        Put(ServerRoot(), relative, content, second);
+    }
+
+    // The local scan and the server list as the session would have them now.
+    void WriteLists(const std::string& user = "anna") {
+        ScanRequest request;
+        request.rootFolder = clientRoot.Path();
+        request.filter = ScanFilter(project.folderFilters, project.fileFilters);
+        request.projectName = kProject;
+        request.userName = user;
+        ASSERT_EQ(WriteScanDocument(request, paths.localScan).status, ScanStatus::Complete);
+        const storage::UserRecord* record = store_user(user);
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList, nullptr));
+    }
+    // The rotation after a successful session.
+    void RotateLists() {
+        ASSERT_TRUE(platform::CopyFile(paths.localScan, paths.previousLocalScan, false));
+        ASSERT_TRUE(platform::CopyFile(paths.serverList, paths.previousServerList, false));
+    }
+    SyncFoldersResult Run() {
+        SyncContext context{project, *connection, window, timing, syncTiming, shared.shutdown, slots,
+                            paths, settings, site, messages, clock, nullptr, {}};
+        return SyncFolders(context);
+    }
+    // One session as the client runs it: scan and server list, the comparison, then the rotation
+    // when it succeeded without reaching the limit.
+    SyncFoldersResult Session() {
+        WriteLists();
+        SyncFoldersResult r = Run();
+        if (r.succeeded && !r.moreToDo) RotateLists();
+        return r;
+    }
+
+    // Every file below root: relative path -> (bytes, last-write Unix nanoseconds).
+    static std::map<std::string, std::pair<std::string, std::int64_t>> Tree(const std::string& root) {
+        std::map<std::string, std::pair<std::string, std::int64_t>> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            if (!e.is_regular_file()) continue;
+            const std::string path = e.path().string();
+            out[std::filesystem::relative(e.path(), root).string()] = {ReadFile(path),
+                                                                       platform::StatusOf(path)->modifiedUnixNanos};
+        }
+        return out;
+    }
+    void ExpectTreesEqual() { EXPECT_EQ(Tree(clientRoot.Path()), Tree(ServerRoot())); }
+    bool LocalExists(const std::string& relative) const { return std::filesystem::exists(clientRoot / relative); }
+    bool ServerExists(const std::string& relative) const {
+        return std::filesystem::exists(ServerRoot() + "/" + relative);
+    }
+
+    const storage::UserRecord* store_user(const std::string& name) {
+        users_ = BaseConfig().projects[0];
+        return users_.FindUser(name);
+    }
+
+    ProjectRecord project;
+    SyncListPaths paths;
+    SyncTiming syncTiming;
+    ClientSettings settings;
+    SystemLocalClock clock;
+    TransferSlots slots;
+    EngineSink window;
+    SlotConnectionSettings slotSettings{protocol::ProtocolContext{shared, timing, messages, site}, &window,
+                                        storage::test::kGlobalKey};
+    std::unique_ptr<protocol::ServerConnection> connection;
+
+private:
+    storage::ProjectConfig users_;
+};
+
+}  // namespace quillet::sync::test

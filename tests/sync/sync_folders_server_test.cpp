@@ -1,0 +1,199 @@
+#include "sync_folders_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace quillet::sync::test {
+namespace {
+
+namespace fs = std::filesystem;
+using protocol::test::NoiseText;
+
+class SyncFoldersServerTest : public SyncFoldersFixture {};
+
+TEST_F(SyncFoldersServerTest, FirstSyncCopiesBothWaysWithoutDeletingAnything) {
+    PutLocal("a.txt", "local root file", 10);
+    PutLocal("Sub/b.bin", NoiseText(5000, 1), 11);
+    PutServer("c.txt", "server root file", 12);
+    PutServer("Deep/Er/d.txt", NoiseText(3000, 2), 13);
+    const SyncFoldersResult r = Session();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(r.transfers, 4);
+    EXPECT_FALSE(r.moreToDo);
+    EXPECT_EQ(Tree(clientRoot.Path()).size(), 4u);
+    ExpectTreesEqual();
+}
+
+TEST_F(SyncFoldersServerTest, EqualTotalHashesLookAtNothing) {
+    PutLocal("a.txt", "same", 10);
+    PutServer("a.txt", "same", 10);
+    WriteLists();
+    const SyncFoldersResult r = Run();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(r.decisions, 0);
+}
+
+TEST_F(SyncFoldersServerTest, ChangesAndDeletionsPropagateWithThePreviousLists) {
+    for (const char* name : {"keep.txt", "gone-local.txt", "Old/gone-server.txt", "edit-local.txt", "edit-server.txt"}) {
+        PutLocal(name, name, 20);
+        PutServer(name, name, 20);
+    }
+    ASSERT_TRUE(Session().succeeded);  // in step; lists rotated
+
+    fs::remove(clientRoot / "gone-local.txt");
+    fs::remove(ServerRoot() + "/Old/gone-server.txt");
+    PutLocal("edit-local.txt", "edited here", 30);
+    PutServer("edit-server.txt", "edited there", 31);
+    const SyncFoldersResult r = Session();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(r.transfers, 2);
+    EXPECT_FALSE(ServerExists("gone-local.txt"));
+    EXPECT_FALSE(LocalExists("Old/gone-server.txt"));
+    EXPECT_FALSE(LocalExists("Old"));  // the emptied folder went with it
+    EXPECT_EQ(ReadFile(ServerRoot() + "/edit-local.txt"), "edited here");
+    EXPECT_EQ(ReadFile(clientRoot / "edit-server.txt"), "edited there");
+    EXPECT_TRUE(window.UserLogged("deleted local file: Old\\gone-server.txt"));
+    ExpectTreesEqual();
+}
+
+TEST_F(SyncFoldersServerTest, AChangeOnOneSideWinsOverADeletionOnTheOther) {
+    PutLocal("changed-on-server.txt", "v1", 20);
+    PutServer("changed-on-server.txt", "v1", 20);
+    PutLocal("Docs/changed-locally.txt", "v1", 20);
+    PutServer("Docs/changed-locally.txt", "v1", 20);
+    ASSERT_TRUE(Session().succeeded);
+
+    fs::remove(clientRoot / "changed-on-server.txt");
+    PutServer("changed-on-server.txt", "v2 from another client", 40);
+    fs::remove(ServerRoot() + "/Docs/changed-locally.txt");
+    PutLocal("Docs/changed-locally.txt", "v2 from here", 41);
+    const SyncFoldersResult r = Session();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(ReadFile(clientRoot / "changed-on-server.txt"), "v2 from another client");
+    EXPECT_EQ(ReadFile(ServerRoot() + "/Docs/changed-locally.txt"), "v2 from here");
+    ExpectTreesEqual();
+}
+
+TEST_F(SyncFoldersServerTest, SameSecondOnBothSidesTransfersNothingEvenWithOtherBytes) {
+    PutLocal("a.txt", "local bytes", 20);
+    PutServer("a.txt", "server bytes", 20);
+    PutLocal("b.txt", "makes the hashes differ", 21);
+    const SyncFoldersResult r = Session();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(r.transfers, 1);
+    EXPECT_EQ(ReadFile(clientRoot / "a.txt"), "local bytes");
+    EXPECT_EQ(ReadFile(ServerRoot() + "/a.txt"), "server bytes");
+}
+
+TEST_F(SyncFoldersServerTest, ALocalFileChangedSinceTheScanIsNeitherReplacedNorDeleted) {
+    PutLocal("replace-me.txt", "old", 20);
+    PutServer("replace-me.txt", "old", 20);
+    PutLocal("delete-me.txt", "old", 20);
+    PutServer("delete-me.txt", "old", 20);
+    ASSERT_TRUE(Session().succeeded);
+
+    PutServer("replace-me.txt", "newer on the server", 30);
+    fs::remove(ServerRoot() + "/delete-me.txt");
+    PutServer("new-on-server.txt", "server copy", 30);
+    WriteLists();
+    // The user writes after the scan and before the comparison reaches the files.
+    PutLocal("replace-me.txt", "typed after the scan", 35);
+    PutLocal("delete-me.txt", "typed after the scan", 36);
+    PutLocal("new-on-server.txt", "made after the scan", 37);
+    const SyncFoldersResult r = Run();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(ReadFile(clientRoot / "replace-me.txt"), "typed after the scan");
+    EXPECT_EQ(ReadFile(clientRoot / "delete-me.txt"), "typed after the scan");
+    EXPECT_EQ(ReadFile(clientRoot / "new-on-server.txt"), "made after the scan");
+    EXPECT_EQ(window.CountLogged("file changed since the scan, left for the next cycle"), 3);
+}
+
+TEST_F(SyncFoldersServerTest, AnEmptyRootWhoseLastScanHeldFilesDeletesNothingOnTheServer) {
+    PutLocal("a.txt", "a", 20);
+    PutLocal("Sub/b.txt", "b", 20);
+    PutServer("a.txt", "a", 20);
+    PutServer("Sub/b.txt", "b", 20);
+    ASSERT_TRUE(Session().succeeded);
+
+    fs::remove_all(clientRoot / "a.txt");
+    fs::remove_all(clientRoot / "Sub");
+    const SyncFoldersResult r = Session();
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_TRUE(r.emptyRootRefused);
+    EXPECT_TRUE(ServerExists("a.txt"));
+    EXPECT_TRUE(ServerExists("Sub/b.txt"));
+    EXPECT_TRUE(window.Logged("project folder is empty although the last scan held files"));
+}
+
+TEST_F(SyncFoldersServerTest, LockedAndReadOnlyLocalFilesAreSkippedWithAWarning) {
+    PutLocal("readonly.txt", "old", 20);
+    PutServer("readonly.txt", "old", 20);
+    ASSERT_TRUE(Session().succeeded);
+    PutServer("readonly.txt", "newer", 30);
+    fs::permissions(clientRoot / "readonly.txt", fs::perms::owner_read);
+    const SyncFoldersResult r = Session();
+    fs::permissions(clientRoot / "readonly.txt", fs::perms::owner_all);
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(ReadFile(clientRoot / "readonly.txt"), "old");
+    EXPECT_TRUE(window.Logged("file is locked, will be skipped: RootFolder\\readonly.txt"));
+}
+
+TEST_F(SyncFoldersServerTest, ANewerLocalFileInAFolderWithoutWriteRightStaysWithAWarning) {
+    ASSERT_TRUE(protocol::OpenSession(*connection, {kProject, "Project1", "bob", "bobpw", "PC-1"},
+                                      protocol::ProjectLink{}, false, *std::make_unique<std::string>()));
+    project.userName = "bob";
+    project.SetUserPassword("bobpw");
+    PutLocal("Archive/report.txt", "newer here", 30);
+    PutServer("Archive/report.txt", "older there", 20);
+    WriteLists("bob");
+    const SyncFoldersResult r = Run();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(ReadFile(ServerRoot() + "/Archive/report.txt"), "older there");
+    EXPECT_TRUE(window.Logged("no write access on server, file will not be updated: Archive\\report.txt"));
+}
+
+TEST_F(SyncFoldersServerTest, FilteredFoldersOnTheServerAreNotDownloaded) {
+    project.folderFilters = {"Private"};
+    project.fileFilters = {".tmp"};
+    PutServer("Private/secret.txt", "x", 20);
+    PutServer("Work/Private/deeper.txt", "x", 20);
+    PutServer("Work/draft.tmp", "x", 20);
+    PutServer("Work/plan.txt", "plan", 20);
+    const SyncFoldersResult r = Session();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_EQ(Tree(clientRoot.Path()).size(), 1u);
+    EXPECT_TRUE(LocalExists("Work/plan.txt"));
+}
+
+TEST_F(SyncFoldersServerTest, NamesThatLeaveTheRootAreSkippedWithAWarning) {
+    PutServer("Evil/payload.txt", "x", 20);
+    PutServer("fine.txt", "fine", 20);
+    WriteLists();
+    // A server that names a folder outside the root.
+    std::string list = ReadFile(paths.serverList);
+    const auto at = list.find("<Foldername>Evil</Foldername>");
+    ASSERT_NE(at, std::string::npos);
+    list.replace(at, std::string("<Foldername>Evil</Foldername>").size(), "<Foldername>..\\..\\Evil</Foldername>");
+    std::ofstream(paths.serverList, std::ios::binary) << list;
+    const SyncFoldersResult r = Run();
+    EXPECT_TRUE(r.succeeded);
+    EXPECT_TRUE(LocalExists("fine.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(clientRoot.Path()).parent_path().parent_path() / "Evil"));
+    EXPECT_TRUE(window.Logged("name leaves the project folder, skipped: ..\\..\\Evil"));
+}
+
+TEST_F(SyncFoldersServerTest, UnreadableListsFailTheComparison) {
+    WriteLists();
+    fs::remove(paths.serverList);
+    EXPECT_FALSE(Run().succeeded);
+    EXPECT_TRUE(window.Logged("unable to read server XML for project: 'Office'"));
+    WriteLists();
+    std::ofstream(paths.localScan) << "<Scanresult><General/>";
+    EXPECT_FALSE(Run().succeeded);
+    EXPECT_TRUE(window.Logged("unable to read client XML for project: 'Office'"));
+}
+
+}  // namespace
+}  // namespace quillet::sync::test

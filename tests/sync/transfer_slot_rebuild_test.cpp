@@ -1,0 +1,50 @@
+#include "sync_folders_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::sync::test {
+namespace {
+
+class TransferSlotRebuildTest : public SyncFoldersFixture {};
+
+TEST_F(TransferSlotRebuildTest, ASlotWithoutProjectOrAnUnknownIndexIsMarkedFailed) {
+    RebuildTransferSlot(slots, 0, slotSettings);
+    EXPECT_TRUE(slots[0].ready.load());
+    EXPECT_TRUE(slots[0].failed.load());
+    EXPECT_EQ(slots[0].connection, nullptr);
+    RebuildTransferSlot(slots, 2, slotSettings);  // no such slot: nothing is touched
+    RebuildTransferSlot(slots, -1, slotSettings);
+    EXPECT_FALSE(slots[1].ready.load());
+}
+
+TEST_F(TransferSlotRebuildTest, ARebuildGivesTheSlotAFreshConnectionForItsProject) {
+    slots[1].project.store(&project);
+    RebuildTransferSlot(slots, 1, slotSettings);
+    ASSERT_TRUE(slots[1].ready.load());
+    EXPECT_FALSE(slots[1].failed.load());
+    ASSERT_NE(slots[1].connection, nullptr);
+    EXPECT_EQ(slots[1].connection->projectRoot, project.rootFolder);
+    std::string hash;
+    EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
+                                      protocol::ProjectLink{}, true, hash));
+    const protocol::ServerConnection* first = slots[1].connection.get();
+    RebuildTransferSlot(slots, 1, slotSettings);
+    EXPECT_NE(slots[1].connection.get(), first);
+}
+
+TEST_F(TransferSlotRebuildTest, ResetIdleClearsEveryFlag) {
+    slots[0].busy.store(true);
+    slots[1].failed.store(true);
+    slots[1].ready.store(true);
+    slots[0].project.store(&project);
+    slots.transferAbort.store(true);
+    slots.ResetIdle();
+    EXPECT_FALSE(slots.AnyBusy());
+    EXPECT_FALSE(slots[1].failed.load());
+    EXPECT_FALSE(slots[1].ready.load());
+    EXPECT_EQ(slots[0].project.load(), nullptr);
+    EXPECT_FALSE(slots.transferAbort.load());
+}
+
+}  // namespace
+}  // namespace quillet::sync::test
