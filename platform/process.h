@@ -9,5 +9,8 @@ namespace quillet::platform {
 // Starts arguments[0] (searched in PATH when it has no slash) with the arguments and does not
 // wait for it; the child is reaped in the background. false when it could not be started.
 [[nodiscard]] bool StartDetached(const std::vector<std::string>& arguments);
+// Runs arguments[0] like StartDetached and waits for it. Its exit code, or -1 when it could not
+// be started or did not exit normally.
+[[nodiscard]] int RunAndWait(const std::vector<std::string>& arguments);
 
 }  // namespace quillet::platform

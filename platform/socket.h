@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace quillet::platform {
@@ -21,6 +22,9 @@ struct IoResult {
     std::size_t count = 0;
     int error = 0;
 };
+
+struct PollRequest;
+bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
 
 class TcpSocket {
 public:
@@ -53,12 +57,27 @@ public:
 
 private:
     friend class TcpListener;
+    friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
     explicit TcpSocket(int fd) : fd_(fd) {}
     bool Wait(short events, int timeoutMs);
 
     int fd_ = -1;
     int lastError_ = 0;
 };
+
+// One socket of a PollSockets call: what to wait for, and what was found.
+struct PollRequest {
+    const TcpSocket* socket = nullptr;
+    bool wantRead = false;
+    bool wantWrite = false;
+    bool readable = false;  // data, the end of the stream or an error: a receive will not block
+    bool writable = false;
+    bool failed = false;    // error or hang-up
+};
+
+// Waits up to timeoutMs until one of the sockets is ready as asked. false on time-out or when the
+// wait itself fails; closed sockets and requests that want nothing are skipped.
+[[nodiscard]] bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
 
 // A listening IPv4 socket, for servers and for test peers.
 class TcpListener {

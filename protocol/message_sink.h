@@ -39,10 +39,13 @@ public:
 };
 
 // The project a session belongs to, as far as this layer touches it: the record to hand back
-// with 42772 / 42773 and its active flag. Both may be null (parallel transfers, "Ping Server").
+// with 42772 / 42773, its active flag and its socket hand-over flag (set by the user-interface
+// thread once it has replaced the session socket after 42772). All may be null (parallel
+// transfers, "Ping Server").
 struct ProjectLink {
     ProjectRecord* record = nullptr;
     std::atomic<bool>* active = nullptr;
+    std::atomic<bool>* socketHandOver = nullptr;
 
     void ClearActive() const {
         if (active != nullptr) active->store(false);

@@ -30,6 +30,10 @@ struct Timing {
     int lateInputDrainMs = 2000;          // reads that throw away late input
     int serverAvailablePollMs = 100;      // "ServerAvailable" after an upload ...
     int serverAvailableLimitMs = 3600000; // ... for at most this long
+    int downloadDonePollMs = 100;         // "Download File Done" after a web-exchange upload ...
+    int downloadDoneLimitMs = 7200000;    // ... for at most this long
+    int socketHandOverPollMs = 100;       // waiting for the replaced session socket ...
+    int socketHandOverPolls = 100;        // ... at most this many times
 };
 
 }  // namespace quillet::protocol

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,6 +23,20 @@ bool StartDetached(const std::vector<std::string>& arguments) {
         ::waitpid(pid, &status, 0);
     }).detach();
     return true;
+}
+
+int RunAndWait(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty()) return -1;
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace quillet::platform

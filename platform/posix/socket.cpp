@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace quillet::platform {
 namespace {
@@ -202,6 +203,40 @@ void TcpListener::Close() {
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+}  // namespace quillet::platform
+
+namespace quillet::platform {
+
+bool PollSockets(std::span<PollRequest> requests, int timeoutMs) {
+    std::vector<pollfd> fds;
+    std::vector<std::size_t> index;
+    fds.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        PollRequest& r = requests[i];
+        r.readable = r.writable = r.failed = false;
+        if (r.socket == nullptr || r.socket->fd_ < 0 || (!r.wantRead && !r.wantWrite)) continue;
+        short events = 0;
+        if (r.wantRead) events |= POLLIN;
+        if (r.wantWrite) events |= POLLOUT;
+        fds.push_back(pollfd{r.socket->fd_, events, 0});
+        index.push_back(i);
+    }
+    if (fds.empty()) return false;
+    int n = 0;
+    do {
+        n = ::poll(fds.data(), fds.size(), timeoutMs < 0 ? 0 : timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+        PollRequest& r = requests[index[k]];
+        const short re = fds[k].revents;
+        r.failed = (re & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        r.readable = r.wantRead && (re & (POLLIN | POLLERR | POLLHUP)) != 0;
+        r.writable = r.wantWrite && (re & POLLOUT) != 0;
+    }
+    return true;
 }
 
 }  // namespace quillet::platform

@@ -26,6 +26,8 @@ constexpr std::array kCommands = {
     CommandEntry{0x32, "PrepareTransmitFile", Access::Client, HandlePrepareTransmitFile},
     CommandEntry{0x33, "TXFileClient2Server", Access::Transfer, HandleUpload},
     CommandEntry{0x34, "DeleteServerFile", Access::Client, HandleDeleteServerFile},
+    CommandEntry{0x35, "AnnounceTransmitFile", Access::Client, HandleAnnounceTransmitFile},
+    CommandEntry{0x36, "Download File Done", Access::Client, HandleDownloadFileDone},
     CommandEntry{0x40, "ChangeServerRemotePassword", Access::Remote, HandleChangeServerRemotePassword},
     CommandEntry{0x41, "ChangeUserPassword", Access::Client, HandleChangeUserPassword},
     CommandEntry{0x44, "StartServerUpdate", Access::Anyone, HandleStartServerUpdate},

@@ -7,6 +7,7 @@
 #include "services/storage/server_context.h"
 #include "services/storage/session.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,6 +56,12 @@ void HandleReceiveFile(CommandContext&, const protocol::RequestFrame&);
 void HandlePrepareTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleUpload(CommandContext&, const protocol::RequestFrame&);
 void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
+// exchange_commands.cpp
+void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
+void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);
+// Offers a file through the web exchange: packs it, encrypts it under the client's file key and
+// uploads it in the background; "FileReadyForTX" then names the package.
+void OfferExchangeDownload(CommandContext& c, const std::string& path, const std::array<std::uint8_t, 16>& fileKey);
 // scan_commands.cpp
 void HandleRescanServer(CommandContext&, const protocol::RequestFrame&);
 void HandleRescanServerDone(CommandContext&, const protocol::RequestFrame&);

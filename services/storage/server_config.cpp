@@ -157,6 +157,15 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.diskReserveBytes = n * 1024 * 1024;
     if (!number("TrashDays", 0, 36500, 30, n)) return result;
     c.trashDays = static_cast<int>(n);
+    c.relayAddress = text("RelayAddress");
+    if (!number("RelayPort", 0, 65535, 0, n)) return result;
+    c.relayPort = static_cast<std::uint16_t>(n);
+    if (!number("RelayConnections", 1, 64, 2, n)) return result;
+    c.relayConnections = static_cast<int>(n);
+    if (!c.relayAddress.empty() && c.relayPort == 0) {
+        result.error = "RelayAddress needs a RelayPort";
+        return result;
+    }
     c.updateCommand = ReadList(xml, {kRoot, "Server", "UpdateCommand"}, "Arg");
     for (int i = 1;; ++i) {
         const CXmlFile::Path projectPath = {kRoot, "Project" + std::to_string(i)};
@@ -210,6 +219,11 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         set("FrameTimeoutSeconds", std::to_string(c.frameTimeoutSeconds));
         set("DiskReserveMB", std::to_string(c.diskReserveBytes / (1024 * 1024)));
         set("TrashDays", std::to_string(c.trashDays));
+        if (!c.relayAddress.empty()) {
+            set("RelayAddress", c.relayAddress);
+            set("RelayPort", std::to_string(c.relayPort));
+            set("RelayConnections", std::to_string(c.relayConnections));
+        }
         if (!c.updateCommand.empty()) {
             const CXmlFile::Path cmd = {kRoot, "Server", "UpdateCommand"};
             ok = ok && xml.AddElement(cmd);

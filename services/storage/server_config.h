@@ -48,6 +48,9 @@ struct ServerConfig {
     int frameTimeoutSeconds = 30;          // for the rest of a frame once it has begun
     std::int64_t diskReserveBytes = 100LL * 1024 * 1024;
     int trashDays = 30;
+    std::string relayAddress;              // a relay to register with; "" for none
+    std::uint16_t relayPort = 0;
+    int relayConnections = 2;              // registered connections kept waiting at the relay
     std::vector<std::string> updateCommand;  // argument vector of "StartServerUpdate"; empty: none
     std::vector<ProjectConfig> projects;
 

@@ -38,6 +38,13 @@ struct DownloadState {
     platform::File file;
     std::vector<std::uint8_t> lastBlock;  // the last block sent, for a repeat request
     bool finished = false;
+    std::string exchangeName;  // web-exchange route: the package is on the exchange under this name
+};
+
+// A package the client has announced on the web exchange ("AnnounceTransmitFile").
+struct ExchangeUploadState {
+    bool announced = false;  // a fetch has been started for this session
+    bool stored = false;     // the job's outcome, read once it has ended
 };
 
 struct Session {
@@ -48,6 +55,7 @@ struct Session {
     bool holdsClientPlace = false;
     UploadState upload;
     DownloadState download;
+    ExchangeUploadState exchangeUpload;
     std::string listPath;  // this user's server list after the last rescan
     // Results that background jobs hand back; read only after the job has ended.
     bool jobSucceeded = false;

@@ -46,6 +46,12 @@ bool StorageServer::Start(std::string& error) {
         listener_.Close();
         return false;
     }
+    if (!config.relayAddress.empty()) {
+        relayLink_ = std::make_unique<RelayLink>(
+            RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier},
+            context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed "); });
+        if (!relayLink_->Start()) log_.Write(LogLevel::Error, "cannot start the relay registration thread");
+    }
     log_.Write(LogLevel::Info, "QuilletServer " + std::to_string(config.versionMajor) + "." +
                                    std::to_string(config.versionMinor) + " listening on " +
                                    config.listenAddress + ":" + std::to_string(Port()));
@@ -54,12 +60,14 @@ bool StorageServer::Start(std::string& error) {
 
 void StorageServer::Stop() {
     if (stopping_.exchange(true)) return;
+    if (relayLink_) relayLink_->Stop();
     acceptThread_.Join();
     Reap(true);
     listener_.Close();
 }
 
 void StorageServer::Reap(bool all) {
+    std::lock_guard<std::mutex> lock(workersMutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (all || (*it)->finished) {
             (*it)->thread.Join();
@@ -75,31 +83,36 @@ void StorageServer::AcceptLoop() {
         auto socket = listener_.Accept(kAcceptPollMs);
         Reap(false);
         if (!socket) continue;
-        const ServerConfig config = config_.Snapshot();
-        // Connections that never log in must not exhaust the machine's threads.
-        if (active_ >= config.maxClients * 4 + 16) {
-            log_.Write(LogLevel::Warning, "connection refused: too many open connections");
-            continue;
-        }
-        auto worker = std::make_unique<Worker>();
-        Worker* w = worker.get();
-        auto shared = std::make_shared<platform::TcpSocket>(std::move(*socket));
-        const std::string peer = "connection " + std::to_string(++connectionCount_);
-        ++active_;
-        const bool started = w->thread.Start(
-            [this, w, shared, peer] {
-                ServeConnection(context_, std::move(*shared), peer);
-                --active_;
-                w->finished = true;
-            },
-            kConnectionStack);
-        if (!started) {
-            --active_;
-            log_.Write(LogLevel::Error, "cannot start a thread for a new connection");
-            continue;
-        }
-        workers_.push_back(std::move(worker));
+        StartWorker(std::move(*socket), "");
     }
+}
+
+void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how) {
+    const ServerConfig config = config_.Snapshot();
+    // Connections that never log in must not exhaust the machine's threads.
+    if (active_ >= config.maxClients * 4 + 16) {
+        log_.Write(LogLevel::Warning, "connection refused: too many open connections");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    auto worker = std::make_unique<Worker>();
+    Worker* w = worker.get();
+    auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
+    const std::string peer = how + "connection " + std::to_string(++connectionCount_);
+    ++active_;
+    const bool started = w->thread.Start(
+        [this, w, shared, peer] {
+            ServeConnection(context_, std::move(*shared), peer);
+            --active_;
+            w->finished = true;
+        },
+        kConnectionStack);
+    if (!started) {
+        --active_;
+        log_.Write(LogLevel::Error, "cannot start a thread for a new connection");
+        return;
+    }
+    workers_.push_back(std::move(worker));
 }
 
 }  // namespace quillet::storage

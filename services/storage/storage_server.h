@@ -4,11 +4,13 @@
 
 #include "platform/small_thread.h"
 #include "platform/socket.h"
+#include "services/storage/relay_link.h"
 #include "services/storage/server_context.h"
 
 #include <atomic>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -30,6 +32,8 @@ public:
     void Stop();
     // Number of connections being served.
     [[nodiscard]] int ActiveConnections() const { return active_.load(); }
+    // Connections registered and waiting at the relay (0 without a relay).
+    [[nodiscard]] int RelayConnectionsWaiting() const { return relayLink_ ? relayLink_->Waiting() : 0; }
 
 private:
     struct Worker {
@@ -38,17 +42,21 @@ private:
     };
     void AcceptLoop();
     void Reap(bool all);
+    // Serves socket on a thread of its own (accepted here or paired by the relay).
+    void StartWorker(platform::TcpSocket socket, const std::string& how);
 
     ConfigStore& config_;
     ServerLog& log_;
     ProjectRegistry projects_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> active_{0};
-    unsigned long connectionCount_ = 0;  // accept thread only; names connections in the log
+    std::mutex workersMutex_;  // guards workers_ and connectionCount_ (accept and relay threads)
+    unsigned long connectionCount_ = 0;  // names connections in the log
     ServerContext context_;
     platform::TcpListener listener_;
     platform::SmallThread acceptThread_;
-    std::list<std::unique_ptr<Worker>> workers_;  // touched by the accept thread only, and by Stop after it ended
+    std::list<std::unique_ptr<Worker>> workers_;
+    std::unique_ptr<RelayLink> relayLink_;  // when the configuration names a relay
 };
 
 }  // namespace quillet::storage

@@ -20,6 +20,7 @@ namespace quillet::storage {
 namespace {
 
 constexpr std::uint8_t kRouteThisConnection = 0xCC;
+constexpr std::uint8_t kRouteWebExchange = 0xAA;
 // Config files that the server-remote program sends are small; nothing larger is taken.
 constexpr std::int64_t kConfigUploadLimit = 16LL * 1024 * 1024;
 
@@ -53,8 +54,8 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
         (void)c.Status(0x22, kFailed, kFailed);
         return;
     }
-    if (request->route != kRouteThisConnection) {
-        c.Log(LogLevel::Warning, "download " + Quoted(request->file) + " through the web exchange is not offered");
+    if (request->route != kRouteThisConnection && request->route != kRouteWebExchange) {
+        c.Log(LogLevel::Warning, "download " + Quoted(request->file) + " by an unknown route");
         (void)c.Status(0x22, kFailed, kFailed);
         return;
     }
@@ -67,7 +68,8 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
         return;
     }
     (void)c.Status(0x22, kOk0, kOk1);
-    OfferDownload(c, *path, false);
+    if (request->route == kRouteWebExchange) OfferExchangeDownload(c, *path, request->fileKey);
+    else OfferDownload(c, *path, false);
 }
 
 void HandleFileReadyForTx(CommandContext& c, const protocol::RequestFrame&) {
@@ -82,10 +84,12 @@ void HandleFileReadyForTx(CommandContext& c, const protocol::RequestFrame&) {
         (void)c.Status(0x30, kFailed, kFailed);
         return;
     }
-    std::array<std::uint8_t, 34> data{};
+    const std::string& name = s.download.exchangeName;  // empty unless on the web exchange
+    std::vector<std::uint8_t> data(34 + name.size());
     data[0] = 0xAA;
     std::memcpy(data.data() + 1, s.download.digest.data(), 32);
-    data[33] = 0;  // no name in the web exchange
+    data[33] = static_cast<std::uint8_t>(name.size());
+    std::memcpy(data.data() + 34, name.data(), name.size());
     (void)c.Reply(0x30, data);
 }
 

@@ -1,0 +1,59 @@
+#include "protocol/machine_identifier.h"
+
+#include "protocol/exchange_command.h"
+#include "protocol/frames.h"
+#include "protocol/sealing.h"
+#include "protocol/server_connection.h"
+#include "protocol/timing.h"
+#include "shared/rijndael.h"
+#include "shared/site_settings.h"
+#include "shared/text_forms.h"
+#include "shared/utf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillet::protocol {
+
+std::string RelayKeyText(const SiteSettings& site) {
+    return BuildKeyText(site.relayKeyPrefix + site.relayKeyMiddle + site.relayKeySuffix);
+}
+
+std::optional<std::vector<std::uint8_t>> MachineIdentifierBody(const std::string& identifier) {
+    const std::u16string units = Utf8ToUtf16(identifier);
+    std::vector<std::uint8_t> body = {0x55, 0x33, static_cast<std::uint8_t>(units.size() & 0xFF)};
+    for (char16_t u : units) body.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    if (SealedLength(body.size(), TrailingZero::None) > kShortDataMax) return std::nullopt;
+    return body;
+}
+
+std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code, const std::string& identifier,
+                                                 const CRijndael& relayCipher) {
+    auto body = MachineIdentifierBody(identifier);
+    if (!body) return {};
+    std::vector<std::uint8_t> scratch(body->size() + 2);
+    std::vector<std::uint8_t> sealed(SealedLength(body->size(), TrailingZero::None));
+    const std::size_t n = SealBody(relayCipher, *body, TrailingZero::None, scratch, sealed);
+    std::fill(scratch.begin(), scratch.end(), 0);
+    if (n == 0) return {};
+    std::vector<std::uint8_t> frame(n + 5);
+    if (BuildShortFrame(code, std::span<const std::uint8_t>(sealed.data(), n), frame) == 0) return {};
+    return frame;
+}
+
+bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std::string& identifier,
+                           bool report) {
+    CRijndael relayCipher;
+    relayCipher.SetKeyText(RelayKeyText(c.context.site));
+    const std::vector<std::uint8_t> frame =
+        MachineIdentifierFrame(kMachineIdentifierCode, identifier, relayCipher);
+    if (frame.empty() || frame.size() > c.transmit.size()) return false;
+    std::memcpy(c.transmit.data(), frame.data(), frame.size());
+    std::size_t received = 0;
+    if (!ExchangeCommand(c, socket, "SendMachineIdentifier", kMachineIdentifierCode, frame.size(), 7,
+                         received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, report))
+        return false;
+    return ReplyCode(c, received) == 0xCC33;
+}
+
+}  // namespace quillet::protocol

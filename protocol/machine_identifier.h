@@ -1,0 +1,42 @@
+#pragma once
+// The machine-identifier frame that introduces a client to the relay (code 0x62), and the relay
+// key it is sealed under. The storage server registers with the relay by the same frame under
+// another code (kRelayRegisterCode), so both sides share one builder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+class CRijndael;
+struct SiteSettings;
+}  // namespace quillet
+
+namespace quillet::protocol {
+
+class CSocketClass;
+class ServerConnection;
+
+inline constexpr std::uint8_t kMachineIdentifierCode = 0x62;
+// A storage server offering one connection to the relay for the clients of its identifier.
+inline constexpr std::uint8_t kRelayRegisterCode = 0x63;
+// The relay's note on a registered connection: a client has been paired with it.
+inline constexpr std::uint8_t kRelayPairedCode = 0x64;
+
+// BuildKeyText of the relay key text (prefix, middle part, suffix of the site settings).
+[[nodiscard]] std::string RelayKeyText(const SiteSettings& site);
+// 0x55 0x33, the identifier's length in characters (low 8 bits), then the low byte of each UTF-16
+// code unit. nullopt when the sealed body would not fit a short frame.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> MachineIdentifierBody(
+    const std::string& identifier);
+// The whole short frame: code, N = sealed length, the body sealed under relayCipher (no trailing
+// zero), checksum. Empty when the identifier is too long.
+[[nodiscard]] std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code,
+                                                               const std::string& identifier,
+                                                               const CRijndael& relayCipher);
+// Introduces the client to the relay on socket; accepted when the reply's data are 0xCC 0x33.
+[[nodiscard]] bool SendMachineIdentifier(ServerConnection& connection, CSocketClass& socket,
+                                         const std::string& identifier, bool report);
+
+}  // namespace quillet::protocol

@@ -1,0 +1,121 @@
+#include "protocol/relay_route.h"
+
+#include "protocol/connection_log.h"
+#include "protocol/machine_identifier.h"
+#include "protocol/message_slots.h"
+#include "protocol/server_address_rule.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/timing.h"
+#include "protocol/web_exchange.h"
+#include "protocol/web_paths.h"
+#include "shared/site_settings.h"
+
+namespace quillet::protocol {
+
+void ResolveServerAddress(const WebClient& web, const SiteSettings& site, const std::string& configured,
+                          std::string& resolved) {
+    const auto label = DynamicHostLabel(configured, DomainSuffix(site.vendorDomain));
+    if (!label) {
+        resolved = configured;
+        return;
+    }
+    std::string raw, body;
+    if (web.WebGetBody(DynamicLookupUrl(site.webServiceUrl, *label), raw, body)) resolved = body;
+}
+
+std::uint16_t ParseRelayPort(const std::string& text) {
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') break;
+        value = value * 10 + static_cast<std::uint32_t>(ch - '0');
+        if (value > 65535) return 0;
+        ++digits;
+    }
+    return digits == 0 ? 0 : static_cast<std::uint16_t>(value);
+}
+
+RelayRoute::RelayRoute(const SiteSettings& site, SharedValues& shared, std::string identifier,
+                       std::string configuredServerAddress)
+    : site_(site), shared_(shared), identifier_(std::move(identifier)),
+      configured_(std::move(configuredServerAddress)), web_(site) {}
+
+void RelayRoute::LookUpRelay() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        relayAddress_.clear();
+        relayPort_ = 0;
+    }
+    std::string raw, address;
+    if (!web_.WebGetBody(RelayAddressUrl(site_.relayDirectoryUrl, identifier_), raw, address)) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        relayAddress_ = address;
+    }
+    std::string portText;
+    if (web_.WebGetBody(RelayPortUrl(site_.relayDirectoryUrl, identifier_), raw, portText) && !portText.empty()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        relayPort_ = ParseRelayPort(portText);
+    }
+}
+
+std::string RelayRoute::RelayAddress() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return relayAddress_;
+}
+
+std::uint16_t RelayRoute::RelayPort() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return relayPort_;
+}
+
+bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, const ProjectLink& project,
+                                 bool silent) {
+    if (RelayAddress().empty() || RelayPort() == 0) LookUpRelay();
+    const std::string address = RelayAddress();
+    const std::uint16_t port = RelayPort();
+    if (address.empty() || port == 0) LogLine(c, LogLevel::Warning, Msg(c, slot::kRelayFailedToResolve));
+    if (!socket.ConnectTo(address, port)) {
+        if (!silent) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
+        return false;
+    }
+    if (SendMachineIdentifier(c, socket, identifier_, !silent)) return true;
+    if (silent) return false;
+    // The relay has dropped this socket: the user-interface thread makes a fresh one.
+    if (project.record != nullptr && project.socketHandOver != nullptr && c.mainWindow != nullptr) {
+        const Timing& t = c.context.timing;
+        project.socketHandOver->store(false);
+        c.mainWindow->PostRecreateSocket(project.record);
+        for (int polls = 0; polls < t.socketHandOverPolls && !project.socketHandOver->load(); ++polls)
+            if (shared_.shutdown.WaitFor(t.socketHandOverPollMs)) break;
+        if (project.socketHandOver->load() && c.socket) {
+            CSocketClass& fresh = *c.socket;
+            if (!fresh.ConnectTo(address, port)) {
+                LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
+                return false;
+            }
+            if (SendMachineIdentifier(c, fresh, identifier_, true)) return true;
+        }
+    }
+    LogLine(c, LogLevel::Warning, Msg(c, slot::kUnableToSendMachineIdentifier));
+    return false;
+}
+
+void RelayRoute::ResolveServerAddress() {
+    std::string resolved = shared_.ServerAddress();
+    protocol::ResolveServerAddress(web_, site_, configured_, resolved);
+    shared_.SetServerAddress(resolved);
+}
+
+bool RelayRoute::DownloadViaExchange(ServerConnection& c, const std::string& name, std::int64_t size, int slot) {
+    return protocol::DownloadViaExchange(c, ExchangeSite{web_, site_.webServiceUrl, identifier_}, name, size, slot);
+}
+
+UploadResult RelayRoute::UploadViaExchange(ServerConnection& c, const std::string& folder, const std::string& name,
+                                           std::int64_t time, std::int64_t size) {
+    return protocol::UploadViaExchange(c, ExchangeSite{web_, site_.webServiceUrl, identifier_}, folder, name, time,
+                                       size);
+}
+
+}  // namespace quillet::protocol

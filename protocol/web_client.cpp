@@ -1,0 +1,156 @@
+#include "protocol/web_client.h"
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "protocol/web_body.h"
+#include "shared/site_settings.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace quillet::protocol {
+namespace {
+
+constexpr const char* kUserAgent = "QuilletServer";
+constexpr std::size_t kReadPiece = 4095;  // the most one read appends to the reply
+// A lookup answers in seconds; a transfer may take long but must keep moving.
+constexpr long kConnectTimeoutS = 30;
+constexpr long kLookupTimeoutS = 60;
+constexpr long kLowSpeedBytes = 1;
+constexpr long kLowSpeedSeconds = 120;
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+struct HeaderDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+// A handle with what every request shares: verification on, our CA file, redirects only to
+// HTTPS, no caches.
+CurlHandle NewHandle(const SiteSettings& site, const std::string& url,
+                     std::unique_ptr<curl_slist, HeaderDeleter>& headers) {
+    CurlHandle h(curl_easy_init());
+    if (!h) return h;
+    curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h.get(), CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!site.caBundle.empty()) curl_easy_setopt(h.get(), CURLOPT_CAINFO, site.caBundle.c_str());
+    curl_easy_setopt(h.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+    curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    if (list != nullptr) list = curl_slist_append(list, "Pragma: no-cache");
+    headers.reset(list);
+    if (list != nullptr) curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, list);
+    return h;
+}
+
+bool SucceededWithSuccessStatus(CURL* h, CURLcode code) {
+    if (code != CURLE_OK) return false;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 200 && status < 300;
+}
+
+size_t AppendToText(char* data, size_t size, size_t count, void* user) {
+    auto* text = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    // Taken as exactly the bytes that came, in pieces as the reply is read.
+    for (size_t at = 0; at < n; at += kReadPiece) text->append(data + at, std::min(kReadPiece, n - at));
+    return n;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
+    auto* file = static_cast<platform::File*>(user);
+    const size_t n = size * count;
+    return file->Write(data, n) ? n : 0;  // a short count makes libcurl stop with an error
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+std::string QueryValue(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool WebClient::WebGetBody(const std::string& url, std::string& raw, std::string& body) const {
+    raw.clear();
+    body.clear();
+    std::unique_ptr<curl_slist, HeaderDeleter> headers;
+    CurlHandle h = NewHandle(site_, url, headers);
+    if (!h) return false;
+    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT, kLookupTimeoutS);
+    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, AppendToText);
+    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &raw);
+    const CURLcode code = curl_easy_perform(h.get());
+    if (!SucceededWithSuccessStatus(h.get(), code) || raw.empty()) {
+        raw.clear();
+        return false;
+    }
+    body = BodyText(raw);
+    return true;
+}
+
+std::string WebClient::WebPostFile(const std::string& path, const std::string& fieldName,
+                                   const std::string& url) const {
+    std::unique_ptr<curl_slist, HeaderDeleter> headers;
+    CurlHandle h = NewHandle(site_, url, headers);
+    if (!h) return {};
+    std::unique_ptr<curl_mime, MimeDeleter> form(curl_mime_init(h.get()));
+    if (!form) return {};
+    curl_mimepart* part = curl_mime_addpart(form.get());
+    if (part == nullptr || curl_mime_name(part, fieldName.c_str()) != CURLE_OK ||
+        curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+        return {};
+    curl_easy_setopt(h.get(), CURLOPT_MIMEPOST, form.get());
+    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    const CURLcode code = curl_easy_perform(h.get());
+    return SucceededWithSuccessStatus(h.get(), code) ? "success" : "";
+}
+
+void WebClient::WebFetchFile(const std::string& path, const std::string& url) const {
+    platform::File file;
+    if (!file.Open(path, platform::FileMode::CreateWrite)) return;
+    bool ok = false;
+    {
+        std::unique_ptr<curl_slist, HeaderDeleter> headers;
+        CurlHandle h = NewHandle(site_, url, headers);
+        if (h) {
+            curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
+            curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &file);
+            curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+            curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+            // An error status would otherwise leave its error page as the package.
+            curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
+            ok = SucceededWithSuccessStatus(h.get(), curl_easy_perform(h.get()));
+        }
+    }
+    file.Close();
+    if (!ok) (void)platform::RemoveFile(path);
+}
+
+}  // namespace quillet::protocol

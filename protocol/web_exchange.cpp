@@ -1,0 +1,202 @@
+#include "protocol/web_exchange.h"
+
+#include "platform/random.h"
+#include "protocol/connection_log.h"
+#include "protocol/download.h"
+#include "protocol/exchange_command.h"
+#include "protocol/keep_alive.h"
+#include "protocol/message_slots.h"
+#include "protocol/sealed_request.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+#include "protocol/transfer_paths.h"
+#include "protocol/web_client.h"
+#include "protocol/web_paths.h"
+#include "shared/rijndael.h"
+#include "shared/zip_util.h"
+
+#include <chrono>
+
+namespace quillet::protocol {
+namespace {
+
+constexpr std::size_t kMaxExchangeName = 64;
+
+// Ends local work (keep-alive wanted) when the scope ends.
+class KeepAliveWanted {
+public:
+    explicit KeepAliveWanted(ServerConnection& c) : c_(c) { BeginLocalWork(c_); }
+    ~KeepAliveWanted() { (void)EndLocalWork(c_); }
+    KeepAliveWanted(const KeepAliveWanted&) = delete;
+    KeepAliveWanted& operator=(const KeepAliveWanted&) = delete;
+
+private:
+    ServerConnection& c_;
+};
+
+bool WaitUntilStored(ServerConnection& c) {
+    SharedValues& shared = c.context.shared;
+    const Timing& t = c.context.timing;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.downloadDoneLimitMs);
+    while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() && !shared.shutdown.IsSet() &&
+           std::chrono::steady_clock::now() < deadline) {
+        switch (PollDownloadFileDone(c)) {
+            case DownloadDone::Stored: return true;
+            case DownloadDone::Failed: return false;
+            case DownloadDone::NotYet: break;
+        }
+        shared.shutdown.WaitFor(t.downloadDonePollMs);
+    }
+    return false;
+}
+
+bool WaitUntilReady(ServerConnection& c) {
+    SharedValues& shared = c.context.shared;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(c.context.timing.fileReadyLimitMs);
+    for (bool first = true;; first = false) {
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
+            c.socket->PeerHasClosed())
+            return false;
+        if (FileReadyForTX(c, first)) return true;
+    }
+}
+
+}  // namespace
+
+bool IsExchangeName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxExchangeName) return false;
+    for (char ch : name) {
+        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+                        ch == '_' || ch == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& refused) {
+    refused = false;
+    if (!c.connected.load() || !c.socket) return false;
+    const std::string& folder = r.file.folder;
+    const std::string& name = r.file.name;
+    auto body = AnnounceTransmitBody(r);
+    std::size_t received = 0;
+    if (!body || !WriteSealedLongFrame(c, 0x35, LongFrameByte3::Zero, *body, TrailingZero::Masked,
+                                       Filler::Random) ||
+        !ExchangeCommand(c, *c.socket, "AnnounceTransmitFile", 0x35, kLongFrameSize, 7, received,
+                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
+        LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)}));
+        return false;
+    }
+    switch (ReplyCode(c, received)) {
+        case 0x5533:
+            c.once.filePreparation = false;
+            return true;
+        case 0xCCCC:
+            refused = true;
+            LogLine(c, LogLevel::Error, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
+            return false;
+        case 0xAAAA:
+            refused = true;
+            LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
+            return false;
+        default: {
+            const std::string text = FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)});
+            LogLine(c, LogLevel::Warning, text);
+            BalloonErrorOnce(c, c.once.filePreparation, text);
+            return false;
+        }
+    }
+}
+
+DownloadDone PollDownloadFileDone(ServerConnection& c) {
+    std::size_t received = 0;
+    if (!ExchangeFrame(c, frames::kDownloadFileDone, "Download File Done", 0x36, 7, received,
+                       ReplyLength::Fixed, false))
+        return DownloadDone::Failed;
+    switch (ReplyCode(c, received)) {
+        case 0xCCCC: return DownloadDone::Stored;
+        case 0xEEEE: return DownloadDone::Failed;
+        default: return DownloadDone::NotYet;
+    }
+}
+
+UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& folder,
+                               const std::string& name, std::int64_t time, std::int64_t size) {
+    std::string digest, zipName, zipPath;
+    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath)) return UploadResult::Failed;
+    const std::string encPath = zipPath + ".enc";
+    AnnounceRequest announce{{folder, name}, digest, zipName, time, size, {}};
+    std::string posted;
+    {
+        KeepAliveWanted keepAlive(c);
+        platform::FillRandom(announce.fileKey.data(), announce.fileKey.size());
+        CRijndael fileCipher;
+        fileCipher.SetKey(announce.fileKey.data(), 16, 16);
+        (void)CFileNeu::DeleteFileAt(encPath);
+        fileCipher.EncryptFileToFile(zipPath, encPath);
+        (void)CFileNeu::DeleteFileAt(zipPath);
+        LogLine(c, LogLevel::Information,
+                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                                                   Msg(c, slot::kFilePreparedStarting), folder, name}));
+        if (CFileNeu::FileExists(encPath))
+            posted = site.web.WebPostFile(encPath, "uploadedfile", ExchangeUploadUrl(site.webServiceUrl, site.identifier));
+    }
+    UploadResult result = UploadResult::Failed;
+    bool refused = false;
+    if (posted == "success") {
+        if (AnnounceTransmitFile(c, announce, refused)) {
+            if (WaitUntilStored(c)) {
+                LogLine(c, LogLevel::Information,
+                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,
+                                                             Msg(c, slot::kFileTransmitted), folder, name}));
+                result = UploadResult::Succeeded;
+            }
+        } else if (refused) {
+            result = UploadResult::Refused;
+        }
+    }
+    (void)CFileNeu::DeleteFileAt(encPath);
+    return result;
+}
+
+bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& name,
+                         std::int64_t size, int slot) {
+    if (!WaitUntilReady(c)) return false;
+    const std::string e = c.fileReadyExchangeName;
+    // The name comes from the server and becomes a local file name: nothing but a plain name.
+    if (!IsExchangeName(e)) return false;
+    KeepAliveWanted keepAlive(c);
+    const std::string base = c.context.shared.BaseFolder();
+    (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
+    const std::string encPath = TempPath(base, e + ".zip.enc");
+    const std::string zipPath = TempPath(base, e + ".zip");
+    const std::string datPath = TempPath(base, e);
+    (void)CFileNeu::DeleteFileAt(encPath);
+    (void)CFileNeu::DeleteFileAt(zipPath);
+    site.web.WebFetchFile(encPath, ExchangeFileUrl(site.webServiceUrl, site.identifier, e));
+    if (CFileNeu::FileExists(encPath)) {
+        std::string raw, body;
+        (void)site.web.WebGetBody(ExchangeDeleteUrl(site.webServiceUrl, site.identifier, e), raw, body);
+        CRijndael fileCipher;
+        fileCipher.SetKey(c.fileKey.data(), 16, 16);
+        fileCipher.DecryptFileToFile(encPath, zipPath);
+        (void)CFileNeu::DeleteFileAt(encPath);
+    }
+    bool ok = false;
+    if (CFileNeu::FileExists(zipPath)) {
+        (void)CFileNeu::DeleteFileAt(datPath);
+        const bool unpacked = size > kLargestPackedSize ? CFileNeu::MoveFileTo(zipPath, datPath)
+                                                        : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath);
+        const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
+        (void)CFileNeu::DeleteFileAt(transferPath);
+        ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
+        if (!ok) (void)CFileNeu::DeleteFileAt(datPath);
+        (void)CFileNeu::DeleteFileAt(zipPath);
+    }
+    return ok;
+}
+
+}  // namespace quillet::protocol

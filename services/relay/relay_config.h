@@ -1,0 +1,39 @@
+#pragma once
+// QuilletRelay.xml: where the relay listens, its limits, and the servers it reaches directly
+// (identifier -> address and port) beside those that register themselves.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::relay {
+
+struct StaticServer {
+    std::string identifier;
+    std::string address;
+    std::uint16_t port = 0;
+};
+
+struct RelayConfig {
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t port = 50100;
+    int maxSessions = 256;
+    int idleTimeoutSeconds = 900;        // a relayed session without a byte either way ends
+    int introductionTimeoutSeconds = 10; // for the identifier frame
+    int sparesPerServer = 8;             // waiting registered connections kept per identifier
+    std::vector<StaticServer> servers;
+
+    [[nodiscard]] const StaticServer* FindServer(const std::string& identifier) const;
+};
+
+struct RelayConfigLoad {
+    std::optional<RelayConfig> config;
+    std::string error;  // why the file was refused
+};
+
+// Root "QuilletRelay": ListenAddress, ListenPort, MaxSessions, IdleTimeoutSeconds,
+// SparesPerServer, and Server1, Server2 ... each with Identifier, Address and Port.
+[[nodiscard]] RelayConfigLoad LoadRelayConfig(const std::string& path);
+
+}  // namespace quillet::relay

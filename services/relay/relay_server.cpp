@@ -1,0 +1,197 @@
+#include "services/relay/relay_server.h"
+
+#include "protocol/frames.h"
+#include "protocol/machine_identifier.h"
+#include "services/relay/forwarder.h"
+#include "services/relay/identifier_frame.h"
+#include "shared/site_settings.h"
+
+#include <array>
+#include <chrono>
+#include <vector>
+
+namespace quillet::relay {
+namespace {
+
+constexpr std::size_t kSessionStack = 256 * 1024;
+constexpr int kAcceptPollMs = 200;
+constexpr int kSendLimitMs = 5000;
+constexpr int kConnectLimitMs = 5000;
+
+// 0xCC 0x33 code N data checksum.
+template <std::size_t N>
+std::array<std::uint8_t, N + 5> ReplyFrame(std::uint8_t code, const std::array<std::uint8_t, N>& data) {
+    std::array<std::uint8_t, N + 5> f{};
+    f[0] = protocol::kReplyMagic0;
+    f[1] = protocol::kReplyMagic1;
+    f[2] = code;
+    f[3] = static_cast<std::uint8_t>(N);
+    for (std::size_t i = 0; i < N; ++i) f[4 + i] = data[i];
+    f[4 + N] = protocol::FrameChecksum(std::span<const std::uint8_t>(f.data(), N + 4));
+    return f;
+}
+
+const auto kClientAccepted = ReplyFrame<2>(protocol::kMachineIdentifierCode, {0xCC, 0x33});
+const auto kServerRegistered = ReplyFrame<2>(protocol::kRelayRegisterCode, {0xCC, 0x33});
+const auto kServerPaired = ReplyFrame<0>(protocol::kRelayPairedCode, {});
+
+bool ReadExact(platform::TcpSocket& s, std::uint8_t* out, std::size_t count, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t got = 0;
+    while (got < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !s.WaitReadable(static_cast<int>(left.count()))) return false;
+        const platform::IoResult r = s.Receive(out + got, count - got);
+        if (r.kind == platform::IoResult::Kind::Done) got += r.count;
+        else if (r.kind != platform::IoResult::Kind::WouldBlock) return false;
+    }
+    return true;
+}
+
+bool SendExact(platform::TcpSocket& s, std::span<const std::uint8_t> bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendLimitMs);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const platform::IoResult r = s.Send(bytes.data() + sent, bytes.size() - sent);
+        if (r.kind == platform::IoResult::Kind::Done) {
+            sent += r.count;
+        } else if (r.kind == platform::IoResult::Kind::WouldBlock) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !s.WaitWritable(static_cast<int>(left.count()))) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RelayServer::RelayServer(RelayConfig config, const SiteSettings& site, RelayLog& log)
+    : config_(std::move(config)), log_(log), registry_(static_cast<std::size_t>(config_.sparesPerServer)) {
+    relayCipher_.SetKeyText(protocol::RelayKeyText(site));
+}
+
+RelayServer::~RelayServer() { Stop(); }
+
+bool RelayServer::Start(std::string& error) {
+    if (!listener_.Listen(config_.listenAddress, config_.port, 128)) {
+        error = "cannot listen on " + config_.listenAddress + ":" + std::to_string(config_.port);
+        return false;
+    }
+    stopping_ = false;
+    if (!acceptThread_.Start([this] { AcceptLoop(); }, kSessionStack)) {
+        error = "cannot start the accept thread";
+        listener_.Close();
+        return false;
+    }
+    log_.Write("listening on " + config_.listenAddress + ":" + std::to_string(Port()));
+    return true;
+}
+
+void RelayServer::Stop() {
+    if (stopping_.exchange(true)) return;
+    acceptThread_.Join();
+    Reap(true);
+    listener_.Close();
+}
+
+void RelayServer::Reap(bool all) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (all || (*it)->finished) {
+            (*it)->thread.Join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RelayServer::AcceptLoop() {
+    while (!stopping_) {
+        auto socket = listener_.Accept(kAcceptPollMs);
+        Reap(false);
+        if (!socket) continue;
+        if (active_ >= config_.maxSessions) {
+            log_.Write("connection refused: " + std::to_string(config_.maxSessions) + " sessions open");
+            continue;
+        }
+        auto worker = std::make_unique<Worker>();
+        Worker* w = worker.get();
+        auto shared = std::make_shared<platform::TcpSocket>(std::move(*socket));
+        const unsigned long number = ++count_;
+        ++active_;
+        if (!w->thread.Start(
+                [this, w, shared, number] {
+                    Serve(std::move(*shared), number);
+                    --active_;
+                    w->finished = true;
+                },
+                kSessionStack)) {
+            --active_;
+            log_.Write("cannot start a thread for a new connection");
+            continue;
+        }
+        workers_.push_back(std::move(worker));
+    }
+}
+
+void RelayServer::Serve(platform::TcpSocket socket, unsigned long number) {
+    const std::string who = "connection " + std::to_string(number);
+    const int introMs = config_.introductionTimeoutSeconds * 1000;
+    std::vector<std::uint8_t> frame(kIdentifierFrameHeader);
+    if (!ReadExact(socket, frame.data(), kIdentifierFrameHeader, introMs)) {
+        log_.Write(who + ": no introduction, closed");
+        return;
+    }
+    const std::size_t length = IdentifierFrameLength(frame);
+    if (length == 0) {
+        log_.Write(who + ": not an identifier frame, closed");
+        return;
+    }
+    frame.resize(length);
+    if (!ReadExact(socket, frame.data() + kIdentifierFrameHeader, length - kIdentifierFrameHeader, introMs)) {
+        log_.Write(who + ": incomplete introduction, closed");
+        return;
+    }
+    const auto parsed = ParseIdentifierFrame(frame, relayCipher_);
+    if (!parsed) {
+        log_.Write(who + ": identifier frame refused, closed");
+        return;
+    }
+    if (parsed->role == FrameRole::Server) {
+        if (!SendExact(socket, kServerRegistered)) return;
+        registry_.Add(parsed->identifier, std::move(socket));
+        return;
+    }
+    Relay(std::move(socket), parsed->identifier, who);
+}
+
+std::optional<platform::TcpSocket> RelayServer::FindServer(const std::string& identifier, const std::string& who) {
+    // A registered connection that cannot take the note has gone: try the next.
+    while (auto server = registry_.Take(identifier)) {
+        if (SendExact(*server, kServerPaired)) return server;
+    }
+    if (const StaticServer* s = config_.FindServer(identifier)) {
+        platform::TcpSocket direct;
+        if (direct.Create() && direct.StartConnect(s->address, s->port) && direct.WaitConnected(kConnectLimitMs))
+            return direct;
+        log_.Write(who + ": server " + s->address + ":" + std::to_string(s->port) + " does not answer");
+    }
+    return std::nullopt;
+}
+
+void RelayServer::Relay(platform::TcpSocket client, const std::string& identifier, const std::string& who) {
+    auto server = FindServer(identifier, who);
+    if (!server) {
+        log_.Write(who + ": no server for identifier " + identifier + ", closed");
+        return;
+    }
+    if (!SendExact(client, kClientAccepted)) return;
+    log_.Write(who + ": relaying to the server of " + identifier);
+    const ForwardResult moved = Forward(client, *server, config_.idleTimeoutSeconds * 1000, stopping_);
+    log_.Write(who + ": ended, " + std::to_string(moved.toSecond) + " bytes to the server, " +
+               std::to_string(moved.toFirst) + " to the client");
+}
+
+}  // namespace quillet::relay

@@ -1,0 +1,167 @@
+// Files through the vendor web exchange, for clients that reach this server through the relay:
+// downloads offered as encrypted packages on the exchange, and uploads the client has put there
+// and announced. The web transfers run as the session's background job.
+
+#include "platform/disk_space.h"
+#include "platform/file_system.h"
+#include "platform/random.h"
+#include "protocol/announce_body.h"
+#include "protocol/web_client.h"
+#include "protocol/web_exchange.h"
+#include "protocol/web_paths.h"
+#include "services/storage/commands.h"
+#include "services/storage/file_store.h"
+#include "services/storage/server_config.h"
+#include "shared/rijndael.h"
+#include "shared/site_settings.h"
+
+#include <cstdio>
+
+namespace quillet::storage {
+namespace {
+
+constexpr std::uint8_t kAnnounce = 0x35, kDone = 0x36;
+
+// A fresh exchange name: "S" and 24 random hexadecimal digits.
+std::string NewExchangeName() {
+    std::uint8_t r[12];
+    platform::FillRandom(r, sizeof r);
+    std::string name = "S";
+    char hex[3];
+    for (std::uint8_t b : r) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        name += hex;
+    }
+    return name;
+}
+
+std::string Quoted(const protocol::FileRequest& f) { return "'" + f.folder + "\\" + f.name + "'"; }
+
+}  // namespace
+
+void OfferExchangeDownload(CommandContext& c, const std::string& path, const std::array<std::uint8_t, 16>& fileKey) {
+    Session& s = c.session;
+    s.job.Wait();
+    s.download.file.Close();
+    if (!s.download.zipPath.empty() && s.download.zipPath.rfind(c.server.paths.Temp(), 0) == 0)
+        (void)platform::RemoveFile(s.download.zipPath);
+    s.download = DownloadState{};
+    s.download.offered = true;
+    const DataPaths paths = c.server.paths;
+    const SiteSettings& site = c.server.site;
+    ServerLog& log = c.server.log;
+    const std::string identifier = c.server.config.Snapshot().machineIdentifier;
+    const std::string peer = c.peer;
+    DownloadState* d = &s.download;
+    // The job alone writes *d until it has ended; the connection reads it only afterwards.
+    s.job.Start([paths, &site, &log, identifier, peer, path, fileKey, d] {
+        PackedFile packed;
+        if (!PackForDownload(paths, path, packed)) return;
+        const std::string name = NewExchangeName();
+        const std::string encPath = paths.Temp() + "/" + name + ".zip.enc";
+        CRijndael cipher;
+        cipher.SetKey(fileKey.data(), 16, 16);
+        cipher.EncryptFileToFile(packed.zipPath, encPath);
+        (void)platform::RemoveFile(packed.zipPath);
+        const protocol::WebClient web(site);
+        const bool posted = platform::Exists(encPath) &&
+                            web.WebPostFile(encPath, "uploadedfile",
+                                            protocol::ExchangeUploadUrl(site.webServiceUrl, identifier)) == "success";
+        (void)platform::RemoveFile(encPath);
+        if (!posted) {
+            log.Write(LogLevel::Error, peer + ": upload of a package to the web exchange failed");
+            return;
+        }
+        d->digest = packed.digest;
+        d->exchangeName = name;
+        d->ready = true;
+    });
+}
+
+void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame& f) {
+    auto body = c.Unseal(f.payload);
+    auto request = body ? protocol::ReadAnnounceTransmitBody(*body) : std::nullopt;
+    if (!request) {
+        c.Log(LogLevel::Warning, "unreadable AnnounceTransmitFile request");
+        (void)c.Status(kAnnounce, kFailed, kFailed);
+        return;
+    }
+    const std::string root = c.server.paths.ProjectRoot(c.session.project);
+    auto target = FileInProject(root, request->file.folder, request->file.name);
+    auto relative = FolderToRelative(request->file.folder);
+    const std::string& package = request->packageName;
+    const std::string exchangeName =
+        package.size() > 4 && package.ends_with(".zip") ? package.substr(0, package.size() - 4) : std::string();
+    if (!target || !relative || !protocol::IsExchangeName(exchangeName)) {
+        c.Log(LogLevel::Warning, "refused announcement of " + Quoted(request->file));
+        (void)c.Status(kAnnounce, kFailed, kFailed);
+        return;
+    }
+    const ServerConfig config = c.server.config.Snapshot();
+    const ProjectConfig* project = config.FindProject(c.session.project);
+    const UserRecord* user = project ? project->FindUser(c.session.user) : nullptr;
+    if (user == nullptr || !MayWrite(*user, request->file.folder)) {
+        c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to " + Quoted(request->file));
+        (void)c.Status(kAnnounce, 0xAA, 0xAA);
+        return;
+    }
+    const auto space = platform::DiskSpaceOf(c.server.paths.data);
+    if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
+        c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
+        (void)c.Status(kAnnounce, 0xCC, 0xCC);
+        return;
+    }
+    Session& s = c.session;
+    s.job.Wait();
+    s.exchangeUpload = ExchangeUploadState{true, false};
+    (void)c.Status(kAnnounce, kOk0, kOk1);
+    const DataPaths paths = c.server.paths;
+    const SiteSettings& site = c.server.site;
+    ServerLog& log = c.server.log;
+    const std::string identifier = config.machineIdentifier;
+    const std::string peer = c.peer;
+    const std::string projectName = s.project;
+    const std::string rel = relative->empty() ? request->file.name : *relative + "/" + request->file.name;
+    const protocol::AnnounceRequest r = *request;
+    const std::string targetPath = *target;
+    ExchangeUploadState* state = &s.exchangeUpload;
+    s.job.Start([paths, &site, &log, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
+        const protocol::WebClient web(site);
+        const std::string encPath = NewTempPath(paths, ".enc");
+        web.WebFetchFile(encPath, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName));
+        const std::string what = "'" + r.file.folder + "\\" + r.file.name + "' in project '" + projectName + "'";
+        if (!platform::Exists(encPath)) {
+            log.Write(LogLevel::Error, peer + ": package of " + what + " could not be fetched from the web exchange");
+            return;
+        }
+        std::string raw, reply;
+        (void)web.WebGetBody(protocol::ExchangeDeleteUrl(site.webServiceUrl, identifier, exchangeName), raw, reply);
+        const std::string zipPath = NewTempPath(paths, ".zip");
+        CRijndael cipher;
+        cipher.SetKey(r.fileKey.data(), 16, 16);
+        cipher.DecryptFileToFile(encPath, zipPath);
+        (void)platform::RemoveFile(encPath);
+        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, r.size, r.digest, r.time});
+        state->stored = stored == StoreResult::Stored;
+        if (state->stored) log.Write(LogLevel::Info, peer + ": stored " + what + " from the web exchange");
+        else log.Write(LogLevel::Error, peer + ": package of " + what + " discarded");
+    });
+}
+
+void HandleDownloadFileDone(CommandContext& c, const protocol::RequestFrame&) {
+    Session& s = c.session;
+    if (!s.exchangeUpload.announced) {
+        (void)c.Status(kDone, kFailed, kFailed);
+        return;
+    }
+    if (s.job.Running()) {
+        (void)c.Status(kDone, 0xAA, 0xAA);  // still fetching or storing
+        return;
+    }
+    const bool stored = s.exchangeUpload.stored;
+    s.exchangeUpload = ExchangeUploadState{};
+    if (stored) (void)c.Status(kDone, 0xCC, 0xCC);
+    else (void)c.Status(kDone, kFailed, kFailed);
+}
+
+}  // namespace quillet::storage

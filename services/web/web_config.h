@@ -1,0 +1,53 @@
+#pragma once
+// QuilletWeb.xml: where the web service listens, its certificate, its data folder and limits, and
+// the answers it gives: host addresses for the dynamic lookup, relays by identifier, the published
+// version, administrator e-mail addresses and the discovery list.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::web {
+
+struct HostEntry {
+    std::string label, address;
+};
+struct RelayEntry {
+    std::string identifier, address, port;  // port as text: an empty one is answered empty
+};
+struct EmailEntry {
+    std::string identifier, address;
+};
+struct DiscoveredServer {
+    std::string address, port;
+};
+
+struct WebConfig {
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t port = 443;  // 0 picks a free one
+    std::string certificate, privateKey;  // PEM files
+    std::string dataFolder;               // exchange files lie in DATA/exchange
+    std::int64_t maxUploadBytes = 4LL * 1024 * 1024 * 1024;
+    int exchangeMaxAgeMinutes = 24 * 60;
+    std::string appVersion = "6.21";
+    RelayEntry defaultRelay;  // for identifiers without an entry of their own; empty: none
+    std::vector<HostEntry> hosts;
+    std::vector<RelayEntry> relays;
+    std::vector<EmailEntry> emails;
+    std::string discoveryKeyHex;  // 32 hex digits, plain; masked when listed
+    std::vector<DiscoveredServer> discovered;
+};
+
+struct WebConfigLoad {
+    std::optional<WebConfig> config;
+    std::string error;
+};
+
+// Root "QuilletWeb": ListenAddress, Port, Certificate, PrivateKey, DataFolder (default: the
+// file's folder), MaxUploadMB, ExchangeMaxAgeMinutes, AppVersion, RelayAddress and RelayPort (the
+// default relay), DiscoveryKey; numbered Host1.. (Label, Address), Relay1.. (Identifier, Address,
+// Port), Email1.. (Identifier, Address), Discovered1.. (Address, Port).
+[[nodiscard]] WebConfigLoad LoadWebConfig(const std::string& path);
+
+}  // namespace quillet::web
