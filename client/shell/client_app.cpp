@@ -2,6 +2,7 @@
 
 #include "client/shell/main_dialog.h"
 #include "client/shell/shell_slots.h"
+#include "client/shell/vendor_web_fetch.h"
 #include "platform/ui_language.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -32,12 +33,10 @@ int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::stri
         return 1;
     }
     const SystemLocalClock clock;
-    // The web service's version lookup comes with the relay and web-exchange layer; until then
-    // the update check has no source and stays silent.
     TrayClientSetup setup{site.settings,  messages, timings.protocol,
                           timings.sync,   timings.core, clock,
                           prompter,       baseFolder,   QSystemTrayIcon::isSystemTrayAvailable(),
-                          WebBodyFetch{}};
+                          VendorWebFetch(site.settings)};
     CMainDialog dialog(setup);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
