@@ -1,5 +1,6 @@
 #include "ui/icon_resources.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -23,9 +24,10 @@ struct IconFile {
     const char* path;
 };
 
-constexpr std::array<IconFile, 2> kIconFiles{{
+constexpr std::array<IconFile, 3> kIconFiles{{
     {kIconHashwright, ":/icons/hashwright.svg"},
     {kIconServerRemote, ":/icons/server_remote.svg"},
+    {kIconClient, ":/icons/quillet_client.svg"},
 }};
 
 constexpr std::array<int, 5> kIconSizes{16, 24, 32, 48, 256};
@@ -55,6 +57,15 @@ QIcon IconResource(int iconResourceId) {
         return icon;
     }
     return {};
+}
+
+QByteArray FolderIconSvg() {
+    RegisterIconResources();
+    QFile file(QStringLiteral(":/icons/quillet_folder.svg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
 }
 
 }  // namespace quillet::ui

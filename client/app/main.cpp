@@ -3,6 +3,10 @@
 
 #include "client/app/client_options.h"
 #include "client/app/headless_runner.h"
+#ifdef QUILLET_WITH_SHELL
+#include "client/app/client_timings.h"
+#include "client/shell/client_app.h"
+#endif
 
 #include <cstdio>
 #include <string>
@@ -21,8 +25,15 @@ int main(int argc, char** argv) {
         case RunMode::Headless:
         case RunMode::Once:
             return RunHeadless(options);
-        case RunMode::Window:
+        case RunMode::Window: {
+#ifdef QUILLET_WITH_SHELL
+            const ClientTimings timings = options.shortTiming ? ShortTimings() : RealTimings();
+            return quillet::shell::CQuilletClientApp::Run(argc, argv, options.baseFolder,
+                                                          {timings.protocol, timings.sync, timings.core});
+#else
             break;
+#endif
+        }
     }
     std::fprintf(stderr, "QuilletClient: this build has no window yet; run it with --headless or --once\n\n%s",
                  ClientUsageText().c_str());

@@ -85,6 +85,7 @@ void ClientCore::OnTick() {
 void ClientCore::FirstTick() {
     setup_.shell.ShowBalloon(setup_.messages[core_slot::kClientStarting], kStartBalloonSeconds,
                              BalloonIcon::Information);
+    setup_.shell.BeforeProjectsStart();
     StartProjects();
 }
 
@@ -142,7 +143,7 @@ void ClientCore::ShutdownClient() {
 void ClientCore::LogNow(LogLevel level, const std::string& text, bool alwaysShow) {
     if (!logWriter_) return;
     const LogRecord record{text, level, alwaysShow};
-    if (auto line = logWriter_->AddLine(record, state_.settings.logLevel)) setup_.shell.ShowLogLine(*line, level);
+    if (auto line = logWriter_->AddLine(record, setup_.shell.WindowLogLevel(state_.settings.logLevel))) setup_.shell.ShowLogLine(*line, level);
 }
 
 void ClientCore::HandleLogLine(const protocol::LogRecord& record) {

@@ -87,8 +87,10 @@ public:
     void DayChanged() override;
     void CycleEnded(ProjectRecord& project, bool succeeded) override;
 
-private:
+    // A line of the user-interface thread's own: to the logbook and the window by the usual rules.
     void LogNow(LogLevel level, const std::string& text, bool alwaysShow = false);
+
+private:
     [[nodiscard]] ProjectThreads* ThreadsOf(const ProjectRecord* project) const;
 
     ClientCoreSetup setup_;

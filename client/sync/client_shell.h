@@ -15,6 +15,11 @@ public:
     virtual void ShowLogLine(const std::string& line, LogLevel level) = 0;
     // The day of the month changed (the daily settings backup is due).
     virtual void DayChanged() = 0;
+    // At the first tick, after the start balloon and before the projects start (the update check).
+    virtual void BeforeProjectsStart() {}
+    // The level the logging window filters upcoming lines by; the configured one unless the user
+    // changed it there.
+    [[nodiscard]] virtual LogLevel WindowLogLevel(LogLevel configured) const { return configured; }
 };
 
 }  // namespace quillet::sync

@@ -1,0 +1,48 @@
+#include "client/shell/client_app.h"
+
+#include "client/shell/main_dialog.h"
+#include "client/shell/shell_slots.h"
+#include "client/shell/vendor_web_fetch.h"
+#include "platform/ui_language.h"
+#include "shared/message_table.h"
+#include "shared/site_settings.h"
+#include "ui/dialog_title.h"
+#include "ui/qt_prompter.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSystemTrayIcon>
+
+namespace quillet::shell {
+
+int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::string>& baseFolder,
+                           const TrayClientTimings& timings) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QuilletClient"));
+    QApplication::setDesktopFileName(QStringLiteral("quillet-client"));
+    // The client lives in the tray: hiding its last window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::QtPrompter prompter;
+
+    const SiteSettingsResult site = LoadSiteSettings();
+    MessageTable messages;
+    LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
+    if (!site.ok()) {
+        (void)prompter.ShowMessage({ui::MainDialogTitle(messages, slot::kClient), site.error, ui::MessageButtons::Ok,
+                                    ui::MessageIcon::Error});
+        return 1;
+    }
+    const SystemLocalClock clock;
+    TrayClientSetup setup{site.settings,  messages, timings.protocol,
+                          timings.sync,   timings.core, clock,
+                          prompter,       baseFolder,   QSystemTrayIcon::isSystemTrayAvailable(),
+                          VendorWebFetch(site.settings)};
+    CMainDialog dialog(setup);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.Initialise();
+    if (!dialog.Ended()) loop.exec();
+    return 0;
+}
+
+}  // namespace quillet::shell

@@ -1,0 +1,19 @@
+#pragma once
+// The few texts of the tray client that the message table has no slot for, in its language.
+
+#include <string>
+
+namespace quillet {
+class MessageTable;
+}
+
+namespace quillet::shell {
+
+enum class ShellText {
+    SynchroniseNow,  // the tray menu item that triggers every project at once
+    Synchronising,   // the tooltip while a session runs
+};
+
+[[nodiscard]] std::string TextOf(const MessageTable& messages, ShellText text);
+
+}  // namespace quillet::shell

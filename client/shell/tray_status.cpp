@@ -1,0 +1,68 @@
+#include "client/shell/tray_status.h"
+
+#include "client/shell/shell_texts.h"
+#include "shared/message_table.h"
+
+namespace quillet::shell {
+namespace {
+
+constexpr int kErrorSlot = 23;
+
+// Bytes of the UTF-8 sequence that starts with lead (1 for a stray continuation byte).
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+void TrayStatus::OnLogLine(LogLevel level, const std::string& text) {
+    if (level == LogLevel::Error) {
+        errorSeen_ = true;
+        detail_ = text;
+    } else if (running_ && !errorSeen_) {
+        detail_ = text;
+    }
+}
+
+void TrayStatus::OnSyncRunning(bool running) {
+    if (running && !running_) {
+        // A new session starts with a clean slate; its own errors count from here.
+        errorSeen_ = false;
+        detail_.clear();
+    }
+    running_ = running;
+}
+
+TrayState TrayStatus::State() const {
+    if (errorSeen_) return TrayState::Error;
+    return running_ ? TrayState::Syncing : TrayState::Idle;
+}
+
+std::string TrayStatus::Tooltip(const std::string& title, const MessageTable& messages) const {
+    std::string text = title;
+    switch (State()) {
+        case TrayState::Idle: break;
+        case TrayState::Syncing: text += ": " + TextOf(messages, ShellText::Synchronising); break;
+        case TrayState::Error: text += ": " + messages[kErrorSlot]; break;
+    }
+    if (State() != TrayState::Idle && !detail_.empty()) text += " - " + detail_;
+    return CutToUtf16Units(text, kTooltipLength);
+}
+
+std::string CutToUtf16Units(const std::string& text, std::size_t units) {
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
+        const std::size_t cost = length == 4 ? 2 : 1;  // beyond the BMP: a surrogate pair
+        if (used + cost > units || i + length > text.size()) break;
+        used += cost;
+        i += length;
+    }
+    return text.substr(0, i);
+}
+
+}  // namespace quillet::shell

@@ -1,0 +1,63 @@
+// The tray's state and tooltip.
+
+#include "client/shell/tray_status.h"
+#include "shared/message_table.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::shell {
+namespace {
+
+MessageTable Messages(std::uint16_t language) {
+    MessageTable table;
+    LoadMessageTable(table, language);
+    return table;
+}
+
+TEST(TrayStatusTest, SessionShowsItsLatestLineAndEndsIdle) {
+    const MessageTable messages = Messages(0x0409);
+    TrayStatus status;
+    EXPECT_EQ(status.State(), TrayState::Idle);
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client");
+    status.OnLogLine(LogLevel::Info, "before the session");
+    status.OnSyncRunning(true);
+    EXPECT_EQ(status.State(), TrayState::Syncing);
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client: Synchronising");
+    status.OnLogLine(LogLevel::Info, "Download a.txt");
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client: Synchronising - Download a.txt");
+    status.OnSyncRunning(false);
+    EXPECT_EQ(status.State(), TrayState::Idle);
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client");
+}
+
+TEST(TrayStatusTest, ErrorStaysUntilTheNextSessionBegins) {
+    const MessageTable messages = Messages(0x0407);
+    TrayStatus status;
+    status.OnSyncRunning(true);
+    status.OnLogLine(LogLevel::Error, "Login failed");
+    status.OnLogLine(LogLevel::Info, "later line");
+    status.OnSyncRunning(false);
+    EXPECT_EQ(status.State(), TrayState::Error);
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client: Fehler - Login failed");
+    status.OnSyncRunning(true);
+    EXPECT_EQ(status.State(), TrayState::Syncing);
+    status.OnSyncRunning(false);
+    EXPECT_EQ(status.State(), TrayState::Idle);
+}
+
+TEST(TrayStatusTest, TooltipIsCutTo63UnitsWithoutSplittingACharacter) {
+    const MessageTable messages = Messages(0x0409);
+    TrayStatus status;
+    status.OnSyncRunning(true);
+    status.OnLogLine(LogLevel::Info, std::string(40, 'x') + "\xC3\xA4\xC3\xA4" + std::string(40, 'y'));
+    const std::string tooltip = status.Tooltip("Quillet - Client", messages);
+    EXPECT_EQ(tooltip.size(), 63u);
+    EXPECT_EQ(CutToUtf16Units("ab\xC3\xA4", 3), "ab\xC3\xA4");
+    EXPECT_EQ(CutToUtf16Units("ab\xC3\xA4", 2), "ab");
+    // A character beyond the BMP takes two units and is never cut in half.
+    EXPECT_EQ(CutToUtf16Units("a\xF0\x9F\x98\x80", 2), "a");
+    EXPECT_EQ(CutToUtf16Units("a\xF0\x9F\x98\x80", 3), "a\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace quillet::shell
