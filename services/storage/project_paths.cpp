@@ -1,5 +1,7 @@
 #include "services/storage/project_paths.h"
 
+#include "platform/file_system.h"
+
 namespace quillet::storage {
 
 bool IsSafeComponent(const std::string& c) {
@@ -30,6 +32,13 @@ std::optional<std::string> FileInProject(const std::string& root, const std::str
                                          const std::string& name) {
     auto rel = FolderToRelative(folder);
     if (!rel || !IsSafeComponent(name)) return std::nullopt;
+    // A folder on the way that is a link would carry the path out of the project.
+    for (std::size_t end = 0; end < rel->size(); ++end) {
+        end = rel->find('/', end);
+        if (end == std::string::npos) end = rel->size();
+        const auto status = platform::StatusOf(root + "/" + rel->substr(0, end));
+        if (status && status->isSymlink) return std::nullopt;
+    }
     return rel->empty() ? root + "/" + name : root + "/" + *rel + "/" + name;
 }
 

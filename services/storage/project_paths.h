@@ -27,7 +27,8 @@ struct DataPaths {
 // The relative native path of a folder text ("" for "RootFolder"); nullopt when any component is
 // unsafe or the text is empty.
 [[nodiscard]] std::optional<std::string> FolderToRelative(const std::string& folder);
-// root + folder + name, or nullopt when the folder or the name is unsafe.
+// root + folder + name, or nullopt when the folder or the name is unsafe or a folder on the way
+// is a symbolic link.
 [[nodiscard]] std::optional<std::string> FileInProject(const std::string& root, const std::string& folder,
                                                        const std::string& name);
 // Whether the user may write into the folder: no NoWrite entry equals the folder or one of its

@@ -1,0 +1,74 @@
+// Requests that try to reach past what the session may touch: folders of the project that are
+// symbolic links to elsewhere, and write rules dodged by another spelling of the folder.
+
+#include "platform/file_system.h"
+#include "protocol/block_transfer.h"
+#include "protocol/download.h"
+#include "protocol/server_file_commands.h"
+#include "protocol/upload.h"
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::storage::test {
+namespace {
+
+constexpr std::int64_t kWindowsTime = (1700000000LL + 11644473600LL) * 10000000LL;
+
+class StorageAccessTest : public ServerFixture {
+protected:
+    protocol::UploadResult Upload(protocol::ServerConnection& c, const std::string& folder,
+                                  const std::string& name, const std::string& content) {
+        std::string rel = folder == "RootFolder" ? "" : folder + "/";
+        for (auto& ch : rel)
+            if (ch == '\\') ch = '/';
+        WriteFile(clientRoot / (rel + name), content);
+        return protocol::UploadFile(c, folder, name, kWindowsTime, static_cast<std::int64_t>(content.size()), 0);
+    }
+    std::string LogText() {
+        std::string text;
+        for (const auto& f : log->Files()) text += ReadFile(f);
+        return text;
+    }
+};
+
+struct LinkedFolder {
+    const char* folder;
+    const char* name;
+};
+
+TEST_F(StorageAccessTest, AFolderOfTheProjectThatLinksOutsideIsNotFollowed) {
+    StartServer();
+    const std::string outside = data / "outside";
+    WriteFile(outside + "/secret.txt", "not for clients");
+    WriteFile(outside + "/Deeper/keep.txt", "keep");
+    std::filesystem::create_directories(ServerRoot() + "/Real");
+    std::filesystem::create_directory_symlink(outside, ServerRoot() + "/Linked");
+    std::filesystem::create_directory_symlink(outside, ServerRoot() + "/Real/Inner");
+    const LinkedFolder cases[] = {
+        {"Linked", "secret.txt"},
+        {"Linked\\Deeper", "keep.txt"},
+        {"Real\\Inner", "secret.txt"},
+    };
+    auto c = LoggedIn();
+    const std::string digest(32, 'a');
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.folder) + " | " + k.name);
+        EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, false));
+        bool refused = false;
+        EXPECT_FALSE(protocol::PrepareTransmitFile(*c, k.folder, k.name, digest, kWindowsTime, 3, refused));
+        EXPECT_EQ(Upload(*c, k.folder, "planted.txt", "new"), protocol::UploadResult::Failed);
+        EXPECT_FALSE(protocol::DeleteServerFile(*c, k.folder, k.name));
+    }
+    EXPECT_EQ(ReadFile(outside + "/secret.txt"), "not for clients");
+    EXPECT_EQ(ReadFile(outside + "/Deeper/keep.txt"), "keep");
+    EXPECT_FALSE(platform::Exists(outside + "/planted.txt"));
+    EXPECT_FALSE(platform::Exists(outside + "/Deeper/planted.txt"));
+    EXPECT_NE(LogText().find("refused path outside the project"), std::string::npos);
+    // The real folder on the way is fine.
+    EXPECT_EQ(Upload(*c, "Real", "ok.txt", "ok"), protocol::UploadResult::Succeeded);
+    EXPECT_EQ(ReadFile(ServerRoot() + "/Real/ok.txt"), "ok");
+}
+
+}  // namespace
+}  // namespace quillet::storage::test
