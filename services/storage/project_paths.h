@@ -32,7 +32,8 @@ struct DataPaths {
 [[nodiscard]] std::optional<std::string> FileInProject(const std::string& root, const std::string& folder,
                                                        const std::string& name);
 // Whether the user may write into the folder: no NoWrite entry equals the folder or one of its
-// parents, and none is "RootFolder".
+// parents, and none is "RootFolder". Folders are compared as a Windows client sees them: letters
+// in any case, trailing dots and spaces dropped, and a trailing separator or '/' in an entry.
 [[nodiscard]] bool MayWrite(const UserRecord& user, const std::string& folder);
 
 }  // namespace quillet::storage

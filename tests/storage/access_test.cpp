@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace quillet::storage::test {
 namespace {
 
@@ -68,6 +70,41 @@ TEST_F(StorageAccessTest, AFolderOfTheProjectThatLinksOutsideIsNotFollowed) {
     // The real folder on the way is fine.
     EXPECT_EQ(Upload(*c, "Real", "ok.txt", "ok"), protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/Real/ok.txt"), "ok");
+}
+
+struct WriteRule {
+    const char* user;
+    const char* folder;
+    bool writable;
+};
+
+// Clients on Windows see names that differ only in case, or in trailing dots and spaces, as one
+// folder: a file written under another spelling would reach every client in the protected one.
+TEST_F(StorageAccessTest, AFolderThatMayNotBeWrittenCannotBeReachedByAnotherSpelling) {
+    ServerConfig config = BaseConfig();
+    // carl's rules as an administrator might type them: with a trailing separator, with slashes.
+    config.projects[0].users.push_back({"carl", HashPassword("carlpw", site), {"Docs\\", "Reports/2020/"}});
+    StartServer(config);
+    const WriteRule cases[] = {
+        {"bob", "archive", false},        {"bob", "ARCHIVE\\2019", false}, {"bob", "Archived", true},
+        {"carl", "Docs", false},          {"carl", "docs\\Sub", false},    {"carl", "Reports\\2020", false},
+        {"carl", "reports\\2020\\Q1", false}, {"carl", "Reports", true},   {"carl", "Docs2", true},
+        // Windows drops trailing dots and spaces: these land in the same folder on a client.
+        {"bob", "Archive.", false},       {"bob", "Archive \\2019", false},  {"carl", "Docs.x", true},
+    };
+    std::map<std::string, std::unique_ptr<protocol::ServerConnection>> sessions;
+    sessions["bob"] = LoggedIn("bob", "bobpw");
+    sessions["carl"] = LoggedIn("carl", "carlpw");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.user) + " | " + k.folder);
+        protocol::ServerConnection& c = *sessions[k.user];
+        EXPECT_EQ(Upload(c, k.folder, "note.txt", "n"),
+                  k.writable ? protocol::UploadResult::Succeeded : protocol::UploadResult::Refused);
+        std::string rel = k.folder;
+        for (auto& ch : rel)
+            if (ch == '\\') ch = '/';
+        EXPECT_EQ(platform::Exists(ServerRoot() + "/" + rel + "/note.txt"), k.writable);
+    }
 }
 
 }  // namespace
