@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <thread>
 
 namespace quillet::storage::test {
 namespace {
@@ -105,6 +107,52 @@ TEST_F(StorageAccessTest, AFolderThatMayNotBeWrittenCannotBeReachedByAnotherSpel
             if (ch == '\\') ch = '/';
         EXPECT_EQ(platform::Exists(ServerRoot() + "/" + rel + "/note.txt"), k.writable);
     }
+}
+
+TEST_F(StorageAccessTest, AFolderThatAppearsUnderTheUploadNameIsNotReplaced) {
+    StartServer();
+    WriteFile(clientRoot / "Docs/report", "the upload");
+    auto c = LoggedIn();
+    std::string digest, zipName, zipPath;
+    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "Docs", "report", 10, 0, digest, zipName, zipPath));
+    bool refused = false;
+    ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "Docs", "report", digest, kWindowsTime, 10, refused));
+    // Another client makes a folder of that name meanwhile.
+    WriteFile(ServerRoot() + "/Docs/report/inside.txt", "inside");
+    protocol::SendBlockResult r = protocol::SendBlockResult::Block;
+    for (std::size_t sent = 0; r == protocol::SendBlockResult::Block;)
+        r = protocol::SendBlock(*c, "Docs", "report", zipPath, sent);
+    EXPECT_EQ(r, protocol::SendBlockResult::Failed);
+    EXPECT_EQ(ReadFile(ServerRoot() + "/Docs/report/inside.txt"), "inside");
+    EXPECT_TRUE(platform::ListFolder(data / "tmp").empty());
+}
+
+// Two connections of one project store the same file at once: every version that was answered
+// as stored is either the file or in the trash, none is replaced unseen.
+TEST_F(StorageAccessTest, TwoConnectionsStoringOneFileLoseNoVersion) {
+    StartServer();
+    constexpr int kRounds = 40;
+    std::vector<std::string> stored[2];
+    auto run = [&](int who) {
+        auto c = LoggedIn();
+        for (int i = 0; i < kRounds; ++i) {
+            const std::string content = "client " + std::to_string(who) + " version " + std::to_string(i);
+            WriteFile(clientRoot / ("src" + std::to_string(who) + "/shared.txt"), content);
+            c->projectRoot = clientRoot / ("src" + std::to_string(who));
+            if (protocol::UploadFile(*c, "RootFolder", "shared.txt", kWindowsTime,
+                                     static_cast<std::int64_t>(content.size()), 0) == protocol::UploadResult::Succeeded)
+                stored[who].push_back(content);
+        }
+    };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    std::set<std::string> kept;
+    if (platform::Exists(ServerRoot() + "/shared.txt")) kept.insert(ReadFile(ServerRoot() + "/shared.txt"));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data / ("trash/" + kProject)))
+        if (e.is_regular_file()) kept.insert(ReadFile(e.path().string()));
+    for (const auto& list : stored)
+        for (const auto& content : list) EXPECT_TRUE(kept.count(content)) << content;
 }
 
 }  // namespace
