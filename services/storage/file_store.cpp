@@ -97,10 +97,16 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
     if (!SyncFile(plain) || !platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime)))
         return fail(StoreResult::Failed);
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
-    if (platform::Exists(target) && !MoveToTrash(paths, project, relativeFile, target))
-        return fail(StoreResult::Failed);
-    if (!platform::RenameReplace(plain, target)) return fail(StoreResult::Failed);
-    return StoreResult::Stored;
+    // Another connection may store, delete or make a folder under the same name meanwhile: the
+    // new file only takes a free name, so that whatever stood there has gone to the trash.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const auto standing = platform::StatusOf(target);
+        if (standing && standing->isFolder) return fail(StoreResult::Failed);
+        if (standing && !MoveToTrash(paths, project, relativeFile, target) && platform::StatusOf(target))
+            return fail(StoreResult::Failed);
+        if (platform::RenameNoReplace(plain, target)) return StoreResult::Stored;
+    }
+    return fail(StoreResult::Failed);
 }
 
 bool PackForDownload(const DataPaths& paths, const std::string& source, PackedFile& out) {

@@ -1,5 +1,7 @@
 #include "services/storage/project_paths.h"
 
+#include "platform/file_system.h"
+
 namespace quillet::storage {
 
 bool IsSafeComponent(const std::string& c) {
@@ -30,14 +32,48 @@ std::optional<std::string> FileInProject(const std::string& root, const std::str
                                          const std::string& name) {
     auto rel = FolderToRelative(folder);
     if (!rel || !IsSafeComponent(name)) return std::nullopt;
+    // A folder on the way that is a link would carry the path out of the project.
+    for (std::size_t end = 0; end < rel->size(); ++end) {
+        end = rel->find('/', end);
+        if (end == std::string::npos) end = rel->size();
+        const auto status = platform::StatusOf(root + "/" + rel->substr(0, end));
+        if (status && status->isSymlink) return std::nullopt;
+    }
     return rel->empty() ? root + "/" + name : root + "/" + *rel + "/" + name;
 }
 
+namespace {
+
+// The form in which a Windows client tells folders apart: components joined by backslashes (an
+// administrator may have typed slashes or a trailing separator), without trailing dots and
+// spaces, ASCII letters in lower case.
+std::string FolderKey(const std::string& folder) {
+    std::string key;
+    std::string part;
+    auto endPart = [&] {
+        while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+        if (part.empty()) return;
+        if (!key.empty()) key += '\\';
+        key += part;
+        part.clear();
+    };
+    for (char ch : folder) {
+        if (ch == '\\' || ch == '/') endPart();
+        else part += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    endPart();
+    return key;
+}
+
+}  // namespace
+
 bool MayWrite(const UserRecord& user, const std::string& folder) {
-    for (const auto& entry : user.noWrite) {
-        if (entry == "RootFolder" || entry == folder) return false;
-        if (folder.size() > entry.size() && folder.compare(0, entry.size(), entry) == 0 &&
-            folder[entry.size()] == '\\')
+    const std::string target = FolderKey(folder);
+    for (const auto& rule : user.noWrite) {
+        const std::string entry = FolderKey(rule);
+        if (entry.empty() || entry == "rootfolder" || entry == target) return false;
+        if (target.size() > entry.size() && target.compare(0, entry.size(), entry) == 0 &&
+            target[entry.size()] == '\\')
             return false;
     }
     return true;

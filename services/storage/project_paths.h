@@ -27,11 +27,13 @@ struct DataPaths {
 // The relative native path of a folder text ("" for "RootFolder"); nullopt when any component is
 // unsafe or the text is empty.
 [[nodiscard]] std::optional<std::string> FolderToRelative(const std::string& folder);
-// root + folder + name, or nullopt when the folder or the name is unsafe.
+// root + folder + name, or nullopt when the folder or the name is unsafe or a folder on the way
+// is a symbolic link.
 [[nodiscard]] std::optional<std::string> FileInProject(const std::string& root, const std::string& folder,
                                                        const std::string& name);
 // Whether the user may write into the folder: no NoWrite entry equals the folder or one of its
-// parents, and none is "RootFolder".
+// parents, and none is "RootFolder". Folders are compared as a Windows client sees them: letters
+// in any case, trailing dots and spaces dropped, and a trailing separator or '/' in an entry.
 [[nodiscard]] bool MayWrite(const UserRecord& user, const std::string& folder);
 
 }  // namespace quillet::storage

@@ -1,8 +1,10 @@
+#include "client/sync/scan_list.h"
 #include "platform/file_system.h"
 #include "protocol/block_transfer.h"
 #include "protocol/download.h"
 #include "protocol/server_file_commands.h"
 #include "protocol/server_scan.h"
+#include "protocol/transfer_paths.h"
 #include "protocol/upload.h"
 #include "server_fixture.h"
 
@@ -214,6 +216,39 @@ TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed)
     // The session goes on: the true file is taken.
     EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "claimed.bin", kWindowsTime, 20000, 0), protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/claimed.bin"), content);
+}
+
+// Above kStoreBeforeAnswerSize the end frame is answered before the file is checked (the client
+// waits only seconds for that answer). "ServerAvailable" then says busy until the store has
+// ended, so the client's next list, made after it, shows whether the file was kept.
+TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMadeAfterIt) {
+    StartServer();
+    constexpr std::size_t kSize = 3 * 1024 * 1024;
+    WriteFile(clientRoot / "large.bin", protocol::test::NoiseText(kSize));
+    auto c = LoggedIn();
+    std::string digest, zipName, zipPath;
+    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "large.bin", kSize, 0, digest, zipName, zipPath));
+    bool refused = false;
+    const std::string otherDigest(32, digest[0] == 'a' ? 'b' : 'a');
+    ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "large.bin", otherDigest, kWindowsTime, kSize, refused));
+    protocol::SendBlockResult r = protocol::SendBlockResult::Block;
+    for (std::size_t sent = 0; r == protocol::SendBlockResult::Block;)
+        r = protocol::SendBlock(*c, "RootFolder", "large.bin", zipPath, sent);
+    EXPECT_EQ(r, protocol::SendBlockResult::End);
+    bool available = false;
+    for (int i = 0; i < 600 && !available; ++i) available = protocol::ServerAvailable(*c);
+    ASSERT_TRUE(available);
+    EXPECT_FALSE(platform::Exists(ServerRoot() + "/large.bin"));
+    EXPECT_TRUE(TempLeftovers().empty());
+    ASSERT_TRUE(protocol::RescanServer(*c));
+    bool done = false;
+    for (int i = 0; i < 500 && !done; ++i) done = protocol::RescanServerDone(*c);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(protocol::PrepareXMLFile(*c));
+    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", 0, protocol::MakeUniqueName(0), false));
+    auto list = sync::ScanList::Load(protocol::TransferFilePath(base.Path(), c->projectName, "list.xml", 0));
+    ASSERT_TRUE(list.list);
+    EXPECT_EQ(list.list->FindFile("RootFolder", "large.bin"), nullptr);
 }
 
 TEST_F(StorageTransferTest, APasswordChangeHoldsAcrossARestart) {
