@@ -14,6 +14,7 @@ inline constexpr char kPathSeparator = '/';
 struct FileStatus {
     bool isFolder = false;
     bool isSymlink = false;
+    bool isRegular = false;  // a plain file: not a folder, link, FIFO, socket or device
     std::int64_t size = 0;
     std::int64_t modifiedUnixNanos = 0;  // last write time
 };

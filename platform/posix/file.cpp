@@ -32,16 +32,19 @@ bool File::Open(const std::string& path, FileMode mode) {
         case FileMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     if (path.empty()) return false;
+    // O_NONBLOCK so that a FIFO or device standing at the path cannot block the open; only
+    // regular files are files here.
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0644);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     return true;
 }

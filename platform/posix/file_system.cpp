@@ -28,6 +28,7 @@ std::optional<FileStatus> StatusOf(const std::string& path) {
     FileStatus s;
     s.isFolder = S_ISDIR(st.st_mode);
     s.isSymlink = S_ISLNK(st.st_mode);
+    s.isRegular = S_ISREG(st.st_mode);
     s.size = st.st_size;
     s.modifiedUnixNanos =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;

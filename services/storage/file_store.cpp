@@ -115,8 +115,9 @@ bool PackForDownload(const DataPaths& paths, const std::string& source, PackedFi
     out.zipPath = NewTempPath(paths, ".zip");
     CMD5 md5;
     if (size > kLargestPackedSize) {
-        if (!platform::CopyFile(source, out.zipPath, true)) return false;
-        out.digest = md5.HashFile(out.zipPath);
+        // A failed copy (a full disk) must not leave its part behind in tmp.
+        if (platform::CopyFile(source, out.zipPath, true)) out.digest = md5.HashFile(out.zipPath);
+        if (out.digest.empty()) (void)platform::RemoveFile(out.zipPath);
         return !out.digest.empty();
     }
     // The snapshot keeps the digest and the packed bytes the same file even when the original is

@@ -76,7 +76,7 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
     auto path = FileInProject(c.server.paths.ProjectRoot(c.session.project), request->file.folder, request->file.name);
     const auto status = path ? platform::StatusOf(*path) : std::nullopt;
     if (!path) c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(request->file));
-    if (!status || status->isFolder || status->isSymlink) {
+    if (!status || !status->isRegular) {
         if (path) c.Log(LogLevel::Warning, "file to send not found: " + Quoted(request->file));
         (void)c.Status(0x22, kFailed, kFailed);
         return;

@@ -90,3 +90,22 @@ TEST(RandomTest, FillsDistinctBuffers) {
 
 }  // namespace
 }  // namespace quillet::platform
+
+namespace quillet::platform {
+namespace {
+
+TEST(FileTest, AFifoAtThePathIsNoFileAndNeverBlocksTheOpen) {
+    test::TempFolder dir;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    File f;
+    EXPECT_FALSE(f.Open(fifo, FileMode::ReadShared));  // would block for a writer without O_NONBLOCK
+    EXPECT_FALSE(f.Open(fifo, FileMode::CreateWrite));
+    auto status = StatusOf(fifo);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->isRegular);
+    EXPECT_TRUE(StatusOf(dir.Write("plain", "x"))->isRegular);
+}
+
+}  // namespace
+}  // namespace quillet::platform

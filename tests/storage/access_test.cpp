@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 #include <set>
 #include <thread>
 
@@ -153,6 +154,16 @@ TEST_F(StorageAccessTest, TwoConnectionsStoringOneFileLoseNoVersion) {
         if (e.is_regular_file()) kept.insert(ReadFile(e.path().string()));
     for (const auto& list : stored)
         for (const auto& content : list) EXPECT_TRUE(kept.count(content)) << content;
+}
+
+TEST_F(StorageAccessTest, AFifoInTheProjectIsRefusedAndTheConnectionGoesOn) {
+    StartServer();
+    ASSERT_EQ(::mkfifo((ServerRoot() + "/pipe").c_str(), 0600), 0);
+    auto c = LoggedIn();
+    EXPECT_FALSE(protocol::PrepareReceiveFile(*c, "RootFolder", "pipe", false));
+    // The same connection still answers: nothing hangs on opening the FIFO.
+    WriteFile(ServerRoot() + "/plain.txt", "plain");
+    EXPECT_TRUE(protocol::PrepareReceiveFile(*c, "RootFolder", "plain.txt", false));
 }
 
 }  // namespace
