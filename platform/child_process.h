@@ -15,9 +15,11 @@ enum class ChildSignal { Interrupt, Terminate, User1, Kill };
 class ChildProcess {
 public:
     // Starts arguments[0] (a path) with the arguments; output goes to outputPath (created or
-    // truncated). nullptr when it could not be started.
+    // truncated). The child inherits this process's environment, with each "NAME=VALUE" of
+    // environment added or put in place of the inherited one. nullptr when it could not be started.
     [[nodiscard]] static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments,
-                                                             const std::string& outputPath);
+                                                             const std::string& outputPath,
+                                                             const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,10 +1,11 @@
 #include "client/sync/client_core.h"
 
 #include "client/sync/base_folder.h"
+#include "client/sync/client_relay.h"
 #include "client/sync/core_slots.h"
-#include "client/sync/plain_address_resolver.h"
 #include "client/sync/read_configuration.h"
 #include "client/sync/store_password.h"
+#include "client/sync/web_address_resolver.h"
 #include "platform/instance_lock.h"
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
@@ -54,15 +55,16 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     state_.shared.temperature.store(0);
     (void)CreateClientFolders(state_.baseFolder);
 
-    PlainAddressResolver resolver;
+    WebAddressResolver resolver(setup_.site);
     ClientConfiguration configuration =
         ReadConfiguration(state_.baseFolder, setup_.site, setup_.messages, resolver, setup_.shell);
     state_.settings = std::move(configuration.settings);
     state_.projects = std::move(configuration.projects);
     state_.shared.SetServerAddress(state_.settings.resolvedServerAddress);
     state_.shared.serverPort.store(static_cast<std::uint16_t>(state_.settings.serverListenPort));
-    // The relay way is not part of this client yet; every connection goes direct.
-    state_.shared.relayActive.store(false);
+    relay_ = std::make_unique<ClientRelay>(setup_.site, state_.shared, state_.settings);
+    relay_->Start();
+    environment_.webExchange = &relay_->Exchange();
 
     CleanTempFolder(state_.baseFolder, true);
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
@@ -70,8 +72,6 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     char version[16];
     std::snprintf(version, sizeof version, "%02.2f", kVersion);
     LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + version, true);
-    if (state_.settings.activateRelayService)
-        LogNow(LogLevel::Warning, "ActivateRelayService: the relay service is not available; connecting directly");
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();
@@ -111,6 +111,7 @@ void ClientCore::StartProjects() {
             protocol::ProtocolContext{state_.shared, setup_.protocolTiming, setup_.messages, setup_.site}, &setup_.sink);
         connection->projectRoot = record->rootFolder;
         connection->globalKey = state_.settings.installationKey;
+        connection->route = relay_ ? &relay_->Route() : nullptr;
         if (!connection->ReplaceSocket()) {
             LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);
             setup_.shell.ShowBalloon(m[core_slot::kSocketInitFailed], kBalloonSeconds, BalloonIcon::Error);
@@ -198,7 +199,8 @@ void ClientCore::HandleRebuildSlot(int slot) {
     RebuildTransferSlot(state_.slots, slot,
                         SlotConnectionSettings{protocol::ProtocolContext{state_.shared, setup_.protocolTiming,
                                                                          setup_.messages, setup_.site},
-                                               &setup_.sink, state_.settings.installationKey});
+                                               &setup_.sink, state_.settings.installationKey,
+                                               relay_ ? &relay_->Route() : nullptr});
 }
 
 void ClientCore::CycleEnded(ProjectRecord& project, bool succeeded) {

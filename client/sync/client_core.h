@@ -26,6 +26,8 @@ class InstanceLock;
 
 namespace quillet::sync {
 
+class ClientRelay;
+
 // Whether the interval counter triggers cycles after the first one (the headless --once mode
 // runs the first cycle only).
 enum class CycleMode { Repeating, FirstCycleOnly };
@@ -94,6 +96,8 @@ private:
     [[nodiscard]] ProjectThreads* ThreadsOf(const ProjectRecord* project) const;
 
     ClientCoreSetup setup_;
+    // Declared before state_ so that it outlives the transfer threads that state_'s slots join.
+    std::unique_ptr<ClientRelay> relay_;
     ClientState state_;
     ProjectEnvironment environment_;
     std::unique_ptr<platform::InstanceLock> instanceLock_;

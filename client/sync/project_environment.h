@@ -16,6 +16,8 @@ struct SiteSettings;
 
 namespace quillet::sync {
 
+class WebExchangeTransfers;
+
 // Told on the sync thread when a project's cycle (with its more-to-do repeats) has ended.
 class CycleObserver {
 public:
@@ -34,6 +36,8 @@ struct ProjectEnvironment {
     const SiteSettings& site;
     const LocalClock& clock;
     CycleObserver* observer = nullptr;
+    // The web-exchange way of transfers; set at start-up, before any project thread starts.
+    WebExchangeTransfers* webExchange = nullptr;
 };
 
 }  // namespace quillet::sync

@@ -112,7 +112,7 @@ void ProjectThreads::SyncThreadMain() {
     SyncContext context{*project_,          *connection_,          env_.sink,         env_.protocolTiming,
                         env_.syncTiming,    env_.state.shared.shutdown, env_.state.slots, paths,
                         env_.state.settings, env_.site,            env_.messages,     env_.clock,
-                        nullptr,            SyncCounters{}};
+                        env_.webExchange,   SyncCounters{}};
     for (;;) {
         (void)wake_.WaitFor(env_.coreTiming.syncPollMs);
         if (stop_.load() || env_.state.shared.shutdown.IsSet()) break;

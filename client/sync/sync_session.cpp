@@ -23,7 +23,9 @@ using protocol::LogLevel;
 
 constexpr const char* kServerListName = "ServerXML";
 
-protocol::ProjectLink LinkOf(SyncContext& c) { return protocol::ProjectLink{&c.project, &c.project.active}; }
+protocol::ProjectLink LinkOf(SyncContext& c) {
+    return protocol::ProjectLink{&c.project, &c.project.active, &c.project.socketHandOver};
+}
 
 bool ShuttingDown(const SyncContext& c) { return c.shutdown.IsSet(); }
 

@@ -2,6 +2,10 @@
 // The durations and limits of the comparison and its transfers, with the values of the real
 // client. Tests pass a shortened copy; the protocol's own durations stay in protocol::Timing.
 
+#include "client/sync/transfer_route.h"
+
+#include <cstdint>
+
 namespace quillet::sync {
 
 struct SyncTiming {
@@ -9,6 +13,8 @@ struct SyncTiming {
     int slotKeepAlivePolls = 100;      // polls between two keep-alive frames while waiting
     int parallelLoginPauseMs = 5000;   // between two login attempts of a parallel transfer
     int parallelLoginAttempts = 5;     // the last failure sets the transfer-abort flag
+    // With the relay, files of at least this size go through the web exchange (transfer_route.h).
+    std::int64_t smallestExchangeSize = kSmallestExchangeSize;
 };
 
 // Downloads and uploads started in one session before the passes stop (more to do).

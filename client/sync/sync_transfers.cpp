@@ -21,7 +21,8 @@ namespace {
 
 TransferRoute RouteFor(const SyncContext& context, std::int64_t size) {
     const auto& shared = context.connection.context.shared;
-    return RouteTransfer(size, shared.relayActive.load(), shared.serverClass.load());
+    return RouteTransfer(size, shared.relayActive.load(), shared.serverClass.load(),
+                         context.syncTiming.smallestExchangeSize);
 }
 
 bool NoWebExchange(SyncContext& context, const std::string& folder, const std::string& name) {
@@ -36,15 +37,14 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
               std::int64_t time, const ListFile* scanned) {
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
+    const std::string target = *path;
+    const auto mayReplace = [&target, scanned] { return StillAsScanned(target, scanned); };
     switch (RouteFor(context, size)) {
-    case TransferRoute::Inline: {
-        const std::string target = *path;
-        return protocol::DownloadFile(context.connection, folder, name, size, time, 0, false,
-                                      [&target, scanned] { return StillAsScanned(target, scanned); });
-    }
+    case TransferRoute::Inline:
+        return protocol::DownloadFile(context.connection, folder, name, size, time, 0, false, mayReplace);
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return context.webExchange->Download(context.connection, folder, name, size, time);
+        return context.webExchange->Download(context.connection, folder, name, size, time, mayReplace);
     case TransferRoute::Parallel:
         break;
     }

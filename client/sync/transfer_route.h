@@ -17,10 +17,12 @@ inline constexpr std::int64_t kLargestInlineSize = 0x7FFF;
 inline constexpr std::int64_t kSmallestExchangeSize = 0x20000000;
 
 // serverClass: the class byte of the login reply; classes 1 and 5 take every file that is not
-// small through the web exchange when the relay is used.
-[[nodiscard]] constexpr TransferRoute RouteTransfer(std::int64_t size, bool relayActive, std::uint8_t serverClass) {
+// small through the web exchange when the relay is used. smallestExchangeSize is
+// kSmallestExchangeSize except in tests, which cannot move 512 MiB files.
+[[nodiscard]] constexpr TransferRoute RouteTransfer(std::int64_t size, bool relayActive, std::uint8_t serverClass,
+                                                    std::int64_t smallestExchangeSize = kSmallestExchangeSize) {
     if (size <= kLargestInlineSize) return TransferRoute::Inline;
-    if (relayActive && (size >= kSmallestExchangeSize || serverClass == 1 || serverClass == 5))
+    if (relayActive && (size >= smallestExchangeSize || serverClass == 1 || serverClass == 5))
         return TransferRoute::WebExchange;
     return TransferRoute::Parallel;
 }

@@ -48,6 +48,7 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
     auto connection = std::make_unique<protocol::ServerConnection>(settings.context, settings.mainWindow);
     connection->projectRoot = project->rootFolder;
     connection->globalKey = settings.installationKey;
+    connection->route = settings.route;
     if (connection->ReplaceSocket()) {
         slot.connection = std::move(connection);
         slot.failed.store(false);

@@ -79,12 +79,13 @@ private:
     std::array<TransferSlot, kTransferSlotCount> slots_;
 };
 
-// What a slot's fresh connection is given: the project's root folder, the main window and the
-// installation key.
+// What a slot's fresh connection is given: the project's root folder, the main window, the
+// installation key and the client's route (relay and address lookup; null: direct only).
 struct SlotConnectionSettings {
     protocol::ProtocolContext context;
     protocol::MessageSink* mainWindow = nullptr;
     std::string installationKey;
+    protocol::ConnectRoute* route = nullptr;
 };
 
 // The answer to 42777, on the thread that creates sockets. For slot 0 or 1 whose slot names a

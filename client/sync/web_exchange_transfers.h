@@ -1,8 +1,9 @@
 #pragma once
 // The web-exchange way of a transfer (the relay's largest files), as the sync engine calls it.
-// Implemented with the relay and web service; until then SyncContext holds none.
+// RelayExchangeTransfers implements it with the client's relay route.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillet::protocol {
@@ -16,8 +17,12 @@ public:
     virtual ~WebExchangeTransfers() = default;
     // Both run on the project's own connection and return when the transfer has ended. time is
     // the Windows file time of the list entry (download) or of the local file (upload).
+    // mayReplace, when given, is asked right before the received file takes the local file's
+    // place, as for an inline download. An upload the server refuses (no room, no write access)
+    // counts as handled: true.
     [[nodiscard]] virtual bool Download(protocol::ServerConnection& connection, const std::string& folder,
-                                        const std::string& name, std::int64_t size, std::int64_t time) = 0;
+                                        const std::string& name, std::int64_t size, std::int64_t time,
+                                        const std::function<bool()>& mayReplace) = 0;
     [[nodiscard]] virtual bool Upload(protocol::ServerConnection& connection, const std::string& folder,
                                       const std::string& name, std::int64_t size, std::int64_t time) = 0;
 };

@@ -12,12 +12,36 @@ extern char** environ;
 
 namespace quillet::platform {
 
+namespace {
+
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The inherited environment without the names that extra sets, then extra.
+std::vector<char*> ChildEnvironment(const std::vector<std::string>& extra) {
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string name = NameOf(*e);
+        bool replaced = false;
+        for (const std::string& x : extra) replaced = replaced || NameOf(x) == name;
+        if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& x : extra) env.push_back(const_cast<char*>(x.c_str()));
+    env.push_back(nullptr);
+    return env;
+}
+
+}  // namespace
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& arguments,
-                                                  const std::string& outputPath) {
+                                                  const std::string& outputPath,
+                                                  const std::vector<std::string>& environment) {
     if (arguments.empty()) return nullptr;
+    for (const std::string& x : environment)
+        if (x.find('=') == std::string::npos || x.front() == '=') return nullptr;
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> env = ChildEnvironment(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -31,7 +55,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) return nullptr;

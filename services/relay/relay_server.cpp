@@ -161,6 +161,7 @@ void RelayServer::Serve(platform::TcpSocket socket, unsigned long number) {
     }
     if (parsed->role == FrameRole::Server) {
         if (!SendExact(socket, kServerRegistered)) return;
+        log_.Write(who + ": server of " + parsed->identifier + " registered");
         registry_.Add(parsed->identifier, std::move(socket));
         return;
     }

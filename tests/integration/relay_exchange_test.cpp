@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace quillet::integration::test {
 namespace {
@@ -19,13 +18,6 @@ namespace {
 using protocol::UploadResult;
 
 constexpr std::int64_t kTime = 133000000000000000LL;  // a Windows file time in 2022
-
-std::string RandomText(std::size_t size, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(size, '\0');
-    for (auto& c : s) c = static_cast<char>(gen());
-    return s;
-}
 
 class RelayExchangeTest : public RelayFixture {};
 

@@ -13,11 +13,20 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace quillet::integration::test {
 
 inline const std::string kIdentifier = "0123456789ABCDEF0123456789ABCDEF";
+
+// size bytes that do not compress, the same for the same seed.
+inline std::string RandomText(std::size_t size, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(size, '\0');
+    for (auto& c : s) c = static_cast<char>(gen());
+    return s;
+}
 
 // Made once for all tests: CA, a server certificate for 127.0.0.1 signed by it, and a second CA
 // that signed nothing the service shows.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillet::integration {
@@ -91,7 +92,7 @@ protected:
         return listener.Listen("127.0.0.1", 0) ? listener.Port() : 0;
     }
 
-    storage::ServerConfig ServerSettings() {
+    virtual storage::ServerConfig ServerSettings() {
         storage::ServerConfig c;
         c.listenAddress = "127.0.0.1";
         c.port = port;
@@ -116,7 +117,7 @@ protected:
         ASSERT_TRUE(storage::SaveServerConfig(ServerSettings(), config, site));
         fs::create_directories(ServerRoot());
         server = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletServer", "--config", config},
-                                               work / "server.out");
+                                               work / "server.out", environment);
         ASSERT_TRUE(server);
         // Ready once it accepts a connection.
         for (int i = 0; i < 500; ++i) {
@@ -142,7 +143,8 @@ protected:
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilletClient_Config>\n  <General>\n";
         xml += Element("ClientName", side.name) + Element("GlobalKey", EncryptText(kGlobalKey, site)) +
                Element("LogLevel", "Info") + Element("ScanIntervallProjects", "60") +
-               Element("ServerAddress", "127.0.0.1") + Element("ServerListenPort", std::to_string(port));
+               Element("ServerAddress", serverAddress) + Element("ServerListenPort", std::to_string(port));
+        for (const auto& [name, value] : generalExtra) xml += Element(name, value);
         xml += "  </General>\n  <Project1>\n";
         xml += Element("Projectname", kProject) + Element("Rootpath", side.root) + Element("Username", side.user) +
                Element("Userpassword", EncryptText(password, site));
@@ -160,7 +162,7 @@ protected:
         const std::string out = work / (side.name + ".out");
         auto child = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--once",
                                                     "--short-timing", "--base", side.base},
-                                                   out);
+                                                   out, environment);
         RunResult result;
         if (!child) return result;
         const std::optional<int> status = child->Wait(120000);
@@ -194,6 +196,11 @@ protected:
     ClientSide b;
     std::vector<std::string> noWriteForB;
     std::unique_ptr<platform::ChildProcess> server;
+    // What every client configuration says beside the defaults, and the environment ("NAME=VALUE")
+    // added for every program started.
+    std::string serverAddress = "127.0.0.1";
+    std::vector<std::pair<std::string, std::string>> generalExtra;
+    std::vector<std::string> environment;
 };
 
 }  // namespace quillet::integration

@@ -1,0 +1,20 @@
+#include "client/sync/relay_exchange_transfers.h"
+
+#include "protocol/download.h"
+#include "protocol/relay_route.h"
+
+namespace quillet::sync {
+
+bool RelayExchangeTransfers::Download(protocol::ServerConnection& connection, const std::string& folder,
+                                      const std::string& name, std::int64_t size, std::int64_t time,
+                                      const std::function<bool()>& mayReplace) {
+    // DownloadFile asks the connection's route for the exchange leg: route_ is that route.
+    return protocol::DownloadFile(connection, folder, name, size, time, 0, true, mayReplace);
+}
+
+bool RelayExchangeTransfers::Upload(protocol::ServerConnection& connection, const std::string& folder,
+                                    const std::string& name, std::int64_t size, std::int64_t time) {
+    return route_.UploadViaExchange(connection, folder, name, time, size) != protocol::UploadResult::Failed;
+}
+
+}  // namespace quillet::sync
