@@ -10,6 +10,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/qt_test_application.h"
 #include "ui/scripted_prompter.h"
+#include "tests/ui/widget_pictures.h"
 #include "ui/widget_png.h"
 
 #include <QDir>
@@ -27,38 +28,6 @@
 namespace quillet::remote {
 namespace {
 
-// Whether the control's text shows whole: one line for buttons, as many lines as the label has
-// room for.
-void ExpectTextFits(ui::TemplateDialog& dialog, int id) {
-    QWidget* control = dialog.Control(id);
-    ASSERT_NE(control, nullptr);
-    const QFontMetrics metrics(control->font());
-    if (auto* button = qobject_cast<QPushButton*>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const QSize needed = button->style()->sizeFromContents(
-            QStyle::CT_PushButton, &option, metrics.size(Qt::TextShowMnemonic, button->text()),
-            button);
-        EXPECT_LE(needed.width(), button->width()) << id << " " << button->text().toStdString();
-        EXPECT_LE(metrics.height(), button->height()) << id;
-        return;
-    }
-    auto* label = qobject_cast<QLabel*>(control);
-    ASSERT_NE(label, nullptr);
-    const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
-                                              Qt::TextWordWrap | label->alignment(), label->text());
-    EXPECT_LE(needed.height(), label->height()) << id << " " << label->text().toStdString();
-    EXPECT_LE(needed.width(), label->width()) << id << " " << label->text().toStdString();
-}
-
-void Keep(QWidget& widget, const QDir& folder, const QString& name) {
-    const QString path = folder.filePath(name);
-    ASSERT_TRUE(ui::SaveWidgetPng(widget, path.toStdString()));
-    QImage picture;
-    ASSERT_TRUE(picture.load(path, "PNG"));
-    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), widget.size());
-}
 
 TEST(ServerRemotePictureTest, BothDialogsRenderWholeInBothLanguages) {
     test::TestApplication();
@@ -87,16 +56,16 @@ TEST(ServerRemotePictureTest, BothDialogsRenderWholeInBothLanguages) {
         for (const int id : {kReadConfigButton, kAddressLabel, kPortLabel, kGlobalKeyLabel,
                              kPasswordLabel, kChangeButton, kPingButton, kUploadButton,
                              kDownloadButton, kStatusLine}) {
-            ExpectTextFits(dialog, id);
+            quillet::test::ExpectTextFits(dialog, id);
         }
         // The longest texts the status line shows; the picture keeps the last, of two lines.
         for (const std::string& status :
              {messages[446], messages[224], messages[5] + " " + messages[8] + ": " + messages[220],
               messages[13] + " 'QuilletServer_Konfiguration.xml'\n" + messages[14] + "."}) {
             dialog.SetControlText(kStatusLine, status);
-            ExpectTextFits(dialog, kStatusLine);
+            quillet::test::ExpectTextFits(dialog, kStatusLine);
         }
-        Keep(dialog, folder, "server_remote_" + suffix + ".png");
+        quillet::test::KeepPicture(dialog, folder, "server_remote_" + suffix + ".png");
 
         CChangePasswordDialog change(messages, prompter, "Fernzugriff-Passwort-2026", &dialog);
         change.show();
@@ -105,9 +74,9 @@ TEST(ServerRemotePictureTest, BothDialogsRenderWholeInBothLanguages) {
         change.SetControlText(kRepeatEdit, "Neues-Passwort-2026");
         for (const int id : {kOldPasswordLabel, kNewPasswordLabel, kRepeatLabel, kChangeOkButton,
                              kChangeCancelButton}) {
-            ExpectTextFits(change, id);
+            quillet::test::ExpectTextFits(change, id);
         }
-        Keep(change, folder, "change_password_" + suffix + ".png");
+        quillet::test::KeepPicture(change, folder, "change_password_" + suffix + ".png");
         change.ControlAs<QPushButton>(kChangeCancelButton)->click();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "client/shell/change_password.h"
 #include "client/shell/logging_dialog.h"
+#include "tests/ui/widget_pictures.h"
 #include "ui/widget_png.h"
 
 #include <QDir>
@@ -25,42 +26,6 @@ namespace {
 
 class ShellPictureTest : public ShellFixture {};
 
-// Whether the control's text shows whole.
-void ExpectTextFits(ui::TemplateDialog& dialog, int id) {
-    QWidget* control = dialog.Control(id);
-    ASSERT_NE(control, nullptr);
-    const QFontMetrics metrics(control->font());
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const bool radio = qobject_cast<QRadioButton*>(control) != nullptr;
-        const QSize needed = button->style()->sizeFromContents(
-            radio ? QStyle::CT_RadioButton : QStyle::CT_PushButton, &option,
-            metrics.size(Qt::TextShowMnemonic, button->text()), button);
-        EXPECT_LE(needed.width(), button->width()) << id << " " << button->text().toStdString();
-        EXPECT_LE(metrics.height(), button->height()) << id;
-        return;
-    }
-    if (auto* group = qobject_cast<QGroupBox*>(control)) {
-        EXPECT_LE(metrics.horizontalAdvance(group->title()) + 16, group->width()) << id;
-        return;
-    }
-    auto* label = qobject_cast<QLabel*>(control);
-    ASSERT_NE(label, nullptr);
-    const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
-                                              Qt::TextWordWrap | label->alignment(), label->text());
-    EXPECT_LE(needed.height(), label->height()) << id << " " << label->text().toStdString();
-    EXPECT_LE(needed.width(), label->width()) << id << " " << label->text().toStdString();
-}
-
-void Keep(QWidget& widget, const QDir& folder, const QString& name) {
-    const QString path = folder.filePath(name);
-    ASSERT_TRUE(ui::SaveWidgetPng(widget, path.toStdString()));
-    QImage picture;
-    ASSERT_TRUE(picture.load(path, "PNG"));
-    EXPECT_EQ(picture.size() / picture.devicePixelRatio(), widget.size());
-}
 
 TEST_F(ShellPictureTest, EveryWindowRendersWholeInBothLanguages) {
     QTemporaryDir scratch;
@@ -76,7 +41,7 @@ TEST_F(ShellPictureTest, EveryWindowRendersWholeInBothLanguages) {
 
         d.OnTrayRButtonDown(QPoint(40, 40));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(d.TrayMenu()));
-        Keep(*d.TrayMenu(), folder, "client_menu_" + suffix + ".png");
+        quillet::test::KeepPicture(*d.TrayMenu(), folder, "client_menu_" + suffix + ".png");
         d.TrayMenu()->hide();
 
         CLoggingDialog& logging = *d.Logging();
@@ -87,21 +52,21 @@ TEST_F(ShellPictureTest, EveryWindowRendersWholeInBothLanguages) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&logging));
         for (const int id : {kLevelGroup, kErrorRadio, kWarningRadio, kInfoRadio, kLevelNote, kMenuButton,
                              kClearButton, kHideButton})
-            ExpectTextFits(logging, id);
-        Keep(logging, folder, "logging_" + suffix + ".png");
+            quillet::test::ExpectTextFits(logging, id);
+        quillet::test::KeepPicture(logging, folder, "logging_" + suffix + ".png");
 
         CChangePassword change(messages, prompter, d.Core().State().projects);
         change.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&change));
         for (const int id : {kStepOneGroup, kStepTwoGroup, kOldPasswordLabel, kNewPasswordLabel, kRepeatLabel,
                              kChangeOkButton, kChangeCancelButton})
-            ExpectTextFits(change, id);
-        Keep(change, folder, "change_password_" + suffix + ".png");
+            quillet::test::ExpectTextFits(change, id);
+        quillet::test::KeepPicture(change, folder, "change_password_" + suffix + ".png");
 
         d.ShowBalloon(messages[319], 0, BalloonIcon::Information);
         ASSERT_TRUE(d.Balloon().IsShown());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.Balloon()));
-        Keep(d.Balloon(), folder, "balloon_" + suffix + ".png");
+        quillet::test::KeepPicture(d.Balloon(), folder, "balloon_" + suffix + ".png");
         d.Balloon().CloseBalloon();
         change.hide();
         dialog.reset();
