@@ -7,8 +7,12 @@
 #   BUILD=build-bench bench/sync/run.sh
 #   QUILLET_SYNC_BENCH_SCALE=0.1   a tenth of the files and bytes (default 1: 5 000 files and
 #                                  500 MB mixed, 100 000 files for the no-change cycle)
+#   QUILLET_SYNC_BENCH_MIXED_SCALE, QUILLET_SYNC_BENCH_MANY_SCALE   the same for one tree only
+#                                  (the real client drains 2 s after every file, so a full-size
+#                                  mixed tree takes hours with real timing)
 #   QUILLET_SYNC_BENCH_TIMING=short|real|both   the client's waits (default both)
-#   QUILLET_SYNC_BENCH_WRAP="perf record -g -o FILE --"   runs every QuilletClient under a profiler
+#   QUILLET_SYNC_BENCH_WRAP="perf record -g -o /tmp/{}.perf --"   runs every QuilletClient under
+#                                  a profiler; {} becomes the tool and scenario
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -26,10 +30,12 @@ for tool in rsync /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench/sync: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
-scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s + 0.5); print (v < 1 ? 1 : v) }'; }
-MIXED_FILES=$(scaled 5000)
-MIXED_BYTES=$(scaled 524288000)
-MANY_FILES=$(scaled 100000)
+MIXED_SCALE="${QUILLET_SYNC_BENCH_MIXED_SCALE:-$SCALE}"
+MANY_SCALE="${QUILLET_SYNC_BENCH_MANY_SCALE:-$SCALE}"
+scaled() { awk -v n="$1" -v s="$2" 'BEGIN { v = int(n * s + 0.5); print (v < 1 ? 1 : v) }'; }
+MIXED_FILES=$(scaled 5000 "$MIXED_SCALE")
+MIXED_BYTES=$(scaled 524288000 "$MIXED_SCALE")
+MANY_FILES=$(scaled 100000 "$MANY_SCALE")
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/quillet-syncbench.XXXXXX")"
 PIDS=()
@@ -66,7 +72,11 @@ RESULTS="$WORK/results"
 measure() {
     local name="$1" tool="$2"
     shift 2
-    local log="$WORK/log-$tool-${name// /_}.txt"
+    local tag="$tool-${name// /_}"
+    local log="$WORK/log-$tag.txt"
+    local arguments=()
+    for a in "$@"; do arguments+=("${a//\{\}/$tag}"); done
+    set -- "${arguments[@]}"
     if ! /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
         echo "bench/sync: '$name' with $tool failed; its output:" >&2
         tail -n 30 "$log" >&2
@@ -209,7 +219,7 @@ done
 
 # ---- table -------------------------------------------------------------------------------------
 echo
-echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles (scale $SCALE)"
+echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles"
 tools=(rsync)
 for timing in $TIMINGS; do tools+=("quillet-$timing"); done
 header="| scenario |"
