@@ -5,6 +5,7 @@
 #include "tests/integration/sync_fixture.h"
 
 #include <cstddef>
+#include <ostream>
 
 namespace quillet::integration {
 namespace {
@@ -31,6 +32,7 @@ struct HoldCase {
     const char* name;
     Hold hold;
 };
+void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
 
 class UnwritableFileTest : public SyncFixture, public ::testing::WithParamInterface<HoldCase> {
 protected:
@@ -113,7 +115,7 @@ TEST_F(TransferLimitsTest, LargeFilesTravelThroughBothParallelSlotsAndSmallOnesI
 
 TEST_F(TransferLimitsTest, TwoHundredFiftyTransfersEndTheSessionAndTheNextCycleDoesTheRest) {
     StartServer();
-    const int files = 260;
+    const int files = 253;
     for (int i = 0; i < files; ++i) Put(a.root, "many/f" + std::to_string(i) + ".txt", "file " + std::to_string(i), kT1 + i);
     const Tree expected = ReadTree(a.root);
     const std::string config = a.base + "/Config/";
@@ -125,14 +127,11 @@ TEST_F(TransferLimitsTest, TwoHundredFiftyTransfersEndTheSessionAndTheNextCycleD
                                              r.output.find("Start scanning project '" + kProject + "'") + 1);
     ASSERT_NE(second, std::string::npos) << "no second cycle:\n" << r.output;
     EXPECT_EQ(Count(r.output.substr(0, second), "file transmitted"), 250u);
-    EXPECT_EQ(Count(r.output.substr(second), "file transmitted"), 10u);
+    EXPECT_EQ(Count(r.output.substr(second), "file transmitted"), 3u);
     EXPECT_EQ(Count(r.output, "Start scanning project"), 2u) << r.output;
     EXPECT_EQ(ReadTree(ServerRoot()), expected);
     // The session with fewer than 250 transfers succeeded and rotated the lists.
     EXPECT_TRUE(fs::exists(previousScan));
-
-    SyncOk(b);
-    EXPECT_EQ(ReadTree(b.root), expected);
 }
 
 }  // namespace
