@@ -5,7 +5,7 @@ BENCH_BUILD?= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: all test bench fuzz demo deps clean
+.PHONY: all test bench bench-sync fuzz demo deps clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
@@ -29,6 +29,14 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	for b in $(BENCH_BUILD)/bench/bench_*; do [ -f $$b ] && [ -x $$b ] || continue; echo "== $$b"; $$b || exit 1; done
+
+# Quillet against an rsync daemon on 127.0.0.1 on generated trees (full size takes a while: the
+# real client pauses a minute after every 250 transfers). QUILLET_SYNC_BENCH_SCALE=0.1 for a
+# tenth, QUILLET_SYNC_BENCH_TIMING=short|real|both.
+bench-sync: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	BUILD=$(CURDIR)/$(BENCH_BUILD) bench/sync/run.sh
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Quillet against rsync on the same generated trees, both over a socket on 127.0.0.1: a
+# QuilletServer with `QuilletClient --once` processes, and an rsync daemon with its own
+# rsyncd.conf on a free port. Prints one table; the work folder is removed at the end unless
+# KEEP=1.
+#
+#   BUILD=build-bench bench/sync/run.sh
+#   QUILLET_SYNC_BENCH_SCALE=0.1   a tenth of the files and bytes (default 1: 5 000 files and
+#                                  500 MB mixed, 100 000 files for the no-change cycle)
+#   QUILLET_SYNC_BENCH_MIXED_SCALE, QUILLET_SYNC_BENCH_MANY_SCALE   the same for one tree only
+#                                  (the real client drains 2 s after every file, so a full-size
+#                                  mixed tree takes hours with real timing)
+#   QUILLET_SYNC_BENCH_TIMING=short|real|both   the client's waits (default both)
+#   QUILLET_SYNC_BENCH_WRAP="perf record -g -o /tmp/{}.perf --"   runs every QuilletClient under
+#                                  a profiler; {} becomes the tool and scenario
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD="${BUILD:-$ROOT/build-bench}"
+BIN="$BUILD/bin"
+MAKE_TREE="$BUILD/bench/sync_make_tree"
+SCALE="${QUILLET_SYNC_BENCH_SCALE:-1}"
+TIMINGS="${QUILLET_SYNC_BENCH_TIMING:-both}"
+[ "$TIMINGS" = both ] && TIMINGS="short real"
+
+for program in "$BIN/QuilletServer" "$BIN/QuilletClient" "$BIN/Hashwright" "$MAKE_TREE"; do
+    [ -x "$program" ] || { echo "bench/sync: $program is missing; build with -DQUILLET_BENCH=ON" >&2; exit 1; }
+done
+for tool in rsync /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "bench/sync: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+done
+
+MIXED_SCALE="${QUILLET_SYNC_BENCH_MIXED_SCALE:-$SCALE}"
+MANY_SCALE="${QUILLET_SYNC_BENCH_MANY_SCALE:-$SCALE}"
+scaled() { awk -v n="$1" -v s="$2" 'BEGIN { v = int(n * s + 0.5); print (v < 1 ? 1 : v) }'; }
+MIXED_FILES=$(scaled 5000 "$MIXED_SCALE")
+MIXED_BYTES=$(scaled 524288000 "$MIXED_SCALE")
+MANY_FILES=$(scaled 100000 "$MANY_SCALE")
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/quillet-syncbench.XXXXXX")"
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ "${KEEP:-0}" = 1 ]; then echo "bench/sync: work folder kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+# A port that nothing answers on (the kernel's ephemeral range stays clear of 20000-29999).
+free_port() {
+    local port
+    for _ in $(seq 200); do
+        port=$((20000 + RANDOM % 10000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+    done
+    echo "bench/sync: no free port found" >&2
+    exit 1
+}
+wait_listening() {
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return
+        sleep 0.1
+    done
+    echo "bench/sync: nothing listens on port $1" >&2
+    exit 1
+}
+
+RESULTS="$WORK/results"
+: >"$RESULTS"
+# measure NAME TOOL COMMAND...: wall seconds and peak resident memory (kB) of the command and
+# the children it waited for (GNU time reads them from wait4).
+measure() {
+    local name="$1" tool="$2"
+    shift 2
+    local tag="$tool-${name// /_}"
+    local log="$WORK/log-$tag.txt"
+    local arguments=()
+    for a in "$@"; do arguments+=("${a//\{\}/$tag}"); done
+    set -- "${arguments[@]}"
+    if ! /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
+        echo "bench/sync: '$name' with $tool failed; its output:" >&2
+        tail -n 30 "$log" >&2
+        exit 1
+    fi
+    local seconds kb user system
+    read -r seconds kb user system <"$WORK/time.txt"
+    printf '%s\t%s\t%s\t%s\n' "$name" "$tool" "$seconds" "$kb" >>"$RESULTS"
+    printf '  %-34s %-16s %8s s %8s MB   (cpu %s s user, %s s system)\n' "$name" "$tool" "$seconds" "$((kb / 1024))" "$user" "$system"
+}
+same_tree() {  # expected actual name
+    diff -r -q "$1" "$2" >/dev/null || { echo "bench/sync: $3: the trees differ" >&2; diff -r -q "$1" "$2" | head >&2; exit 1; }
+}
+
+echo "bench/sync: generating the trees in $WORK"
+MIXED_SUMMARY=$("$MAKE_TREE" mixed "$WORK/mixed" "$MIXED_FILES" "$MIXED_BYTES")
+"$MAKE_TREE" many "$WORK/many" "$MANY_FILES" >/dev/null
+CHANGED="g0/f0/n0.txt"
+
+# ---- rsync -------------------------------------------------------------------------------------
+RSYNC_PORT=$(free_port)
+mkdir -p "$WORK/rsync/module"
+cat >"$WORK/rsync/rsyncd.conf" <<CONF
+pid file = $WORK/rsync/rsyncd.pid
+log file = $WORK/rsync/rsyncd.log
+use chroot = no
+uid = $(id -u)
+gid = $(id -g)
+[bench]
+    path = $WORK/rsync/module
+    read only = false
+CONF
+rsync --daemon --no-detach --address=127.0.0.1 --port="$RSYNC_PORT" --config="$WORK/rsync/rsyncd.conf" &
+PIDS+=($!)
+wait_listening "$RSYNC_PORT"
+URL="rsync://127.0.0.1:$RSYNC_PORT/bench"
+
+echo "bench/sync: rsync daemon on port $RSYNC_PORT"
+measure "initial upload (mixed)" rsync rsync -az "$WORK/mixed/" "$URL/mixed/"
+same_tree "$WORK/mixed" "$WORK/rsync/module/mixed" "rsync upload"
+mkdir -p "$WORK/rsync/down"
+measure "download to empty (mixed)" rsync rsync -az "$URL/mixed/" "$WORK/rsync/down/"
+same_tree "$WORK/mixed" "$WORK/rsync/down" "rsync download"
+cp -a "$WORK/many" "$WORK/rsync/many-local"
+cp -a "$WORK/many" "$WORK/rsync/module/many"
+rsync -an "$WORK/rsync/many-local/" "$URL/many/" >/dev/null   # warm-up
+measure "no change (many)" rsync rsync -an "$WORK/rsync/many-local/" "$URL/many/"
+echo "changed by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
+measure "one changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
+cmp -s "$WORK/rsync/many-local/$CHANGED" "$WORK/rsync/module/many/$CHANGED" || { echo "bench/sync: rsync missed the change" >&2; exit 1; }
+rm -rf "$WORK/rsync/module" "$WORK/rsync/down" "$WORK/rsync/many-local"
+
+# ---- Quillet -----------------------------------------------------------------------------------
+GLOBAL_KEY="bench-global-key"
+PASSWORD="bench-password"
+stored_form() { printf '%s\n' "$1" | "$BIN/Hashwright" --stdin | sed -n 2p; }
+STORED_KEY=$(stored_form "$GLOBAL_KEY")
+STORED_PASSWORD=$(stored_form "$PASSWORD")
+
+write_client_config() {  # base root port name
+    mkdir -p "$1/Config" "$2"
+    cat >"$1/Config/QuilletClient.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<QuilletClient_Config>
+  <General>
+    <ClientName>$4</ClientName>
+    <GlobalKey>$STORED_KEY</GlobalKey>
+    <LogLevel>Info</LogLevel>
+    <ScanIntervallProjects>60</ScanIntervallProjects>
+    <ServerAddress>127.0.0.1</ServerAddress>
+    <ServerListenPort>$3</ServerListenPort>
+  </General>
+  <Project1>
+    <Projectname>Bench</Projectname>
+    <Rootpath>$2</Rootpath>
+    <Username>bench</Username>
+    <Userpassword>$STORED_PASSWORD</Userpassword>
+  </Project1>
+</QuilletClient_Config>
+XML
+}
+
+SERVER_PID=""
+start_server() {  # data-folder
+    local port
+    port=$(free_port)
+    printf '%s\n%s\n%s\n' "$GLOBAL_KEY" "$PASSWORD" "bench-remote-password" |
+        "$BIN/QuilletServer" init --data "$1" --project Bench --user bench --listen 127.0.0.1 --port "$port" >/dev/null
+    mkdir -p "$1/projects/Bench"
+    "$BIN/QuilletServer" --config "$1/QuilletServer.xml" >"$1.log" 2>&1 &
+    SERVER_PID=$!
+    PIDS+=("$SERVER_PID")
+    wait_listening "$port"
+    SERVER_PORT=$port
+}
+stop_server() {
+    kill -TERM "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+}
+server_peak() { awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$SERVER_PID/status"; }
+
+for timing in $TIMINGS; do
+    option=()
+    [ "$timing" = short ] && option=(--short-timing)
+    # shellcheck disable=SC2206
+    wrap=(${QUILLET_SYNC_BENCH_WRAP:-})
+    client=("${wrap[@]}" "$BIN/QuilletClient")
+    tool="quillet-$timing"
+    q="$WORK/quillet-$timing"
+    echo "bench/sync: Quillet with $timing timing"
+
+    start_server "$q/server-mixed"
+    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A
+    write_client_config "$q/b" "$q/b-root" "$SERVER_PORT" Bench-B
+    cp -a "$WORK/mixed/." "$q/a-root/"
+    measure "initial upload (mixed)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    same_tree "$WORK/mixed" "$q/server-mixed/projects/Bench" "Quillet upload"
+    measure "download to empty (mixed)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/b"
+    same_tree "$WORK/mixed" "$q/b-root" "Quillet download"
+    echo "  (server peak memory $(server_peak) MB)"
+    stop_server
+    rm -rf "$q/server-mixed" "$q/a" "$q/a-root" "$q/b" "$q/b-root"
+
+    # The 100 000-file tree starts out the same on both sides, as after a finished first sync.
+    start_server "$q/server-many"
+    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A
+    cp -a "$WORK/many/." "$q/a-root/"
+    cp -a "$WORK/many/." "$q/server-many/projects/Bench/"
+    measure "first no-change cycle (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    measure "no change (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    grep -q "preparing server XML result file" "$WORK/log-$tool-no_change_(many).txt" &&
+        echo "  (note: the no-change cycle fetched a server list; the total hashes differed)"
+    echo "changed by the benchmark" >>"$q/a-root/$CHANGED"
+    measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    echo "  (server peak memory $(server_peak) MB)"
+    stop_server
+    rm -rf "$q"
+done
+
+# ---- table -------------------------------------------------------------------------------------
+echo
+echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles"
+tools=(rsync)
+for timing in $TIMINGS; do tools+=("quillet-$timing"); done
+header="| scenario |"
+rule="|---|"
+for t in "${tools[@]}"; do header+=" $t s | $t MB |"; rule+="---:|---:|"; done
+echo "$header"
+echo "$rule"
+for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)"; do
+    row="| $name |"
+    for t in "${tools[@]}"; do
+        row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d |", $3, $4 / 1024; found = 1 }
+                                                  END { if (!found) printf " – | – |" }' "$RESULTS")
+    done
+    echo "$row"
+done
