@@ -142,9 +142,11 @@ void CMainDialog::ShowLogging() {
 
 void CMainDialog::PingServer() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The sync sessions' route: through the relay when it is on, and the address refresh before
+    // the second try.
     const protocol::PingResult result = protocol::PingServer(
         protocol::ProtocolContext{core_.State().shared, setup_.protocolTiming, setup_.messages, setup_.site}, &sink_,
-        nullptr);
+        core_.Route());
     QApplication::restoreOverrideCursor();
     (void)setup_.prompter.ShowMessage({Title(), result.boxText, ui::MessageButtons::Ok,
                                        result.ok ? ui::MessageIcon::Information : ui::MessageIcon::Error});

@@ -78,6 +78,8 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     return StartResult::Running;
 }
 
+protocol::ConnectRoute* ClientCore::Route() const { return relay_ ? &relay_->Route() : nullptr; }
+
 void ClientCore::OnTick() {
     if (timer_ && !shutDown_) timer_->Tick();
 }
@@ -111,7 +113,7 @@ void ClientCore::StartProjects() {
             protocol::ProtocolContext{state_.shared, setup_.protocolTiming, setup_.messages, setup_.site}, &setup_.sink);
         connection->projectRoot = record->rootFolder;
         connection->globalKey = state_.settings.installationKey;
-        connection->route = relay_ ? &relay_->Route() : nullptr;
+        connection->route = Route();
         if (!connection->ReplaceSocket()) {
             LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);
             setup_.shell.ShowBalloon(m[core_slot::kSocketInitFailed], kBalloonSeconds, BalloonIcon::Error);
@@ -200,7 +202,7 @@ void ClientCore::HandleRebuildSlot(int slot) {
                         SlotConnectionSettings{protocol::ProtocolContext{state_.shared, setup_.protocolTiming,
                                                                          setup_.messages, setup_.site},
                                                &setup_.sink, state_.settings.installationKey,
-                                               relay_ ? &relay_->Route() : nullptr});
+                                               Route()});
 }
 
 void ClientCore::CycleEnded(ProjectRecord& project, bool succeeded) {

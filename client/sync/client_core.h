@@ -24,6 +24,10 @@ namespace quillet::platform {
 class InstanceLock;
 }
 
+namespace quillet::protocol {
+class ConnectRoute;
+}
+
 namespace quillet::sync {
 
 class ClientRelay;
@@ -77,6 +81,9 @@ public:
 
     [[nodiscard]] const ClientState& State() const { return state_; }
     [[nodiscard]] ClientState& State() { return state_; }
+    // The way to the server that every connection of the process takes (relay branch and address
+    // refresh); null before Start. Valid until the core is destroyed.
+    [[nodiscard]] protocol::ConnectRoute* Route() const;
     [[nodiscard]] bool ProjectsStarted() const { return projectsStarted_; }
     [[nodiscard]] std::size_t StartedProjectCount() const { return threads_.size(); }
     // Projects whose first cycle has ended, and whether every cycle so far succeeded.

@@ -46,6 +46,7 @@ struct ClientOptions {
     bool withProject = true;
     bool trayAvailable = true;
     int port = -1;  // -1: the fixture's server
+    std::string relayIdentifier;  // not empty: ActivateRelayService with this identifier
 };
 
 class ShellFixture : public storage::test::ServerFixture {
@@ -88,6 +89,10 @@ protected:
         value("ServerAddress", "127.0.0.1");
         value("ShowBallonMessages", options.balloons ? "TRUE" : "FALSE");
         value("SetClientFolderIcon", "FALSE");
+        if (!options.relayIdentifier.empty()) {
+            value("ActivateRelayService", "TRUE");
+            value("RelayServiceIdentifier", options.relayIdentifier);
+        }
         text += "  </General>\n";
         if (options.withProject) {
             text += "  <Project1>\n";
