@@ -63,7 +63,8 @@ void ThrowAwayLateRest(BlockChannel& ch, Leftover left) {
         if (got < total) got += ch.socket.ReceiveTimed(rx + got, total - got, ch.headerTimeoutMs);
         if (got >= total && ReplyCheck(std::span<const std::uint8_t>(rx, total), total)) return;
     }
-    while (ch.socket.ReceiveTimed(rx, 1, ch.headerTimeoutMs) == 1 && !ch.socket.PeerHasClosed())
+    while (!ch.shutdown.IsSet() && ch.socket.ReceiveTimed(rx, 1, ch.headerTimeoutMs) == 1 &&
+           !ch.socket.PeerHasClosed())
         (void)ch.socket.ReceiveTimed(rx, ch.receive.size(), 0);
 }
 

@@ -29,20 +29,21 @@ TEST_F(ServerScanTest, ScanCommandsSendTheirFramesAndReadTheirAnswers) {
         std::uint8_t a, b;  // the reply data
         bool result;
         std::vector<std::string> logs;
+        LogLevel level;  // of the log line, when there is one
         int balloons;
     } cases[] = {
         {"rescan started", kRescan, {0xAA, 0x55, 0x15, 0x02, 0xCC, 0xAA, 0x8E}, 0x55, 0x33, true,
-         {"New scan started on server for project 'Alpha'"}, 0},
+         {"New scan started on server for project 'Alpha'"}, LogLevel::Information, 0},
         {"rescan refused", kRescan, {0xAA, 0x55, 0x15, 0x02, 0xCC, 0xAA, 0x8E}, 0xCC, 0xCC, false,
-         {"Server rescan failed for project 'Alpha'"}, 0},
-        {"rescan done", kRescanDone, {0xAA, 0x55, 0x16, 0x02, 0xCC, 0xAA, 0x8D}, 0xCC, 0xCC, true, {}, 0},
+         {"Server rescan failed for project 'Alpha'"}, LogLevel::Warning, 0},
+        {"rescan done", kRescanDone, {0xAA, 0x55, 0x16, 0x02, 0xCC, 0xAA, 0x8D}, 0xCC, 0xCC, true, {}, LogLevel::Information, 0},
         // Polled: "not yet" is silent.
         {"rescan not done", kRescanDone, {0xAA, 0x55, 0x16, 0x02, 0xCC, 0xAA, 0x8D}, 0x55, 0x33, false,
-         {}, 0},
+         {}, LogLevel::Information, 0},
         {"XML prepared", kPrepareXml, {0xAA, 0x55, 0x20, 0x00, 0xDF}, 0x55, 0x33, true,
-         {"preparing server XML result file"}, 0},
+         {"preparing server XML result file"}, LogLevel::Information, 0},
         {"XML not prepared", kPrepareXml, {0xAA, 0x55, 0x20, 0x00, 0xDF}, 0xCC, 0xCC, false,
-         {"preparing server XML result file failed!"}, 1},
+         {"preparing server XML result file failed!"}, LogLevel::Warning, 1},
     };
     for (const auto& k : cases) {
         test::RecordingSink local;
@@ -58,6 +59,8 @@ TEST_F(ServerScanTest, ScanCommandsSendTheirFramesAndReadTheirAnswers) {
         EXPECT_TRUE(peer.Notes().empty()) << k.name;
         EXPECT_EQ(peer.Received(), std::vector<Bytes>{k.request}) << k.name;
         EXPECT_EQ(local.Logs(), k.logs) << k.name;
+        for (const auto& p : local.All())
+            if (p.message == kWmLogLine) EXPECT_EQ(p.level, k.level) << k.name;
         EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.name;
     }
 }
