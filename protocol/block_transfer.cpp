@@ -35,23 +35,61 @@ void Warn(BlockChannel& ch, int slotNumber, const char* pattern, const std::stri
         ch.warn(FormatText(pattern, {ch.messages[slotNumber], kReceiveFile, extra}));
 }
 
+// Bytes a frame takes in all, from its 4 header bytes: a data block, the end frame, or a reply
+// of N data bytes.
+std::size_t FrameLength(const std::uint8_t* header) {
+    const std::size_t n = header[3];
+    if (header[2] == 0x31) return n != 0 ? kDownloadBlockSize : 5;
+    return n + 5;
+}
+
+// What a failed attempt left on the line.
+struct Leftover {
+    std::size_t got = 0;    // bytes of the current frame that arrived
+    bool whole = true;      // that frame arrived whole and passed the reply check
+};
+
+// After a failed attempt the answer may still be on its way: a block that came short goes on
+// arriving after the time-out, and asking again at once would take its remainder for the head of
+// the repeat. So the rest of the frame is awaited and thrown away first; when its length is not
+// known, every byte is thrown away until the line has been quiet for one block time-out.
+void ThrowAwayLateRest(BlockChannel& ch, Leftover left) {
+    if (left.whole) return;
+    std::uint8_t* rx = ch.receive.data();
+    std::size_t got = left.got;
+    if (got > 0 && got < 4) got += ch.socket.ReceiveTimed(rx + got, 4 - got, ch.headerTimeoutMs);
+    if (got >= 4 && rx[0] == 0xCC && rx[1] == 0x33) {
+        const std::size_t total = FrameLength(rx);
+        if (got < total) got += ch.socket.ReceiveTimed(rx + got, total - got, ch.headerTimeoutMs);
+        if (got >= total && ReplyCheck(std::span<const std::uint8_t>(rx, total), total)) return;
+    }
+    while (!ch.shutdown.IsSet() && ch.socket.ReceiveTimed(rx, 1, ch.headerTimeoutMs) == 1 &&
+           !ch.socket.PeerHasClosed())
+        (void)ch.socket.ReceiveTimed(rx, ch.receive.size(), 0);
+}
+
 // One attempt: the request, then headers until a block, the end or a failure.
-Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8_t>& data) {
+Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8_t>& data,
+                       Leftover& left) {
+    std::uint8_t* rx = ch.receive.data();
+    // Stale input, as before every request: one read that does not wait.
+    (void)ch.socket.ReceiveTimed(rx, ch.receive.size(), 0);
     const auto& request = repeat ? frames::kReceiveAgain : frames::kReceiveNext;
     if (!ch.socket.SendAll(request.data(), request.size())) {
         Warn(ch, slot::kUnableToSendCommand, "%s '%s'");
         return Attempt::Failed;
     }
-    std::uint8_t* rx = ch.receive.data();
     for (;;) {
-        if (ch.socket.ReceiveTimed(rx, 4, ch.headerTimeoutMs) < 4) {
+        left = Leftover{ch.socket.ReceiveTimed(rx, 4, ch.headerTimeoutMs), false};
+        if (left.got < 4) {
             Warn(ch, slot::kNoAnswerForCommand, "%s '%s'");
             return Attempt::Failed;
         }
         const std::uint8_t code = rx[2];
         const std::size_t n = rx[3];
-        const std::size_t more = code == 0x31 ? (n != 0 ? kDownloadBlockSize - 4 : 1) : n + 1;
-        if (ch.socket.ReceiveTimed(rx + 4, more, ch.headerTimeoutMs) < more) {
+        const std::size_t more = FrameLength(rx) - 4;
+        left.got += ch.socket.ReceiveTimed(rx + 4, more, ch.headerTimeoutMs);
+        if (left.got < 4 + more) {
             Warn(ch, slot::kNoAnswerForCommand, "%s '%s'");
             return Attempt::Failed;
         }
@@ -60,6 +98,7 @@ Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8
             Warn(ch, slot::kAnswerCorrupt, "%s '%s'!");
             return Attempt::Failed;
         }
+        left.whole = true;
         if (code == 0x30) {
             if (ch.shutdown.IsSet()) return Attempt::Abort;
             continue;  // still preparing: the next header comes without a new request
@@ -91,9 +130,11 @@ bool ReceiveBlock(BlockChannel& ch, std::span<const std::uint8_t>& data) {
     if (!ch.socket.IsConnected()) return false;
     bool repeat = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        Attempt r = ReceiveAttempt(ch, repeat, data);
+        Leftover left;
+        Attempt r = ReceiveAttempt(ch, repeat, data, left);
         if (r == Attempt::Ok) return true;
         if (r == Attempt::Abort) return false;
+        ThrowAwayLateRest(ch, left);
         repeat = true;
     }
     return false;

@@ -39,7 +39,8 @@ struct BlockChannel {
 };
 
 // One "Receive File" exchange with up to 3 attempts (a digest mismatch asks for the block again
-// with 0xCC). On success data is the block's file bytes inside channel.plain; empty data means
+// with 0xCC). Before asking again, whatever is left of a failed answer is awaited and thrown away,
+// so a late remainder is never read as the repeated block. On success data is the block's file bytes inside channel.plain; empty data means
 // the end of the file.
 [[nodiscard]] bool ReceiveBlock(BlockChannel& channel, std::span<const std::uint8_t>& data);
 

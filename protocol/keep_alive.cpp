@@ -62,9 +62,9 @@ bool EndLocalWork(ServerConnection& c) {
     // A pass that saw `wanted` still holds the lock; once we have had it, none can start.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.keepAliveIdleWaitMs);
+    const auto poll = std::chrono::milliseconds(timing.keepAliveIdlePollMs);
     while (!c.context.shared.shutdown.IsSet()) {
-        if (k.socketUse.try_lock_until(std::min(deadline, std::chrono::steady_clock::now() +
-                                                              std::chrono::milliseconds(100)))) {
+        if (k.socketUse.try_lock_until(std::min(deadline, std::chrono::steady_clock::now() + poll))) {
             k.socketUse.unlock();
             return true;
         }

@@ -18,7 +18,8 @@ struct Timing {
     int loginBackoffStepMs = 1000;        // ... plus 0 to 10 random steps
     int keepAliveTickMs = 1000;           // the keep-alive thread checks stop this often
     int keepAlivePassTicks = 6;           // ticks between two keep-alive passes
-    int keepAliveIdleWaitMs = 10000;      // worker's wait for the keep-alive thread to go idle
+    int keepAliveIdleWaitMs = 10000;      // worker's wait for the keep-alive thread to go idle ...
+    int keepAliveIdlePollMs = 100;        // ... looking at shutdown this often
     int keepAliveStopWaitMs = 5000;       // tear-down's wait for the keep-alive thread
     int pingTimeoutMs = 5000;             // "Ping" reply (doubled via the relay)
     int blockHeaderTimeoutMs = 5000;      // header of a download block (doubled via the relay)

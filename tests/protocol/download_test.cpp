@@ -133,6 +133,41 @@ TEST_F(DownloadTest, ADigestMismatchAsksForTheSameBlockAgain) {
     EXPECT_EQ(quillet::test::TempFolder::Read(root / "report.txt"), content);
 }
 
+TEST_F(DownloadTest, ABlockThatArrivesLateIsThrownAwayBeforeTheRepeat) {
+    // Where the server's block breaks off before its pause, longer than the block time-out: at
+    // once (all of it late), inside the header, after the header, inside the cipher area.
+    const std::size_t splits[] = {0, 2, 7, 30000};
+    const std::string content = "the quarterly report";
+    const Bytes zip = test::Packed(scratch, content);
+    const std::string digest = CMD5().HashBytes(content.data(), content.size());
+    const Bytes block = test::DownloadBlock(test::kSessionKey, zip);
+    for (const std::size_t split : splits) {
+        ScriptedPeer peer([&](PeerLink& link, ScriptedPeer& self) {
+            PrepareAndReady(link, self, digest);
+            self.Keep(link.ReadRequest());
+            link.Write(Bytes(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(split)));
+            PeerLink::Pause(timing.blockHeaderTimeoutMs * 3 / 2);
+            link.Write(Bytes(block.begin() + static_cast<std::ptrdiff_t>(split), block.end()));
+            self.Keep(link.ReadRequest());
+            link.Write(block);
+            self.Keep(link.ReadRequest());
+            link.Write(Bytes(kDownloadEnd.begin(), kDownloadEnd.end()));
+            // A late block read as the answer to the repeat would leave the client one answer
+            // behind, asking once more.
+            if (!link.Quiet(200)) self.Note("a request after the end of the file");
+        });
+        auto c = Connected(peer);
+        EXPECT_TRUE(DownloadFile(*c, "RootFolder", "report.txt", 20, kFileTime, 0, false))
+            << "split at " << split;
+        peer.Join();
+        EXPECT_TRUE(peer.Notes().empty()) << "split at " << split;
+        EXPECT_EQ(ReceiveRequests(peer), (std::vector<std::uint8_t>{0xAA, 0xCC, 0xAA}))
+            << "split at " << split;
+        EXPECT_EQ(quillet::test::TempFolder::Read(root / "report.txt"), content) << "split at " << split;
+        std::filesystem::remove(root / "report.txt");
+    }
+}
+
 struct FailedDownloadCase {
     const char* name;
     // The server's side after "ready".

@@ -44,19 +44,19 @@ protected:
         return std::string(body.begin() + counts + 1, body.end());
     }
 
-    // A slow server: it answers a "Receive File" request 350 ms after the client's latest one.
-    static void AnswerSlowly(PeerLink& link, ScriptedPeer& self, const Bytes& block) {
-        Bytes request = link.ReadRequest();
-        for (;;) {
-            PeerLink::Pause(350);
-            Bytes newer = link.ReadRequest(0);
-            if (newer.empty()) break;
-            if (newer[2] != 0x31) {  // the client gave up and logs out
+    // A slow server: it answers each "Receive File" request 350 ms after it came, `answers`
+    // times at most; a logout instead of a request means that the client gave up.
+    static void AnswerSlowly(PeerLink& link, ScriptedPeer& self, const Bytes& block, int answers) {
+        for (int i = 0; i < answers; ++i) {
+            Bytes request = link.ReadRequest();
+            if (request.size() < 4) return;
+            if (request[2] != 0x31) {
                 link.Write(test::Status(0x12, 0xCC, 0x33));
                 return self.Note("gave up");
             }
+            PeerLink::Pause(350);
+            link.Write(block);
         }
-        link.Write(block);
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(RemoteConnectionTest, ASlowBlockHeaderFailsEveryAttemptOfTheRemoteProgram
         link.Write(test::Status(0x24, 0x55, 0x33));
         link.ReadShortFrame();
         link.Write(test::FileReadyReply(std::string(32, 'a'), 0xAA));
-        AnswerSlowly(link, self, test::DownloadBlock(test::kSessionKey, logs));
+        AnswerSlowly(link, self, test::DownloadBlock(test::kSessionKey, logs), 4);
     });
     RemoteConnection remote = Remote();
     RemoteActionResult r = remote.ActionFetchLogs(Target(peer), "remote-pw", scratch.Path());
@@ -108,7 +108,7 @@ TEST_F(RemoteConnectionTest, ASlowBlockHeaderFailsEveryAttemptOfTheRemoteProgram
 TEST_F(RemoteConnectionTest, TheSameSlowHeaderIsInTimeForTheClient) {
     const Bytes data = {1, 2, 3};
     ScriptedPeer peer([&](PeerLink& link, ScriptedPeer& self) {
-        AnswerSlowly(link, self, test::DownloadBlock(test::kSessionKey, data));
+        AnswerSlowly(link, self, test::DownloadBlock(test::kSessionKey, data), 1);
     });
     auto c = Connected(peer);
     std::size_t count = 0;

@@ -204,6 +204,48 @@ TEST_F(SessionTest, ZeroSessionKeyIsABackupRefusalWithoutSessionKeyFailure) {
     EXPECT_EQ(sink.Count(kWmBalloonError), 0);
 }
 
+TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
+    // 21 bytes arrive either way; the checksum sits where N puts it. 17 points past the reply.
+    struct Case {
+        std::uint8_t n;
+        const char* log;
+    } cases[] = {
+        {0, "Network: failed to get Session Key"},
+        {15, "Network: failed to get Session Key"},
+        {17, "answer corrupt for command ID 'GetSessionKey'!"},
+    };
+    for (const auto& k : cases) {
+        test::RecordingSink local;
+        ScriptedPeer peer([&](PeerLink& link, ScriptedPeer& self) {
+            for (Bytes key = link.ReadShortFrame(); key.size() == 37; key = link.ReadShortFrame(300)) {
+                Bytes reply = test::SessionKeyReply(key, site, test::kSessionKey);
+                reply[3] = k.n;
+                if (4u + k.n < reply.size()) {
+                    reply[4 + k.n] = 0;
+                    for (std::size_t i = 0; i < 4u + k.n; ++i) reply[4 + k.n] ^= reply[i];
+                }
+                link.Write(reply);
+            }
+            if (!link.Quiet(100)) self.Note("a frame after the session key");
+        });
+        auto c = Connection(peer);
+        c->mainWindow = &local;
+        const std::array<std::uint8_t, 16> before = {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77,
+                                                     0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
+        c->sessionKey = before;
+        std::atomic<bool> active{true};
+        std::string hash;
+        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash)) << int(k.n);
+        peer.Join();
+        EXPECT_TRUE(peer.Notes().empty()) << int(k.n);
+        EXPECT_EQ(c->sessionKey, before) << int(k.n);
+        EXPECT_FALSE(c->backupRefused) << int(k.n);
+        EXPECT_FALSE(c->connected.load()) << int(k.n);
+        EXPECT_TRUE(local.Logged(k.log)) << int(k.n);
+        EXPECT_TRUE(local.Logged("unable to get a session key: Project 'Alpha'")) << int(k.n);
+    }
+}
+
 TEST_F(SessionTest, EmptyClientNameFailsWithoutConnecting) {
     ScriptedPeer peer([](PeerLink&, ScriptedPeer&) {}, 0);
     auto c = Connection(peer);
