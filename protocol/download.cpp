@@ -6,6 +6,7 @@
 #include "protocol/connection_log.h"
 #include "protocol/exchange_command.h"
 #include "protocol/keep_alive.h"
+#include "protocol/late_input.h"
 #include "protocol/message_slots.h"
 #include "protocol/reply_parsers.h"
 #include "protocol/sealed_request.h"
@@ -106,8 +107,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
             return false;
         ready = FileReadyForTX(c, first);
     }
-    while (c.socket->ReceiveTimed(c.receive.data(), kFrameBufferSize, t.lateInputDrainMs) > 0) {
-    }
+    DrainLateInput(c);
     const std::string base = shared.BaseFolder();
     (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
     const std::string zipPath = TempPath(base, tempName + ".zip");

@@ -99,6 +99,7 @@ public:
     std::array<std::uint8_t, 16> fileKey{};
     bool uploadFileOpen = false;
     std::int64_t uploadFilePosition = 0;  // bytes of the open upload file sent so far
+    std::uint64_t shortReceivesAtLastDrain = 0;  // the socket's ShortReceives() after the last drain
 
     KeepAliveRecord keepAlive;
 };

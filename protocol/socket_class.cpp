@@ -108,6 +108,7 @@ std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t co
     }
     lastReceiveMs_ =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (timeoutMs > 0 && collected < count) ++shortReceives_;
     return collected;
 }
 

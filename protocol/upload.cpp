@@ -4,6 +4,7 @@
 #include "protocol/connection_log.h"
 #include "protocol/download.h"
 #include "protocol/exchange_command.h"
+#include "protocol/late_input.h"
 #include "protocol/keep_alive.h"
 #include "protocol/message_slots.h"
 #include "protocol/sealed_request.h"
@@ -172,9 +173,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
                !ServerAvailable(c)) {
             shared.shutdown.WaitFor(t.serverAvailablePollMs);
         }
-        while (c.socket && c.socket->ReceiveTimed(c.receive.data(), kFrameBufferSize,
-                                                  t.lateInputDrainMs) > 0) {
-        }
+        DrainLateInput(c);
     }
     (void)CFileNeu::DeleteFileAt(zipPath);
     return result;

@@ -1,0 +1,21 @@
+#include "protocol/late_input.h"
+
+#include "protocol/frames.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/timing.h"
+
+namespace quillet::protocol {
+
+void DrainLateInput(ServerConnection& c) {
+    if (!c.socket) return;
+    CSocketClass& socket = *c.socket;
+    const bool mayBeLate = socket.ShortReceives() != c.shortReceivesAtLastDrain;
+    const int waitMs = mayBeLate ? c.context.timing.lateInputDrainMs : 0;
+    while (!c.context.shared.shutdown.IsSet() &&
+           socket.ReceiveTimed(c.receive.data(), kFrameBufferSize, waitMs) > 0) {
+    }
+    c.shortReceivesAtLastDrain = socket.ShortReceives();
+}
+
+}  // namespace quillet::protocol
