@@ -91,7 +91,8 @@ int RunHeadless(const ClientOptions& options) {
 
     SignalForwarder forwarder(*watch, sink);
     const auto tick = std::chrono::milliseconds(timings.core.tickMs);
-    auto nextTick = Clock::now() + tick;
+    // A one-shot run has no reason to wait for the first tick: nobody is looking at a window.
+    auto nextTick = once ? Clock::now() : Clock::now() + tick;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         if (std::optional<sync::ClientMessage> message = sink.WaitNext(static_cast<int>(left.count()))) {
