@@ -1,8 +1,13 @@
 #pragma once
 // CZipUtil: one file into a ZIP archive (Deflate, level 6) or one entry out of it. Holds no open
-// archive between calls; every failure is a false result.
+// archive between calls; every failure is a false result. Small files can also be packed and
+// unpacked wholly in memory, which spares the temporary files around a transfer.
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -18,6 +23,16 @@ public:
     // entry it does not hold, or an archive that is not one; a partial target is removed.
     bool ExtractFile(const std::string& archivePath, const std::string& entryName,
                      const std::string& targetPath);
+
+    // archive becomes a new archive holding data as its one entry entryName, as AddFile would
+    // write it (Deflate, level 6). false (and archive empty) for an empty name or a libzip failure.
+    static bool PackBytes(const std::string& entryName, std::span<const std::uint8_t> data,
+                          std::vector<std::uint8_t>& archive);
+    // The content of the entry entryName of an archive held in memory. false for bytes that are no
+    // archive, an entry it does not hold, an entry whose recorded size is above maxSize (nothing is
+    // allocated for it) and damaged data (a checksum mismatch included).
+    static bool ExtractBytes(std::span<const std::uint8_t> archive, const std::string& entryName,
+                             std::size_t maxSize, std::vector<std::uint8_t>& content);
 
 private:
     std::string archive_;

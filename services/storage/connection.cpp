@@ -23,13 +23,18 @@ ReadOutcome Connection::ReadExact(std::size_t at, std::size_t count, int timeout
     std::size_t got = 0;
     while (got < count) {
         if (stopping_) return ReadOutcome::Stopping;
+        // What has arrived is taken at once (the rest of a frame mostly has): only an empty socket
+        // is waited for.
+        const auto r = socket_.Receive(buffer_.data() + at + got, count - got);
+        if (r.kind == platform::IoResult::Kind::Done) {
+            got += r.count;
+            continue;
+        }
+        if (r.kind == platform::IoResult::Kind::PeerClosed || r.kind == platform::IoResult::Kind::Failed)
+            return ReadOutcome::Closed;
         const int left = MsLeft(deadline);
         if (left == 0) return ReadOutcome::Stalled;
-        if (!socket_.WaitReadable(std::min(left, kStopCheckMs))) continue;
-        const auto r = socket_.Receive(buffer_.data() + at + got, count - got);
-        if (r.kind == platform::IoResult::Kind::Done) got += r.count;
-        else if (r.kind == platform::IoResult::Kind::PeerClosed || r.kind == platform::IoResult::Kind::Failed)
-            return ReadOutcome::Closed;
+        (void)socket_.WaitReadable(std::min(left, kStopCheckMs));
     }
     return ReadOutcome::Frame;
 }

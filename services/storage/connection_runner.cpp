@@ -2,6 +2,7 @@
 
 #include "services/storage/command_table.h"
 #include "services/storage/commands.h"
+#include "services/storage/connection_temp_folder.h"
 
 #include <array>
 #include <cstdio>
@@ -44,9 +45,13 @@ void RefusalReply(CommandContext& c, std::uint8_t code, protocol::RequestKind ki
 }  // namespace
 
 void ServeConnection(ServerContext& server, platform::TcpSocket socket, const std::string& peer) {
+    // Declared before the session, so that it outlives the session's background job.
+    const ConnectionTempFolder temp(server.paths);
+    ServerContext own = server;
+    own.paths.connectionTemp = temp.Path();
     Connection link(std::move(socket), server.stopping);
     Session session;
-    CommandContext c{server, session, link, peer};
+    CommandContext c{own, session, link, peer};
     for (;;) {
         const ServerConfig config = server.config.Snapshot();
         const ReadOutcome outcome = link.ReadFrame(config.idleTimeoutSeconds * 1000, config.frameTimeoutSeconds * 1000);

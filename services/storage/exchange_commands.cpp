@@ -56,7 +56,7 @@ void OfferExchangeDownload(CommandContext& c, const std::string& path, const std
     // The job alone writes *d until it has ended; the connection reads it only afterwards.
     s.job.Start([paths, &site, &log, identifier, peer, path, fileKey, d] {
         PackedFile packed;
-        if (!PackForDownload(paths, path, packed)) return;
+        if (!PackForDownload(paths, path, PackInto::File, packed)) return;  // encrypted file to file
         const std::string name = NewExchangeName();
         const std::string encPath = paths.Temp() + "/" + name + ".zip.enc";
         CRijndael cipher;
@@ -141,7 +141,7 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         cipher.SetKey(r.fileKey.data(), 16, 16);
         cipher.DecryptFileToFile(encPath, zipPath);
         (void)platform::RemoveFile(encPath);
-        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, r.size, r.digest, r.time});
+        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time});
         state->stored = stored == StoreResult::Stored;
         if (state->stored) log.Write(LogLevel::Info, peer + ": stored " + what + " from the web exchange");
         else log.Write(LogLevel::Error, peer + ": package of " + what + " discarded");

@@ -8,6 +8,7 @@
 #include "shared/md5.h"
 #include "shared/zip_util.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -25,6 +26,93 @@ std::string DayName(int year, int month, int day) {
 bool SyncFile(const std::string& path) {
     platform::File f;
     return f.Open(path, platform::FileMode::ReadWrite) && f.Sync();
+}
+
+enum class SmallRead { Read, TooLarge, Failed };
+
+// The whole of a file of at most limit bytes, from one open.
+SmallRead ReadSmallFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes) {
+    platform::File f;
+    if (!f.Open(path, platform::FileMode::ReadShared)) return SmallRead::Failed;
+    const std::int64_t length = f.Length();
+    if (length < 0) return SmallRead::Failed;
+    if (static_cast<std::uint64_t>(length) > limit) return SmallRead::TooLarge;
+    // One byte more than the length shows a file that grew meanwhile; it is read on to its end.
+    bytes.resize(static_cast<std::size_t>(length) + 1);
+    std::size_t total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > limit) return SmallRead::TooLarge;
+            bytes.resize(std::min(limit + 1, total * 2));
+        }
+        const std::int64_t n = f.Read(bytes.data() + total, bytes.size() - total);
+        if (n < 0) return SmallRead::Failed;
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+    }
+    bytes.resize(total);
+    return SmallRead::Read;
+}
+
+// Unpacks an upload held in memory, checks it and writes it, synced, to a new file in tmp.
+StoreResult WriteUnpacked(const DataPaths& paths, const UploadedFile& upload, std::string& plain) {
+    std::vector<std::uint8_t> content;
+    if (upload.size < 0 ||
+        !CZipUtil::ExtractBytes(upload.receivedBytes, "transfer.dat", static_cast<std::size_t>(upload.size), content))
+        return StoreResult::Unpacked;
+    CMD5 md5;
+    if (static_cast<std::int64_t>(content.size()) != upload.size ||
+        md5.HashBytes(content.data(), content.size()) != upload.digest)
+        return StoreResult::DigestMismatch;
+    plain = NewTempPath(paths, ".dat");
+    platform::File f;
+    if (!f.Open(plain, platform::FileMode::CreateNew)) {
+        plain.clear();
+        return StoreResult::Failed;
+    }
+    if (!f.Write(content.data(), content.size()) || !f.Sync()) {
+        f.Close();
+        (void)platform::RemoveFile(plain);
+        plain.clear();
+        return StoreResult::Failed;
+    }
+    return StoreResult::Stored;
+}
+
+// Unpacks (up to the limit) the upload received into a file, checks it and syncs it; plain is
+// the file to store. receivedPath is removed.
+StoreResult UnpackReceivedFile(const DataPaths& paths, const UploadedFile& upload, std::string& plain) {
+    plain = upload.receivedPath;
+    if (upload.size <= kLargestPackedSize) {
+        plain = NewTempPath(paths, ".dat");
+        CZipUtil zip;
+        const bool extracted = zip.ExtractFile(upload.receivedPath, "transfer.dat", plain);
+        (void)platform::RemoveFile(upload.receivedPath);
+        if (!extracted) {
+            (void)platform::RemoveFile(plain);
+            plain.clear();
+            return StoreResult::Unpacked;
+        }
+    }
+    CMD5 md5;
+    StoreResult r = StoreResult::Stored;
+    if (CFileNeu::GetFileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
+        r = StoreResult::DigestMismatch;
+    else if (!SyncFile(plain))
+        r = StoreResult::Failed;
+    if (r != StoreResult::Stored) {
+        (void)platform::RemoveFile(plain);
+        plain.clear();
+    }
+    return r;
+}
+
+// Packs bytes read as the snapshot of a small file.
+bool PackInMemory(const std::vector<std::uint8_t>& content, PackedFile& out) {
+    CMD5 md5;
+    out.digest = md5.HashBytes(content.data(), content.size());
+    if (!CZipUtil::PackBytes("transfer.dat", content, out.zipBytes)) out.digest.clear();
+    return !out.digest.empty();
 }
 
 }  // namespace
@@ -76,26 +164,15 @@ void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                         const std::string& relativeFile, const std::string& target,
                         const UploadedFile& upload) {
-    std::string plain = upload.receivedPath;
-    if (upload.size <= kLargestPackedSize) {
-        plain = NewTempPath(paths, ".dat");
-        CZipUtil zip;
-        const bool extracted = zip.ExtractFile(upload.receivedPath, "transfer.dat", plain);
-        (void)platform::RemoveFile(upload.receivedPath);
-        if (!extracted) {
-            (void)platform::RemoveFile(plain);
-            return StoreResult::Unpacked;
-        }
-    }
+    std::string plain;
+    const StoreResult checked = upload.receivedPath.empty() ? WriteUnpacked(paths, upload, plain)
+                                                            : UnpackReceivedFile(paths, upload, plain);
+    if (checked != StoreResult::Stored) return checked;
     auto fail = [&](StoreResult r) {
         (void)platform::RemoveFile(plain);
         return r;
     };
-    CMD5 md5;
-    if (CFileNeu::GetFileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
-        return fail(StoreResult::DigestMismatch);
-    if (!SyncFile(plain) || !platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime)))
-        return fail(StoreResult::Failed);
+    if (!platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime))) return fail(StoreResult::Failed);
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
     // Another connection may store, delete or make a folder under the same name meanwhile: the
     // new file only takes a free name, so that whatever stood there has gone to the trash.
@@ -109,7 +186,13 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
     return fail(StoreResult::Failed);
 }
 
-bool PackForDownload(const DataPaths& paths, const std::string& source, PackedFile& out) {
+bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto into, PackedFile& out) {
+    if (into == PackInto::MemoryWhenSmall) {
+        std::vector<std::uint8_t> content;
+        const SmallRead read = ReadSmallFile(source, static_cast<std::size_t>(kHeldInMemorySize), content);
+        if (read == SmallRead::Failed) return false;
+        if (read == SmallRead::Read) return PackInMemory(content, out);
+    }
     const std::int64_t size = CFileNeu::GetFileLength(source);
     if (size < 0) return false;
     out.zipPath = NewTempPath(paths, ".zip");

@@ -7,7 +7,9 @@
 #include "services/storage/project_paths.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace quillet::storage {
 
@@ -16,6 +18,14 @@ inline constexpr std::int64_t kLargestPackedSize = 2147483647;
 // Files up to this size are stored and packed by the connection itself rather than by a job
 // beside it: it takes milliseconds, well within a client's wait for the answer.
 inline constexpr std::int64_t kStoreBeforeAnswerSize = 1024 * 1024;
+// Files up to this size are received, unpacked, checked and packed in memory: one read of the
+// original for a download, one write of the stored file for an upload, and no temporary files
+// between (file-system calls, not bytes, are what small files cost).
+inline constexpr std::int64_t kHeldInMemorySize = 256 * 1024;
+// The most packed bytes of such an upload that are held in memory; should a client send more, the
+// rest goes to a file in tmp as for any other upload. A packed file is never much larger than the
+// file itself.
+inline constexpr std::size_t kReceivedInMemoryLimit = kHeldInMemorySize + kHeldInMemorySize / 64 + 64 * 1024;
 
 // A fresh, unused path in DATA/tmp with the given extension.
 [[nodiscard]] std::string NewTempPath(const DataPaths& paths, const std::string& extension);
@@ -26,13 +36,14 @@ enum class StoreResult { Stored, Unpacked, DigestMismatch, Failed };
 
 struct UploadedFile {
     std::string receivedPath;  // the packed (or, above the limit, plain) bytes as they arrived
+    std::span<const std::uint8_t> receivedBytes;  // the packed bytes when receivedPath is empty
     std::int64_t size = 0;     // declared size of the file
     std::string digest;        // declared HashFile of the file
     std::int64_t windowsTime = 0;
 };
 
-// Unpacks and checks the upload, then places it at target (folders are created). The file that
-// stood there goes to the trash. receivedPath is removed in every case.
+// Unpacks and checks the upload, then places it at target (folders are created) after syncing
+// it. The file that stood there goes to the trash. receivedPath is removed in every case.
 [[nodiscard]] StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                                       const std::string& relativeFile, const std::string& target,
                                       const UploadedFile& upload);
@@ -44,11 +55,16 @@ struct UploadedFile {
 void PurgeTrash(const DataPaths& paths, const std::string& project, int days);
 
 struct PackedFile {
-    std::string zipPath;  // in DATA/tmp; the caller removes it
-    std::string digest;   // HashFile of the file as it was packed
+    std::string zipPath;                 // in DATA/tmp (the caller removes it); empty when in memory
+    std::vector<std::uint8_t> zipBytes;  // the archive, when it was packed in memory
+    std::string digest;                  // HashFile of the file as it was packed
 };
+enum class PackInto { File, MemoryWhenSmall };
 // Takes a snapshot of source and packs it as the one entry "transfer.dat" (files above the limit
-// are copied unpacked). false when the file cannot be read.
-[[nodiscard]] bool PackForDownload(const DataPaths& paths, const std::string& source, PackedFile& out);
+// are copied unpacked). With MemoryWhenSmall a file up to kHeldInMemorySize is read once and
+// packed in memory; the read is the snapshot. Either way digest and archive describe the same
+// bytes, even when the original is replaced meanwhile. false when the file cannot be read.
+[[nodiscard]] bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto into,
+                                   PackedFile& out);
 
 }  // namespace quillet::storage

@@ -12,10 +12,15 @@ namespace quillet::storage {
 
 struct DataPaths {
     std::string data;
+    // A connection's own folder for temporary files, inside SharedTemp(); empty outside a
+    // connection. See ConnectionTempFolder.
+    std::string connectionTemp = {};
     [[nodiscard]] std::string Projects() const { return data + "/projects"; }
     [[nodiscard]] std::string ProjectRoot(const std::string& project) const { return Projects() + "/" + project; }
     [[nodiscard]] std::string Trash(const std::string& project) const { return data + "/trash/" + project; }
-    [[nodiscard]] std::string Temp() const { return data + "/tmp"; }
+    [[nodiscard]] std::string SharedTemp() const { return data + "/tmp"; }
+    // Where temporary files go: the connection's own folder when there is one.
+    [[nodiscard]] std::string Temp() const { return connectionTemp.empty() ? SharedTemp() : connectionTemp; }
     [[nodiscard]] std::string Logs() const { return data + "/logs"; }
     [[nodiscard]] std::string Uploads() const { return data + "/config"; }
     [[nodiscard]] std::string BackupLock() const { return data + "/backup.lock"; }

@@ -26,8 +26,10 @@ struct UploadState {
     std::string target;        // final path
     std::string digest;        // HashFile of the whole file (project files)
     std::int64_t size = 0, windowsTime = 0;
-    std::string receivedPath;  // DATA/tmp file the blocks are appended to
+    std::string receivedPath;  // DATA/tmp file the blocks are appended to, unless in memory
     platform::File file;
+    bool inMemory = false;               // a small project file: the blocks gather in received
+    std::vector<std::uint8_t> received;
 };
 
 struct DownloadState {
@@ -36,6 +38,9 @@ struct DownloadState {
     std::string zipPath;      // DATA/tmp file sent block by block; removed at the end
     std::string digest;       // offered with "FileReadyForTX"
     platform::File file;
+    bool inMemory = false;              // a small file: the archive is zipBytes, not zipPath
+    std::vector<std::uint8_t> zipBytes;
+    std::size_t zipBytesSent = 0;
     std::vector<std::uint8_t> lastBlock;  // the last block sent, for a repeat request
     bool finished = false;
     std::string exchangeName;  // web-exchange route: the package is on the exchange under this name
@@ -57,6 +62,9 @@ struct Session {
     DownloadState download;
     ExchangeUploadState exchangeUpload;
     std::string listPath;  // this user's server list after the last rescan
+    // The plain side of the block being sealed or opened; kept, so that a transfer does not
+    // allocate (and fault in) 64 KB per block.
+    std::vector<std::uint8_t> blockPlain;
     // Results that background jobs hand back; read only after the job has ended.
     bool jobSucceeded = false;
     std::string jobDigest;

@@ -3,8 +3,9 @@
 #include "platform/file_system.h"
 #include "services/storage/commands.h"
 #include "services/storage/file_store.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
+
+#include <utility>
 
 namespace quillet::storage {
 
@@ -24,6 +25,9 @@ void EndSession(CommandContext& c) {
     s.download = DownloadState{};
     if (!s.listPath.empty()) (void)platform::RemoveFile(s.listPath);
     s.listPath.clear();
+    // Nothing of the session is left that lives in its temporary folder; a later session of the
+    // connection makes it anew.
+    if (!c.server.paths.connectionTemp.empty()) (void)platform::RemoveTree(c.server.paths.connectionTemp);
     if (s.holdsClientPlace) c.server.projects.ReleaseClient();
     s.holdsClientPlace = false;
     s.stage = Stage::Fresh;
@@ -53,16 +57,18 @@ void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacke
             return;
         }
         PackedFile packed;
-        if (PackForDownload(paths, path, packed)) {
+        if (PackForDownload(paths, path, PackInto::MemoryWhenSmall, packed)) {
             d->zipPath = packed.zipPath;
+            d->inMemory = packed.zipPath.empty();
+            d->zipBytes = std::move(packed.zipBytes);
             d->digest = packed.digest;
             d->ready = true;
         }
     };
     // A small file is packed here, before the next request is read: quicker than a thread, and
     // its first "FileReadyForTX" finds it ready.
-    const std::int64_t size = CFileNeu::GetFileLength(path);
-    if (size >= 0 && size <= kStoreBeforeAnswerSize) {
+    const auto status = platform::StatusOf(path);
+    if (status && status->size <= kStoreBeforeAnswerSize) {
         prepare();
         return;
     }

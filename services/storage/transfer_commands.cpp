@@ -11,6 +11,7 @@
 #include "services/storage/server_config.h"
 #include "shared/md5.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -42,7 +43,7 @@ std::int64_t UploadLimit(const UploadState& u) {
 bool StoreAndLog(const ServerContext& server, const std::string& project, const std::string& peer,
                  const UploadState& u) {
     const StoreResult r = StoreUpload(server.paths, project, u.relative, u.target,
-                                      {u.receivedPath, u.size, u.digest, u.windowsTime});
+                                      {u.receivedPath, u.received, u.size, u.digest, u.windowsTime});
     const std::string what = "'" + u.folder + "\\" + u.name + "' in project '" + project + "'";
     if (r == StoreResult::Stored) server.log.Write(LogLevel::Info, peer + ": stored " + what);
     else server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
@@ -50,6 +51,33 @@ bool StoreAndLog(const ServerContext& server, const std::string& project, const 
                                                 : r == StoreResult::Unpacked ? "cannot unpack"
                                                                              : "cannot write"));
     return r == StoreResult::Stored;
+}
+
+// Appends the data of an upload block, in memory while the upload is a small one.
+bool AppendReceived(const DataPaths& paths, UploadState& u, std::span<const std::uint8_t> data) {
+    const std::int64_t length = u.inMemory ? static_cast<std::int64_t>(u.received.size()) : u.file.Length();
+    if (length < 0 || length + static_cast<std::int64_t>(data.size()) > UploadLimit(u)) return false;
+    if (u.inMemory && u.received.size() + data.size() > kReceivedInMemoryLimit) {
+        // More than a packed small file can be: from here on it goes to a file like larger uploads.
+        u.receivedPath = NewTempPath(paths, ".part");
+        if (!u.file.Open(u.receivedPath, platform::FileMode::CreateNew) ||
+            !u.file.Write(u.received.data(), u.received.size()))
+            return false;
+        u.inMemory = false;
+        u.received = std::vector<std::uint8_t>{};
+    }
+    if (!u.inMemory) return u.file.Write(data.data(), data.size());
+    u.received.insert(u.received.end(), data.begin(), data.end());
+    return true;
+}
+
+// The next bytes of the prepared download: the count (0 at the end) or -1 on a read error.
+std::int64_t ReadPrepared(DownloadState& d, std::uint8_t* out, std::size_t count) {
+    if (!d.inMemory) return d.file.Read(out, count);
+    const std::size_t n = std::min(count, d.zipBytes.size() - d.zipBytesSent);
+    std::memcpy(out, d.zipBytes.data() + d.zipBytesSent, n);
+    d.zipBytesSent += n;
+    return static_cast<std::int64_t>(n);
 }
 
 void FinishDownload(Session& s, const DataPaths& paths) {
@@ -125,20 +153,24 @@ void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
         (void)c.link.Send(s.download.lastBlock);
         return;
     }
-    if (!s.download.file.IsOpen() && !s.download.file.Open(s.download.zipPath, platform::FileMode::ReadShared)) {
+    if (!s.download.inMemory && !s.download.file.IsOpen() &&
+        !s.download.file.Open(s.download.zipPath, platform::FileMode::ReadShared)) {
         c.Log(LogLevel::Error, "cannot open the prepared file");
         FinishDownload(s, c.server.paths);
         (void)c.link.Send(protocol::kDownloadEnd);
         return;
     }
-    std::vector<std::uint8_t> plain(protocol::kChunkAreaSize + 1);
-    const auto n = s.download.file.Read(plain.data() + 1, protocol::kChunkDataMax);
+    std::vector<std::uint8_t>& plain = s.blockPlain;
+    plain.resize(protocol::kChunkAreaSize + 1);
+    const auto n = ReadPrepared(s.download, plain.data() + 1, protocol::kChunkDataMax);
     if (n <= 0) {
         if (n < 0) c.Log(LogLevel::Error, "read error in the prepared file");
         FinishDownload(s, c.server.paths);
         (void)c.link.Send(protocol::kDownloadEnd);
         return;
     }
+    // The area past the data is sealed too: it holds zeros, not what an earlier block left.
+    std::fill(plain.begin() + 1 + n, plain.end(), std::uint8_t{0});
     std::vector<std::uint8_t>& block = s.download.lastBlock;
     block.assign(protocol::kDownloadBlockSize, 0);
     CMD5 md5;
@@ -198,8 +230,9 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
     u.digest = request->digest;
     u.size = request->size;
     u.windowsTime = request->time;
-    u.receivedPath = NewTempPath(c.server.paths, ".part");
-    if (!u.file.Open(u.receivedPath, platform::FileMode::CreateNew)) {
+    u.inMemory = u.size >= 0 && u.size <= kHeldInMemorySize;
+    if (!u.inMemory) u.receivedPath = NewTempPath(c.server.paths, ".part");
+    if (!u.inMemory && !u.file.Open(u.receivedPath, platform::FileMode::CreateNew)) {
         c.Log(LogLevel::Error, "cannot create a temporary file in '" + c.server.paths.Temp() + "'");
         u = UploadState{};
         (void)c.Status(0x32, kFailed, kFailed);
@@ -227,6 +260,7 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         // are unpacked and stored beside the connection; "ServerAvailable" answers busy till then.
         if (u.kind == UploadKind::ProjectFile && u.size <= kStoreBeforeAnswerSize) {
             const bool stored = StoreAndLog(c.server, c.session.project, c.peer, u);
+            u.received = std::vector<std::uint8_t>{};
             (void)c.Status(0x33, stored ? kOk0 : kFailed, stored ? kOk1 : kFailed);
             return;
         }
@@ -241,16 +275,15 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         });
         return;
     }
-    std::vector<std::uint8_t> plain(protocol::kChunkAreaSize + 1);
+    std::vector<std::uint8_t>& plain = c.session.blockPlain;
+    plain.resize(protocol::kChunkAreaSize + 1);
     CMD5 md5;
     const protocol::OpenedBlock opened = protocol::OpenUploadBlock(c.session.cipher, md5, f.payload, plain);
     if (opened.status != protocol::BlockStatus::Ok) {
         (void)c.Status(0x33, 0x00, 0x00);  // damaged on the way: send it again
         return;
     }
-    const std::size_t count = opened.data.size();
-    const std::int64_t length = u.file.Length();
-    if (length < 0 || length + static_cast<std::int64_t>(count) > UploadLimit(u) || !u.file.Write(opened.data.data(), count)) {
+    if (!AppendReceived(c.server.paths, u, opened.data)) {
         c.Log(LogLevel::Error, "upload of '" + u.folder + "\\" + u.name + "' stopped: too large or cannot write");
         u.file.Close();
         (void)platform::RemoveFile(u.receivedPath);

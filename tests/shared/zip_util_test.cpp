@@ -264,5 +264,92 @@ TEST(ZipUtilTest, EntryNamesAreStoredAsGiven) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/../escape.dat"));
 }
 
+// ---- archives held in memory ----
+
+std::vector<std::uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::string TextOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST(ZipUtilTest, PackBytesWritesTheArchiveThatAddFileWouldAndBothFormsReadIt) {
+    struct Case {
+        const char* label;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"16 KiB text", TextBytes(16 * 1024)},
+        {"256 KiB random", RandomBytes(256 * 1024, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TempFolder dir;
+        std::vector<std::uint8_t> archive;
+        ASSERT_TRUE(CZipUtil::PackBytes("transfer.dat", BytesOf(c.content), archive));
+        // An ordinary ZIP file: libzip and ExtractFile read it from disk.
+        const std::string archivePath = dir.Write("a.zip", TextOf(archive));
+        std::vector<EntryInfo> entries = EntriesOf(archivePath);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "transfer.dat");
+        EXPECT_EQ(entries[0].size, c.content.size());
+        EXPECT_EQ(entries[0].method, ZIP_CM_DEFLATE);
+        EXPECT_EQ(DeflateLevelBitsOfFirstEntry(archivePath), 0);
+        CZipUtil zip;
+        ASSERT_TRUE(zip.ExtractFile(archivePath, "transfer.dat", dir / "copy.bin"));
+        EXPECT_TRUE(test::TempFolder::Read(dir / "copy.bin") == c.content);
+        // And an archive that AddFile wrote comes out of memory byte for byte.
+        ASSERT_TRUE(zip.SetArchive(dir / "b.zip"));
+        ASSERT_TRUE(zip.AddFile("transfer.dat", dir.Write("source.bin", c.content)));
+        std::vector<std::uint8_t> content;
+        ASSERT_TRUE(CZipUtil::ExtractBytes(BytesOf(test::TempFolder::Read(dir / "b.zip")), "transfer.dat",
+                                           c.content.size(), content));
+        EXPECT_TRUE(TextOf(content) == c.content);
+    }
+}
+
+TEST(ZipUtilTest, PackBytesCompressesText) {
+    const std::string content = TextBytes(256 * 1024);
+    std::vector<std::uint8_t> archive;
+    ASSERT_TRUE(CZipUtil::PackBytes("transfer.dat", BytesOf(content), archive));
+    EXPECT_LT(archive.size(), content.size() / 5);
+}
+
+TEST(ZipUtilTest, PackBytesWithoutAnEntryNameFails) {
+    std::vector<std::uint8_t> archive{1, 2, 3};
+    EXPECT_FALSE(CZipUtil::PackBytes("", BytesOf("data"), archive));
+    EXPECT_TRUE(archive.empty());
+}
+
+TEST(ZipUtilTest, ExtractBytesRefusesWhatItCannotTrust) {
+    const std::string content = TextBytes(20000);
+    std::vector<std::uint8_t> good;
+    ASSERT_TRUE(CZipUtil::PackBytes("transfer.dat", BytesOf(content), good));
+    // A byte in the middle of the compressed data changed: the data or its checksum fails.
+    std::vector<std::uint8_t> damaged = good;
+    damaged[30 + 12 + damaged.size() / 8] ^= 0x55;
+    std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> archive;
+        const char* entry;
+        std::size_t maxSize;
+    } cases[] = {
+        {"no bytes", {}, "transfer.dat", 1 << 20},
+        {"not an archive", BytesOf(RandomBytes(4000, 3)), "transfer.dat", 1 << 20},
+        {"an entry it does not hold", good, "other.dat", 1 << 20},
+        {"no entry name", good, "", 1 << 20},
+        {"an entry above the size allowed", good, "transfer.dat", content.size() - 1},
+        {"damaged data", damaged, "transfer.dat", 1 << 20},
+        {"cut in half", truncated, "transfer.dat", 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::uint8_t> out{9};
+        EXPECT_FALSE(CZipUtil::ExtractBytes(c.archive, c.entry, c.maxSize, out));
+        EXPECT_TRUE(out.empty());
+    }
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(CZipUtil::ExtractBytes(good, "transfer.dat", content.size(), out));
+    EXPECT_TRUE(TextOf(out) == content);
+}
+
 }  // namespace
 }  // namespace quillet

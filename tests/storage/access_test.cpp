@@ -125,7 +125,7 @@ TEST_F(StorageAccessTest, AFolderThatAppearsUnderTheUploadNameIsNotReplaced) {
         r = protocol::SendBlock(*c, "Docs", "report", zipPath, sent);
     EXPECT_EQ(r, protocol::SendBlockResult::Failed);
     EXPECT_EQ(ReadFile(ServerRoot() + "/Docs/report/inside.txt"), "inside");
-    EXPECT_TRUE(platform::ListFolder(data / "tmp").empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
 }
 
 // Two connections of one project store the same file at once: every version that was answered

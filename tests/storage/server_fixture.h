@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace quillet::storage::test {
 
@@ -146,6 +147,14 @@ protected:
     }
 
     std::string ServerRoot() const { return data / ("projects/" + kProject); }
+    // The files anywhere below DATA/tmp (the folders of open connections aside).
+    std::vector<std::string> TempFilesLeft() const {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(data / "tmp", error))
+            if (!e.is_directory()) files.push_back(e.path().string());
+        return files;
+    }
     static void WriteFile(const std::string& path, const std::string& content) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << content;

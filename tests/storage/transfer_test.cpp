@@ -31,7 +31,6 @@ protected:
         WriteFile(path, content);
         return protocol::UploadFile(c, folder, name, kWindowsTime, static_cast<std::int64_t>(content.size()), 0);
     }
-    std::vector<std::string> TempLeftovers() { return platform::ListFolder(data / "tmp"); }
 };
 
 struct RoundTrip {
@@ -63,7 +62,7 @@ TEST_F(StorageTransferTest, UploadAndDownloadAreByteExactWithTheirTimes) {
         EXPECT_EQ(ReadFile(local), content);
         EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
     }
-    EXPECT_TRUE(TempLeftovers().empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
 }
 
 TEST_F(StorageTransferTest, AReplacedFileGoesToTheTrash) {
@@ -159,7 +158,7 @@ TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadS
     }
     WaitForIdleServer();
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.bin"));
-    EXPECT_TRUE(TempLeftovers().empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
     auto d = LoggedIn();
     EXPECT_EQ(protocol::UploadFile(*d, "RootFolder", "big.bin", kWindowsTime, 300000, 0), protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/big.bin"), content);
@@ -193,7 +192,7 @@ TEST_F(StorageTransferTest, TheServerIsAvailableAgainAsSoonAsAnUploadEnds) {
         EXPECT_TRUE(protocol::ServerAvailable(*c));
         EXPECT_TRUE(ReadFile(ServerRoot() + "/" + k.name) == content);  // no megabyte dump on failure
     }
-    EXPECT_TRUE(TempLeftovers().empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
 }
 
 TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed) {
@@ -212,7 +211,7 @@ TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed)
     // Not reported as stored, and nothing under the real name or left in tmp.
     EXPECT_EQ(r, protocol::SendBlockResult::Failed);
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/claimed.bin"));
-    EXPECT_TRUE(TempLeftovers().empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
     // The session goes on: the true file is taken.
     EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "claimed.bin", kWindowsTime, 20000, 0), protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/claimed.bin"), content);
@@ -239,7 +238,7 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     for (int i = 0; i < 600 && !available; ++i) available = protocol::ServerAvailable(*c);
     ASSERT_TRUE(available);
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/large.bin"));
-    EXPECT_TRUE(TempLeftovers().empty());
+    EXPECT_TRUE(TempFilesLeft().empty());
     ASSERT_TRUE(protocol::RescanServer(*c));
     bool done = false;
     for (int i = 0; i < 500 && !done; ++i) done = protocol::RescanServerDone(*c);
