@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -87,9 +88,18 @@ protected:
     }
     ~SyncFixture() override { StopServer(); }
 
+    // A port for a child program to listen on. Taken below the kernel's ephemeral range (32768 and
+    // up), which every outgoing connection of the parallel tests draws from: a port the kernel hands
+    // out could be taken by one of them before the child binds it.
     static std::uint16_t FreePort() {
-        platform::TcpListener listener;
-        return listener.Listen("127.0.0.1", 0) ? listener.Port() : 0;
+        static std::mt19937 pick(std::random_device{}());
+        std::uniform_int_distribution<int> range(20000, 32000);
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const auto candidate = static_cast<std::uint16_t>(range(pick));
+            platform::TcpListener listener;
+            if (listener.Listen("127.0.0.1", candidate)) return candidate;
+        }
+        return 0;
     }
 
     virtual storage::ServerConfig ServerSettings() {
