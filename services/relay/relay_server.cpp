@@ -92,47 +92,23 @@ bool RelayServer::Start(std::string& error) {
 void RelayServer::Stop() {
     if (stopping_.exchange(true)) return;
     acceptThread_.Join();
-    Reap(true);
+    workers_.JoinAll();
     listener_.Close();
-}
-
-void RelayServer::Reap(bool all) {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (all || (*it)->finished) {
-            (*it)->thread.Join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void RelayServer::AcceptLoop() {
     while (!stopping_) {
         auto socket = listener_.Accept(kAcceptPollMs);
-        Reap(false);
+        workers_.Reap();
         if (!socket) continue;
-        if (active_ >= config_.maxSessions) {
+        if (workers_.Active() >= config_.maxSessions) {
             log_.Write("connection refused: " + std::to_string(config_.maxSessions) + " sessions open");
             continue;
         }
-        auto worker = std::make_unique<Worker>();
-        Worker* w = worker.get();
         auto shared = std::make_shared<platform::TcpSocket>(std::move(*socket));
         const unsigned long number = ++count_;
-        ++active_;
-        if (!w->thread.Start(
-                [this, w, shared, number] {
-                    Serve(std::move(*shared), number);
-                    --active_;
-                    w->finished = true;
-                },
-                kSessionStack)) {
-            --active_;
+        if (!workers_.Start([this, shared, number] { Serve(std::move(*shared), number); }, kSessionStack))
             log_.Write("cannot start a thread for a new connection");
-            continue;
-        }
-        workers_.push_back(std::move(worker));
     }
 }
 

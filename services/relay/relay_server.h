@@ -5,6 +5,7 @@
 // static table) and forwards both ways. A session that stalls holds only its own thread.
 
 #include "platform/small_thread.h"
+#include "platform/worker_threads.h"
 #include "platform/socket.h"
 #include "services/relay/relay_config.h"
 #include "services/relay/relay_log.h"
@@ -12,7 +13,6 @@
 #include "shared/rijndael.h"
 
 #include <atomic>
-#include <list>
 #include <memory>
 #include <string>
 
@@ -34,18 +34,13 @@ public:
     [[nodiscard]] bool Start(std::string& error);
     [[nodiscard]] std::uint16_t Port() const { return listener_.Port(); }
     void Stop();
-    [[nodiscard]] int ActiveSessions() const { return active_.load(); }
+    [[nodiscard]] int ActiveSessions() const { return workers_.Active(); }
     [[nodiscard]] std::size_t WaitingServers(const std::string& identifier) const {
         return registry_.Waiting(identifier);
     }
 
 private:
-    struct Worker {
-        platform::SmallThread thread;
-        std::atomic<bool> finished{false};
-    };
     void AcceptLoop();
-    void Reap(bool all);
     void Serve(platform::TcpSocket socket, unsigned long number);
     void Relay(platform::TcpSocket client, const std::string& identifier, const std::string& who);
     [[nodiscard]] std::optional<platform::TcpSocket> FindServer(const std::string& identifier,
@@ -56,11 +51,10 @@ private:
     CRijndael relayCipher_;  // keyed once; only decrypts afterwards, from any thread
     ServerRegistry registry_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> active_{0};
     unsigned long count_ = 0;  // accept thread only
     platform::TcpListener listener_;
     platform::SmallThread acceptThread_;
-    std::list<std::unique_ptr<Worker>> workers_;  // accept thread only, and Stop after it ended
+    platform::WorkerThreads workers_;
 };
 
 }  // namespace quillet::relay

@@ -62,26 +62,14 @@ void StorageServer::Stop() {
     if (stopping_.exchange(true)) return;
     if (relayLink_) relayLink_->Stop();
     acceptThread_.Join();
-    Reap(true);
+    workers_.JoinAll();
     listener_.Close();
-}
-
-void StorageServer::Reap(bool all) {
-    std::lock_guard<std::mutex> lock(workersMutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (all || (*it)->finished) {
-            (*it)->thread.Join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void StorageServer::AcceptLoop() {
     while (!stopping_) {
         auto socket = listener_.Accept(kAcceptPollMs);
-        Reap(false);
+        workers_.Reap();
         if (!socket) continue;
         StartWorker(std::move(*socket), "");
     }
@@ -90,29 +78,15 @@ void StorageServer::AcceptLoop() {
 void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how) {
     const ServerConfig config = config_.Snapshot();
     // Connections that never log in must not exhaust the machine's threads.
-    if (active_ >= config.maxClients * 4 + 16) {
+    if (workers_.Active() >= config.maxClients * 4 + 16) {
         log_.Write(LogLevel::Warning, "connection refused: too many open connections");
         return;
     }
-    std::lock_guard<std::mutex> lock(workersMutex_);
-    auto worker = std::make_unique<Worker>();
-    Worker* w = worker.get();
     auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
     const std::string peer = how + "connection " + std::to_string(++connectionCount_);
-    ++active_;
-    const bool started = w->thread.Start(
-        [this, w, shared, peer] {
-            ServeConnection(context_, std::move(*shared), peer);
-            --active_;
-            w->finished = true;
-        },
-        kConnectionStack);
-    if (!started) {
-        --active_;
+    if (!workers_.Start([this, shared, peer] { ServeConnection(context_, std::move(*shared), peer); },
+                        kConnectionStack))
         log_.Write(LogLevel::Error, "cannot start a thread for a new connection");
-        return;
-    }
-    workers_.push_back(std::move(worker));
 }
 
 }  // namespace quillet::storage

@@ -3,14 +3,13 @@
 // with a small stack, until Stop.
 
 #include "platform/small_thread.h"
+#include "platform/worker_threads.h"
 #include "platform/socket.h"
 #include "services/storage/relay_link.h"
 #include "services/storage/server_context.h"
 
 #include <atomic>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -31,17 +30,12 @@ public:
     // Ends the accept loop and every connection (within a fraction of a second each).
     void Stop();
     // Number of connections being served.
-    [[nodiscard]] int ActiveConnections() const { return active_.load(); }
+    [[nodiscard]] int ActiveConnections() const { return workers_.Active(); }
     // Connections registered and waiting at the relay (0 without a relay).
     [[nodiscard]] int RelayConnectionsWaiting() const { return relayLink_ ? relayLink_->Waiting() : 0; }
 
 private:
-    struct Worker {
-        platform::SmallThread thread;
-        std::atomic<bool> finished{false};
-    };
     void AcceptLoop();
-    void Reap(bool all);
     // Serves socket on a thread of its own (accepted here or paired by the relay).
     void StartWorker(platform::TcpSocket socket, const std::string& how);
 
@@ -49,13 +43,11 @@ private:
     ServerLog& log_;
     ProjectRegistry projects_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> active_{0};
-    std::mutex workersMutex_;  // guards workers_ and connectionCount_ (accept and relay threads)
-    unsigned long connectionCount_ = 0;  // names connections in the log
+    std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
     ServerContext context_;
     platform::TcpListener listener_;
     platform::SmallThread acceptThread_;
-    std::list<std::unique_ptr<Worker>> workers_;
+    platform::WorkerThreads workers_;  // accept and relay threads start them
     std::unique_ptr<RelayLink> relayLink_;  // when the configuration names a relay
 };
 
