@@ -14,27 +14,6 @@ void QueuedMessageSink::Post(ClientMessage message) {
     arrived_.notify_one();
 }
 
-void QueuedMessageSink::PostLogLine(protocol::LogRecord record) {
-    Post(ClientMessage{protocol::kWmLogLine, std::move(record), {}, nullptr, -1});
-}
-void QueuedMessageSink::PostRecreateSocket(ProjectRecord* project) {
-    Post(ClientMessage{protocol::kWmRecreateSocket, {}, {}, project, -1});
-}
-void QueuedMessageSink::PostStorePassword(ProjectRecord* project) {
-    Post(ClientMessage{protocol::kWmStorePassword, {}, {}, project, -1});
-}
-void QueuedMessageSink::PostBalloonInfo(std::string text) {
-    Post(ClientMessage{protocol::kWmBalloonInfo, {}, std::move(text), nullptr, -1});
-}
-void QueuedMessageSink::PostBalloonError(std::string text) {
-    Post(ClientMessage{protocol::kWmBalloonError, {}, std::move(text), nullptr, -1});
-}
-void QueuedMessageSink::PostPasswordChanged() { Post(ClientMessage{protocol::kWmPasswordChanged, {}, {}, nullptr, -1}); }
-void QueuedMessageSink::PostUserLogLine(protocol::LogRecord record) {
-    Post(ClientMessage{kWmUserLogLine, std::move(record), {}, nullptr, -1});
-}
-void QueuedMessageSink::PostRebuildSlot(int slot) { Post(ClientMessage{kWmRebuildSlot, {}, {}, nullptr, slot}); }
-
 std::optional<ClientMessage> QueuedMessageSink::WaitNext(int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),

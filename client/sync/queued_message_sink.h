@@ -3,7 +3,7 @@
 // tests). Worker threads post; the loop's thread takes the messages in order and hands each to
 // the core with DispatchMessage.
 
-#include "client/sync/client_message_sink.h"
+#include "client/sync/client_message_poster.h"
 
 #include <condition_variable>
 #include <deque>
@@ -15,26 +15,11 @@ namespace quillet::sync {
 
 class ClientCore;
 
-struct ClientMessage {
-    int number = 0;  // the window message number (42770 ...), or a number of the loop's own
-    protocol::LogRecord record;       // 42770, 42771
-    std::string text;                 // 42774, 42775
-    ProjectRecord* project = nullptr; // 42772, 42773
-    int slot = -1;                    // 42777
-};
 
-class QueuedMessageSink final : public ClientMessageSink {
+class QueuedMessageSink final : public ClientMessagePoster {
 public:
-    void PostLogLine(protocol::LogRecord record) override;
-    void PostRecreateSocket(ProjectRecord* project) override;
-    void PostStorePassword(ProjectRecord* project) override;
-    void PostBalloonInfo(std::string text) override;
-    void PostBalloonError(std::string text) override;
-    void PostPasswordChanged() override;
-    void PostUserLogLine(protocol::LogRecord record) override;
-    void PostRebuildSlot(int slot) override;
-    // A message of the loop's own (any thread).
-    void Post(ClientMessage message);
+    // Also for messages of the loop's own (any thread).
+    void Post(ClientMessage message) override;
 
     // The next message, waiting up to timeoutMs for one.
     [[nodiscard]] std::optional<ClientMessage> WaitNext(int timeoutMs);
