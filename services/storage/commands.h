@@ -87,5 +87,10 @@ void EndSession(CommandContext& c);
 // Offers a file for download: packs it in the background; "FileReadyForTX" answers ready when
 // done. packed true: path is already the file to send (the server logs), only its digest is taken.
 void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked);
+// Drops the download the session offered before (waiting for its packing, removing its temporary
+// archive) and starts a new, offered one.
+void StartNewDownload(CommandContext& c);
+// Drops an upload the session was receiving (its partial file) and starts a new one of kind.
+void StartNewUpload(Session& s, UploadKind kind);
 
 }  // namespace quillet::storage

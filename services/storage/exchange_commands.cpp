@@ -41,12 +41,7 @@ std::string Quoted(const protocol::FileRequest& f) { return "'" + f.folder + "\\
 
 void OfferExchangeDownload(CommandContext& c, const std::string& path, const std::array<std::uint8_t, 16>& fileKey) {
     Session& s = c.session;
-    s.job.Wait();
-    s.download.file.Close();
-    if (!s.download.zipPath.empty() && s.download.zipPath.rfind(c.server.paths.Temp(), 0) == 0)
-        (void)platform::RemoveFile(s.download.zipPath);
-    s.download = DownloadState{};
-    s.download.offered = true;
+    StartNewDownload(c);
     const DataPaths paths = c.server.paths;
     const SiteSettings& site = c.server.site;
     ServerLog& log = c.server.log;

@@ -65,13 +65,8 @@ void HandlePrepareXmlConfigFile(CommandContext& c, const protocol::RequestFrame&
         (void)c.Status(0x23, kFailed, kFailed);
         return;
     }
+    StartNewUpload(c.session, UploadKind::ConfigFile);
     UploadState& u = c.session.upload;
-    if (u.active) {
-        u.file.Close();
-        (void)platform::RemoveFile(u.receivedPath);
-    }
-    u = UploadState{};
-    u.kind = UploadKind::ConfigFile;
     u.name = (*texts)[0];
     u.folder = "config";
     u.target = u.name == kServerConfigName ? PendingConfigPath(c.server.config.Path())

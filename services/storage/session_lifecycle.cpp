@@ -38,7 +38,7 @@ void EndSession(CommandContext& c) {
     s.sessionKey.fill(0);
 }
 
-void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked) {
+void StartNewDownload(CommandContext& c) {
     Session& s = c.session;
     s.job.Wait();
     s.download.file.Close();
@@ -46,6 +46,21 @@ void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacke
         (void)platform::RemoveFile(s.download.zipPath);
     s.download = DownloadState{};
     s.download.offered = true;
+}
+
+void StartNewUpload(Session& s, UploadKind kind) {
+    UploadState& u = s.upload;
+    if (u.active) {
+        u.file.Close();
+        (void)platform::RemoveFile(u.receivedPath);
+    }
+    u = UploadState{};
+    u.kind = kind;
+}
+
+void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked) {
+    Session& s = c.session;
+    StartNewDownload(c);
     const DataPaths paths = c.server.paths;
     DownloadState* d = &s.download;
     auto prepare = [paths, path, alreadyPacked, d] {

@@ -216,13 +216,8 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
         (void)c.Status(0x32, kFailed, kFailed);
         return;
     }
+    StartNewUpload(c.session, UploadKind::ProjectFile);
     UploadState& u = c.session.upload;
-    if (u.active) {
-        u.file.Close();
-        (void)platform::RemoveFile(u.receivedPath);
-    }
-    u = UploadState{};
-    u.kind = UploadKind::ProjectFile;
     u.folder = request->file.folder;
     u.name = request->file.name;
     u.relative = relative->empty() ? request->file.name : *relative + "/" + request->file.name;
