@@ -139,9 +139,8 @@ void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
     Session& s = c.session;
     // While the file is still being packed, 0x30 frames keep the client waiting for its block.
     static constexpr std::array<std::uint8_t, 5> kStillWorking = {0xCC, 0x33, 0x30, 0x00, 0xCC ^ 0x33 ^ 0x30};
-    for (int waited = 0; s.job.Running(); ++waited) {
+    for (int waited = 0; !s.job.WaitFor(100); ++waited) {
         if (c.server.stopping) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (waited % 10 == 9 && !c.link.Send(kStillWorking)) return;
     }
     if (!s.download.ready) {
