@@ -1,10 +1,17 @@
 #pragma once
-// The message-table slots the client core shows, by name.
+// The message-table slots the client core shows, by name. Slots the protocol names too are taken
+// from there, so that one number has one name.
+
+#include "protocol/message_slots.h"
 
 namespace quillet::sync::core_slot {
 
-inline constexpr int kTitle = 1;
-inline constexpr int kProject = 28;
+using protocol::slot::kProject;
+using protocol::slot::kUserPasswordChanged;
+
+inline constexpr int kError = 23;
+inline constexpr int kWarning = 24;
+inline constexpr int kInfo = 25;
 inline constexpr int kScanSuccessful = 34;
 inline constexpr int kScanFailed = 35;
 inline constexpr int kStarting = 38;
@@ -23,8 +30,6 @@ inline constexpr int kTemperatureWatchStarting = 311;
 inline constexpr int kTemperatureWatchStartingNoPriority = 312;
 inline constexpr int kStartScanning = 313;
 inline constexpr int kProjectDataMissing = 317;
-inline constexpr int kClientTitle = 318;
-inline constexpr int kUserPasswordChanged = 320;
 inline constexpr int kClientStarting = 349;
 inline constexpr int kSocketReinitFailed = 350;
 inline constexpr int kShutdownQuestion = 351;

@@ -1,5 +1,6 @@
 #include "client/sync/log_file_writer.h"
 
+#include "client/sync/core_slots.h"
 #include "platform/file_system.h"
 #include "shared/file_neu.h"
 #include "shared/message_table.h"
@@ -9,11 +10,6 @@
 
 namespace quillet {
 namespace {
-
-constexpr int kSlotError = 23;
-constexpr int kSlotWarning = 24;
-constexpr int kSlotInfo = 25;
-constexpr int kSlotClientApplicationTerminated = 352;
 
 std::string Formatted(const char* format, int a, int b) {
     char buffer[64];
@@ -63,13 +59,13 @@ std::string LogFileWriter::UserLogPath(const platform::LocalTime& time) const {
 const std::string& LogFileWriter::LevelName(LogLevel level) const {
     switch (level) {
         case LogLevel::Error:
-            return messages_[kSlotError];
+            return messages_[sync::core_slot::kError];
         case LogLevel::Warning:
-            return messages_[kSlotWarning];
+            return messages_[sync::core_slot::kWarning];
         case LogLevel::Info:
             break;
     }
-    return messages_[kSlotInfo];
+    return messages_[sync::core_slot::kInfo];
 }
 
 std::optional<std::string> LogFileWriter::AddLine(const LogRecord& record, LogLevel windowLevel) {
@@ -89,8 +85,8 @@ bool LogFileWriter::AddUserLine(const LogRecord& record) {
 
 bool LogFileWriter::WriteShutdownLine() {
     const platform::LocalTime now = clock_.Now();
-    return Append(LogbookPath(now), TimeStamp(now) + " - " + messages_[kSlotWarning] + ": " +
-                                        messages_[kSlotClientApplicationTerminated]);
+    return Append(LogbookPath(now), TimeStamp(now) + " - " + messages_[sync::core_slot::kWarning] + ": " +
+                                        messages_[sync::core_slot::kClientTerminated]);
 }
 
 bool LogFileWriter::Append(const std::string& path, const std::string& line) const {

@@ -1,12 +1,11 @@
 #include "client/sync/transfer_slot.h"
 
+#include "client/sync/core_slots.h"
 #include "client/sync/project_record.h"
 #include "shared/message_table.h"
 
 namespace quillet::sync {
 namespace {
-
-constexpr int kSlotSocketInitError = 353;  // "Error on network socket initialisation"
 
 void JoinEnded(TransferSlot& slot) {
     if (slot.thread.joinable()) slot.thread.join();
@@ -54,7 +53,7 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
         slot.failed.store(false);
     } else {
         if (settings.mainWindow != nullptr) {
-            const std::string& text = settings.context.messages[kSlotSocketInitError];
+            const std::string& text = settings.context.messages[core_slot::kSocketInitFailed];
             settings.mainWindow->PostLogLine({text, protocol::LogLevel::Error});
             settings.mainWindow->PostBalloonError(text);
         }
