@@ -59,11 +59,15 @@ std::optional<int> ParseTemperature(std::span<const std::uint8_t> reply) {
     return static_cast<int>(static_cast<std::int8_t>(reply[4]));
 }
 
-std::string ParseByteText(std::span<const std::uint8_t> reply) {
-    if (reply.size() < 4) return "";
+std::span<const std::uint8_t> ReplyDataBytes(std::span<const std::uint8_t> reply) {
+    if (reply.size() < 4) return {};
     const std::size_t n = reply[3];
-    if (reply.size() < 4 + n) return "";
-    return Latin1ToUtf8(reply.subspan(4, n));
+    if (reply.size() < 4 + n) return {};
+    return reply.subspan(4, n);
 }
+
+std::string BytesAsText(std::span<const std::uint8_t> bytes) { return Latin1ToUtf8(bytes); }
+
+std::string ParseByteText(std::span<const std::uint8_t> reply) { return Latin1ToUtf8(ReplyDataBytes(reply)); }
 
 }  // namespace quillet::protocol

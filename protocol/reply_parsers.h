@@ -40,5 +40,9 @@ enum class ReadyMarker { ClientOnly, ClientOrRemote };
 // The N data bytes as text, each byte one character (Latin-1 to UTF-8); "" when N bytes are not
 // all there.
 [[nodiscard]] std::string ParseByteText(std::span<const std::uint8_t> reply);
+// The N data bytes of a reply; empty when N bytes are not all there.
+[[nodiscard]] std::span<const std::uint8_t> ReplyDataBytes(std::span<const std::uint8_t> reply);
+// Bytes as text, each byte one character (Latin-1 to UTF-8).
+[[nodiscard]] std::string BytesAsText(std::span<const std::uint8_t> bytes);
 
 }  // namespace quillet::protocol

@@ -5,6 +5,7 @@
 
 #include "protocol/frames.h"
 #include "protocol/message_sink.h"
+#include "protocol/peer_features.h"
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
 #include "shared/file_neu.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +90,13 @@ public:
     std::unique_ptr<CSocketClass> socket;
     CFileNeu file;
     CMD5 md5;
+
+    // Features this connection announces in its session-key request; 0 announces nothing, as a
+    // plain client. What the current session announced and the server's answer (nullopt: a plain
+    // server, or nothing announced) are set anew with every session key.
+    std::uint32_t announceFeatures = 0;
+    std::uint32_t sessionAnnounced = 0;
+    std::optional<FeatureAnswer> peerAnswer;
 
     OnceReported once;
     bool loginRefusedBusy = false;

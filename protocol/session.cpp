@@ -100,9 +100,12 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
 
 bool GetSessionKey(ServerConnection& c, bool silent) {
     c.backupRefused = false;
+    c.sessionAnnounced = 0;
+    c.peerAnswer.reset();
     if (!c.connected.load() || !c.socket) return false;
-    const SessionKeyRequest request =
-        WriteSessionKeyRequest(c.cipher, c.context.site.sessionKeyPrefix, c.globalKey, c.transmit);
+    const SessionKeyRequest request = WriteSessionKeyRequest(c.cipher, c.context.site.sessionKeyPrefix, c.globalKey,
+                                                             c.transmit, c.announceFeatures);
+    c.sessionAnnounced = c.announceFeatures;
     std::size_t received = 0;
     if (!ExchangeCommand(c, *c.socket, "GetSessionKey", 0x10, request.frameLength, 21, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
@@ -217,8 +220,10 @@ bool GetExternalIP(ServerConnection& c) {
     if (!ExchangeCommand(c, *c.socket, "GetExternalIP", 0x64, frames::kGetExternalIp.size(), 0,
                          received, c.context.timing.replyTimeoutMs, ReplyLength::FromHeader, true))
         return false;
-    c.context.shared.SetExternalAddress(
-        ParseByteText(std::span<const std::uint8_t>(c.receive.data(), received)));
+    const std::span<const std::uint8_t> reply(c.receive.data(), received);
+    const ExternalIpData data = ReadExternalIpData(ReplyDataBytes(reply), c.sessionAnnounced);
+    c.peerAnswer = data.answer;
+    c.context.shared.SetExternalAddress(BytesAsText(data.address));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "protocol/frames.h"
+#include "protocol/peer_features.h"
 #include "shared/rijndael.h"
 #include "shared/text_forms.h"
 
@@ -11,13 +12,11 @@ namespace quillet::protocol {
 
 SessionKeyRequest WriteSessionKeyRequest(CRijndael& cipher, std::string_view prefix,
                                          std::string_view globalKey,
-                                         std::span<std::uint8_t> transmit) {
+                                         std::span<std::uint8_t> transmit, std::uint32_t features) {
     SessionKeyRequest request;
     std::string keyText(prefix);
     keyText.append(globalKey);
     cipher.SetKeyText(BuildKeyText(keyText));
-    std::array<std::uint8_t, 16> r1{};
-    platform::FillRandom(r1.data(), r1.size());
     platform::FillRandom(request.r2.data(), request.r2.size());
     std::array<std::uint8_t, 16> m{};
     m[0] = request.r2[0];
@@ -28,7 +27,7 @@ SessionKeyRequest WriteSessionKeyRequest(CRijndael& cipher, std::string_view pre
     data[0] = 0x01;
     data[1] = 0x35;
     data[2] = 0x5A;
-    for (int i = 3; i < 16; ++i) data[i] = r1[i];  // filler
+    WriteFeatureFiller(features, std::span<std::uint8_t, kSessionKeyFillerLength>(data.data() + 3, kSessionKeyFillerLength));
     for (int i = 0; i < 16; ++i) data[16 + i] = c[i];
     request.frameLength = BuildShortFrame(0x10, data, transmit);
     return request;

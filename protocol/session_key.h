@@ -20,10 +20,12 @@ struct SessionKeyRequest {
 };
 
 // Keys cipher with BuildKeyText(prefix + globalKey), draws R1 and R2 from the OS random source
-// and writes the 37-byte request into transmit.
+// and writes the 37-byte request into transmit. features other than 0 are announced in the
+// filler (peer_features.h); 0 sends random filler, as a plain client does.
 [[nodiscard]] SessionKeyRequest WriteSessionKeyRequest(CRijndael& cipher, std::string_view prefix,
                                                        std::string_view globalKey,
-                                                       std::span<std::uint8_t> transmit);
+                                                       std::span<std::uint8_t> transmit,
+                                                       std::uint32_t features = 0);
 // Decrypts Y with R2 and unmasks it into the session key.
 void FinishSessionKey(CRijndael& cipher, const std::array<std::uint8_t, 16>& r2,
                       const std::array<std::uint8_t, 16>& y, std::array<std::uint8_t, 16>& sessionKey);

@@ -113,6 +113,7 @@ void ClientCore::StartProjects() {
             protocol::ProtocolContext{state_.shared, setup_.protocolTiming, setup_.messages, setup_.site}, &setup_.sink);
         connection->projectRoot = record->rootFolder;
         connection->globalKey = state_.settings.installationKey;
+        connection->announceFeatures = state_.settings.peerFeatures ? protocol::feature::kAllKnown : 0;
         connection->route = Route();
         if (!connection->ReplaceSocket()) {
             LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);

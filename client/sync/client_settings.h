@@ -24,6 +24,9 @@ struct ClientSettings {
     bool setClientFolderIcon = true;
     std::int32_t discSpaceWarningLevel = 1;  // percent
     std::int32_t discSpaceErrorLevel = 1;    // percent
+    // Announce the features beyond the plain protocol to the server (PeerFeatures); a server that
+    // does not answer them is spoken to as a plain one either way.
+    bool peerFeatures = true;
 };
 
 }  // namespace quillet

@@ -57,6 +57,7 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     settings.setClientFolderIcon = xml.GetBool(general, "SetClientFolderIcon", true);
     settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);
     settings.discSpaceErrorLevel = xml.GetInt(general, "DiscSpaceErrorLevel", kDefaultDiscSpaceLevel);
+    settings.peerFeatures = xml.GetBool(general, "PeerFeatures", true);
 }
 
 // prefix1, prefix2, … up to the first empty or missing one, at most kMaxProjectFilters.
@@ -111,6 +112,7 @@ ClientSettings ConfigurationPresets(const SiteSettings& site) {
     presets.setClientFolderIcon = true;
     presets.discSpaceWarningLevel = kDefaultDiscSpaceLevel;
     presets.discSpaceErrorLevel = kDefaultDiscSpaceLevel;
+    presets.peerFeatures = true;
     return presets;
 }
 

@@ -157,6 +157,7 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.diskReserveBytes = n * 1024 * 1024;
     if (!number("TrashDays", 0, 36500, 30, n)) return result;
     c.trashDays = static_cast<int>(n);
+    c.peerFeatures = text("PeerFeatures").empty() || CXmlFile::IsTrueText(text("PeerFeatures"));
     c.relayAddress = text("RelayAddress");
     if (!number("RelayPort", 0, 65535, 0, n)) return result;
     c.relayPort = static_cast<std::uint16_t>(n);
@@ -219,6 +220,7 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         set("FrameTimeoutSeconds", std::to_string(c.frameTimeoutSeconds));
         set("DiskReserveMB", std::to_string(c.diskReserveBytes / (1024 * 1024)));
         set("TrashDays", std::to_string(c.trashDays));
+        if (!c.peerFeatures) set("PeerFeatures", "false");
         if (!c.relayAddress.empty()) {
             set("RelayAddress", c.relayAddress);
             set("RelayPort", std::to_string(c.relayPort));

@@ -48,6 +48,7 @@ struct ServerConfig {
     int frameTimeoutSeconds = 30;          // for the rest of a frame once it has begun
     std::int64_t diskReserveBytes = 100LL * 1024 * 1024;
     int trashDays = 30;
+    bool peerFeatures = true;              // answer the features a client announces (PeerFeatures)
     std::string relayAddress;              // a relay to register with; "" for none
     std::uint16_t relayPort = 0;
     int relayConnections = 2;              // registered connections kept waiting at the relay

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct Session {
     protocol::Key16 sessionKey{};
     CRijndael cipher;  // keyed with the session key while one is agreed
     std::string project, user, client;
+    // The feature bits the client announced with its session key; nullopt for a plain client.
+    std::optional<std::uint32_t> clientFeatures;
     bool holdsClientPlace = false;
     UploadState upload;
     DownloadState download;

@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "protocol/peer_features.h"
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
 #include "services/storage/server_list.h"
@@ -19,6 +20,9 @@
 
 namespace quillet::storage {
 namespace {
+
+// The features this server offers to a client that announces them.
+constexpr std::uint32_t kServerFeatures = 0;
 
 constexpr std::uint8_t kLoginAccepted = 0x33, kLoginBusy = 0xAA, kLoginNoMoreClients = 0xA3,
                        kLoginFailed = 0x00;
@@ -81,6 +85,9 @@ void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
         (void)c.Status(0x10, kFailed, kFailed);
         return;
     }
+    c.session.clientFeatures = config.peerFeatures
+                                   ? protocol::ReadFeatureFiller(f.payload.subspan(3, protocol::kSessionKeyFillerLength))
+                                   : std::nullopt;
     platform::FillRandom(c.session.sessionKey.data(), c.session.sessionKey.size());
     const auto y = protocol::AnswerSessionKey(k1, *r2, c.session.sessionKey);
     c.session.cipher.SetKey(c.session.sessionKey.data(), 16, 16);
@@ -140,6 +147,13 @@ void HandleLogout(CommandContext& c, const protocol::RequestFrame&) {
 
 void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
     std::string text = c.server.config.Snapshot().externalAddress;
+    if (c.session.clientFeatures) {
+        // Only a client that announced itself learns of anything beyond the plain reply.
+        protocol::FeatureAnswer answer;
+        answer.features = *c.session.clientFeatures & kServerFeatures;
+        (void)c.Reply(0x64, protocol::WriteExternalIpData(text, answer));
+        return;
+    }
     if (text.size() > 255) text.resize(255);
     (void)c.Reply(0x64, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

@@ -155,6 +155,22 @@ TEST_F(SessionTest, OpenSessionAgreesAKeyLogsInAndReadsTheExternalAddress) {
     for (const auto& line : sink.Logs()) EXPECT_EQ(line.find("secret-pw"), std::string::npos);
 }
 
+TEST_F(SessionTest, AnAnnouncingClientSpeaksThePlainProtocolToAServerThatDoesNotAnswer) {
+    ScriptedPeer peer(OpenScript(0x33));
+    auto c = Connection(peer);
+    c->announceFeatures = feature::kAllKnown;
+    std::atomic<bool> active{true};
+    std::string hash;
+    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    peer.Join();
+    // The plain server's script read the same frames as ever (a 37-byte key request, the login,
+    // the 5-byte external-address request) and its plain answer stands as it came.
+    EXPECT_TRUE(peer.Notes().empty());
+    EXPECT_EQ(shared.ExternalAddress(), "10.0.0.5");
+    EXPECT_FALSE(c->peerAnswer);
+    EXPECT_EQ(c->sessionAnnounced, feature::kAllKnown);
+}
+
 TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
     struct Case {
         std::uint8_t status;

@@ -55,6 +55,7 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
     EXPECT_EQ(actual.setClientFolderIcon, expected.setClientFolderIcon);
     EXPECT_EQ(actual.discSpaceWarningLevel, expected.discSpaceWarningLevel);
     EXPECT_EQ(actual.discSpaceErrorLevel, expected.discSpaceErrorLevel);
+    EXPECT_EQ(actual.peerFeatures, expected.peerFeatures);
 }
 
 // What a loaded file without values gives.
@@ -150,7 +151,8 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"ShowBallonMessages", "TRUE"},
                                               {"SetClientFolderIcon", "false"},
                                               {"DiscSpaceWarningLevel", "15"},
-                                              {"DiscSpaceErrorLevel", "5"}});
+                                              {"DiscSpaceErrorLevel", "5"},
+                                              {"PeerFeatures", "false"}});
     ExpectSettings(config.settings, {.clientName = "Front desk",
                                      .installationKey = "House key 2024",
                                      .logLevel = LogLevel::Info,
@@ -162,7 +164,8 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .showBalloonMessages = true,
                                      .setClientFolderIcon = false,
                                      .discSpaceWarningLevel = 15,
-                                     .discSpaceErrorLevel = 5});
+                                     .discSpaceErrorLevel = 5,
+                                     .peerFeatures = false});
 }
 
 TEST_F(ConfigReadTest, IntegersReadLeadingDigitsAndGiveZeroWithoutAny) {

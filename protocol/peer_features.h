@@ -1,0 +1,78 @@
+#pragma once
+// Features beyond the plain protocol, announced where a peer that knows only the plain protocol
+// never looks, and used only when both ends announced them:
+//
+// - the client writes a marker and its feature bits into the 13 filler bytes of its
+//   "GetSessionKey" request (a plain server ignores filler; a plain client's filler is random and
+//   carries no marker but by a 2^-64 chance);
+// - a server that saw the marker appends, to the data of its "GetExternalIP" reply, a NUL byte,
+//   an answer marker, the bits both ends have, and a field for each such bit that carries one.
+//   That reply's length is free and an address text never holds a NUL, so nothing of the plain
+//   reply changes. A server that saw no marker answers exactly as a plain server does.
+//
+// A feature bit is in force for a session only when it is in the answer; neither side sends a
+// frame that belongs to a feature before that.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::protocol {
+
+namespace feature {
+// The server keeps an identity and a change counter of its data folder (ServerGeneration) and
+// hands them over in its answer.
+inline constexpr std::uint32_t kServerGeneration = 1u << 0;
+// Bits 1 to 31 are free for the fast path (batched transfers and the like).
+inline constexpr std::uint32_t kAllKnown = kServerGeneration;
+}  // namespace feature
+
+inline constexpr std::size_t kSessionKeyFillerLength = 13;
+
+// Which data folder a server serves and how far its changes have gone. The identity is drawn from
+// the OS random source when the data folder is made; the counter grows by one with every file the
+// server stores or deletes, and both are kept in the data folder, so a restored backup brings back
+// the counter of its day.
+struct ServerGeneration {
+    std::array<std::uint8_t, 16> identity{};
+    std::uint64_t counter = 0;
+    bool operator==(const ServerGeneration&) const = default;
+};
+
+// The text form kept in files: 32 lower-case hex digits, one blank, the counter in decimal, a
+// line end. The reader accepts exactly that (the line end optional) and nothing else.
+[[nodiscard]] std::string GenerationText(const ServerGeneration& generation);
+[[nodiscard]] std::optional<ServerGeneration> ParseGenerationText(std::string_view text);
+
+// Client side: the filler of the session-key request. features 0 announces nothing: the filler
+// is then random bytes, exactly as a plain client sends.
+void WriteFeatureFiller(std::uint32_t features, std::span<std::uint8_t, kSessionKeyFillerLength> filler);
+// Server side: the client's bits when the filler carries the marker, else nullopt (a plain
+// client, or a client that announces nothing).
+[[nodiscard]] std::optional<std::uint32_t> ReadFeatureFiller(std::span<const std::uint8_t> filler);
+
+// What a server tells a client that announced itself.
+struct FeatureAnswer {
+    std::uint32_t features = 0;                   // the bits both ends have
+    std::optional<ServerGeneration> generation;   // present exactly when kServerGeneration is set
+};
+
+// Server side: the data of the "GetExternalIP" reply, the address followed by the answer. The
+// address is shortened so that the whole stays within one reply frame.
+[[nodiscard]] std::vector<std::uint8_t> WriteExternalIpData(std::string_view address, const FeatureAnswer& answer);
+
+struct ExternalIpData {
+    std::vector<std::uint8_t> address;    // the address bytes, as a plain reply would carry them
+    std::optional<FeatureAnswer> answer;  // nullopt: the server answered as a plain server
+};
+// Client side: splits the reply data. announced is what the client sent in its filler: bits the
+// client did not announce, a field cut short or bytes left over make the answer unreadable, and
+// it is then treated as absent (the address is still the text before the NUL).
+[[nodiscard]] ExternalIpData ReadExternalIpData(std::span<const std::uint8_t> data, std::uint32_t announced);
+
+}  // namespace quillet::protocol
