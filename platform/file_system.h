@@ -35,6 +35,9 @@ struct FileStatus {
 [[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
 // Renames, replacing a file at the target.
 [[nodiscard]] bool RenameReplace(const std::string& from, const std::string& to);
+// A second name for an existing file (a hard link); fails when the target exists or the file
+// system has no links.
+[[nodiscard]] bool MakeHardLink(const std::string& existing, const std::string& link);
 // Copies a file's bytes; with failIfExists the copy fails when the target exists.
 [[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 // true when the file exists and cannot be opened for writing with an exclusive lock

@@ -181,18 +181,20 @@ bool DownloadFile(ServerConnection& c, const std::string& folder, const std::str
         (void)CFileNeu::DeleteFileAt(transferPath);
         return false;
     }
-    bool ok = false;
-    (void)CFileNeu::DeleteFileAt(*target);
-    if (CFileNeu::MoveFileTo(transferPath, *target)) {
-        ok = platform::SetModifiedTime(*target, FileTimeToUnixNanos(time));
-        if (ok)
-            LogLine(c, LogLevel::Information,
-                    FormatText("%s '%s', %s '%s\\%s' %s",
-                               {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived),
-                                folder, name, Msg(c, slot::kSuccess)}));
-    } else {
+    // The new version takes the name in one rename: the old one is never deleted first, so a
+    // kill at any point leaves one of the two under the name. Its time is set before, so no scan
+    // sees it with another.
+    const bool replacing = platform::Exists(*target);
+    const bool ok = platform::SetModifiedTime(transferPath, FileTimeToUnixNanos(time)) &&
+                    (replacing ? platform::RenameReplace(transferPath, *target)
+                               : platform::RenameNoReplace(transferPath, *target));
+    if (ok)
+        LogLine(c, LogLevel::Information,
+                FormatText("%s '%s', %s '%s\\%s' %s",
+                           {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived), folder, name,
+                            Msg(c, slot::kSuccess)}));
+    else
         (void)CFileNeu::DeleteFileAt(transferPath);
-    }
     if (c.mainWindow != nullptr) c.mainWindow->PostBalloonInfo(Msg(c, slot::kNewFilesReceived));
     return ok;
 }

@@ -24,8 +24,9 @@ class ServerConnection;
                                  std::int64_t size, const std::string& tempName, bool logDone,
                                  int slot = 0);
 // time is a Windows file time (100 ns units since 1601). mayReplace, when given, is asked right
-// before the received file takes the local file's place; false leaves the local file alone, drops
-// the received one and makes the download fail.
+// before the received file takes the local file's place (by one rename over it) and may keep the
+// old version aside; false leaves the local file alone, drops the received one and makes the
+// download fail.
 [[nodiscard]] bool DownloadFile(ServerConnection& connection, const std::string& folder,
                                 const std::string& name, std::int64_t size, std::int64_t time,
                                 int slot, bool viaExchange,

@@ -19,6 +19,10 @@ struct ClientOptions {
     RunMode mode = RunMode::Window;
     std::optional<std::string> baseFolder;
     bool shortTiming = false;  // shortened durations, for tests
+    // Projects whose held deletions (--confirm-deletions) or emptied root (--confirm-empty) the
+    // user confirms for this run.
+    std::vector<std::string> confirmDeletions;
+    std::vector<std::string> confirmEmpty;
     std::string error;         // UsageError
 };
 

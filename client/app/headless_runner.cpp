@@ -3,6 +3,8 @@
 #include "client/app/client_timings.h"
 #include "client/app/headless_shell.h"
 #include "client/sync/client_core.h"
+#include "client/sync/deletion_guard.h"
+#include "client/sync/project_record.h"
 #include "client/sync/queued_message_sink.h"
 #include "platform/signal_watch.h"
 #include "platform/ui_language.h"
@@ -88,6 +90,17 @@ int RunHeadless(const ClientOptions& options) {
         return 3;
     }
     shell.SetBalloonsShown(core.State().settings.showBalloonMessages);
+    for (const auto& [names, guards] : {std::pair{&options.confirmDeletions, sync::guard::kLargeDeletion},
+                                        std::pair{&options.confirmEmpty, sync::guard::kEmptyRoot}}) {
+        for (const std::string& name : *names) {
+            ProjectRecord* project = core.FindProject(name);
+            if (project == nullptr) {
+                std::fprintf(stderr, "QuilletClient: no project '%s' in the configuration\n", name.c_str());
+                return 2;
+            }
+            sync::ConfirmDeletions(*project, guards);
+        }
+    }
 
     SignalForwarder forwarder(*watch, sink);
     const auto tick = std::chrono::milliseconds(timings.core.tickMs);

@@ -88,6 +88,7 @@ void CMainDialog::BuildMenu() {
     };
     const Item items[] = {
         {kCmdSynchroniseNow, TextOf(m, ShellText::SynchroniseNow), &CMainDialog::SynchroniseNow},
+        {kCmdConfirmDeletions, TextOf(m, ShellText::ConfirmDeletions), &CMainDialog::ConfirmDeletions},
         {kCmdShowLogging, m[slot::kShowLogging], &CMainDialog::ShowLogging},
         {kCmdPingServer, m[slot::kPing] + " " + m[slot::kServer], &CMainDialog::PingServer},
         {kCmdChangePassword, m[slot::kChangePassword], &CMainDialog::ChangePassword},
@@ -102,7 +103,10 @@ void CMainDialog::BuildMenu() {
         connect(action, &QAction::triggered, this, [this, command] {
             QMetaObject::invokeMethod(this, [this, command] { SendCommand(command); }, Qt::QueuedConnection);
         });
-        if (item.command == kCmdSynchroniseNow) trayMenu_.addSeparator();
+        if (item.command == kCmdConfirmDeletions) {
+            action->setVisible(false);
+            trayMenu_.addSeparator();
+        }
     }
     connect(&trayMenu_, &QMenu::aboutToShow, &balloon_, &BalloonWindow::CloseBalloon);
     // The menu resource's first item, "Show logging", is the default.
@@ -122,6 +126,7 @@ void CMainDialog::OnTimer() {
     }
     core_.OnTick();
     status_.OnSyncRunning(core_.State().syncRunning.load());
+    if (QAction* confirm = MenuAction(kCmdConfirmDeletions)) confirm->setVisible(core_.AnyDeletionsHeld());
     RefreshTrayState();
 }
 
@@ -135,6 +140,8 @@ void CMainDialog::RefreshTrayState() {
 }
 
 void CMainDialog::SynchroniseNow() { core_.TriggerAllProjects(); }
+
+void CMainDialog::ConfirmDeletions() { core_.ConfirmHeldDeletions(); }
 
 void CMainDialog::ShowLogging() {
     if (logging_) QCoreApplication::postEvent(logging_.get(), new QEvent(EventType(kWmShowLogging)));

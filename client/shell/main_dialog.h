@@ -55,6 +55,7 @@ public:
     void OnTimer();
 
     // The menu commands (also reached through SendCommand with their ids).
+    void ConfirmDeletions();
     void SynchroniseNow();
     void ShowLogging();
     void PingServer();

@@ -20,6 +20,8 @@ inline constexpr int kCmdPingServer = 32773;
 inline constexpr int kCmdChangePassword = 32774;
 // Ours: every project at once, above the four of the menu resource.
 inline constexpr int kCmdSynchroniseNow = 32775;
+// Ours: shown only while a guard holds deletions; confirms them for the next cycle.
+inline constexpr int kCmdConfirmDeletions = 32776;
 
 // Template 130, the logging window.
 inline constexpr int kLoggingDialogId = 130;

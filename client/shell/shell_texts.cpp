@@ -9,6 +9,8 @@ std::string TextOf(const MessageTable& messages, ShellText text) {
     switch (text) {
         case ShellText::SynchroniseNow: return german ? "Jetzt synchronisieren" : "Synchronise now";
         case ShellText::Synchronising: return german ? "Synchronisiere" : "Synchronising";
+        case ShellText::ConfirmDeletions:
+            return german ? "Angehaltene L\xC3\xB6schungen best\xC3\xA4tigen" : "Confirm held deletions";
     }
     return {};
 }

@@ -12,6 +12,7 @@ namespace quillet::shell {
 enum class ShellText {
     SynchroniseNow,  // the tray menu item that triggers every project at once
     Synchronising,   // the tooltip while a session runs
+    ConfirmDeletions,  // the tray menu item shown while a guard holds deletions
 };
 
 [[nodiscard]] std::string TextOf(const MessageTable& messages, ShellText text);

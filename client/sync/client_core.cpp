@@ -3,6 +3,7 @@
 #include "client/sync/base_folder.h"
 #include "client/sync/client_relay.h"
 #include "client/sync/core_slots.h"
+#include "client/sync/deletion_guard.h"
 #include "client/sync/read_configuration.h"
 #include "client/sync/store_password.h"
 #include "client/sync/web_address_resolver.h"
@@ -124,6 +125,23 @@ void ClientCore::StartProjects() {
         record->active.store(true);
         threads_.back()->Start();
     }
+    TriggerAllProjects();
+}
+
+ProjectRecord* ClientCore::FindProject(const std::string& projectName) const {
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+        if (record->projectName == projectName) return record.get();
+    return nullptr;
+}
+
+bool ClientCore::AnyDeletionsHeld() const {
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+        if (record->heldDeletions.load() != 0) return true;
+    return false;
+}
+
+void ClientCore::ConfirmHeldDeletions() {
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects) sync::ConfirmHeldDeletions(*record);
     TriggerAllProjects();
 }
 

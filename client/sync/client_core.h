@@ -90,6 +90,13 @@ public:
     [[nodiscard]] std::size_t ProjectsCycled() const;
     [[nodiscard]] bool AllCyclesSucceeded() const { return !anyCycleFailed_.load(); }
 
+    // The configured project of that name, or null.
+    [[nodiscard]] ProjectRecord* FindProject(const std::string& projectName) const;
+    // Whether a guard holds some project's deletions, and the tray's confirmation of all of them,
+    // which starts a cycle of every project.
+    [[nodiscard]] bool AnyDeletionsHeld() const;
+    void ConfirmHeldDeletions();
+
     // The timer's hooks and the sync threads' report (not for other callers).
     void FirstTick() override;
     void TriggerAll() override;

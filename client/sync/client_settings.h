@@ -27,6 +27,12 @@ struct ClientSettings {
     // Announce the features beyond the plain protocol to the server (PeerFeatures); a server that
     // does not answer them is spoken to as a plain one either way.
     bool peerFeatures = true;
+    // One session deletes on one side no more than this share of its files and this count
+    // (deletion_guard.h); 0 switches the rule off.
+    std::int32_t deletionGuardPercent = 50;
+    std::int32_t deletionGuardCount = 500;
+    // Days a file stays in the client's trash (BASE/Trash) before it is purged.
+    std::int32_t trashDays = 30;
 };
 
 }  // namespace quillet

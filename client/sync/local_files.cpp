@@ -95,6 +95,11 @@ bool DeleteLocalFile(const std::string& root, const std::string& foldername, con
     const auto path = LocalFilePath(root, foldername, filename);
     if (!path) return false;
     const bool removed = platform::RemoveFile(*path) || !platform::Exists(*path);
+    RemoveEmptyFolders(root, foldername);
+    return removed;
+}
+
+void RemoveEmptyFolders(const std::string& root, const std::string& foldername) {
     std::string folder = foldername;
     while (folder != layout::kRootFolderName && !folder.empty()) {
         const auto folderPath = LocalFolderPath(root, folder);
@@ -103,7 +108,6 @@ bool DeleteLocalFile(const std::string& root, const std::string& foldername, con
         if (cut == std::string::npos) break;
         folder.resize(cut);
     }
-    return removed;
 }
 
 }  // namespace quillet::sync

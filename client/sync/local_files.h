@@ -41,5 +41,8 @@ namespace quillet::sync {
 // whose name does not begin with "~", and no folder, zero-size file or other entry; removal
 // still fails (and the clean-up ends) while hidden or "~" files remain. true when the file is gone.
 bool DeleteLocalFile(const std::string& root, const std::string& foldername, const std::string& filename);
+// The clean-up half of DeleteLocalFile: removes the folders that count as empty from foldername
+// upwards, never the root.
+void RemoveEmptyFolders(const std::string& root, const std::string& foldername);
 
 }  // namespace quillet::sync

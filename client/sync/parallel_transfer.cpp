@@ -2,6 +2,7 @@
 // with its login attempts.
 
 #include "client/sync/local_files.h"
+#include "client/sync/local_trash.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_transfers.h"
@@ -27,6 +28,7 @@ struct ThreadArgs {
     const MessageTable* messages;
     protocol::ShutdownSignal* shutdown;
     SyncTiming timing;
+    const LocalClock* clock;
 };
 
 std::string SlotLine(const MessageTable& messages, int textSlot, int index) {
@@ -46,19 +48,27 @@ bool RebuildSlot(TransferSlot& slot, int index, ClientMessageSink& sink, protoco
     return !slot.failed.load();
 }
 
-void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index) {
+void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
+                 const ProjectRecord& project) {
     if (t.direction == TransferDirection::Upload) {
         (void)protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1);
         return;
     }
     const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
     if (!target) return;
-    auto stillAsScanned = [&] {
-        return StillAsScanned(*target, t.hasLocal, static_cast<std::uint64_t>(t.localTime), t.localSize);
-    };
     // The comparison checked this when it decided; the slot may have waited since.
-    if (!stillAsScanned()) return;
-    (void)protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, stillAsScanned);
+    if (!StillAsScanned(*target, t.hasLocal, static_cast<std::uint64_t>(t.localTime), t.localSize)) return;
+    const LocalTrash trash(connection.context.shared.BaseFolder(), project.projectName, *args.clock);
+    auto mayReplace = [&] {
+        const Replacement r = PrepareReplacement(trash, *target, t.hasLocal, static_cast<std::uint64_t>(t.localTime),
+                                                 t.localSize, t.folder, t.name);
+        if (r == Replacement::NotKept)
+            args.sink->PostLogLine({protocol::FormatText("%s: %s\\%s", {Text(*args.messages, EngineText::NotKeptInTrash),
+                                                                        t.folder, t.name}),
+                                    protocol::LogLevel::Warning});
+        return r == Replacement::Ready;
+    };
+    (void)protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, mayReplace);
 }
 
 void TransferThread(ThreadArgs args) {
@@ -72,7 +82,7 @@ void TransferThread(ThreadArgs args) {
                                            project->UserPassword(), project->clientName};
         if (connection != nullptr &&
             protocol::OpenSession(*connection, texts, protocol::ProjectLink{}, true, serverHash)) {
-            RunTransfer(*connection, slot.transfer, args.index);
+            RunTransfer(*connection, slot.transfer, args.index, args, *project);
             if (!args.shutdown->IsSet()) protocol::Logout(*connection, protocol::ProjectLink{}, true);
             break;
         }
@@ -117,7 +127,7 @@ bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfe
     slot.busy.store(true);
     slot.transfer = transfer;
     slot.thread = std::thread(TransferThread, ThreadArgs{&context.slots, index, &context.sink, &context.messages,
-                                                         &context.shutdown, context.syncTiming});
+                                                         &context.shutdown, context.syncTiming, &context.clock});
     return true;
 }
 

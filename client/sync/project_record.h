@@ -37,6 +37,10 @@ public:
     std::atomic<bool> active{false};
     std::atomic<bool> moreToDo{false};
     std::atomic<bool> socketHandOver{false};
+    // Bits of deletion_guard.h: the guards that held the last session's deletions, and those the
+    // user has confirmed for the next one (which clears them once it has compared).
+    std::atomic<unsigned> heldDeletions{0};
+    std::atomic<unsigned> confirmedDeletions{0};
 
     [[nodiscard]] std::string UserPassword() const;
     void SetUserPassword(std::string password);

@@ -22,6 +22,9 @@ const char* const kDefaultClientName = "Client without name";
 constexpr int kDefaultScanIntervalMinutes = 5;
 constexpr int kDefaultListenPort = 50000;
 constexpr int kDefaultDiscSpaceLevel = 1;
+constexpr int kDefaultDeletionGuardPercent = 50;
+constexpr int kDefaultDeletionGuardCount = 500;
+constexpr int kDefaultTrashDays = 30;
 
 // Minutes to seconds. A huge or hugely negative number of minutes would overflow the 32-bit
 // interval; it saturates instead, which no interval counter reaches either.
@@ -58,6 +61,9 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);
     settings.discSpaceErrorLevel = xml.GetInt(general, "DiscSpaceErrorLevel", kDefaultDiscSpaceLevel);
     settings.peerFeatures = xml.GetBool(general, "PeerFeatures", true);
+    settings.deletionGuardPercent = xml.GetInt(general, "DeletionGuardPercent", kDefaultDeletionGuardPercent);
+    settings.deletionGuardCount = xml.GetInt(general, "DeletionGuardCount", kDefaultDeletionGuardCount);
+    settings.trashDays = xml.GetInt(general, "TrashDays", kDefaultTrashDays);
 }
 
 // prefix1, prefix2, … up to the first empty or missing one, at most kMaxProjectFilters.
@@ -113,6 +119,9 @@ ClientSettings ConfigurationPresets(const SiteSettings& site) {
     presets.discSpaceWarningLevel = kDefaultDiscSpaceLevel;
     presets.discSpaceErrorLevel = kDefaultDiscSpaceLevel;
     presets.peerFeatures = true;
+    presets.deletionGuardPercent = kDefaultDeletionGuardPercent;
+    presets.deletionGuardCount = kDefaultDeletionGuardCount;
+    presets.trashDays = kDefaultTrashDays;
     return presets;
 }
 

@@ -34,6 +34,9 @@ struct SyncListPaths {
     std::string serverList;          // Server_%d_%s.xml, fetched in this session
     std::string previousLocalScan;   // Scanresult_%d_%s.xml.old
     std::string previousServerList;  // Server_%d_%s.xml.old
+    // Generation_%d_%s.txt: the server generation of the last successful session, which the
+    // previous server list describes.
+    std::string serverGeneration;
 };
 
 struct SyncCounters {
@@ -59,6 +62,9 @@ struct SyncContext {
     // client has no web exchange, and such a transfer then fails as its decision.
     WebExchangeTransfers* webExchange = nullptr;
     SyncCounters counters;
+    // The server is not the one the previous server list came from (restored or replaced): this
+    // session compares as if there were no previous server list. Set per session.
+    bool previousServerListVoid = false;
 };
 
 }  // namespace quillet::sync

@@ -1,7 +1,9 @@
 #include "client/sync/sync_folders.h"
 
+#include "client/sync/deletion_guard.h"
 #include "client/sync/list_time.h"
 #include "client/sync/local_files.h"
+#include "client/sync/local_trash.h"
 #include "client/sync/project_record.h"
 #include "client/sync/scan_layout.h"
 #include "client/sync/scan_filter.h"
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet::sync {
 namespace {
@@ -47,7 +50,7 @@ public:
                std::optional<ScanList>& previousLocal)
         : c_(context), server_(server), local_(local), previousServer_(previousServer),
           previousLocal_(previousLocal), filter_(context.project.folderFilters, context.project.fileFilters),
-          lastMinute_(context.clock.Now().minute) {}
+          lastMinute_(context.clock.Now().minute), trash_(TrashOf(context)) {}
 
     Stop Pass1() {
         for (const ListFolder& folder : server_.Folders()) {
@@ -75,10 +78,73 @@ public:
         return FolderStop();
     }
 
+    // The deletions both passes decided on, held back until now so that the guard sees them all.
+    // false when they are to be held; the caller has already made sure the passes ran to their end.
+    enum class Side { Server, Local };
+    [[nodiscard]] bool DeletionsAllowed(Side side, bool confirmed) {
+        const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
+        const std::size_t files = side == Side::Server ? server_.FileCount() : local_.FileCount();
+        if (confirmed || !ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
+                                               static_cast<std::int64_t>(files)))
+            return true;
+        const std::string text = FormatText(
+            "%s '%s': %s %s; %s \"%s\"",
+            {Msg(c_, slot::kProject), c_.project.projectName, std::to_string(pending.size()),
+             Text(c_, side == Side::Server ? EngineText::ServerDeletionsHeld : EngineText::LocalDeletionsHeld),
+             Text(c_, EngineText::ConfirmDeletions), c_.project.projectName});
+        Log(c_, LogLevel::Error, text);
+        c_.sink.PostBalloonError(text);
+        return false;
+    }
+    Stop CarryOutDeletions(Side side) {
+        const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
+        for (const PendingDeletion& d : pending) {
+            if (Stop s = DeletionStop(); s != Stop::None) return s;
+            const bool done = side == Side::Server
+                                  ? Twice([&] { return DeleteOnServer(c_, d.folder->name, d.file->name); })
+                                  : Twice([&] { return DeleteLocal(*d.folder, *d.file); });
+            if (!done) return Stop::Failed;
+        }
+        return Stop::None;
+    }
+
     std::int32_t decisions = 0;
     std::int32_t transfers = 0;
 
 private:
+    struct PendingDeletion {
+        const ListFolder* folder;  // both point into the lists, which outlive the comparison
+        const ListFile* file;
+    };
+
+    Stop DeletionStop() {
+        if (c_.shutdown.IsSet()) return Stop::Shutdown;
+        if (c_.slots.transferAbort.load()) return Stop::Abort;
+        return c_.connection.connected.load() ? Stop::None : Stop::Disconnected;
+    }
+
+    bool DeleteLocal(const ListFolder& folder, const ListFile& file) {
+        const auto path = PathOf(folder.name, file.name);
+        if (!path) return true;
+        if (!StillAsScanned(*path, &file)) {
+            WarnChanged(folder.name, file.name);
+            return true;
+        }
+        // Into the trash, never simply removed: the user can bring it back from there.
+        if (!trash_.MoveIn(*path, folder.name, file.name)) {
+            Log(c_, LogLevel::Warning,
+                FormatText("%s: %s\\%s", {Text(c_, EngineText::NotKeptInTrash), folder.name, file.name}));
+            return true;
+        }
+        RemoveEmptyFolders(c_.project.rootFolder, folder.name);
+        const std::string line = FormatText("%s '%s' - %s: %s\\%s",
+                                            {Msg(c_, slot::kProject), c_.project.projectName,
+                                             Msg(c_, slot::kDeletedLocalFile), folder.name, file.name});
+        c_.sink.PostLogLine({line, LogLevel::Information});
+        c_.sink.PostUserLogLine({line, LogLevel::Information});
+        return true;
+    }
+
     Stop FileStop() {
         KeepAliveOnMinute();
         if (c_.counters.transfers >= kTransferLimit) return Stop::Limit;
@@ -167,7 +233,8 @@ private:
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));
         case SyncAction::DeleteOnServer:
-            return DeleteOnServer(c_, folder.name, file.name);
+            serverDeletions_.push_back({&folder, &file});
+            return true;
         case SyncAction::DeleteLocal:
             break;
         }
@@ -198,19 +265,9 @@ private:
             CountTransfer();
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));
-        case SyncAction::DeleteLocal: {
-            if (!StillAsScanned(*path, &file)) {
-                WarnChanged(folder.name, file.name);
-                return true;
-            }
-            (void)DeleteLocalFile(c_.project.rootFolder, folder.name, file.name);
-            const std::string line = FormatText("%s '%s' - %s: %s\\%s",
-                                                {Msg(c_, slot::kProject), c_.project.projectName,
-                                                 Msg(c_, slot::kDeletedLocalFile), folder.name, file.name});
-            c_.sink.PostLogLine({line, LogLevel::Information});
-            c_.sink.PostUserLogLine({line, LogLevel::Information});
+        case SyncAction::DeleteLocal:
+            localDeletions_.push_back({&folder, &file});
             return true;
-        }
         case SyncAction::Nothing:
         case SyncAction::Download:
         case SyncAction::DownloadNew:
@@ -227,6 +284,9 @@ private:
     std::optional<ScanList>& previousLocal_;
     const ScanFilter filter_;  // the rules by which the local scan left folders and files out
     int lastMinute_;
+    const LocalTrash trash_;
+    std::vector<PendingDeletion> serverDeletions_;
+    std::vector<PendingDeletion> localDeletions_;
 };
 
 std::optional<ScanList> LoadOptional(const std::string& path) {
@@ -268,15 +328,24 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     }
     LogListWarnings(context, server);
     std::optional<ScanList> previousServer = LoadOptional(context.paths.previousServerList);
+    if (context.previousServerListVoid) previousServer.reset();
     std::optional<ScanList> previousLocal = LoadOptional(context.paths.previousLocalScan);
     context.slots.transferAbort.store(false);
 
+    // What the user confirmed is used by this comparison, once; held deletions are found again.
+    const unsigned confirmed = context.project.confirmedDeletions.exchange(0);
+    unsigned held = 0;
+
     // An empty root where the last scan held files looks exactly like a removed disc or a share
     // that is not connected; read as "the user deleted everything" it would empty the server.
-    if (local.FileCount() == 0 && previousLocal && previousLocal->FileCount() > 0) {
-        Log(context, LogLevel::Error,
-            FormatText("%s '%s': %s", {Msg(context, slot::kProject), context.project.projectName,
-                                       Text(context, EngineText::EmptyRoot)}));
+    if (local.FileCount() == 0 && previousLocal && previousLocal->FileCount() > 0 && !(confirmed & guard::kEmptyRoot)) {
+        const std::string text =
+            FormatText("%s '%s': %s; %s \"%s\"", {Msg(context, slot::kProject), context.project.projectName,
+                                                  Text(context, EngineText::EmptyRoot),
+                                                  Text(context, EngineText::ConfirmEmptyRoot), context.project.projectName});
+        Log(context, LogLevel::Error, text);
+        context.sink.PostBalloonError(text);
+        context.project.heldDeletions.store(guard::kEmptyRoot);
         result.emptyRootRefused = true;
         return result;
     }
@@ -288,13 +357,29 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
         stop = comparison.Pass2();
         WaitForIdleSlots(context);
     }
+    // Deletions follow only a comparison that ran to its end.
+    const bool compared = stop == Stop::None && !context.slots.transferAbort.load();
+    if (compared) {
+        const bool confirmedLarge = (confirmed & guard::kLargeDeletion) != 0;
+        for (const auto side : {Comparison::Side::Server, Comparison::Side::Local}) {
+            if (!comparison.DeletionsAllowed(side, confirmedLarge)) {
+                held |= guard::kLargeDeletion;
+                continue;
+            }
+            if (stop = comparison.CarryOutDeletions(side); stop != Stop::None) break;
+        }
+        context.project.heldDeletions.store(held);
+    } else {
+        context.project.confirmedDeletions.fetch_or(confirmed);  // not used: kept for the next session
+    }
     result.decisions = comparison.decisions;
     result.transfers = comparison.transfers;
     result.moreToDo = context.counters.transfers >= kTransferLimit;
     // A parallel transfer that could not log in may have set the flag after the last check.
     const bool aborted = stop == Stop::Abort || context.slots.transferAbort.load();
     result.mustStop = aborted || stop == Stop::Shutdown || stop == Stop::Disconnected;
-    result.succeeded = stop != Stop::Failed && !aborted;
+    result.deletionsHeld = held != 0;
+    result.succeeded = stop != Stop::Failed && !aborted && held == 0;
     return result;
 }
 

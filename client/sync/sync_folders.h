@@ -25,6 +25,9 @@ struct SyncFoldersResult {
     // The project root was empty while the previous local scan held files: nothing was compared
     // and no server file was deleted (logged as an error); succeeded is false.
     bool emptyRootRefused = false;
+    // The large-deletion guard held the deletions of one side or both (logged as an error); the
+    // rest was carried out, succeeded is false so that the lists are not rotated.
+    bool deletionsHeld = false;
 };
 
 [[nodiscard]] SyncFoldersResult SyncFolders(SyncContext& context);

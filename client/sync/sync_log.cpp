@@ -21,15 +21,39 @@ constexpr BilingualText kTexts[] = {
      "Freigabe nicht verbunden?) - es wird nichts abgeglichen und keine Serverdatei gel\xC3\xB6scht"},
     {"file can only be sent by way of the web exchange, which is not available",
      "Datei kann nur \xC3\xBC" "ber den Web-Austausch \xC3\xBC" "bertragen werden, der nicht verf\xC3\xBCgbar ist"},
+    {"files would be deleted in the project folder because the server no longer has them (restored or "
+     "replaced server?) - held, none deleted",
+     "Dateien w\xC3\xBCrden im Projektordner gel\xC3\xB6scht, weil der Server sie nicht mehr hat "
+     "(Server zur\xC3\xBC" "ckgespielt oder ersetzt?) - angehalten, keine gel\xC3\xB6scht"},
+    {"files would be deleted on the server because they are gone from the project folder - held, none deleted",
+     "Dateien w\xC3\xBCrden auf dem Server gel\xC3\xB6scht, weil sie im Projektordner fehlen - "
+     "angehalten, keine gel\xC3\xB6scht"},
+    {"if this is meant, confirm with the tray menu's \"Confirm held deletions\" or: QuilletClient --once "
+     "--confirm-deletions",
+     "wenn das gewollt ist, best\xC3\xA4tigen mit \"Angehaltene L\xC3\xB6schungen best\xC3\xA4tigen\" im "
+     "Tray-Men\xC3\xBC oder: QuilletClient --once --confirm-deletions"},
+    {"if everything is to be deleted, confirm with the tray menu's \"Confirm held deletions\" or: "
+     "QuilletClient --once --confirm-empty",
+     "wenn alles gel\xC3\xB6scht werden soll, best\xC3\xA4tigen mit \"Angehaltene L\xC3\xB6schungen "
+     "best\xC3\xA4tigen\" im Tray-Men\xC3\xBC oder: QuilletClient --once --confirm-empty"},
+    {"file cannot be put into the trash, left as it is for the next cycle",
+     "Datei kann nicht in den Papierkorb gelegt werden, bleibt f\xC3\xBCr den n\xC3\xA4" "chsten Zyklus"},
+    {"the server is not in the state of the last sync (restored from a backup or replaced): its earlier "
+     "list is set aside, nothing is deleted here and what the server lacks is uploaded again",
+     "der Server ist nicht im Stand des letzten Abgleichs (aus einer Sicherung zur\xC3\xBC" "ckgespielt oder "
+     "ersetzt): seine fr\xC3\xBChere Liste bleibt unbeachtet, hier wird nichts gel\xC3\xB6scht und was dem "
+     "Server fehlt, wird erneut hochgeladen"},
 };
 
 }  // namespace
 
 const std::string& Msg(const SyncContext& context, int slot) { return context.messages[slot]; }
 
-std::string Text(const SyncContext& context, EngineText text) {
+std::string Text(const SyncContext& context, EngineText text) { return Text(context.messages, text); }
+
+std::string Text(const MessageTable& messages, EngineText text) {
     const BilingualText& t = kTexts[static_cast<int>(text)];
-    return context.messages.GetLanguage() == Language::German ? t.german : t.english;
+    return messages.GetLanguage() == Language::German ? t.german : t.english;
 }
 
 void Log(SyncContext& context, protocol::LogLevel level, std::string text) {

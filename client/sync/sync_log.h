@@ -27,10 +27,17 @@ enum class EngineText {
     ChangedSinceScan,  // a local file no longer matches the scan
     EmptyRoot,         // the root is empty although the last scan held files
     NoWebExchange,     // a transfer that only the web exchange may carry
+    LocalDeletionsHeld,   // the large-deletion guard holds deletions in the project folder
+    ServerDeletionsHeld,  // the large-deletion guard holds deletions on the server
+    ConfirmDeletions,     // how to confirm held deletions (the project name follows)
+    ConfirmEmptyRoot,     // how to confirm that an emptied root is meant (the project name follows)
+    NotKeptInTrash,       // a file to be deleted or replaced could not be put into the trash
+    OtherServer,          // the server is not in the state of the last sync (restored or replaced)
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);
 [[nodiscard]] std::string Text(const SyncContext& context, EngineText text);
+[[nodiscard]] std::string Text(const MessageTable& messages, EngineText text);
 void Log(SyncContext& context, protocol::LogLevel level, std::string text);
 
 }  // namespace quillet::sync

@@ -1,9 +1,13 @@
 #include "client/sync/sync_session.h"
 
 #include "client/sync/core_slots.h"
+#include "client/sync/local_trash.h"
+#include "client/sync/server_generation.h"
+#include "client/sync/sync_log.h"
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
 #include "protocol/download.h"
+#include "protocol/generation_file.h"
 #include "protocol/server_connection.h"
 #include "protocol/server_file_commands.h"
 #include "protocol/server_scan.h"
@@ -80,6 +84,8 @@ SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& pr
     paths.serverList = config + "Server_" + suffix;
     paths.previousLocalScan = paths.localScan + ".old";
     paths.previousServerList = paths.serverList + ".old";
+    paths.serverGeneration = config + "Generation_" + std::to_string(project.projectNumber) + "_" +
+                             project.projectName + ".txt";
     return paths;
 }
 
@@ -119,12 +125,18 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     // Step 1.
     c.counters = SyncCounters{};
     c.project.moreToDo.store(false);
+    TrashOf(c).Purge(c.settings.trashDays);
 
     // Steps 2 and 3.
     std::string serverHash;
     const protocol::SessionTexts texts{c.project.projectName, c.project.elementName, c.project.userName,
                                        c.project.UserPassword(), c.project.clientName};
     if (!protocol::OpenSession(c.connection, texts, LinkOf(c), false, serverHash)) return false;
+    const std::optional<protocol::ServerGeneration> seen = AnnouncedGeneration(c.connection);
+    c.previousServerListVoid = seen && PreviousServerListIsVoid(c.paths.serverGeneration, *seen);
+    if (c.previousServerListVoid)
+        Log(c, LogLevel::Warning,
+            FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::OtherServer)}));
 
     bool succeeded = false;
     bool limitReached = false;
@@ -144,6 +156,12 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         }
     }
 
+    // The state the new previous lists will describe includes this session's own changes: asked
+    // for once more at its end.
+    std::optional<protocol::ServerGeneration> reached;
+    if (seen && succeeded && !limitReached && !ShuttingDown(c) && protocol::GetExternalIP(c.connection))
+        reached = AnnouncedGeneration(c.connection);
+
     // Step 9: sent in every session that logged in, even one that failed.
     if (c.project.IsPasswordChangePending() && !ShuttingDown(c)) {
         if (protocol::ChangeUserPassword(c.connection, c.project.OldPassword(), c.project.NewPassword(),
@@ -157,6 +175,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     if (succeeded && !ShuttingDown(c) && !limitReached) {
         (void)RotateList(c.paths.localScan, c.paths.previousLocalScan);
         (void)RotateList(c.paths.serverList, c.paths.previousServerList);
+        if (reached) (void)protocol::WriteGenerationFile(c.paths.serverGeneration, *reached);
     }
     if (limitReached && !ShuttingDown(c)) c.project.moreToDo.store(true);
     return succeeded;

@@ -1,6 +1,7 @@
 #include "client/sync/sync_transfers.h"
 
 #include "client/sync/local_files.h"
+#include "client/sync/local_trash.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/transfer_route.h"
@@ -38,7 +39,19 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string target = *path;
-    const auto mayReplace = [&target, scanned] { return StillAsScanned(target, scanned); };
+    const LocalTrash trash = TrashOf(context);
+    const bool present = scanned != nullptr;
+    const std::uint64_t scannedTime = present && scanned->Time() ? scanned->Time()->Value() : 0;
+    const std::int64_t scannedSize = present ? scanned->size.value_or(-1) : -1;
+    const bool timed = !present || scanned->Time().has_value();  // an entry without its time matches no file
+    const auto mayReplace = [&] {
+        if (!timed) return false;
+        const Replacement r = PrepareReplacement(trash, target, present, scannedTime, scannedSize, folder, name);
+        if (r == Replacement::NotKept)
+            Log(context, protocol::LogLevel::Warning,
+                protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::NotKeptInTrash), folder, name}));
+        return r == Replacement::Ready;
+    };
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
         return protocol::DownloadFile(context.connection, folder, name, size, time, 0, false, mayReplace);

@@ -78,6 +78,10 @@ bool RenameReplace(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool MakeHardLink(const std::string& existing, const std::string& link) {
+    return !existing.empty() && !link.empty() && ::link(existing.c_str(), link.c_str()) == 0;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     File source;
     if (!source.Open(from, FileMode::ReadShared)) return false;

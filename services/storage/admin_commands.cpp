@@ -1,5 +1,7 @@
 #include "services/storage/admin_commands.h"
 
+#include "services/storage/data_generation.h"
+
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "services/storage/project_paths.h"
@@ -110,6 +112,7 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     CFileNeu::CreateFolderPath(data);
     CFileNeu::CreateFolderPath(DataPaths{data}.Projects());
     for (const auto& p : c.projects) CFileNeu::CreateFolderPath(DataPaths{data}.ProjectRoot(p.name));
+    if (!EnsureDataGeneration(data)) return Fail("cannot write the data folder's identity in '" + data + "'");
     if (!SaveServerConfig(c, path, site)) return Fail("cannot write '" + path + "'");
     return {0, "created '" + path + "'"};
 }

@@ -120,7 +120,8 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     const protocol::AnnounceRequest r = *request;
     const std::string targetPath = *target;
     ExchangeUploadState* state = &s.exchangeUpload;
-    s.job.Start([paths, &site, &log, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
+    DataGeneration& generation = c.server.generation;
+    s.job.Start([paths, &site, &log, &generation, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
         const protocol::WebClient web(site);
         const std::string encPath = NewTempPath(paths, ".enc");
         web.WebFetchFile(encPath, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName));
@@ -138,6 +139,7 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         (void)platform::RemoveFile(encPath);
         const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time});
         state->stored = stored == StoreResult::Stored;
+        if (state->stored) generation.Advance();
         if (state->stored) log.Write(LogLevel::Info, peer + ": stored " + what + " from the web exchange");
         else log.Write(LogLevel::Error, peer + ": package of " + what + " discarded");
     });

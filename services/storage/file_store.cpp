@@ -6,22 +6,15 @@
 #include "platform/random.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
+#include "shared/trash_folder.h"
 #include "shared/zip_util.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 
 namespace quillet::storage {
 namespace {
 
 constexpr std::int64_t kWindowsToUnixSeconds = 11644473600LL;
-
-std::string DayName(int year, int month, int day) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", year, month, day);
-    return b;
-}
 
 bool SyncFile(const std::string& path) {
     platform::File f;
@@ -131,34 +124,14 @@ std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime) {
 bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
                  const std::string& source) {
     const platform::LocalTime t = platform::CurrentLocalTime();
-    std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
-    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
-    if (platform::Exists(target)) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
-        const std::string base = target + suffix;
-        target = base;
-        for (int i = 2; platform::Exists(target); ++i) {
-            if (i > 1000) return false;
-            target = base + "-" + std::to_string(i);
-        }
-    }
-    return platform::RenameNoReplace(source, target);
+    const std::string wanted = paths.Trash(project) + "/" + TrashDayName(t) + "/" + relativeFile;
+    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(wanted));
+    const std::optional<std::string> target = FreeTrashPath(wanted, t);
+    return target && platform::RenameNoReplace(source, *target);
 }
 
 void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
-    using namespace std::chrono;
-    const platform::LocalTime t = platform::CurrentLocalTime();
-    const sys_days today = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                          day{static_cast<unsigned>(t.day)}};
-    const std::string root = paths.Trash(project);
-    for (const auto& name : platform::ListFolder(root)) {
-        int y = 0, m = 0, d = 0;
-        if (name.size() != 10 || std::sscanf(name.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) continue;
-        const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-        if (!ymd.ok()) continue;
-        if ((today - sys_days{ymd}).count() > days) (void)platform::RemoveTree(root + "/" + name);
-    }
+    PurgeTrashDays(paths.Trash(project), platform::CurrentLocalTime(), days);
 }
 
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,

@@ -2,6 +2,7 @@
 // What every connection borrows from the running server. All members outlive the connections.
 
 #include "services/storage/config_store.h"
+#include "services/storage/data_generation.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
@@ -21,6 +22,7 @@ struct ServerContext {
     ProjectRegistry& projects;
     DataPaths paths;
     const std::atomic<bool>& stopping;
+    DataGeneration& generation;  // counts every file stored or deleted
 };
 
 }  // namespace quillet::storage

@@ -22,7 +22,7 @@ namespace quillet::storage {
 namespace {
 
 // The features this server offers to a client that announces them.
-constexpr std::uint32_t kServerFeatures = 0;
+constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGeneration;
 
 constexpr std::uint8_t kLoginAccepted = 0x33, kLoginBusy = 0xAA, kLoginNoMoreClients = 0xA3,
                        kLoginFailed = 0x00;
@@ -151,6 +151,7 @@ void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
         // Only a client that announced itself learns of anything beyond the plain reply.
         protocol::FeatureAnswer answer;
         answer.features = *c.session.clientFeatures & kServerFeatures;
+        if (answer.features & protocol::feature::kServerGeneration) answer.generation = c.server.generation.Current();
         (void)c.Reply(0x64, protocol::WriteExternalIpData(text, answer));
         return;
     }

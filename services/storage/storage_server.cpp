@@ -17,7 +17,8 @@ constexpr int kAcceptPollMs = 200;
 StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
     : config_(config),
       log_(log),
-      context_{config, log, site, projects_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
+      generation_(config.Snapshot().dataFolder),
+      context_{config, log, site, projects_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 
@@ -32,6 +33,12 @@ bool StorageServer::Start(std::string& error) {
         error = "cannot create the data folders in '" + paths.data + "'";
         return false;
     }
+    std::string note;
+    if (!generation_.Open(note))
+        log_.Write(LogLevel::Warning, "cannot write the data folder's identity in '" + paths.data +
+                                          "'; clients will take every start for a new server");
+    else if (!note.empty())
+        log_.Write(LogLevel::Info, note);
     for (const auto& p : config.projects) {
         CFileNeu::CreateFolderPath(paths.ProjectRoot(p.name));
         PurgeTrash(paths, p.name, config.trashDays);

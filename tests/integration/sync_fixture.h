@@ -114,6 +114,7 @@ protected:
         c.setUp = true;
         c.maxClients = 8;
         c.diskReserveBytes = 0;
+        c.peerFeatures = serverPeerFeatures;
         c.projects.push_back({kProject,
                               {{a.user, HashPassword(a.password, site), {}},
                                {b.user, HashPassword(b.password, site), noWriteForB}}});
@@ -167,12 +168,14 @@ protected:
     }
 
     // One --once run of the client; its configuration is written first unless keepConfig.
-    RunResult RunOnce(const ClientSide& side, bool keepConfig = false) {
+    // extra: more arguments of the client (a confirmation, say).
+    RunResult RunOnce(const ClientSide& side, bool keepConfig = false, const std::vector<std::string>& extra = {}) {
         if (!keepConfig) WriteClientConfig(side, side.password);
         const std::string out = work / (side.name + ".out");
-        auto child = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--once",
-                                                    "--short-timing", "--base", side.base},
-                                                   out, environment);
+        std::vector<std::string> arguments = {std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--once",
+                                              "--short-timing", "--base", side.base};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto child = platform::ChildProcess::Start(arguments, out, environment);
         RunResult result;
         if (!child) return result;
         const std::optional<int> status = child->Wait(120000);
@@ -193,6 +196,29 @@ protected:
         ASSERT_TRUE(platform::SetModifiedTime(p.string(), seconds * 1000000000));
     }
 
+    // A backup of the server's data folder, as a backup tool makes it (the files with their times),
+    // and putting it back in place of the data folder; the server is stopped meanwhile.
+    void BackUpData() {
+        StopServer();
+        const fs::path from = work / "server", to = work / "backup";
+        fs::copy(from, to, fs::copy_options::recursive);
+        for (const auto& entry : fs::recursive_directory_iterator(from))
+            if (entry.is_regular_file()) fs::last_write_time(to / fs::relative(entry.path(), from), entry.last_write_time());
+        StartServer();
+    }
+    void RestoreData() {
+        StopServer();
+        fs::remove_all(work / "server");
+        fs::rename(work / "backup", work / "server");
+        StartServer();
+    }
+
+    // File i of a numbered tree, spread over three folders, and count of them from first on.
+    static std::string NumberedPath(int i) { return "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt"; }
+    static void PutNumbered(const std::string& root, int first, int count, std::int64_t seconds) {
+        for (int i = first; i < first + count; ++i) Put(root, NumberedPath(i), "file " + std::to_string(i), seconds);
+    }
+
     void ExpectSameTrees(const Tree& expected) {
         const Tree ta = ReadTree(a.root), tb = ReadTree(b.root);
         EXPECT_EQ(ta, expected) << "A holds:\n" << Describe(ta) << "expected:\n" << Describe(expected);
@@ -205,6 +231,7 @@ protected:
     ClientSide a;
     ClientSide b;
     std::vector<std::string> noWriteForB;
+    bool serverPeerFeatures = true;
     std::unique_ptr<platform::ChildProcess> server;
     // What every client configuration says beside the defaults, and the environment ("NAME=VALUE")
     // added for every program started.

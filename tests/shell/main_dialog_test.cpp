@@ -4,6 +4,8 @@
 
 #include "tests/shell/shell_fixture.h"
 
+#include "client/sync/deletion_guard.h"
+
 #include "client/shell/logging_dialog.h"
 #include "client/shell/settings_backup.h"
 #include "client/shell/shell_events.h"
@@ -26,7 +28,7 @@ class MainDialogTest : public ShellFixture {};
 std::vector<std::string> MenuTexts(const QMenu& menu) {
     std::vector<std::string> texts;
     for (const QAction* action : menu.actions())
-        if (!action->isSeparator()) texts.push_back(action->text().toStdString());
+        if (!action->isSeparator() && action->isVisible()) texts.push_back(action->text().toStdString());
     return texts;
 }
 
@@ -232,6 +234,24 @@ TEST_F(MainDialogTest, PendingPasswordChangeReachesTheServerAtTheNextSession) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.Balloon().Text().toStdString() == messages[320]; }, 10000));
     EXPECT_TRUE(Contains(Logbook(), "Change password, Project 'Office', User name, anna"));
     EXPECT_FALSE(project->IsPasswordChangePending());
+}
+
+TEST_F(MainDialogTest, TheConfirmEntryShowsOnlyWhileAGuardHoldsAndConfirmsWhatItHolds) {
+    CMainDialog& d = StartClient();
+    ProjectRecord* project = d.Core().State().projects.at(0).get();
+    QAction* confirm = d.MenuAction(kCmdConfirmDeletions);
+    ASSERT_NE(confirm, nullptr);
+    d.OnTimer();
+    EXPECT_FALSE(confirm->isVisible());
+    project->heldDeletions.store(sync::guard::kEmptyRoot);
+    d.OnTimer();
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_EQ(confirm->text().toStdString(), "Confirm held deletions");
+    d.SendCommand(kCmdConfirmDeletions);
+    EXPECT_EQ(project->confirmedDeletions.load(), sync::guard::kEmptyRoot | sync::guard::kLargeDeletion);
+    project->heldDeletions.store(0);
+    d.OnTimer();
+    EXPECT_FALSE(confirm->isVisible());
 }
 
 TEST_F(MainDialogTest, DoubleClickOnTheTrayIconShowsTheLoggingWindowInstead) {

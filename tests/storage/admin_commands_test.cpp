@@ -1,3 +1,4 @@
+#include "protocol/generation_file.h"
 #include "services/storage/admin_commands.h"
 #include "services/storage/server_config.h"
 #include "shared/site_settings.h"
@@ -45,6 +46,8 @@ TEST_F(AdminCommandsTest, InitWithAProjectAndUserMakesASetUpServer) {
     for (const char* secret : {"GlobalKey-1234", "secret", "remote-pw"})
         EXPECT_EQ(text.find(std::string(">") + secret + "<"), std::string::npos) << secret;
     EXPECT_NE(Run({"init", "--data", data.Path()}, "AnotherKey123\n").exitCode, 0);  // never overwrites
+    // The data folder has its identity from the start, so that a backup of it carries one.
+    EXPECT_EQ(protocol::ReadGenerationFile(data / "generation").read, protocol::GenerationRead::Read);
 }
 
 TEST_F(AdminCommandsTest, InitWithoutAProjectWaitsForTheSetupProgram) {

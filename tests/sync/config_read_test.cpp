@@ -56,6 +56,9 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
     EXPECT_EQ(actual.discSpaceWarningLevel, expected.discSpaceWarningLevel);
     EXPECT_EQ(actual.discSpaceErrorLevel, expected.discSpaceErrorLevel);
     EXPECT_EQ(actual.peerFeatures, expected.peerFeatures);
+    EXPECT_EQ(actual.deletionGuardPercent, expected.deletionGuardPercent);
+    EXPECT_EQ(actual.deletionGuardCount, expected.deletionGuardCount);
+    EXPECT_EQ(actual.trashDays, expected.trashDays);
 }
 
 // What a loaded file without values gives.
@@ -152,7 +155,10 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"SetClientFolderIcon", "false"},
                                               {"DiscSpaceWarningLevel", "15"},
                                               {"DiscSpaceErrorLevel", "5"},
-                                              {"PeerFeatures", "false"}});
+                                              {"PeerFeatures", "false"},
+                                              {"DeletionGuardPercent", "25"},
+                                              {"DeletionGuardCount", "40"},
+                                              {"TrashDays", "7"}});
     ExpectSettings(config.settings, {.clientName = "Front desk",
                                      .installationKey = "House key 2024",
                                      .logLevel = LogLevel::Info,
@@ -165,7 +171,10 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .setClientFolderIcon = false,
                                      .discSpaceWarningLevel = 15,
                                      .discSpaceErrorLevel = 5,
-                                     .peerFeatures = false});
+                                     .peerFeatures = false,
+                                     .deletionGuardPercent = 25,
+                                     .deletionGuardCount = 40,
+                                     .trashDays = 7});
 }
 
 TEST_F(ConfigReadTest, IntegersReadLeadingDigitsAndGiveZeroWithoutAny) {

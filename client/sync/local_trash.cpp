@@ -1,0 +1,65 @@
+#include "client/sync/local_trash.h"
+
+#include "client/sync/local_clock.h"
+#include "client/sync/project_record.h"
+#include "client/sync/safe_name.h"
+#include "client/sync/sync_context.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "platform/file_system.h"
+#include "shared/file_neu.h"
+#include "shared/trash_folder.h"
+
+namespace quillet::sync {
+
+LocalTrash::LocalTrash(const std::string& baseFolder, const std::string& projectName, const LocalClock& clock)
+    : clock_(clock) {
+    if (IsSafeName(projectName))
+        root_ = baseFolder + platform::kPathSeparator + "Trash" + platform::kPathSeparator + projectName;
+}
+
+std::optional<std::string> LocalTrash::Target(const std::string& foldername, const std::string& filename) const {
+    if (root_.empty()) return std::nullopt;
+    const platform::LocalTime now = clock_.Now();
+    const std::string day = root_ + platform::kPathSeparator + TrashDayName(now);
+    CFileNeu::CreateFolderPath(day);
+    if (!MakeFolderPath(day, foldername)) return std::nullopt;
+    const auto path = LocalFilePath(day, foldername, filename);
+    if (!path) return std::nullopt;
+    return FreeTrashPath(*path, now);
+}
+
+bool LocalTrash::MoveIn(const std::string& path, const std::string& foldername, const std::string& filename) const {
+    const auto target = Target(foldername, filename);
+    return target && platform::RenameNoReplace(path, *target);
+}
+
+bool LocalTrash::KeepCopy(const std::string& path, const std::string& foldername, const std::string& filename) const {
+    const auto target = Target(foldername, filename);
+    if (!target) return false;
+    if (platform::MakeHardLink(path, *target)) return true;
+    const auto status = platform::StatusOf(path);
+    if (status && platform::CopyFile(path, *target, true) &&
+        platform::SetModifiedTime(*target, status->modifiedUnixNanos))
+        return true;
+    (void)platform::RemoveFile(*target);
+    return false;
+}
+
+void LocalTrash::Purge(int days) const {
+    if (!root_.empty()) PurgeTrashDays(root_, clock_.Now(), days);
+}
+
+LocalTrash TrashOf(const SyncContext& context) {
+    return LocalTrash(context.connection.context.shared.BaseFolder(), context.project.projectName, context.clock);
+}
+
+Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path, bool scannedPresent,
+                               std::uint64_t scannedTime, std::int64_t scannedSize, const std::string& foldername,
+                               const std::string& filename) {
+    if (!StillAsScanned(path, scannedPresent, scannedTime, scannedSize)) return Replacement::ChangedSinceScan;
+    if (!scannedPresent) return Replacement::Ready;
+    return trash.KeepCopy(path, foldername, filename) ? Replacement::Ready : Replacement::NotKept;
+}
+
+}  // namespace quillet::sync

@@ -1,0 +1,21 @@
+#pragma once
+// The layout both trashes share, the server's (DATA/trash/PROJECT) and the client's
+// (BASE/Trash/PROJECT): one folder per day, YYYY-MM-DD, below it the file's path within the
+// project; a name already taken that day gets the time of day and, if need be, a number.
+
+#include "platform/local_time.h"
+
+#include <optional>
+#include <string>
+
+namespace quillet {
+
+[[nodiscard]] std::string TrashDayName(const platform::LocalTime& time);
+// path itself when nothing stands there, else path.HHMMSS or path.HHMMSS-N; nullopt when no
+// free name is found.
+[[nodiscard]] std::optional<std::string> FreeTrashPath(const std::string& path, const platform::LocalTime& time);
+// Removes the day folders below root that are more than days days older than today; other
+// entries are left alone.
+void PurgeTrashDays(const std::string& root, const platform::LocalTime& today, int days);
+
+}  // namespace quillet
