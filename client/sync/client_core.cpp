@@ -35,7 +35,9 @@ LogLevel FromProtocolLevel(protocol::LogLevel level) {
 ClientCore::ClientCore(const ClientCoreSetup& setup)
     : setup_(setup),
       environment_{state_,          setup.sink,     setup.protocolTiming, setup.syncTiming, setup.coreTiming,
-                   setup.messages,  setup.site,     setup.clock,          this} {}
+                   setup.messages,  setup.site,     setup.clock,          this} {
+    environment_.watchChanges = setup.mode == CycleMode::Repeating;
+}
 
 ClientCore::~ClientCore() {
     if (!shutDown_ && projectsStarted_) ShutdownClient();

@@ -38,6 +38,8 @@ struct ProjectEnvironment {
     CycleObserver* observer = nullptr;
     // The web-exchange way of transfers; set at start-up, before any project thread starts.
     WebExchangeTransfers* webExchange = nullptr;
+    // Whether a change in a project root starts its cycle (not for a run of one cycle only).
+    bool watchChanges = false;
 };
 
 }  // namespace quillet::sync

@@ -4,6 +4,7 @@
 #include "client/sync/core_slots.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_running_gate.h"
+#include "client/sync/sync_log.h"
 #include "client/sync/sync_session.h"
 #include "client/sync/temperature_stages.h"
 #include "platform/thread_priority.h"
@@ -32,6 +33,7 @@ ProjectThreads::ProjectThreads(const ProjectEnvironment& environment, ProjectRec
     : env_(environment), project_(project), connection_(std::move(connection)) {}
 
 ProjectThreads::~ProjectThreads() {
+    changes_.reset();
     stop_.store(true);
     wake_.Set();
     syncStop_.Set();
@@ -65,6 +67,20 @@ void ProjectThreads::Start() {
     watcherThread_ = std::thread([this] { WatcherMain(); });
     (void)env_.state.shared.shutdown.WaitFor(env_.coreTiming.watcherStartPauseMs);
     syncThread_ = std::thread([this] { SyncThreadMain(); });
+    if (!env_.watchChanges) return;
+    ChangeTriggerSetup watch;
+    watch.root = project_->rootFolder;
+    watch.settleMs = env_.coreTiming.changeSettleMs;
+    watch.retryMs = env_.coreTiming.changeRetryMs;
+    watch.trigger = [this] {
+        if (project_->active.load()) Trigger();
+    };
+    watch.reportLimit = [this] {
+        Log(LogLevel::Warning, FormatText("%s '%s': %s", {env_.messages[core_slot::kProject], project_->projectName,
+                                                          Text(env_.messages, EngineText::WatchLimit)}));
+    };
+    changes_ = std::make_unique<ChangeTrigger>(std::move(watch));
+    changes_->Start();
 }
 
 void ProjectThreads::Trigger() {
@@ -73,6 +89,7 @@ void ProjectThreads::Trigger() {
 }
 
 void ProjectThreads::Stop() {
+    if (changes_) changes_->Stop();
     stop_.store(true);
     watcherStop_.Set();
     syncStop_.Set();

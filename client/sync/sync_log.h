@@ -27,10 +27,13 @@ enum class EngineText {
     ChangedSinceScan,  // a local file no longer matches the scan
     EmptyRoot,         // the root is empty although the last scan held files
     NoWebExchange,     // a transfer that only the web exchange may carry
+    ConflictKept,      // changed on both sides: the losing version is kept under another name
+    WatchLimit,        // the system's limit of folder watches was met
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);
 [[nodiscard]] std::string Text(const SyncContext& context, EngineText text);
+[[nodiscard]] std::string Text(const MessageTable& messages, EngineText text);
 void Log(SyncContext& context, protocol::LogLevel level, std::string text);
 
 }  // namespace quillet::sync

@@ -62,6 +62,18 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     return StartParallelTransfer(context, transfer);
 }
 
+bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
+                const std::string& localName, std::int64_t size, std::int64_t time) {
+    const auto path = LocalFilePath(context.project.rootFolder, folder, localName);
+    if (!path) return false;
+    const std::string target = *path;
+    const auto stillFree = [&target] { return StillAsScanned(target, nullptr); };
+    const bool viaExchange = RouteFor(context, size) == TransferRoute::WebExchange;
+    if (viaExchange && context.webExchange == nullptr) return NoWebExchange(context, folder, name);
+    return protocol::DownloadFileAs(context.connection, folder, name, localName, size, time, 0, viaExchange,
+                                    stillFree);
+}
+
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
             std::int64_t time) {
     switch (RouteFor(context, size)) {
