@@ -45,7 +45,7 @@ std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& 
 
 void Report(SyncContext& c, const std::string& folder, const std::string& name, const std::string& copy) {
     const std::string text =
-        protocol::FormatText("%s: %s\\%s - '%s'", {Text(c, EngineText::ConflictKept), folder, name, copy});
+        protocol::FormatText("%s\\%s: %s '%s'", {folder, name, Text(c, EngineText::ConflictKept), copy});
     Log(c, protocol::LogLevel::Warning, text);
     c.sink.PostBalloonInfo(text);
 }

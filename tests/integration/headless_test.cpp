@@ -59,6 +59,33 @@ TEST_F(HeadlessTest, SyncNowRunsAnotherCycleAndTerminateShutsDownCleanly) {
     EXPECT_NE(logbook.find("Warning: Client application terminated\r\n"), std::string::npos) << logbook;
 }
 
+// The interval is an hour (six minutes with the short timing): only the watch of the root can
+// start these cycles within the test's wait.
+TEST_F(HeadlessTest, AChangeInTheRootStartsACycleWithoutWaitingForTheInterval) {
+    StartServer();
+    const std::string out = work / "headless.out";
+    auto client = StartHeadless(a, out);
+    ASSERT_TRUE(client);
+    const std::string done = "Scan successful, Project '" + kProject + "'";
+    ASSERT_TRUE(WaitFor(out, done, 1)) << quillet::test::TempFolder::Read(out);
+
+    fs::create_directories(fs::path(a.root) / "made-later");
+    Put(a.root, "made-later/first.txt", "first", kT1);
+    ASSERT_TRUE(WaitFor(out, done, 2)) << quillet::test::TempFolder::Read(out);
+    EXPECT_TRUE(fs::exists(fs::path(ServerRoot()) / "made-later/first.txt"));
+
+    // The folder made after the start is watched too.
+    Put(a.root, "made-later/second.txt", "second", kT1);
+    bool arrived = false;
+    for (int i = 0; i < 1500 && !arrived; ++i) {
+        arrived = fs::exists(fs::path(ServerRoot()) / "made-later/second.txt");
+        if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(arrived) << quillet::test::TempFolder::Read(out);
+    ASSERT_TRUE(client->Send(platform::ChildSignal::Terminate));
+    EXPECT_EQ(client->Wait(30000).value_or(-1), 0);
+}
+
 TEST_F(HeadlessTest, ASecondClientOnTheSameBaseFolderEndsAtOnce) {
     StartServer();
     const std::string out = work / "first.out";
