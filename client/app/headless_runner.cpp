@@ -2,6 +2,7 @@
 
 #include "client/app/client_timings.h"
 #include "client/app/headless_shell.h"
+#include "client/maintenance/vendor_web_fetch.h"
 #include "client/sync/client_core.h"
 #include "client/sync/queued_message_sink.h"
 #include "platform/signal_watch.h"
@@ -82,6 +83,9 @@ int RunHeadless(const ClientOptions& options) {
     sync::ClientCore core(sync::ClientCoreSetup{site.settings, messages, timings.protocol, timings.sync, timings.core,
                                                 clock, sink, shell,
                                                 once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating});
+    // A run of one cycle is a script's: it has no day to change and nobody to read a notice.
+    const HeadlessMaintenance maintenance{messages, clock, maintenance::VendorWebFetch(site.settings)};
+    if (!once) shell.KeepMaintenance(maintenance, core);
     if (core.Start(options.baseFolder) == sync::StartResult::SecondInstance) {
         std::fprintf(stderr, "QuilletClient: another client is running on the base folder '%s'\n",
                      core.State().baseFolder.c_str());

@@ -5,6 +5,7 @@
 
 #include "client/sync/auto_reset_event.h"
 #include "client/sync/change_trigger.h"
+#include "client/sync/cycle_log_sink.h"
 #include "client/sync/project_environment.h"
 #include "client/sync/scan_project.h"
 #include "client/sync/sync_context.h"
@@ -58,6 +59,8 @@ private:
 
     const ProjectEnvironment& env_;
     ProjectRecord* project_;
+    // What the project's threads and its connection post; outlives the connection.
+    CycleLogSink cycleLog_;
     std::unique_ptr<protocol::ServerConnection> connection_;
     ScanProjectState scanState_;
 

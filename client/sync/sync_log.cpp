@@ -2,6 +2,8 @@
 
 #include "shared/message_table.h"
 
+#include <iterator>
+
 namespace quillet::sync {
 namespace {
 
@@ -26,7 +28,14 @@ constexpr BilingualText kTexts[] = {
     {"too many folders to watch for changes; changes in the rest are found at the scan interval",
      "zu viele Ordner f\xC3\xBCr die \xC3\x9C" "berwachung auf \xC3\x84nderungen; \xC3\x84nderungen im Rest "
      "werden im Scan-Intervall gefunden"},
+    {"sent", "gesendet"},
+    {"received", "empfangen"},
+    {"error", "Fehler"},
+    {"no cycle recorded yet in", "noch kein Zyklus aufgezeichnet in"},
+    {"the state file cannot be read", "die Statusdatei kann nicht gelesen werden"},
 };
+
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::StatusUnreadable) + 1, "one text each");
 
 }  // namespace
 
