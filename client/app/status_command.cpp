@@ -1,13 +1,13 @@
 #include "client/app/status_command.h"
 
+#include "client/app/client_texts.h"
+
 #include "client/sync/base_folder.h"
 #include "client/sync/client_status_file.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/sync_log.h"
 #include "platform/file_system.h"
-#include "platform/ui_language.h"
 #include "shared/message_table.h"
-#include "shared/site_settings.h"
 
 namespace quillet::app {
 namespace {
@@ -56,14 +56,9 @@ int PrintClientStatus(const std::string& baseFolder, const MessageTable& message
 }
 
 int RunStatus(const std::optional<std::string>& baseFolder) {
-    const SiteSettingsResult site = LoadSiteSettings();
-    if (!site.ok()) {
-        std::fprintf(stderr, "QuilletClient: site settings refused: %s\n", site.error.c_str());
-        return 2;
-    }
-    MessageTable messages;
-    LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
-    return PrintClientStatus(sync::DetermineBaseFolder(baseFolder), messages, stdout);
+    const std::unique_ptr<ClientTexts> texts = LoadClientTexts();
+    if (!texts) return 2;
+    return PrintClientStatus(sync::DetermineBaseFolder(baseFolder), texts->messages, stdout);
 }
 
 }  // namespace quillet::app
