@@ -1,6 +1,6 @@
 #include "client/sync/change_trigger.h"
 
-#include "client/sync/scan_filter.h"
+#include "scan/scan_filter.h"
 #include "platform/change_watch.h"
 
 namespace quillet::sync {

@@ -1,7 +1,7 @@
 #include "client/sync/conflict_keeper.h"
 
 #include "client/sync/conflict_copy.h"
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 #include "client/sync/local_files.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_log.h"

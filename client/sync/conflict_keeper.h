@@ -4,7 +4,7 @@
 // syncs like any new file. Each keeper logs a warning and posts a balloon naming the copy, and
 // runs on the sync thread before the winning version's transfer starts.
 
-#include "client/sync/scan_list.h"
+#include "scan/scan_list.h"
 #include "client/sync/sync_context.h"
 
 #include <string>
