@@ -24,7 +24,10 @@ struct CopyPlace {
     bool alreadyKept = false;
 };
 
-std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& folder, const ListFile& version) {
+// size: the version's length; a file at a copy name counts as this version only when it has the
+// same time and this length (negative: unknown, so nothing counts as it).
+std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& folder, const ListFile& version,
+                                       std::int64_t size) {
     const std::uint64_t time = version.Time()->Value();
     const std::int64_t unixSeconds = UnixNanosFromListTime(ListTime::FromValue(time)) / kNanosPerSecond;
     const platform::LocalTime when = platform::LocalTimeAt(unixSeconds);
@@ -35,7 +38,7 @@ std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& 
         if (!path) return std::nullopt;
         place.path = *path;
         if (!platform::Exists(place.path)) return place;
-        if (StillAsScanned(place.path, true, time, version.size.value_or(-1))) {
+        if (size >= 0 && StillAsScanned(place.path, true, time, size)) {
             place.alreadyKept = true;
             return place;
         }
@@ -54,8 +57,9 @@ void Report(SyncContext& c, const std::string& folder, const std::string& name, 
 
 bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile& scanned) {
     const auto original = LocalFilePath(c.project.rootFolder, folder, scanned.name);
-    const auto place = scanned.Time() ? FindCopyPlace(c, folder, scanned) : std::nullopt;
-    if (!original || !place) return false;
+    const auto status = original ? platform::StatusOf(*original) : std::nullopt;
+    const auto place = status && scanned.Time() ? FindCopyPlace(c, folder, scanned, status->size) : std::nullopt;
+    if (!place) return false;
     if (place->alreadyKept) return true;
     // Built under a hidden name, which the scan passes over, so that a copy cut short never
     // stands under the copy's name.
@@ -72,7 +76,8 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile&
 }
 
 bool KeepServerVersion(SyncContext& c, const std::string& folder, const ListFile& serverFile) {
-    const auto place = serverFile.Time() ? FindCopyPlace(c, folder, serverFile) : std::nullopt;
+    const auto place = serverFile.Time() ? FindCopyPlace(c, folder, serverFile, serverFile.size.value_or(-1))
+                                         : std::nullopt;
     if (!place) return false;
     if (place->alreadyKept) return true;
     const auto time = static_cast<std::int64_t>(serverFile.Time()->Value());

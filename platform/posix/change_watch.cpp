@@ -60,7 +60,9 @@ ChangeWatch::~ChangeWatch() {
 }
 
 void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
-    const int number = ::inotify_add_watch(watch_, path.c_str(), kWatchedEvents);
+    // The root may be a link to the project's folder (the scan follows it); nothing below it is.
+    const std::uint32_t events = isRoot ? kWatchedEvents & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW) : kWatchedEvents;
+    const int number = ::inotify_add_watch(watch_, path.c_str(), events);
     if (number < 0) {
         if (errno == ENOSPC) limitReached_ = true;
         return;
