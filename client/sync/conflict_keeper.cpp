@@ -1,12 +1,12 @@
 #include "client/sync/conflict_keeper.h"
 
 #include "client/sync/conflict_copy.h"
-#include "scan/list_time.h"
 #include "client/sync/local_files.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_transfers.h"
 #include "platform/file_system.h"
+#include "scan/list_time.h"
 #include "protocol/text_format.h"
 
 #include <optional>
@@ -82,6 +82,9 @@ bool KeepServerVersion(SyncContext& c, const std::string& folder, const ListFile
     if (place->alreadyKept) return true;
     const auto time = static_cast<std::int64_t>(serverFile.Time()->Value());
     if (!DownloadAs(c, folder, serverFile.name, place->name, serverFile.size.value_or(0), time)) return false;
+    // Back to the server under the copy's name, so that the server keeps that version at once; a
+    // failure here only leaves it to the next cycle, which finds a new local file.
+    (void)Upload(c, folder, place->name, LocalFileLength(place->path), time);
     Report(c, folder, serverFile.name, place->name);
     return true;
 }

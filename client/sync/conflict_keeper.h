@@ -17,8 +17,9 @@ namespace quillet::sync {
 [[nodiscard]] bool KeepLocalVersion(SyncContext& context, const std::string& folder, const ListFile& scanned);
 
 // An upload is about to replace the server's file: the server's version is fetched into the
-// local folder under the copy's name first. serverFile is its server list entry. false when it
-// did not arrive; the upload must then not be sent.
+// local folder under the copy's name first (there is no copy command on the server) and sent
+// back under that name. serverFile is its server list entry. false when it did not arrive; the
+// upload must then not be sent.
 [[nodiscard]] bool KeepServerVersion(SyncContext& context, const std::string& folder, const ListFile& serverFile);
 
 }  // namespace quillet::sync

@@ -104,6 +104,8 @@ TEST_F(PropagationTest, WhenBothChangedTheNewerWinsAndTheOtherIsKeptAsAConflictC
                   std::string::npos)
             << conflict.output;
         EXPECT_EQ(ReadTree(b.root).at("sub/" + copy), loser);
+        // The copy stands on the side where the loser would have been replaced.
+        if (bWins) EXPECT_EQ(ReadTree(ServerRoot()).at("sub/" + copy), loser);
 
         SyncOk(b);
         SyncOk(a);
