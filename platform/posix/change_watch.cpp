@@ -37,6 +37,7 @@ class ChangeWatch::Folders {
 public:
     std::unordered_map<int, std::string> paths;
     int root = -1;
+    std::string rootPath;
 };
 
 std::unique_ptr<ChangeWatch> ChangeWatch::Create(std::function<bool(std::string_view)> passOver) {
@@ -69,7 +70,10 @@ void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
     }
     // A folder moved inside the tree keeps its number; its path (and those below it) change.
     folders_->paths[number] = path;
-    if (isRoot) folders_->root = number;
+    if (isRoot) {
+        folders_->root = number;
+        folders_->rootPath = path;
+    }
     const auto entries = ListFolderEntries(path);
     if (!entries) return;
     for (const FolderEntry& entry : *entries) {
@@ -82,6 +86,7 @@ void ChangeWatch::DropWatches() {
     for (const auto& [number, path] : folders_->paths) (void)::inotify_rm_watch(watch_, number);
     folders_->paths.clear();
     folders_->root = -1;
+    folders_->rootPath.clear();
 }
 
 bool ChangeWatch::WatchTree(const std::string& root) {
@@ -108,6 +113,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
         }
         bool changed = false;
         bool rootGone = false;
+        bool lostRecords = false;
         if (p[1].revents & POLLIN) {
             for (int round = 0; round < kMaxReadsPerWait; ++round) {
                 const ssize_t got = ::read(watch_, buffer_.data(), buffer_.size());
@@ -115,6 +121,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
                 for (const InotifyRecord& r : ParseInotifyRecords(buffer_.data(), static_cast<std::size_t>(got))) {
                     if (r.mask & IN_Q_OVERFLOW) {
                         changed = true;
+                        lostRecords = true;
                         continue;
                     }
                     const auto folder = folders_->paths.find(r.watch);
@@ -135,6 +142,9 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
                 }
             }
         }
+        // Folders made while records were lost are found by walking the tree again; a folder
+        // watched already keeps its number.
+        if (lostRecords && !rootGone && folders_->root >= 0) WatchFolder(folders_->rootPath, true);
         if (rootGone) {
             DropWatches();  // the caller watches the root anew
             return ChangeWait::RootGone;
