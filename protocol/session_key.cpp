@@ -3,6 +3,7 @@
 #include "platform/random.h"
 #include "protocol/frames.h"
 #include "protocol/peer_features.h"
+#include "protocol/wire_codes.h"
 #include "shared/rijndael.h"
 #include "shared/text_forms.h"
 
@@ -29,7 +30,7 @@ SessionKeyRequest WriteSessionKeyRequest(CRijndael& cipher, std::string_view pre
     data[2] = 0x5A;
     WriteFeatureFiller(features, std::span<std::uint8_t, kSessionKeyFillerLength>(data.data() + 3, kSessionKeyFillerLength));
     for (int i = 0; i < 16; ++i) data[16 + i] = c[i];
-    request.frameLength = BuildShortFrame(0x10, data, transmit);
+    request.frameLength = BuildShortFrame(command::kGetSessionKey, data, transmit);
     return request;
 }
 

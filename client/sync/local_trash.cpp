@@ -2,7 +2,7 @@
 
 #include "client/sync/local_clock.h"
 #include "client/sync/project_record.h"
-#include "client/sync/safe_name.h"
+#include "scan/safe_name.h"
 #include "client/sync/sync_context.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"

@@ -49,9 +49,11 @@ bool RebuildSlot(TransferSlot& slot, int index, ClientMessageSink& sink, protoco
 }
 
 void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
-                 const ProjectRecord& project) {
+                 ProjectRecord& project) {
     if (t.direction == TransferDirection::Upload) {
-        (void)protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1);
+        if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1) ==
+            protocol::UploadResult::Succeeded)
+            project.filesSent.fetch_add(1);
         return;
     }
     const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
@@ -68,7 +70,8 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
                                     protocol::LogLevel::Warning});
         return r == Replacement::Ready;
     };
-    (void)protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, mayReplace);
+    if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, mayReplace))
+        project.filesReceived.fetch_add(1);
 }
 
 void TransferThread(ThreadArgs args) {

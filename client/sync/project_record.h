@@ -41,6 +41,9 @@ public:
     // user has confirmed for the next one (which clears them once it has compared).
     std::atomic<unsigned> heldDeletions{0};
     std::atomic<unsigned> confirmedDeletions{0};
+    // Files moved in the current cycle, counted by the sync thread and the transfer threads.
+    std::atomic<std::int32_t> filesSent{0};
+    std::atomic<std::int32_t> filesReceived{0};
 
     [[nodiscard]] std::string UserPassword() const;
     void SetUserPassword(std::string password);

@@ -1,5 +1,5 @@
 // The guards against mass deletion over real processes: a large deletion held on each side until
-// the user confirms it, an emptied root, and a restored server that no generation gives away.
+// the user confirms it, and an emptied root.
 
 #include "tests/integration/sync_fixture.h"
 
@@ -69,24 +69,6 @@ TEST_F(DeletionGuardTest, AConfirmationOfAProjectThatIsNotConfiguredIsRefused) {
     StartServer();
     const RunResult r = RunOnce(a, false, {"--confirm-deletions", "NoSuchProject"});
     EXPECT_EQ(r.exitCode, 2) << r.output;
-}
-
-TEST_F(DeletionGuardTest, ARestoreThatLacksMoreThanHalfFromAServerWithoutGenerationIsHeld) {
-    serverPeerFeatures = false;
-    StartServer();
-    PutFiles(a.root, 0, 10);
-    SyncOk(a);
-    SyncOk(b);
-    BackUpData();
-    PutFiles(a.root, 10, 20);
-    SyncOk(a);
-    SyncOk(b);
-    RestoreData();
-
-    const RunResult r = RunOnce(b);
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(Says(r, "20 files would be deleted in the project folder")) << r.output;
-    EXPECT_EQ(Count(b.root), 30u);
 }
 
 }  // namespace

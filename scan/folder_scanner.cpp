@@ -1,0 +1,215 @@
+#include "scan/folder_scanner.h"
+
+#include "scan/safe_name.h"
+#include "scan/scan_hashes.h"
+#include "scan/scan_layout.h"
+#include "platform/file_system.h"
+#include "shared/file_neu.h"
+#include "shared/md5.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quillet::sync {
+namespace {
+
+struct FileCandidate {
+    std::string digest;
+    std::string name;
+    ListTime time;
+    std::int64_t size = 0;
+};
+
+struct FolderCandidate {
+    std::string digest;
+    std::string name;
+};
+
+struct Listing {
+    std::vector<FileCandidate> files;
+    std::vector<FolderCandidate> subfolders;
+};
+
+template <typename T>
+void SortByDigest(std::vector<T>& items) {
+    // Lower-case hex digests: plain character order is the case-blind order. Equal digests mean
+    // equal names, which one folder cannot hold twice.
+    std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.digest < b.digest; });
+}
+
+bool BelowLengthLimit(const std::string& path, std::int64_t listedSize) {
+    if (listedSize < kMaxRecordedFileLength) return true;
+    // The length is taken by opening the file; one that cannot be opened counts as -1 and so
+    // stays a candidate. Only files that look too large are opened at all.
+    return CFileNeu::GetFileLength(path) < kMaxRecordedFileLength;
+}
+
+// Reads one folder into its sorted candidates; nullopt when it cannot be read.
+std::optional<Listing> ListCandidates(const std::string& folder, CMD5& md5,
+                                      const std::atomic<bool>* stop) {
+    auto entries = platform::ListFolderEntries(folder);
+    if (!entries) return std::nullopt;
+    Listing listing;
+    for (auto& e : *entries) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        switch (e.kind) {
+            case platform::EntryKind::Folder:
+                listing.subfolders.push_back({md5.HashText(e.name), std::move(e.name)});
+                break;
+            case platform::EntryKind::File:
+                // A zero-length file was a folder candidate that finds nothing inside: never
+                // recorded, so it is dropped here.
+                if (e.size > 0 && !ScanFilter::IsHiddenName(e.name) &&
+                    BelowLengthLimit(folder + platform::kPathSeparator + e.name, e.size)) {
+                    listing.files.push_back({md5.HashText(e.name), std::move(e.name),
+                                             ListTimeFromUnixNanos(e.modifiedUnixNanos), e.size});
+                }
+                break;
+            case platform::EntryKind::Link:   // never recorded, never followed
+            case platform::EntryKind::Other:  // devices, pipes, sockets
+                break;
+        }
+    }
+    SortByDigest(listing.files);
+    SortByDigest(listing.subfolders);
+    return listing;
+}
+
+std::string SlashPath(std::string_view relative) {
+    std::string path(relative);
+    std::replace(path.begin(), path.end(), layout::kFoldernameSeparator, '/');
+    return path;
+}
+
+// The numbering and hashing state of one scan. Files arrive folder by folder in traversal order;
+// a folder gets its number when its first recorded file arrives, so folders without recorded
+// files take no number and enter no hash.
+class Recorder {
+public:
+    Recorder(ScanSink& sink, const ScanFilter& filter, ScanOutcome& outcome)
+        : sink_(sink), filter_(filter), outcome_(outcome) {}
+
+    // relative: the folder's path below the root with backslashes, empty for the root.
+    void RecordFiles(const std::string& relative, const std::vector<FileCandidate>& files) {
+        int fileNumber = 1;
+        const std::string_view foldername =
+            relative.empty() ? layout::kRootFolderName : std::string_view(relative);
+        for (const auto& f : files) {
+            if (filter_.ExcludesFile(f.name)) continue;
+            if (!IsSafeName(f.name)) {
+                outcome_.skipped.push_back({Join(SlashPath(relative), f.name), SkipReason::UnsafeName});
+                continue;
+            }
+            if (!folderOpen_) {
+                sink_.BeginFolder(folderNumber_, foldername);
+                folderOpen_ = true;
+                ++outcome_.folderCount;
+            }
+            sink_.AddFile(fileNumber, {f.name, f.time, f.size});
+            lines_.AddFile(foldername, f.name, f.time);
+            ++fileNumber;
+            ++outcome_.fileCount;
+        }
+        if (folderOpen_) CloseFolder();
+    }
+
+    void Finish() {
+        outcome_.totalHash = total_.Finish();
+        sink_.Finish(outcome_.totalHash);
+    }
+
+    static std::string Join(const std::string& parent, std::string_view name) {
+        return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
+    }
+
+private:
+    void CloseFolder() {
+        const std::string hash = lines_.Finish();
+        sink_.EndFolder(hash);
+        total_.AddFolderHash(hash);
+        folderOpen_ = false;
+        ++folderNumber_;
+    }
+
+    ScanSink& sink_;
+    const ScanFilter& filter_;
+    ScanOutcome& outcome_;
+    FolderHashBuilder lines_;
+    TotalHashBuilder total_;
+    int folderNumber_ = 1;
+    bool folderOpen_ = false;
+};
+
+// One folder on the current path of the depth-first walk, with the subfolders still to visit.
+struct Level {
+    std::string path;      // native path
+    std::string relative;  // below the root, backslashes; empty for the root
+    std::vector<FolderCandidate> subfolders;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+FolderScanner::FolderScanner(std::string rootFolder, const ScanFilter& filter,
+                             const std::atomic<bool>* stop)
+    : root_(std::move(rootFolder)), filter_(filter), stop_(stop) {}
+
+ScanOutcome FolderScanner::Scan(ScanSink& sink) {
+    ScanOutcome outcome;
+    if (!platform::IsFolder(root_)) {
+        outcome.status = ScanStatus::RootMissing;
+        outcome.failedPath = root_;
+        return outcome;
+    }
+    const auto stopping = [this] { return stop_ && stop_->load(std::memory_order_relaxed); };
+    CMD5 md5;
+    Recorder recorder(sink, filter_, outcome);
+
+    auto rootListing = ListCandidates(root_, md5, stop_);
+    if (!rootListing) {
+        outcome.status = ScanStatus::UnreadableFolder;
+        outcome.failedPath = root_;
+        return outcome;
+    }
+    recorder.RecordFiles("", rootListing->files);
+
+    std::vector<Level> stack;
+    stack.push_back({root_, "", std::move(rootListing->subfolders)});
+    while (!stack.empty() && !stopping()) {
+        Level& top = stack.back();
+        if (top.next == top.subfolders.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string name = std::move(top.subfolders[top.next++].name);
+        if (filter_.ExcludesFolder(name)) continue;
+        const std::string slashParent = SlashPath(top.relative);
+        if (!IsSafeName(name)) {
+            outcome.skipped.push_back({Recorder::Join(slashParent, name), SkipReason::UnsafeName});
+            continue;
+        }
+        if (top.relative.empty() && name == layout::kRootFolderName) {
+            // Its files would be listed under the root's own Foldername.
+            outcome.skipped.push_back({name, SkipReason::RootFolderCollision});
+            continue;
+        }
+        std::string path = top.path + platform::kPathSeparator + name;
+        std::string relative = top.relative.empty() ? name : top.relative + layout::kFoldernameSeparator + name;
+        auto listing = ListCandidates(path, md5, stop_);
+        if (!listing) {
+            outcome.status = ScanStatus::UnreadableFolder;
+            outcome.failedPath = std::move(path);
+            return outcome;
+        }
+        recorder.RecordFiles(relative, listing->files);
+        // top may dangle after push_back: take nothing from it from here on.
+        stack.push_back({std::move(path), std::move(relative), std::move(listing->subfolders)});
+    }
+    if (stopping()) outcome.status = ScanStatus::Stopped;
+    recorder.Finish();
+    return outcome;
+}
+
+}  // namespace quillet::sync

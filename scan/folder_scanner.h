@@ -1,0 +1,49 @@
+#pragma once
+// The walk over a project's root folder by the rules that the client and the storage server
+// share: depth first, each folder's files before its subfolders, files and subfolders each in
+// ascending order of the digests of their names; hidden files, "~" files, filtered names,
+// zero-length files and files of 10 GiB or more are left out; hidden folders are walked; symbolic
+// links are neither recorded nor followed. Folders with recorded files are numbered from 1 in
+// traversal order.
+//
+// A folder that cannot be read makes the whole scan void (UnreadableFolder) instead of reading as
+// empty: an empty folder in a scan means "its files were deleted", and the comparison would then
+// delete them on the other side.
+//
+// Names that a list may not carry (safe_name.h) and a top-level folder named "RootFolder" are
+// left out and reported in ScanOutcome::skipped.
+//
+// Memory: the scan holds the sorted listing of each folder on the current path and the lines of
+// the current folder, never the whole tree.
+
+#include "scan/scan_filter.h"
+#include "scan/scan_outcome.h"
+#include "scan/scan_sink.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace quillet::sync {
+
+// Files of this length or more are not recorded.
+inline constexpr std::int64_t kMaxRecordedFileLength = 10737418240LL;  // 10 GiB
+
+class FolderScanner {
+public:
+    // rootFolder: a native path. stop, when given, is polled; once it reads true the walk ends
+    // and what was recorded is finished (status Stopped). Both must outlive the scanner.
+    FolderScanner(std::string rootFolder, const ScanFilter& filter,
+                  const std::atomic<bool>* stop = nullptr);
+
+    // Walks the tree and hands its content to sink. For UnreadableFolder and RootMissing the sink
+    // may have been given part of a tree but never Finish.
+    [[nodiscard]] ScanOutcome Scan(ScanSink& sink);
+
+private:
+    std::string root_;
+    const ScanFilter& filter_;
+    const std::atomic<bool>* stop_;
+};
+
+}  // namespace quillet::sync
