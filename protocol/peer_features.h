@@ -10,8 +10,11 @@
 //   That reply's length is free and an address text never holds a NUL, so nothing of the plain
 //   reply changes. A server that saw no marker answers exactly as a plain server does.
 //
-// A feature bit is in force for a session only when it is in the answer; neither side sends a
-// frame that belongs to a feature before that.
+// The fields follow in the order of their bits, lowest first; the server answers only bits the
+// client announced, so the client knows the length of every field it is given. A feature bit is
+// in force for a session only when it is in the answer; neither side sends a frame that belongs
+// to a feature before that. A new bit that carries a field adds its length to AnswerLength and
+// its field to the writer and the reader.
 
 #include <array>
 #include <cstddef>
