@@ -82,7 +82,8 @@ public:
     // The deletions both passes decided on, held back until now so that the guard sees them all.
     // false when they are to be held; the caller has already made sure the passes ran to their end.
     enum class Side { Server, Local };
-    [[nodiscard]] bool DeletionsAllowed(Side side, bool confirmed) {
+    // The balloon comes once, when the guard begins to hold; the error line with every session.
+    [[nodiscard]] bool DeletionsAllowed(Side side, bool confirmed, bool heldBefore) {
         const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
         const std::size_t files = side == Side::Server ? server_.FileCount() : local_.FileCount();
         if (confirmed || !ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
@@ -94,7 +95,7 @@ public:
              Text(c_, side == Side::Server ? EngineText::ServerDeletionsHeld : EngineText::LocalDeletionsHeld),
              Text(c_, EngineText::ConfirmDeletions), c_.project.projectName});
         Log(c_, LogLevel::Error, text);
-        c_.sink.PostBalloonError(text);
+        if (!heldBefore) c_.sink.PostBalloonError(text);
         return false;
     }
     Stop CarryOutDeletions(Side side) {
@@ -341,6 +342,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
 
     // What the user confirmed is used by this comparison, once; held deletions are found again.
     const unsigned confirmed = context.project.confirmedDeletions.exchange(0);
+    const unsigned heldBefore = context.project.heldDeletions.load();
     unsigned held = 0;
 
     // An empty root where the last scan held files looks exactly like a removed disc or a share
@@ -351,7 +353,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
                                                   Text(context, EngineText::EmptyRoot),
                                                   Text(context, EngineText::ConfirmEmptyRoot), context.project.projectName});
         Log(context, LogLevel::Error, text);
-        context.sink.PostBalloonError(text);
+        if (!(heldBefore & guard::kEmptyRoot)) context.sink.PostBalloonError(text);
         context.project.heldDeletions.store(guard::kEmptyRoot);
         result.emptyRootRefused = true;
         return result;
@@ -369,7 +371,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     if (compared) {
         const bool confirmedLarge = (confirmed & guard::kLargeDeletion) != 0;
         for (const auto side : {Comparison::Side::Server, Comparison::Side::Local}) {
-            if (!comparison.DeletionsAllowed(side, confirmedLarge)) {
+            if (!comparison.DeletionsAllowed(side, confirmedLarge, (heldBefore & guard::kLargeDeletion) != 0)) {
                 held |= guard::kLargeDeletion;
                 continue;
             }

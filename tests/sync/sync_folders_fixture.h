@@ -38,12 +38,8 @@ public:
 
     bool Logged(const std::string& piece) const { return Contains(logs_, piece); }
     bool UserLogged(const std::string& piece) const { return Contains(userLogs_, piece); }
-    int CountLogged(const std::string& piece) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        int n = 0;
-        for (const auto& l : logs_) n += l.find(piece) != std::string::npos;
-        return n;
-    }
+    int CountLogged(const std::string& piece) const { return Count(logs_, piece); }
+    int CountBalloons(const std::string& piece) const { return Count(balloons_, piece); }
 
     TransferSlots* slots = nullptr;
     const SlotConnectionSettings* settings = nullptr;
@@ -52,6 +48,12 @@ private:
     void Add(std::vector<std::string>& to, const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         to.push_back(text);
+    }
+    int Count(const std::vector<std::string>& in, const std::string& piece) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int n = 0;
+        for (const auto& l : in) n += l.find(piece) != std::string::npos;
+        return n;
     }
     bool Contains(const std::vector<std::string>& in, const std::string& piece) const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -1,5 +1,7 @@
 #include "sync_folders_fixture.h"
 
+#include "client/sync/deletion_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,6 +127,35 @@ TEST_F(SyncFoldersServerTest, AnEmptyRootWhoseLastScanHeldFilesDeletesNothingOnT
     EXPECT_TRUE(ServerExists("a.txt"));
     EXPECT_TRUE(ServerExists("Sub/b.txt"));
     EXPECT_TRUE(window.Logged("project folder is empty although the last scan held files"));
+}
+
+TEST_F(SyncFoldersServerTest, HeldDeletionsWarnOnceByBalloonAndGoAheadOnlyWhenConfirmed) {
+    for (int i = 0; i < 12; ++i) {
+        PutLocal("f" + std::to_string(i) + ".txt", "x", 20);
+        PutServer("f" + std::to_string(i) + ".txt", "x", 20);
+    }
+    ASSERT_TRUE(Session().succeeded);
+    for (int i = 0; i < 11; ++i) fs::remove(clientRoot / ("f" + std::to_string(i) + ".txt"));
+    PutLocal("new.txt", "travels", 20);
+
+    for (int session = 0; session < 2; ++session) {
+        const SyncFoldersResult r = Session();
+        EXPECT_FALSE(r.succeeded);
+        EXPECT_TRUE(r.deletionsHeld);
+        EXPECT_TRUE(ServerExists("f0.txt"));
+        EXPECT_TRUE(ServerExists("new.txt"));
+        EXPECT_EQ(project.heldDeletions.load(), guard::kLargeDeletion);
+    }
+    EXPECT_EQ(window.CountLogged("11 files would be deleted on the server"), 2);
+    EXPECT_EQ(window.CountBalloons("11 files would be deleted on the server"), 1);
+
+    ConfirmHeldDeletions(project);
+    const SyncFoldersResult confirmed = Session();
+    EXPECT_TRUE(confirmed.succeeded);
+    EXPECT_FALSE(ServerExists("f0.txt"));
+    EXPECT_TRUE(ServerExists("f11.txt"));
+    EXPECT_EQ(project.heldDeletions.load(), 0u);
+    EXPECT_EQ(project.confirmedDeletions.load(), 0u);  // used once
 }
 
 TEST_F(SyncFoldersServerTest, LockedAndReadOnlyLocalFilesAreSkippedWithAWarning) {
