@@ -1,9 +1,8 @@
 // QuilletServerRemote: the administrator's window on a storage server.
 
 #include "remote/server_remote_app.h"
-#include "ui/qt_prompter.h"
-
 #include "shared/program_info.h"
+#include "ui/qt_prompter.h"
 
 #include <QApplication>
 

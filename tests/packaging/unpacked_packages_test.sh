@@ -2,7 +2,8 @@
 # The Debian packages of this build, unpacked into a temporary root (never installed): every
 # program runs from there and answers --version and --help, its man page names the options its
 # --help names, every program finds the site settings in the root's /usr/share/quillet, and
-# systemd-analyze (where there is one) accepts the units with the programs where they point.
+# systemd-analyze (where there is one) accepts the units with the programs where they point, also
+# for an installation under another prefix.
 #
 # usage: unpacked_packages_test.sh BUILD_DIR
 set -u
@@ -39,6 +40,26 @@ for package in quillet-server quillet-relay quillet-web quillet-client quillet-c
     dpkg-deb -x "$deb" "$root" && pass || fail "dpkg-deb -x $deb"
 done
 version=$(dpkg-deb -f "$(ls "$work/debs/quillet-server_"*.deb | head -n 1)" Version)
+
+# Dependencies come from the libraries the programs link; the services' maintainer script is
+# shell that runs.
+for package in quillet-server quillet-relay quillet-web quillet-client; do
+    deb=$(ls "$work/debs/${package}_"*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case "$depends" in
+        *"libc6 (>="*) pass ;;
+        *) fail "$package: Depends without the linked libraries: $depends" ;;
+    esac
+done
+for package in quillet-server quillet-relay quillet-web; do
+    deb=$(ls "$work/debs/${package}_"*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    dpkg-deb -e "$deb" "$work/control-$package"
+    script=$work/control-$package/postinst
+    [ -x "$script" ] && sh -n "$script" && grep -q "adduser --system" "$script" && pass ||
+        fail "$package: no postinst that creates the service user"
+done
 
 known="QuilletServer QuilletRelay QuilletWeb QuilletClient QuilletServerRemote Hashwright"
 programs=$known
@@ -134,6 +155,21 @@ if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ]; the
         fail "quilletserver.service reloads without SIGHUP"
 else
     echo "systemd-analyze not here: units not checked"
+fi
+
+# Installed with another prefix, the unit stays below it and starts the program installed there.
+prefix=$work/prefix
+if cmake --install "$build" --prefix "$prefix" --component server >"$work/install.log" 2>&1; then
+    unit=$prefix/lib/systemd/system/quilletserver.service
+    grep -q "^ExecStart=$prefix/bin/QuilletServer " "$unit" 2>/dev/null && pass ||
+        fail "unit for the prefix $prefix: $(grep -s ExecStart "$unit" || echo "no $unit")"
+    if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ] && [ -f "$unit" ]; then
+        out=$(systemd-analyze verify --man=no "$unit" 2>&1)
+        status=$?
+        [ $status -eq 0 ] && pass || fail "systemd-analyze verify $unit: $out"
+    fi
+else
+    fail "cmake --install --prefix $prefix: $(cat "$work/install.log")"
 fi
 
 echo "$passed passed, $failed failed"
