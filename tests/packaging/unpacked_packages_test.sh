@@ -103,6 +103,23 @@ $(diff "$work/help-options" "$work/page-options")"
     fi
 done
 
+# What the services' postinst does, run where it cannot touch this machine.
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1 && unshare --mount true 2>/dev/null &&
+    [ -f "$work/control-quillet-server/postinst" ] && [ -f "$work/control-quillet-web/postinst" ]; then
+    mkdir -p "$work/namespace"
+    unshare --mount --propagation private sh "$(dirname "$0")/postinst_in_namespace.sh" "$work/namespace" \
+        "$work/control-quillet-server/postinst" "$work/control-quillet-web/postinst" >"$work/namespace.out" 2>&1
+    while IFS= read -r line; do
+        case "$line" in
+            "ok "*) pass ;;
+            "FAILED: "*) fail "${line#FAILED: }" ;;
+        esac
+    done <"$work/namespace.out"
+    grep -q "^ok " "$work/namespace.out" || fail "postinst checks did not run: $(cat "$work/namespace.out")"
+else
+    echo "not root or no mount namespace: postinst not run"
+fi
+
 # Each program that reads the site settings without a window, run so that it reads them. A value
 # refused by name shows that the root's /usr/share/quillet/QuilletSite.xml was the file read.
 site=$root/usr/share/quillet/QuilletSite.xml
