@@ -13,7 +13,7 @@ namespace quillet {
 class MessageTable;
 }
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 
 // Our own version as the integer the comparison uses (621 for 6.21).
 inline constexpr int kClientVersionNumber = kProgramVersionNumber;
@@ -32,4 +32,4 @@ using WebBodyFetch = std::function<std::optional<std::string>(const std::string&
 // the notice "New version available! Download at ..." when the published version is newer.
 [[nodiscard]] std::optional<std::string> CheckForUpdate(const WebBodyFetch& fetch, const MessageTable& messages);
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance
