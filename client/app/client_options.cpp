@@ -53,7 +53,8 @@ std::string ClientUsageText() {
            "                  carry out, once, the deletions that the large-deletion guard held\n"
            "  --confirm-empty PROJECT\n"
            "                  the emptied project folder is meant: delete its files on the server, once\n"
-           "  --help          print this text\n";
+           "  --help          print this text\n"
+           "  --version       print the version\n";
 }
 
 }  // namespace quillet::app
