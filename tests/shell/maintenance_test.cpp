@@ -1,6 +1,6 @@
 // The daily settings backup, the update rule and the root-folder icon.
 
-#include "client/shell/root_folder_icon.h"
+#include "shared/root_folder_icon.h"
 #include "client/shell/settings_backup.h"
 #include "client/shell/update_check.h"
 #include "client/sync/folder_scanner.h"
