@@ -79,13 +79,13 @@ public:
 
     // The folder icon is a nicety: a missing icon file skips it silently.
     void FolderIcon() {
-        const std::string icon = ReadWholeFile(Join(p_.programFolder, "config/quillet_folder.svg"));
+        const std::string icon = ReadWholeFile(ShippedFile(p_.programFolder, "quillet_folder.svg"));
         if (!icon.empty()) SetRootFolderIcon({p_.rootFolder}, icon);
     }
 
     bool WriteConfiguration() {
         CXmlFile file;
-        if (!file.Load(Join(p_.programFolder, "config/QuilletClient_default.xml"))) {
+        if (!file.Load(ShippedFile(p_.programFolder, "QuilletClient_default.xml"))) {
             Line(slot::kFailedCopyDefault);
             return false;
         }
@@ -143,6 +143,12 @@ private:
 };
 
 }  // namespace
+
+std::string ShippedFile(const std::string& programFolder, const std::string& name) {
+    const std::string beside = Join(Join(programFolder, "config"), name);
+    if (platform::Exists(beside)) return beside;
+    return Join(Join(programFolder, "../share/quillet/config"), name);
+}
 
 std::string InstalledClientFolder() { return Join(platform::LocalAppDataFolder(), "QLT_Client"); }
 

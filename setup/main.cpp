@@ -8,6 +8,13 @@
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 
+#ifdef QUILLET_SETUP_DIALOGS
+#include "setup/dialogs/setup_app.h"
+#include "ui/qt_prompter.h"
+
+#include <QApplication>
+#endif
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +22,15 @@
 int main(int argc, char* argv[]) {
     using namespace quillet;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!setup::IsCommandLineForm(arguments)) {
+#ifdef QUILLET_SETUP_DIALOGS
+        QApplication application(argc, argv);
+        ui::QtPrompter prompter;
+        setup::CQuilletSetupApp app(prompter);
+        return app.Run();
+#endif
+    }
+    // No QApplication here: these forms run where there is no display.
     const SiteSettingsResult site = LoadSiteSettings();
     MessageTable messages;
     LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
