@@ -57,12 +57,6 @@ std::optional<std::string> ReadSecretLine(std::istream& in) {
     return line;
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 // ADDR or ADDR:PORT (the default port 50000).
 bool ParseServerArgument(const std::string& text, std::string& address, std::uint16_t& port) {
     const std::size_t colon = text.rfind(':');
@@ -134,9 +128,9 @@ int FirstConfig(const Options& o, std::istream& in, std::ostream& out, std::ostr
             << UsageText();
         return kExitUsage;
     }
-    FirstProject first{Trimmed(o.Value("project")), Trimmed(o.Value("user")), "", Trimmed(o.Value("email"))};
+    FirstProject first{TrimmedBlanks(o.Value("project")), TrimmedBlanks(o.Value("user")), "", TrimmedBlanks(o.Value("email"))};
     const auto password = ReadSecretLine(in);
-    first.password = password ? Trimmed(*password) : std::string();
+    first.password = password ? TrimmedBlanks(*password) : std::string();
 
     protocol::ProtocolContext context{env.shared, env.timing, m, env.site};
     SetupConnection connection(context);

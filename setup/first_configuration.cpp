@@ -49,6 +49,12 @@ FoundServer VmServer(const VmPreConfiguration& vm, const SiteSettings& site) {
     return found;
 }
 
+std::string TrimmedBlanks(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
 int ReadServerSecrets(SetupConnection& c, const FoundServer& server, ServerSecrets& s) {
     int failed = 0;
     if (!c.Connect(server.address, server.port)) failed = slot::kUnableToConnect;

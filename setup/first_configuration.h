@@ -56,6 +56,9 @@ struct FirstProject {
     std::string project, user, password, email;  // trimmed
 };
 
+// text without blanks and tabs at either end, as the first project's fields are taken.
+[[nodiscard]] std::string TrimmedBlanks(const std::string& text);
+
 // The project's edits take at most this many characters.
 inline constexpr std::size_t kFirstProjectFieldMax = 30;
 

@@ -5,6 +5,7 @@
 #include "protocol/sealing.h"
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 
@@ -15,14 +16,8 @@
 namespace quillet::setup {
 namespace {
 
-constexpr std::uint8_t kPing = 0x01;
-constexpr std::uint8_t kReadGlobalKey = 0x50;
-constexpr std::uint8_t kReadRemotePassword = 0x54;
-constexpr std::uint8_t kReadServerVersion = 0x52;
-constexpr std::uint8_t kReadMachineIdentifier = 0x51;
-constexpr std::uint8_t kReadSetupStatus = 0x45;
-constexpr std::uint8_t kSendFirstConfiguration = 0x46;
-constexpr std::uint8_t kStartServerUpdate = 0x44;
+using namespace protocol::command;
+namespace status = protocol::status;
 
 constexpr std::size_t kHeader = 4;
 
@@ -91,9 +86,9 @@ std::optional<protocol::Bytes> SetupConnection::OpenSealedReply(std::span<const 
     return body;
 }
 
-bool SetupConnection::StatusIs(std::span<const std::uint8_t> reply, std::uint8_t first,
-                               std::uint8_t second) const {
-    return reply.size() >= 7 && reply[3] == 2 && reply[4] == first && reply[5] == second;
+bool SetupConnection::StatusIs(std::span<const std::uint8_t> reply, std::uint16_t wanted) const {
+    return reply.size() >= 7 && reply[3] == 2 && reply[4] == status::FirstByte(wanted) &&
+           reply[5] == status::SecondByte(wanted);
 }
 
 std::optional<std::span<const std::uint8_t>> SetupConnection::SendSealed(
@@ -129,7 +124,7 @@ bool SetupConnection::Ping(std::string& message) {
         message = messages[protocol::slot::kNetworkCorruptAnswer];
         return false;
     }
-    if (!StatusIs(reply, 0xCC, 0x33)) {
+    if (!StatusIs(reply, status::kAcknowledged)) {
         message = messages[protocol::slot::kNetworkPayloadError];
         return false;
     }
@@ -141,7 +136,7 @@ bool SetupConnection::ReadGlobalKey(const DiscoveryKey& discoveryKey, std::strin
     if (!reply || reply->size() <= 5) return false;
     // A server that has been set up refuses with the failure status, which would otherwise
     // unmask to a one-character key.
-    if (StatusIs(*reply, 0xEE, 0xEE)) return false;
+    if (StatusIs(*reply, status::kFailed)) return false;
     auto key = protocol::UnmaskGlobalKey(reply->subspan(kHeader, (*reply)[3]), discoveryKey);
     if (!key || key->empty()) return false;
     globalKey = std::move(*key);
@@ -195,15 +190,15 @@ FirstConfigurationResult SetupConnection::SendFirstConfiguration(const protocol:
     if (!body || !connected_) return FirstConfigurationResult::Failed;
     auto reply = SendSealed(kSendFirstConfiguration, context_.site.setupKey46, config.globalKey, *body);
     std::fill(body->begin(), body->end(), 0);
-    if (reply && StatusIs(*reply, 0xCC, 0x33)) return FirstConfigurationResult::Sent;
-    if (reply && StatusIs(*reply, 0x55, 0x55)) return FirstConfigurationResult::AlreadySetUp;
+    if (reply && StatusIs(*reply, status::kAcknowledged)) return FirstConfigurationResult::Sent;
+    if (reply && StatusIs(*reply, status::kAlreadySetUp)) return FirstConfigurationResult::AlreadySetUp;
     return FirstConfigurationResult::Failed;
 }
 
 bool SetupConnection::StartServerUpdate(const std::string& globalKey) {
     if (!connected_) return false;
     auto reply = SendSealed(kStartServerUpdate, context_.site.setupKey44, globalKey, protocol::UpdateOrderBody());
-    return reply && StatusIs(*reply, 0x55, 0x33);
+    return reply && StatusIs(*reply, status::kOk);
 }
 
 }  // namespace quillet::setup

@@ -76,8 +76,7 @@ private:
                                                    const SetupKeyTemplate& key,
                                                    const std::string& globalKey);
     // A status reply of two data bytes.
-    [[nodiscard]] bool StatusIs(std::span<const std::uint8_t> reply, std::uint8_t first,
-                                std::uint8_t second) const;
+    [[nodiscard]] bool StatusIs(std::span<const std::uint8_t> reply, std::uint16_t wanted) const;
     std::optional<std::span<const std::uint8_t>> SendSealed(std::uint8_t code,
                                                             const SetupKeyTemplate& key,
                                                             const std::string& globalKey,

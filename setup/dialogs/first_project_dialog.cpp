@@ -12,15 +12,6 @@
 #include <memory>
 
 namespace quillet::setup {
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
-}  // namespace
 
 CServerRaspiDialog::CServerRaspiDialog(SetupSession& session)
     : StepDialog(FirstProjectTemplate(), session, slot::kSetupRasPi) {
@@ -68,8 +59,8 @@ void CServerRaspiDialog::BackToIdle() {
 }
 
 void CServerRaspiDialog::OnContinue() {
-    FirstProject first{Trimmed(ControlText(kProjectEdit)), Trimmed(ControlText(kUserEdit)),
-                       Trimmed(ControlText(kPasswordEdit)), email_};
+    FirstProject first{TrimmedBlanks(ControlText(kProjectEdit)), TrimmedBlanks(ControlText(kUserEdit)),
+                       TrimmedBlanks(ControlText(kPasswordEdit)), email_};
     if (const std::string refused = CheckFirstProject(first, session_.secrets.globalKey, session_.messages);
         !refused.empty())
         return Tell(refused);

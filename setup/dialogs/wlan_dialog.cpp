@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "platform/wifi_networks.h"
 #include "setup/dialogs/setup_templates.h"
+#include "setup/first_configuration.h"
 #include "setup/setup_slots.h"
 #include "setup/setup_texts.h"
 #include "setup/wlan_file.h"
@@ -38,9 +39,7 @@ CWlanDialog::CWlanDialog(SetupSession& session) : StepDialog(WlanTemplate(), ses
 
 void CWlanDialog::OnContinue() {
     const MessageTable& m = session_.messages;
-    std::string passphrase = ControlText(kPassphraseEdit);
-    const std::size_t begin = passphrase.find_first_not_of(' ');
-    passphrase = begin == std::string::npos ? "" : passphrase.substr(begin, passphrase.find_last_not_of(' ') - begin + 1);
+    const std::string passphrase = TrimmedBlanks(ControlText(kPassphraseEdit));
     auto* combo = ControlAs<QComboBox>(kSsidCombo);
     // A listed name is taken byte for byte as stored; a typed one as typed.
     const int index = combo ? combo->currentIndex() : -1;

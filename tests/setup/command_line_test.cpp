@@ -7,6 +7,7 @@
 #include "protocol/timing.h"
 #include "services/web/web_service.h"
 #include "setup/command_line.h"
+#include "setup_command.h"
 #include "shared/client_pre_configuration.h"
 #include "shared/xml_file.h"
 #include "tests/integration/relay_fixture.h"
@@ -38,26 +39,11 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     }
 
-    // Fresh: not set up, no projects, the first remote password waiting for the setup.
-    storage::ServerConfig ServerSettings() override {
-        storage::ServerConfig c = SyncFixture::ServerSettings();
-        c.setUp = false;
-        c.projects.clear();
-        c.initialRemotePassword = "first-remote";
-        return c;
-    }
+    storage::ServerConfig ServerSettings() override { return test::Fresh(SyncFixture::ServerSettings()); }
 
-    struct Outcome {
-        int exitCode;
-        std::string out, err;
-    };
-    Outcome RunSetup(const std::vector<std::string>& arguments, const std::string& input = "",
-                  protocol::WebBodyFetch vendor = {}) {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        const CommandEnvironment environment{messages, site, timing, shared, std::move(vendor), QUILLET_BIN_DIR};
-        const int code = RunCommandLine(arguments, in, out, err, environment);
-        return {code, out.str(), err.str()};
+    test::SetupOutcome RunSetup(const std::vector<std::string>& arguments, const std::string& input = "",
+                                protocol::WebBodyFetch vendor = {}) {
+        return test::RunSetupCommand(arguments, input, site, timing, std::move(vendor));
     }
     int Server(const std::vector<std::string>& arguments) {
         std::vector<std::string> all{std::string(QUILLET_BIN_DIR) + "/QuilletServer"};
@@ -69,7 +55,6 @@ protected:
 
     MessageTable messages;
     protocol::Timing timing;
-    protocol::SharedValues shared;
 };
 
 TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWithIt) {
@@ -77,7 +62,7 @@ TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWi
     ASSERT_EQ(Server({"vm-preconfig", "--config", ServerConfigPath(), "--out", work / "vm.xml", "--www-port", "8080"}), 0)
         << TempFolder::Read(work / "admin.out");
     const std::string preconfig = work / "QLT_Demo_anna.xml";
-    const Outcome first = RunSetup({"first-config", "--preconfig-out", preconfig, "--vm-file", work / "vm.xml",
+    const test::SetupOutcome first = RunSetup({"first-config", "--preconfig-out", preconfig, "--vm-file", work / "vm.xml",
                                  "--project", " Demo ", "--user", "anna", "--email", "admin@example.org"},
                                 " secret-a \n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -96,14 +81,14 @@ TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWi
     EXPECT_EQ(DecryptText(file->userPassword, site), "secret-a");
 
     // Once set up, the server tells its secrets no more.
-    const Outcome again = RunSetup({"first-config", "--preconfig-out", work / "again.xml", "--vm-file", work / "vm.xml",
+    const test::SetupOutcome again = RunSetup({"first-config", "--preconfig-out", work / "again.xml", "--vm-file", work / "vm.xml",
                                  "--project", "Other", "--user", "eve"},
                                 "pw\n");
     EXPECT_EQ(again.exitCode, kExitFailed);
     EXPECT_NE(again.err.find(messages[181]), std::string::npos) << again.err;
     EXPECT_FALSE(fs::exists(work / "again.xml"));
 
-    const Outcome install = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,
+    const test::SetupOutcome install = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,
                                    "--no-start"});
     ASSERT_EQ(install.exitCode, 0) << install.err;
     EXPECT_NE(install.out.find(messages[402]), std::string::npos) << install.out;
@@ -113,7 +98,7 @@ TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWi
     EXPECT_EQ(TempFolder::Read(ServerRoot() + "/plan.txt"), "from the installed client");
 
     // A second installation into the same place stops at the existing configuration.
-    const Outcome twice = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,
+    const test::SetupOutcome twice = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,
                                  "--no-start"});
     EXPECT_EQ(twice.exitCode, kExitFailed);
     EXPECT_NE(twice.err.find(messages[213]), std::string::npos);
@@ -139,7 +124,7 @@ TEST_F(SetupCommandLineTest, APiIsKeyedFromTheDiscoveryListAndItsClientIsConfigu
     vendorSite.caBundle = certs.caFile;
 
     const std::string preconfig = work / "pi.xml";
-    const Outcome first = RunSetup({"first-config", "--preconfig-out", preconfig, "--server",
+    const test::SetupOutcome first = RunSetup({"first-config", "--preconfig-out", preconfig, "--server",
                                  "127.0.0.1:" + std::to_string(port), "--project", "Demo", "--user", "anna"},
                                 "secret-a\n", protocol::VendorWebFetch(vendorSite));
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -152,7 +137,7 @@ TEST_F(SetupCommandLineTest, APiIsKeyedFromTheDiscoveryListAndItsClientIsConfigu
     EXPECT_TRUE(stored.config->setUp);
     EXPECT_EQ(stored.config->adminEmail, "owner@example.org");
 
-    const Outcome install = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--no-start"});
+    const test::SetupOutcome install = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--no-start"});
     ASSERT_EQ(install.exitCode, 0) << install.err;
     CXmlFile client;
     ASSERT_TRUE(client.Load(work / "home/.local/share/QLT_Client/Config/QuilletClient.xml"));

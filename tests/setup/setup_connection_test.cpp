@@ -3,6 +3,7 @@
 
 #include "setup/setup_connection.h"
 #include "protocol/message_slots.h"
+#include "protocol/wire_codes.h"
 #include "tests/protocol/scripted_peer.h"
 #include "tests/storage/server_fixture.h"
 
@@ -11,6 +12,7 @@
 namespace quillet::setup {
 namespace {
 
+namespace command = protocol::command;
 using protocol::test::PeerLink;
 using protocol::test::ReplyFrame;
 using protocol::test::ScriptedPeer;
@@ -22,13 +24,6 @@ constexpr DiscoveryKey kDiscovery = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0
 class SetupConnectionTest : public storage::test::ServerFixture {
 protected:
     protocol::ProtocolContext Context() { return {shared, timing, messages, site}; }
-    storage::ServerConfig FreshServer() {
-        storage::ServerConfig c = BaseConfig();
-        c.setUp = false;
-        c.projects.clear();
-        c.initialRemotePassword = "first-remote";
-        return c;
-    }
     std::unique_ptr<SetupConnection> Connected() {
         auto c = std::make_unique<SetupConnection>(Context());
         EXPECT_TRUE(c->Connect("127.0.0.1", server->Port()));
@@ -37,7 +32,7 @@ protected:
 };
 
 TEST_F(SetupConnectionTest, AFreshServerIsReadAndConfiguredOnce) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     auto c = Connected();
     std::string message;
     EXPECT_TRUE(c->Ping(message)) << message;
@@ -69,7 +64,7 @@ TEST_F(SetupConnectionTest, AFreshServerIsReadAndConfiguredOnce) {
 }
 
 TEST_F(SetupConnectionTest, SealedRepliesUnderAnotherGlobalKeyAreRefused) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     auto c = Connected();
     const std::string wrong = "NotTheGlobalKey";
     ServerVersion version;
@@ -84,7 +79,7 @@ TEST_F(SetupConnectionTest, SealedRepliesUnderAnotherGlobalKeyAreRefused) {
 }
 
 TEST_F(SetupConnectionTest, AFirstConfigurationTooLongForOneFrameIsNotSent) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     auto c = Connected();
     // 9 + t bytes sealed must stay within 240: t = 232 is one byte too many.
     const std::string email(232 - 15 - 4 - 3 - 2, 'e');
@@ -130,18 +125,18 @@ TEST_F(SetupConnectionTest, MalformedRepliesAreFailures) {
         protocol::Bytes data;
     };
     const std::vector<Case> cases = {
-        {"global key of length 0", 0x50, {0x5A}},
-        {"no global key data at all", 0x50, {}},
-        {"version with length byte 0", 0x52, {}},
-        {"version with 32 data bytes", 0x52, protocol::Bytes(32, 0)},
-        {"identifier short of 53 bytes", 0x51, protocol::Bytes(47, 0)},
-        {"password of less than one block", 0x54, protocol::Bytes(15, 1)},
-        {"status with length byte 0 (padded)", 0x45, {}},
-        {"reply to another command", 0x52, protocol::Bytes(16, 0)},
+        {"global key of length 0", command::kReadGlobalKey, {0x5A}},
+        {"no global key data at all", command::kReadGlobalKey, {}},
+        {"version with length byte 0", command::kReadServerVersion, {}},
+        {"version with 32 data bytes", command::kReadServerVersion, protocol::Bytes(32, 0)},
+        {"identifier short of 53 bytes", command::kReadMachineIdentifier, protocol::Bytes(47, 0)},
+        {"password of less than one block", command::kReadRemotePassword, protocol::Bytes(15, 1)},
+        {"status with length byte 0 (padded)", command::kReadSetupStatus, {}},
+        {"reply to another command", command::kReadServerVersion, protocol::Bytes(16, 0)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::uint8_t answerCode = std::string(k.name).find("another") != std::string::npos ? 0x51 : k.code;
+        const std::uint8_t answerCode = std::string(k.name).find("another") != std::string::npos ? command::kReadMachineIdentifier : k.code;
         ScriptedPeer peer([&](PeerLink& link, ScriptedPeer&) {
             (void)link.ReadShortFrame();
             protocol::Bytes reply = ReplyFrame(answerCode, k.data);
@@ -158,11 +153,11 @@ TEST_F(SetupConnectionTest, MalformedRepliesAreFailures) {
         protocol::SetupStatus status;
         bool ok = true;
         switch (k.code) {
-            case 0x50: ok = c.ReadGlobalKey(kDiscovery, text); break;
-            case 0x52: ok = c.ReadServerVersion("k", version); break;
-            case 0x51: ok = c.ReadMachineIdentifier("k", text); break;
-            case 0x54: ok = c.ReadRemotePassword("k", text); break;
-            case 0x45: ok = c.ReadSetupStatus("k", status); break;
+            case command::kReadGlobalKey: ok = c.ReadGlobalKey(kDiscovery, text); break;
+            case command::kReadServerVersion: ok = c.ReadServerVersion("k", version); break;
+            case command::kReadMachineIdentifier: ok = c.ReadMachineIdentifier("k", text); break;
+            case command::kReadRemotePassword: ok = c.ReadRemotePassword("k", text); break;
+            case command::kReadSetupStatus: ok = c.ReadSetupStatus("k", status); break;
         }
         EXPECT_FALSE(ok);
         c.Close();
@@ -176,12 +171,12 @@ TEST_F(SetupConnectionTest, PingNamesWhatWentWrong) {
         protocol::Bytes reply;
         int slot;
     };
-    protocol::Bytes corrupt = ReplyFrame(0x01, {0xCC, 0x33});
+    protocol::Bytes corrupt = ReplyFrame(command::kPing, {0xCC, 0x33});
     corrupt[6] ^= 1;
     const std::vector<Case> cases = {
         {"nothing", {}, protocol::slot::kNetworkNoAnswer},
         {"bad checksum", corrupt, protocol::slot::kNetworkCorruptAnswer},
-        {"other data", ReplyFrame(0x01, {0xCC, 0x34}), protocol::slot::kNetworkPayloadError},
+        {"other data", ReplyFrame(command::kPing, {0xCC, 0x34}), protocol::slot::kNetworkPayloadError},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -76,13 +76,6 @@ protected:
         return TempFolder::Read(path);
     }
 
-    storage::ServerConfig FreshServer() {
-        storage::ServerConfig c = BaseConfig();
-        c.setUp = false;
-        c.projects.clear();
-        c.initialRemotePassword = "first-remote";
-        return c;
-    }
     void StartWeb(std::vector<web::DiscoveredServer> discovered, std::string version = "6.21") {
         const auto& certs = integration::test::TestCertificates::Get();
         ASSERT_TRUE(certs.ok);
@@ -181,7 +174,7 @@ TEST_F(SetupDialogsTest, TheMainDialogOpensFreshEachTimeAndLeadsToTheSteps) {
 }
 
 TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     StartWeb({});
     VmPreConfiguration vm{"127.0.0.1", server->Port(), 8080, "0123456789abcdef0123456789abcdef", ""};
     vm.keyHex = VmKeyText("00112233445566778899aabbccddeeff", vm.identifier, site);
@@ -228,7 +221,7 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
 }
 
 TEST_F(SetupDialogsTest, APiIsFoundPastADeadEntryOfTheDiscoveryList) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     // The first entry does not answer: a port nothing listens on.
     StartWeb({{"127.0.0.1", "1"}, {"127.0.0.1", std::to_string(server->Port())}});
     CConnectionDialog connection(Session());
