@@ -14,7 +14,7 @@ class CRaspiDialog final : public StepDialog {
 public:
     explicit CRaspiDialog(SetupSession& session);
     void OnContinue();
-    [[nodiscard]] const ui::BackgroundRunner& Runner() const { return runner_; }
+    [[nodiscard]] bool Working() const { return runner_.Busy(); }
 
 private:
     void ShowFound();

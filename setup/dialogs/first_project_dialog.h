@@ -24,7 +24,7 @@ public:
     void OnContinue();
     void OnTick();
     [[nodiscard]] bool Busy() const { return busy_; }
-    [[nodiscard]] const ui::BackgroundRunner& Runner() const { return runner_; }
+    [[nodiscard]] bool Working() const { return runner_.Busy(); }
     [[nodiscard]] const std::string& AdminEmail() const { return email_; }
 
 protected:

@@ -65,7 +65,7 @@ void CQuilletSetupDlg::SelectTask(int task) {
 void CQuilletSetupDlg::CheckForUpdate() {
     auto newer = std::make_shared<bool>(false);
     const protocol::WebBodyFetch vendor = session_.vendor;
-    (void)runner_.Start([vendor, newer] { *newer = FetchPublishedVersion(vendor).value_or(0) > kProgramVersionNumber; },
+    (void)versionCheck_.Start([vendor, newer] { *newer = FetchPublishedVersion(vendor).value_or(0) > kProgramVersionNumber; },
                         [this, newer] {
                             if (*newer) Tell(session_.messages[slot::kNewVersion]);
                         });

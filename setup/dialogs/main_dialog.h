@@ -23,8 +23,8 @@ public:
     void SelectTask(int task);
     void OnContinue();
     void OnManual();
-    // The network work of the dialog (update check, server update) is done.
-    [[nodiscard]] const ui::BackgroundRunner& Runner() const { return runner_; }
+    // The update check or the server update still runs.
+    [[nodiscard]] bool Working() const { return versionCheck_.Busy() || runner_.Busy(); }
 
 protected:
     void OnCancel() override { Go(Step::End); }
@@ -38,7 +38,9 @@ private:
     // The open-file dialog for a pre-configuration file after the slot's explanation.
     std::optional<std::string> AskForPreConfiguration(int explanationSlot);
 
-    ui::BackgroundRunner runner_;
+    // Apart, so that a slow vendor service never holds up a task.
+    ui::BackgroundRunner versionCheck_;
+    ui::BackgroundRunner runner_;  // the server update
 };
 
 }  // namespace quillet::setup

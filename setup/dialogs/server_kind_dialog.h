@@ -14,7 +14,7 @@ class CRaspi_VM_Dialog final : public StepDialog {
 public:
     explicit CRaspi_VM_Dialog(SetupSession& session);
     void OnVm();
-    [[nodiscard]] const ui::BackgroundRunner& Runner() const { return runner_; }
+    [[nodiscard]] bool Working() const { return runner_.Busy(); }
 
 private:
     ui::BackgroundRunner runner_;

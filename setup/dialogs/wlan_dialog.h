@@ -18,7 +18,7 @@ public:
     explicit CWlanDialog(SetupSession& session);
     void OnContinue();
     [[nodiscard]] const std::vector<std::string>& Networks() const { return networks_; }
-    [[nodiscard]] const ui::BackgroundRunner& Runner() const { return runner_; }
+    [[nodiscard]] bool Working() const { return runner_.Busy(); }
 
 private:
     ui::BackgroundRunner runner_;

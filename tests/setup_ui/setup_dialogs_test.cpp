@@ -103,7 +103,7 @@ protected:
     }
     template <class Dialog>
     static void WaitFor(const Dialog& d) {
-        ASSERT_TRUE(QTest::qWaitFor([&d] { return !d.Runner().Busy(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&d] { return !d.Working(); }, 20000));
     }
     std::vector<std::string> Told() const {
         std::vector<std::string> texts;
@@ -185,7 +185,7 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     prompter.QueuePath(badFile);
     kind.OnVm();
     EXPECT_TRUE(WasTold(slot::kInvalidVmConfiguration));
-    EXPECT_FALSE(kind.Runner().Busy());  // no network for a bad file
+    EXPECT_FALSE(kind.Working());  // no network for a bad file
     prompter.QueuePath(vmFile);
     kind.OnVm();
     WaitFor(kind);
@@ -243,6 +243,55 @@ TEST_F(SetupDialogsTest, APiIsFoundPastADeadEntryOfTheDiscoveryList) {
     EXPECT_FALSE(file->isVm);
     EXPECT_EQ(file->wwwPort, "80");
     EXPECT_EQ(file->relayServiceIdentifier, "0123456789abcdef0123456789abcdef");
+}
+
+TEST_F(SetupDialogsTest, TheFirstProjectStepLeavesASetUpServerAndGivesUpAfterTwelveTries) {
+    StartServer();  // set up already
+    StartWeb({});
+    Session().server = FoundServer{"127.0.0.1", server->Port(), kDiscovery, false, "80"};
+    Session().secrets.globalKey = storage::test::kGlobalKey;
+    CServerRaspiDialog refused(Session());
+    WaitFor(refused);
+    EXPECT_TRUE(WasTold(slot::kAlreadySetUp));
+    EXPECT_EQ(refused.Next(), Step::Main);
+
+    // Nothing listens on port 1: every connect try fails at once.
+    Session().server->port = 1;
+    CServerRaspiDialog unreachable(Session());
+    WaitFor(unreachable);
+    unreachable.SetControlText(kProjectEdit, "P");
+    unreachable.SetControlText(kUserEdit, "u");
+    unreachable.SetControlText(kPasswordEdit, "pw");
+    unreachable.SendCommand(kFirstProjectContinue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WasTold(slot::kUnableToConnect); }, 20000));
+    EXPECT_FALSE(unreachable.Busy());
+    EXPECT_EQ(unreachable.ControlText(kFirstProjectContinue), messages[slot::kContinue]);
+    for (const auto& r : prompter.Asked()) EXPECT_NE(r.kind, ui::PromptRecord::Kind::SaveFile);
+}
+
+TEST_F(SetupDialogsTest, TheServerUpdateTaskOrdersTheUpdateOfAnOlderServer) {
+    storage::ServerConfig config = BaseConfig();
+    config.updateCommand = {"true"};
+    StartServer(config);
+    StartWeb({}, "6.22");
+    ClientPreConfiguration v;
+    v.server = "127.0.0.1";
+    v.listenPort = std::to_string(server->Port());
+    v.globalKey = EncryptText(storage::test::kGlobalKey, site);
+    const std::string preconfig = work / "update.xml";
+    ASSERT_TRUE(WriteClientPreConfiguration(preconfig, v));
+    CQuilletSetupDlg main(Session());
+    WaitFor(main);
+    main.SelectTask(3);
+    prompter.QueuePath(preconfig);
+    main.SendCommand(kMainContinue);
+    WaitFor(main);
+    EXPECT_TRUE(WasTold(slot::kStartingUpdate));
+    EXPECT_FALSE(WasTold(slot::kFailedToSetUpUpdate));
+    // Without a file the task fails as a whole.
+    prompter.QueuePath(std::nullopt);
+    main.SendCommand(kMainContinue);
+    EXPECT_TRUE(WasTold(slot::kFailedToSetUpUpdate));
 }
 
 TEST_F(SetupDialogsTest, NoServerInTheListDisablesContinue) {

@@ -32,7 +32,7 @@ template <class Dialog>
 void Settle(Dialog& dialog) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.Runner().Busy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.Working(); }, 20000));
 }
 
 TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
