@@ -14,7 +14,7 @@ namespace quillet {
 class MessageTable;
 }
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 
 inline constexpr int kClientVersionNumber = kProgramVersionNumber;
 inline constexpr char kAppVersionPath[] = "/helper/getappversion.php";
@@ -29,4 +29,4 @@ using quillet::ReadVersionNumber;
 // the notice "New version available! Download at ..." when the published version is newer.
 [[nodiscard]] std::optional<std::string> CheckForUpdate(const WebBodyFetch& fetch, const MessageTable& messages);
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance
