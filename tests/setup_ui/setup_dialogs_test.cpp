@@ -111,6 +111,22 @@ protected:
             if (r.kind == ui::PromptRecord::Kind::Message) texts.push_back(r.message.text);
         return texts;
     }
+    // A Pi's pre-configuration file: key 0123456789ABCDEF, identifier of 32 "I", password "pwd".
+    std::string PreConfigurationFile(const std::string& name, const std::string& server, const std::string& project,
+                                     const std::string& user) {
+        ClientPreConfiguration v;
+        v.server = server;
+        v.listenPort = "50000";
+        v.wwwPort = "80";
+        v.globalKey = EncryptText("0123456789ABCDEF", site);
+        v.relayServiceIdentifier = std::string(32, 'I');
+        v.projectName = project;
+        v.userName = user;
+        v.userPassword = EncryptText("pwd", site);
+        const std::string path = work / name;
+        EXPECT_TRUE(WriteClientPreConfiguration(path, v));
+        return path;
+    }
     bool WasTold(int slot) const {
         const auto t = Told();
         return std::find(t.begin(), t.end(), messages[slot]) != t.end();
@@ -303,16 +319,7 @@ TEST_F(SetupDialogsTest, NoServerInTheListDisablesContinue) {
 }
 
 TEST_F(SetupDialogsTest, TheWindowsClientIsInstalledFromThePreConfigurationFile) {
-    ClientPreConfiguration v;
-    v.server = "127.0.0.1";
-    v.listenPort = "50000";
-    v.globalKey = EncryptText("GuiGlobalKey123", site);
-    v.relayServiceIdentifier = std::string(32, 'R');
-    v.projectName = "Office";
-    v.userName = "anna";
-    v.userPassword = EncryptText("pw", site);
-    const std::string preconfig = work / "client.xml";
-    ASSERT_TRUE(WriteClientPreConfiguration(preconfig, v));
+    const std::string preconfig = PreConfigurationFile("client.xml", "127.0.0.1", "Office", "anna");
     CQuilletSetupDlg main(Session());
     WaitFor(main);
     main.SelectTask(1);
@@ -342,17 +349,7 @@ TEST_F(SetupDialogsTest, TheWindowsClientIsInstalledFromThePreConfigurationFile)
 }
 
 TEST_F(SetupDialogsTest, TheAndroidCodeDecodesToThePayloadAndTheUserPageOpensInTheBrowser) {
-    ClientPreConfiguration v;
-    v.server = "192.168.1.7";
-    v.listenPort = "50000";
-    v.wwwPort = "80";
-    v.globalKey = EncryptText("0123456789ABCDEF", site);
-    v.relayServiceIdentifier = std::string(32, 'I');
-    v.projectName = "Team Files";
-    v.userName = "bob";
-    v.userPassword = EncryptText("pwd", site);
-    const std::string preconfig = work / "android.xml";
-    ASSERT_TRUE(WriteClientPreConfiguration(preconfig, v));
+    const std::string preconfig = PreConfigurationFile("android.xml", "192.168.1.7", "Team Files", "bob");
     CQuilletSetupDlg main(Session());
     WaitFor(main);
     main.SelectTask(2);
