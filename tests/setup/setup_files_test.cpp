@@ -3,6 +3,7 @@
 
 #include "setup/discovery_list.h"
 #include "setup/first_configuration.h"
+#include "setup/setup_configuration.h"
 #include "setup/setup_texts.h"
 #include "setup/vendor_lookups.h"
 #include "shared/client_pre_configuration.h"
@@ -198,6 +199,24 @@ TEST_F(FirstProjectTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.xml"));
     EXPECT_EQ(TempFolder::Read(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);  // no temporary left
+}
+
+TEST(SetupConfigurationTest, InstallerTextsChooseTheMode) {
+    TempFolder folder;
+    struct Case {
+        const char* text;
+        InstallMode mode;
+    };
+    for (const Case& c : {Case{"true", InstallMode::Installed}, Case{"yes", InstallMode::Installed},
+                          Case{"YeS", InstallMode::Installed}, Case{"1", InstallMode::Installed},
+                          Case{"no", InstallMode::Portable}, Case{"0", InstallMode::Portable},
+                          Case{"false", InstallMode::Portable}, Case{"", InstallMode::Installed}}) {
+        SCOPED_TRACE(c.text);
+        const std::string path = folder.Write("QuilletSetup.xml", std::string("<QuilletSetup_Config><General><Installer>") +
+                                                                      c.text + "</Installer></General></QuilletSetup_Config>");
+        EXPECT_EQ(ReadSetupMode(path), c.mode);
+    }
+    EXPECT_EQ(ReadSetupMode(folder / "missing.xml"), InstallMode::Installed);
 }
 
 TEST(VendorAnswerTest, EmailAndVersionAnswersAreCheckedBeforeUse) {

@@ -348,6 +348,16 @@ TEST_F(SetupDialogsTest, TheWindowsClientIsInstalledFromThePreConfigurationFile)
     EXPECT_TRUE(WasTold(slot::kClientAlreadyConfigured));
 }
 
+TEST_F(SetupDialogsTest, TheInstallationLogKeepsItsLastFiveHundredLines) {
+    CInstallDialog installing(Session());  // an empty plan: the run fails at its first folder
+    ASSERT_TRUE(QTest::qWaitFor([&] { return installing.Finished(); }, 20000));
+    for (int i = 0; i < 600; ++i) installing.AppendLog("line " + std::to_string(i) + "\n");
+    const QString log = installing.ControlAs<QTextEdit>(kInstallLog)->toPlainText();
+    EXPECT_LE(installing.ControlAs<QTextEdit>(kInstallLog)->document()->blockCount(), CInstallDialog::kMaxLogLines + 1);
+    EXPECT_TRUE(log.contains("line 599"));
+    EXPECT_FALSE(log.contains("line 0\n"));
+}
+
 TEST_F(SetupDialogsTest, TheAndroidCodeDecodesToThePayloadAndTheUserPageOpensInTheBrowser) {
     const std::string preconfig = PreConfigurationFile("android.xml", "192.168.1.7", "Team Files", "bob");
     CQuilletSetupDlg main(Session());
