@@ -163,7 +163,12 @@ protected:
     TempFolder work, webData;
     std::string home, programs, bin, originalPath;
     std::unique_ptr<web::WebService> web;
-    SiteSettings vendorSite = SiteSettings::BuiltIn();
+    // Until a test starts its own service, the vendor's address leads nowhere on this machine.
+    SiteSettings vendorSite = [] {
+        SiteSettings s = SiteSettings::BuiltIn();
+        s.webServiceUrl = "https://127.0.0.1:1";
+        return s;
+    }();
     std::unique_ptr<SetupSession> session;
 };
 
