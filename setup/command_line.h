@@ -37,7 +37,8 @@ struct CommandEnvironment {
     std::string programFolder;      // where QuilletClient and config/ lie
 };
 
-// true when the arguments name a command-line form (or ask for help) rather than the dialogs.
+// true when there are arguments: they are for the command line (an unknown one is a usage
+// error); without any the dialogs open.
 [[nodiscard]] bool IsCommandLineForm(const std::vector<std::string>& arguments);
 [[nodiscard]] std::string UsageText();
 
