@@ -12,6 +12,7 @@
 #include "shared/message_table.h"
 #include "shared/root_folder_icon.h"
 #include "shared/text_forms.h"
+#include "shared/version.h"
 #include "shared/xml_file.h"
 
 #include <array>
@@ -147,7 +148,7 @@ private:
 std::string ShippedFile(const std::string& programFolder, const std::string& name) {
     const std::string beside = Join(Join(programFolder, "config"), name);
     if (platform::Exists(beside)) return beside;
-    return Join(Join(programFolder, "../share/quillet/config"), name);
+    return Join(Join(programFolder, kShareFolderFromPrograms), name);
 }
 
 std::string InstalledClientFolder() { return Join(platform::LocalAppDataFolder(), "QLT_Client"); }

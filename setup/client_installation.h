@@ -58,7 +58,7 @@ public:
 };
 
 // A file shipped with the programs: config/ beside them (the build and portable layout), else
-// share/quillet/config of an installed package.
+// the shared data folder of an installed package.
 [[nodiscard]] std::string ShippedFile(const std::string& programFolder, const std::string& name);
 // The base folder of a per-user installation: "<local application data>/QLT_Client".
 [[nodiscard]] std::string InstalledClientFolder();

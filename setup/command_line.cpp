@@ -10,6 +10,7 @@
 #include "setup/vendor_lookups.h"
 #include "shared/message_table.h"
 #include "shared/port_text.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 #include "shared/vm_pre_configuration.h"
 
@@ -203,7 +204,7 @@ std::string UsageText() {
            "        50000 unless given), its key from the vendor's discovery list, or the virtual\n"
            "        server of VMFILE; writes the client pre-configuration FILE, then sends the first\n"
            "        project and user. Input line: the user's password.\n"
-           "  QuilletSetup --help           this text\n";
+           "  QuilletSetup --help | --version\n";
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
@@ -215,6 +216,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
     const std::string& command = arguments[0];
     if (command == "--help" || command == "-h" || command == "help") {
         out << UsageText();
+        return kExitOk;
+    }
+    if (command == "--version" && arguments.size() == 1) {
+        out << VersionLine("QuilletSetup") << "\n";
         return kExitOk;
     }
     if (command == "install") {

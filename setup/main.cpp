@@ -6,6 +6,7 @@
 #include "protocol/timing.h"
 #include "setup/command_line.h"
 #include "shared/message_table.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 
 #ifdef QUILLET_SETUP_DIALOGS
@@ -22,6 +23,8 @@
 int main(int argc, char* argv[]) {
     using namespace quillet;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Answered before anything is read or a window opens, so they work anywhere.
+    if (const auto answered = AnswerInfoOption(arguments, "QuilletSetup", setup::UsageText())) return *answered;
     if (!setup::IsCommandLineForm(arguments)) {
 #ifdef QUILLET_SETUP_DIALOGS
         QApplication application(argc, argv);

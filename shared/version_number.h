@@ -2,13 +2,12 @@
 // Program versions as the vendor web service publishes them ("6.21") and as they are compared:
 // the integer part of (v + 0.005) x 100, so 6.21 is 621 and 6.215 is 622.
 
+#include "shared/version.h"
+
 #include <optional>
 #include <string_view>
 
 namespace quillet {
-
-// Our own version, 6.21, as the integer the comparison uses.
-inline constexpr int kProgramVersionNumber = 621;
 
 // The number the text begins with: leading white space, digits, one decimal point and digits.
 // Text that does not begin with a number reads as 0.

@@ -16,13 +16,14 @@ class MessageTable;
 
 namespace quillet::maintenance {
 
+// Our own version as the integer the comparison uses (621 for 6.21).
 inline constexpr int kClientVersionNumber = kProgramVersionNumber;
 inline constexpr char kAppVersionPath[] = "/helper/getappversion.php";
 
 using protocol::WebBodyFetch;
 
 using quillet::ReadVersionNumber;
-// The published number rounded to two decimals is greater than 6.21.
+// The published number rounded to two decimals is greater than our own version.
 [[nodiscard]] bool IsNewerVersion(std::string_view answer);
 
 // Asks through fetch (an empty fetch or a failed request ends the check silently) and gives back

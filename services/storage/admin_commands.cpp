@@ -158,7 +158,10 @@ std::string UsageText() {
            "  QuilletServer set-password --config FILE --project NAME --user NAME   (input: new password)\n"
            "  QuilletServer set-remote-password --config FILE                        (input: new password)\n"
            "  QuilletServer vm-preconfig --config FILE --out FILE [--address ADDR] [--www-port N]\n"
-           "        writes the file with which QuilletSetup configures this server as a virtual one\n";
+           "        writes the file with which QuilletSetup configures this server as a virtual one\n"
+           "  QuilletServer --help | --version\n"
+           "\n"
+           "SIGHUP makes a running server read its configuration file again.\n";
 }
 
 AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& in, const SiteSettings& site) {

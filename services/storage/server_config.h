@@ -5,6 +5,7 @@
 // text, passwords as HashPassword results. In memory the global key is plain.
 
 #include "shared/name_rule.h"
+#include "shared/version.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,7 +40,7 @@ struct ServerConfig {
     std::string initialRemotePassword;     // plain in memory; "" once the server is set up
     std::string discoveryKeyHex;           // 32 hex digits; the setup unmasks the global key with it
     std::string machineIdentifier;         // 32 characters
-    std::uint8_t versionMajor = 6, versionMinor = 21;
+    std::uint8_t versionMajor = kProgramVersionMajor, versionMinor = kProgramVersionMinor;
     bool setUp = false;
     std::string adminEmail;
     int maxClients = 10;
