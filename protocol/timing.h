@@ -9,7 +9,7 @@ struct Timing {
     int replyTimeoutMs = 5000;            // ordinary replies (doubled via the relay)
     int prepareTransmitTimeoutMs = 15000; // "PrepareTransmitFile"
     int retryPauseMs = 200;               // between the two attempts of an exchange
-    int exchangeEndPauseMs = 5;           // at the end of every exchange ...
+    int exchangeEndPauseMs = 5;           // at the end of an exchange without a valid reply ...
     // ... except the block exchanges of an upload: the server has answered already, and 5 ms
     // per 64000-byte block would be most of an upload's time on a fast link.
     int uploadBlockEndPauseMs = 0;
