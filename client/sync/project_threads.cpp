@@ -128,8 +128,11 @@ void ProjectThreads::SyncThreadMain() {
 bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
     bool succeeded = RunCycle(context);
     while (project_->moreToDo.load() && !MustEnd()) {
+        // The pause exists to give another project its turn; with none waiting, the rest of
+        // this project's work follows at once.
         bool ended = false;
-        for (int step = 0; step < env_.coreTiming.moreToDoPauseSteps && !ended; ++step)
+        const bool yield = env_.state.syncWaiting.load() > 0;
+        for (int step = 0; yield && step < env_.coreTiming.moreToDoPauseSteps && !ended; ++step)
             ended = WaitStop(env_.coreTiming.moreToDoStepMs);
         if (ended) break;
         succeeded = RunCycle(context) && succeeded;
@@ -143,7 +146,7 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
     const ScanOutcome scan = ScanProject(context, scanState_, &stop_);
     bool succeeded = false;
     if (scan.Written()) {
-        if (TakeSyncRunning(env_.state.syncRunning, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
+        if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
             SyncRunningHold hold(env_.state.syncRunning);
             SessionEnvironment session{env_.state, env_.coreTiming, scanState_, &stop_, scan.totalHash};
             succeeded = RunSyncSession(context, session);
