@@ -265,7 +265,7 @@ RemoteActionResult RemoteConnection::ActionSendConfigFile(const RemoteTarget& ta
             } else if (!StatusExchange("PrepareXMLConfigFile", 0x23, n, 0x5533, r.text)) {
                 r.text = prepareFailed;
             } else {
-                BlockChannel channel{*socket_,   cipher_,  md5_,       sessionKey_,
+                BlockChannel channel{*socket_,   cipher_,  md5_, filler_, sessionKey_,
                                      transmit_,  receive_, decrypted_, context_.shared.shutdown,
                                      context_.messages, context_.timing.remoteBlockHeaderTimeoutMs,
                                      {}};
@@ -321,7 +321,7 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
             (void)CFileNeu::DeleteFileAt(zipPath);
             bool complete = false;
             if (ready && file_.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
-                BlockChannel channel{*socket_,   cipher_,  md5_,       sessionKey_,
+                BlockChannel channel{*socket_,   cipher_,  md5_, filler_, sessionKey_,
                                      transmit_,  receive_, decrypted_, context_.shared.shutdown,
                                      context_.messages, context_.timing.remoteBlockHeaderTimeoutMs,
                                      {}};

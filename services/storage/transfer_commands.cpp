@@ -173,7 +173,7 @@ void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
     std::vector<std::uint8_t>& block = s.download.lastBlock;
     block.assign(protocol::kDownloadBlockSize, 0);
     CMD5 md5;
-    if (protocol::SealDownloadBlock(s.cipher, md5, plain, static_cast<std::size_t>(n), block) == 0) {
+    if (protocol::SealDownloadBlock(s.cipher, md5, s.filler, plain, static_cast<std::size_t>(n), block) == 0) {
         FinishDownload(s, c.server.paths);
         (void)c.link.Send(protocol::kDownloadEnd);
         return;
