@@ -45,11 +45,15 @@ bool StoreAndLog(const ServerContext& server, const std::string& project, const 
     const StoreResult r = StoreUpload(server.paths, project, u.relative, u.target,
                                       {u.receivedPath, u.received, u.size, u.digest, u.windowsTime});
     const std::string what = "'" + u.folder + "\\" + u.name + "' in project '" + project + "'";
-    if (r == StoreResult::Stored) server.log.Write(LogLevel::Info, peer + ": stored " + what);
-    else server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
+    if (r == StoreResult::Stored) {
+        server.hashes.Invalidate(project);
+        server.log.Write(LogLevel::Info, peer + ": stored " + what);
+    } else {
+        server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
                                                (r == StoreResult::DigestMismatch ? "digest mismatch"
                                                 : r == StoreResult::Unpacked ? "cannot unpack"
                                                                              : "cannot write"));
+    }
     return r == StoreResult::Stored;
 }
 
@@ -323,6 +327,7 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
         (void)c.Status(0x34, kFailed, kFailed);
         return;
     }
+    c.server.hashes.Invalidate(c.session.project);
     c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");
     (void)c.Status(0x34, kOk0, kOk1);
 }
