@@ -11,6 +11,8 @@
 #include "protocol/text_format.h"
 #include "shared/message_table.h"
 
+#include <chrono>
+
 namespace quillet::sync {
 namespace {
 
@@ -76,6 +78,7 @@ void ProjectThreads::Stop() {
     stop_.store(true);
     watcherStop_.Set();
     syncStop_.Set();
+    socketReplaced_.Set();
     wake_.Set();
     if (project_ != nullptr) project_->active.store(false);
     const int limit = env_.coreTiming.threadStopWaitMs;
@@ -164,10 +167,11 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
 // A closed session socket is replaced on the user-interface thread (42772); the next session
 // must not start on it before the new one is in place.
 void ProjectThreads::WaitForSocketHandOver() {
-    int waited = 0;
-    while (!project_->active.load() && waited < env_.coreTiming.socketHandOverLimitMs) {
-        if (WaitStop(env_.coreTiming.syncPollMs)) return;
-        waited += env_.coreTiming.syncPollMs;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(env_.coreTiming.socketHandOverLimitMs);
+    while (!project_->active.load() && std::chrono::steady_clock::now() < deadline) {
+        if (MustEnd()) return;
+        (void)socketReplaced_.WaitFor(env_.coreTiming.syncPollMs);
     }
     project_->socketHandOver.store(false);
 }
