@@ -63,6 +63,19 @@ TEST(FolderWatchTest, AFileInAFolderMadeAfterTheWatchBeganIsSeen) {
     EXPECT_GT(watch.Generation(), made);
 }
 
+// After a folder moved, a file in a folder made inside it later must still count as a change,
+// or the watch must own that it lost track.
+TEST(FolderWatchTest, AFileBelowAMovedFolderIsSeenOrTheWatchLosesTrack) {
+    test::TempFolder dir;
+    fs::create_directories(dir / "a");
+    FolderWatch watch(dir.Path());
+    fs::rename(dir / "a", dir / "b");
+    fs::create_directories(dir / "b/c");
+    const std::uint64_t made = watch.Generation();
+    Put(dir / "b/c/file.txt", "x");
+    EXPECT_TRUE(watch.Generation() > made || !watch.Reliable());
+}
+
 TEST(FolderWatchTest, ARootThatGoesOrNeverWasLeavesTheWatchUnreliable) {
     test::TempFolder dir;
     {
