@@ -3,6 +3,7 @@
 
 #include "services/storage/config_store.h"
 #include "services/storage/data_generation.h"
+#include "services/storage/project_hash_cache.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
@@ -20,6 +21,7 @@ struct ServerContext {
     ServerLog& log;
     const SiteSettings& site;
     ProjectRegistry& projects;
+    ProjectHashCache& hashes;
     DataPaths paths;
     const std::atomic<bool>& stopping;
     DataGeneration& generation;  // counts every file stored or deleted

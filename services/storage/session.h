@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
+#include "shared/filler_stream.h"
 #include "shared/rijndael.h"
 
 #include <atomic>
@@ -57,6 +58,7 @@ struct Session {
     Stage stage = Stage::Fresh;
     protocol::Key16 sessionKey{};
     CRijndael cipher;  // keyed with the session key while one is agreed
+    FillerStream filler;  // the unused area of download blocks
     std::string project, user, client;
     // The feature bits the client announced with its session key; nullopt for a plain client.
     std::optional<std::uint32_t> clientFeatures;

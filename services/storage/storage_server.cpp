@@ -19,7 +19,7 @@ StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSett
     : config_(config),
       log_(log),
       generation_(config.Snapshot().dataFolder),
-      context_{config, log, site, projects_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_} {}
+      context_{config, log, site, projects_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 

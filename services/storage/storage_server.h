@@ -47,6 +47,7 @@ private:
     ServerLog& log_;
     ProjectRegistry projects_;
     DataGeneration generation_;
+    ProjectHashCache hashes_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
     ServerContext context_;
