@@ -1,5 +1,6 @@
 #include "services/storage/admin_commands.h"
 
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "services/storage/project_paths.h"
@@ -108,6 +109,8 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     const std::string check = CheckServerConfig(c);
     if (!check.empty()) return Fail(check);
     CFileNeu::CreateFolderPath(data);
+    // Projects, trash and logs lie below: no other user of the machine looks in.
+    if (!platform::SetPermissions(data, 0700)) return Fail("cannot restrict access to '" + data + "'");
     CFileNeu::CreateFolderPath(DataPaths{data}.Projects());
     for (const auto& p : c.projects) CFileNeu::CreateFolderPath(DataPaths{data}.ProjectRoot(p.name));
     if (!SaveServerConfig(c, path, site)) return Fail("cannot write '" + path + "'");

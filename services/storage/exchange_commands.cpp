@@ -16,6 +16,8 @@
 #include "shared/site_settings.h"
 
 #include <cstdio>
+#include <limits>
+#include <memory>
 
 namespace quillet::storage {
 namespace {
@@ -100,8 +102,13 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         (void)c.Status(kAnnounce, 0xAA, 0xAA);
         return;
     }
+    // The package and the file it unpacks to, held until the fetch has stored or dropped it.
     const auto space = platform::DiskSpaceOf(c.server.paths.data);
-    if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
+    auto hold = std::make_shared<DiskReservations::Hold>();
+    if (space && request->size >= 0 && request->size <= std::numeric_limits<std::int64_t>::max() / 4)
+        *hold = c.server.reservations.TryHold(space->freeBytes, config.diskReserveBytes,
+                                              request->size * 2 + request->size / 64 + (1 << 20));
+    if (!hold->Holds()) {
         c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
         (void)c.Status(kAnnounce, 0xCC, 0xCC);
         return;
@@ -120,7 +127,8 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     const protocol::AnnounceRequest r = *request;
     const std::string targetPath = *target;
     ExchangeUploadState* state = &s.exchangeUpload;
-    s.job.Start([paths, &site, &log, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
+    ProjectRegistry& projects = c.server.projects;
+    s.job.Start([paths, &site, &log, &projects, hold, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
         const protocol::WebClient web(site);
         const std::string encPath = NewTempPath(paths, ".enc");
         web.WebFetchFile(encPath, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName));
@@ -136,7 +144,8 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         cipher.SetKey(r.fileKey.data(), 16, 16);
         cipher.DecryptFileToFile(encPath, zipPath);
         (void)platform::RemoveFile(encPath);
-        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time});
+        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time},
+                                                    projects.PlacementLock());
         state->stored = stored == StoreResult::Stored;
         if (state->stored) log.Write(LogLevel::Info, peer + ": stored " + what + " from the web exchange");
         else log.Write(LogLevel::Error, peer + ": package of " + what + " discarded");

@@ -35,10 +35,14 @@ public:
         if (clients_ > 0) --clients_;
     }
 
+    // Held while an upload takes its place under its real name (see StoreUpload).
+    [[nodiscard]] std::mutex& PlacementLock() { return placement_; }
+
 private:
     mutable std::mutex mutex_;  // guards both members
     std::set<std::string> rescanning_;
     int clients_ = 0;
+    std::mutex placement_;  // guards no member: the replacement of project files
 };
 
 }  // namespace quillet::storage

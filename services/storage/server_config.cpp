@@ -1,6 +1,7 @@
 #include "services/storage/server_config.h"
 
 #include "platform/file.h"
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "shared/file_neu.h"
@@ -196,7 +197,10 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
     bool ok = true;
     {
         CXmlFile xml;
-        ok = xml.CreateNew(temp, kRoot) && xml.AddElement(kServer);
+        // The file holds the global key and the password hashes: only its owner reads it. An
+        // administrator may have opened it to a group; that choice survives a rewrite.
+        const unsigned mode = platform::PermissionsOf(path).value_or(0600) & 0770;
+        ok = xml.CreateNew(temp, kRoot) && platform::SetPermissions(temp, mode | 0600) && xml.AddElement(kServer);
         auto set = [&](const std::string& name, const std::string& value) {
             ok = ok && xml.SetValue(kServer, name, value);
         };

@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
+#include "services/storage/disk_reservations.h"
 #include "shared/rijndael.h"
 
 #include <atomic>
@@ -30,6 +31,7 @@ struct UploadState {
     platform::File file;
     bool inMemory = false;               // a small project file: the blocks gather in received
     std::vector<std::uint8_t> received;
+    DiskReservations::Hold space;        // what the upload will take on disc, until stored or dropped
 };
 
 struct DownloadState {
