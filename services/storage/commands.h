@@ -20,7 +20,9 @@ struct CommandContext {
     ServerContext& server;
     Session& session;
     Connection& link;
-    std::string peer;  // address text for log lines
+    std::string peer;     // names the connection in log lines
+    std::string address;  // where the connection comes from
+
 
     void Log(LogLevel level, const std::string& text) const { server.log.Write(level, peer + ": " + text); }
     // The 7-byte status reply.
@@ -30,6 +32,11 @@ struct CommandContext {
     // Decrypts a payload sealed under the session key; the body runs to the end of the whole
     // blocks (the readers take their own lengths from it). nullopt without a key or whole block.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> Unseal(std::span<const std::uint8_t> sealed) const;
+    // After a refused password: the answer waits, longer with each failure of the address, and
+    // the session counts the failure (the connection closes after a few).
+    void PauseAfterFailedLogin() const;
+    // A login succeeded: the address's failures are forgotten.
+    void LoginSucceeded() const { server.sources.LoginSucceeded(address); }
 };
 
 // Status data shared by many replies.

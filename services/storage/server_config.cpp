@@ -154,6 +154,10 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.idleTimeoutSeconds = static_cast<int>(n);
     if (!number("FrameTimeoutSeconds", 1, 3600, 30, n)) return result;
     c.frameTimeoutSeconds = static_cast<int>(n);
+    if (!number("LoginDeadlineSeconds", 1, 3600, 30, n)) return result;
+    c.loginDeadlineSeconds = static_cast<int>(n);
+    if (!number("ConnectionsPerAddress", 1, 10000, 8, n)) return result;
+    c.connectionsPerAddress = static_cast<int>(n);
     if (!number("DiskReserveMB", 0, 100000000, 100, n)) return result;
     c.diskReserveBytes = n * 1024 * 1024;
     if (!number("TrashDays", 0, 36500, 30, n)) return result;
@@ -221,6 +225,8 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         if (!c.externalAddress.empty()) set("ExternalAddress", c.externalAddress);
         set("IdleTimeoutSeconds", std::to_string(c.idleTimeoutSeconds));
         set("FrameTimeoutSeconds", std::to_string(c.frameTimeoutSeconds));
+        set("LoginDeadlineSeconds", std::to_string(c.loginDeadlineSeconds));
+        set("ConnectionsPerAddress", std::to_string(c.connectionsPerAddress));
         set("DiskReserveMB", std::to_string(c.diskReserveBytes / (1024 * 1024)));
         set("TrashDays", std::to_string(c.trashDays));
         if (!c.relayAddress.empty()) {

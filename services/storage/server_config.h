@@ -46,6 +46,8 @@ struct ServerConfig {
     std::string externalAddress;           // the text of "GetExternalIP"
     int idleTimeoutSeconds = 300;
     int frameTimeoutSeconds = 30;          // for the rest of a frame once it has begun
+    int loginDeadlineSeconds = 30;         // from connecting to logging in; keep-alive does not extend it
+    int connectionsPerAddress = 8;         // connections of one address that have not logged in
     std::int64_t diskReserveBytes = 100LL * 1024 * 1024;
     int trashDays = 30;
     std::string relayAddress;              // a relay to register with; "" for none

@@ -2,10 +2,12 @@
 // What every connection borrows from the running server. All members outlive the connections.
 
 #include "services/storage/config_store.h"
+#include "services/storage/connection_sources.h"
 #include "services/storage/disk_reservations.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
+#include "services/storage/stop_wait.h"
 
 #include <atomic>
 
@@ -21,6 +23,8 @@ struct ServerContext {
     const SiteSettings& site;
     ProjectRegistry& projects;
     DiskReservations& reservations;
+    ConnectionSources& sources;
+    StopWait& stopWait;
     DataPaths paths;
     const std::atomic<bool>& stopping;
 };

@@ -60,6 +60,7 @@ struct Session {
     CRijndael cipher;  // keyed with the session key while one is agreed
     std::string project, user, client;
     bool holdsClientPlace = false;
+    int failedLogins = 0;  // over the whole connection
     UploadState upload;
     DownloadState download;
     ExchangeUploadState exchangeUpload;

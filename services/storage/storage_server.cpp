@@ -17,7 +17,7 @@ constexpr int kAcceptPollMs = 200;
 StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
     : config_(config),
       log_(log),
-      context_{config, log, site, projects_, reservations_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
+      context_{config, log, site, projects_, reservations_, sources_, stopWait_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 
@@ -41,6 +41,7 @@ bool StorageServer::Start(std::string& error) {
         return false;
     }
     stopping_ = false;
+    stopWait_.Restart();
     if (!acceptThread_.Start([this] { AcceptLoop(); }, kConnectionStack)) {
         error = "cannot start the accept thread";
         listener_.Close();
@@ -49,7 +50,7 @@ bool StorageServer::Start(std::string& error) {
     if (!config.relayAddress.empty()) {
         relayLink_ = std::make_unique<RelayLink>(
             RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier},
-            context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed "); });
+            context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed ", "relay", {}); });
         if (!relayLink_->Start()) log_.Write(LogLevel::Error, "cannot start the relay registration thread");
     }
     log_.Write(LogLevel::Info, "QuilletServer " + std::to_string(config.versionMajor) + "." +
@@ -60,6 +61,7 @@ bool StorageServer::Start(std::string& error) {
 
 void StorageServer::Stop() {
     if (stopping_.exchange(true)) return;
+    stopWait_.Stop();
     if (relayLink_) relayLink_->Stop();
     acceptThread_.Join();
     workers_.JoinAll();
@@ -71,11 +73,19 @@ void StorageServer::AcceptLoop() {
         auto socket = listener_.Accept(kAcceptPollMs);
         workers_.Reap();
         if (!socket) continue;
-        StartWorker(std::move(*socket), "");
+        const std::string address = socket->PeerAddress();
+        // One address cannot take every place with connections that never log in.
+        auto ticket = sources_.Admit(address, config_.Snapshot().connectionsPerAddress);
+        if (!ticket.Holds()) {
+            log_.Write(LogLevel::Warning, "connection from " + address + " refused: too many that have not logged in");
+            continue;
+        }
+        StartWorker(std::move(*socket), "", address, std::move(ticket));
     }
 }
 
-void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how) {
+void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how, const std::string& address,
+                                ConnectionSources::Ticket ticket) {
     const ServerConfig config = config_.Snapshot();
     // Connections that never log in must not exhaust the machine's threads.
     if (workers_.Active() >= config.maxClients * 4 + 16) {
@@ -83,9 +93,13 @@ void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& h
         return;
     }
     auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
+    auto heldTicket = std::make_shared<ConnectionSources::Ticket>(std::move(ticket));
     const std::string peer = how + "connection " + std::to_string(++connectionCount_);
-    if (!workers_.Start([this, shared, peer] { ServeConnection(context_, std::move(*shared), peer); },
-                        kConnectionStack))
+    if (!workers_.Start(
+            [this, shared, peer, address, heldTicket] {
+                ServeConnection(context_, std::move(*shared), {peer, address, std::move(*heldTicket)});
+            },
+            kConnectionStack))
         log_.Write(LogLevel::Error, "cannot start a thread for a new connection");
 }
 
