@@ -4,6 +4,7 @@
 
 #include "protocol/request_frames.h"
 #include "services/storage/connection.h"
+#include "services/storage/connection_log_gate.h"
 #include "services/storage/server_context.h"
 #include "services/storage/session.h"
 
@@ -22,9 +23,9 @@ struct CommandContext {
     Connection& link;
     std::string peer;     // names the connection in log lines
     std::string address;  // where the connection comes from
+    ConnectionLogGate& lines;  // the connection's lines go through it
 
-
-    void Log(LogLevel level, const std::string& text) const { server.log.Write(level, peer + ": " + text); }
+    void Log(LogLevel level, const std::string& text) const { lines.Write(level, text); }
     // The 7-byte status reply.
     bool Status(std::uint8_t code, std::uint8_t first, std::uint8_t second) const;
     // A reply frame with these data bytes.

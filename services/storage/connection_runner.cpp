@@ -56,7 +56,8 @@ void ServeConnection(ServerContext& server, platform::TcpSocket socket, Connecti
     own.paths.connectionTemp = temp.Path();
     Connection link(std::move(socket), server.stopping);
     Session session;
-    CommandContext c{own, session, link, origin.peer, origin.address};
+    ConnectionLogGate lines(server.log, origin.peer + ": ");
+    CommandContext c{own, session, link, origin.peer, origin.address, lines};
     // Set while the connection is not logged in: the time it has left for that.
     std::optional<Clock::time_point> loginDeadline = Clock::now() + std::chrono::seconds(server.config.Snapshot().loginDeadlineSeconds);
     for (;;) {

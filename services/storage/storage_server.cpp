@@ -68,6 +68,14 @@ void StorageServer::Stop() {
     listener_.Close();
 }
 
+void StorageServer::LogRefusal(const std::string& text) {
+    // A flood of connections must not become a flood of lines: the 1st, 10th, 100th ... refusal.
+    const unsigned long n = ++refusals_;
+    unsigned long power = 1;
+    while (power < n && power <= n / 10) power *= 10;
+    if (n == power) log_.Write(LogLevel::Warning, text + " (refusal " + std::to_string(n) + " since start)");
+}
+
 void StorageServer::AcceptLoop() {
     while (!stopping_) {
         auto socket = listener_.Accept(kAcceptPollMs);
@@ -77,7 +85,7 @@ void StorageServer::AcceptLoop() {
         // One address cannot take every place with connections that never log in.
         auto ticket = sources_.Admit(address, config_.Snapshot().connectionsPerAddress);
         if (!ticket.Holds()) {
-            log_.Write(LogLevel::Warning, "connection from " + address + " refused: too many that have not logged in");
+            LogRefusal("connection from " + address + " refused: too many that have not logged in");
             continue;
         }
         StartWorker(std::move(*socket), "", address, std::move(ticket));
@@ -89,7 +97,7 @@ void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& h
     const ServerConfig config = config_.Snapshot();
     // Connections that never log in must not exhaust the machine's threads.
     if (workers_.Active() >= config.maxClients * 4 + 16) {
-        log_.Write(LogLevel::Warning, "connection refused: too many open connections");
+        LogRefusal("connection refused: too many open connections");
         return;
     }
     auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
