@@ -95,7 +95,8 @@ public:
     // Binds address:port (port 0 picks a free one) and listens.
     [[nodiscard]] bool Listen(const std::string& address, std::uint16_t port, int backlog = 5);
     [[nodiscard]] std::uint16_t Port() const { return port_; }
-    // The next peer within timeoutMs, non-blocking; nullopt on time-out or failure.
+    // The next peer within timeoutMs, non-blocking; nullopt on time-out or failure. When the
+    // process has no descriptor left for the peer, the call takes the whole timeoutMs.
     [[nodiscard]] std::optional<TcpSocket> Accept(int timeoutMs);
     void Close();
 

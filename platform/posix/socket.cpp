@@ -212,7 +212,12 @@ std::optional<TcpSocket> TcpListener::Accept(int timeoutMs) {
     short revents = 0;
     if (PollFor(fd_, POLLIN, timeoutMs, revents) <= 0) return std::nullopt;
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        // Out of descriptors or memory, the peer stays queued and the listener stays readable:
+        // waiting out the time-out keeps the caller's loop from spinning until some are free.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) (void)::poll(nullptr, 0, timeoutMs);
+        return std::nullopt;
+    }
     return TcpSocket(fd);
 }
 

@@ -92,6 +92,7 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     c.globalKey = *globalKey;
     c.discoveryKeyHex = RandomHex(16);
     c.machineIdentifier = RandomHex(16);
+    c.relaySecret = RandomHex(16);
     if (!project.empty()) {
         auto password = ReadSecret(in);
         if (!password || password->empty()) return Fail("the user's password (second input line) is missing");

@@ -128,6 +128,7 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.globalKey = DecryptText(text("GlobalKey"), site);
     c.remotePasswordHash = text("RemotePassword");
     c.initialRemotePassword = DecryptText(text("InitialRemotePassword"), site);
+    c.relaySecret = DecryptText(text("RelaySecret"), site);
     c.discoveryKeyHex = text("DiscoveryKey");
     c.machineIdentifier = text("MachineIdentifier");
     const std::string version = text("Version").empty() ? "6.21" : text("Version");
@@ -214,6 +215,7 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         set("RemotePassword", c.remotePasswordHash);
         if (!c.initialRemotePassword.empty())
             set("InitialRemotePassword", EncryptText(c.initialRemotePassword, site));
+        if (!c.relaySecret.empty()) set("RelaySecret", EncryptText(c.relaySecret, site));
         set("DiscoveryKey", c.discoveryKeyHex);
         set("MachineIdentifier", c.machineIdentifier);
         set("Version", std::to_string(c.versionMajor) + "." + std::to_string(c.versionMinor));

@@ -53,6 +53,7 @@ struct ServerConfig {
     std::string relayAddress;              // a relay to register with; "" for none
     std::uint16_t relayPort = 0;
     int relayConnections = 2;              // registered connections kept waiting at the relay
+    std::string relaySecret;               // plain in memory; proves to the relay that we own our identifier
     std::vector<std::string> updateCommand;  // argument vector of "StartServerUpdate"; empty: none
     std::vector<ProjectConfig> projects;
 

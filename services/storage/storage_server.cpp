@@ -1,6 +1,8 @@
 #include "services/storage/storage_server.h"
 
 #include "platform/file_system.h"
+#include "platform/random.h"
+#include "shared/md5.h"
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
 #include "shared/file_neu.h"
@@ -48,8 +50,20 @@ bool StorageServer::Start(std::string& error) {
         return false;
     }
     if (!config.relayAddress.empty()) {
+        // A configuration from before registration secrets gets one now, kept for every later start.
+        std::string secret = config.relaySecret;
+        if (secret.empty()) {
+            std::uint8_t r[16];
+            platform::FillRandom(r, sizeof r);
+            secret = HexLower(r, sizeof r);
+            if (!config_.Update([&](ServerConfig& c) {
+                    c.relaySecret = secret;
+                    return true;
+                }))
+                log_.Write(LogLevel::Error, "cannot keep the new relay registration secret in the configuration");
+        }
         relayLink_ = std::make_unique<RelayLink>(
-            RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier},
+            RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier, secret},
             context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed ", "relay", {}); });
         if (!relayLink_->Start()) log_.Write(LogLevel::Error, "cannot start the relay registration thread");
     }
