@@ -3,6 +3,7 @@
 // of them gets. A handler sends exactly the reply its command expects (or none for keep-alive).
 
 #include "protocol/request_frames.h"
+#include "protocol/wire_codes.h"
 #include "services/storage/connection.h"
 #include "services/storage/connection_log_gate.h"
 #include "services/storage/server_context.h"
@@ -26,8 +27,8 @@ struct CommandContext {
     ConnectionLogGate& lines;  // the connection's lines go through it
 
     void Log(LogLevel level, const std::string& text) const { lines.Write(level, text); }
-    // The 7-byte status reply.
-    bool Status(std::uint8_t code, std::uint8_t first, std::uint8_t second) const;
+    // The 7-byte status reply; pair is one of protocol::status.
+    bool Status(std::uint8_t code, std::uint16_t pair) const;
     // A reply frame with these data bytes.
     bool Reply(std::uint8_t code, std::span<const std::uint8_t> data) const;
     // Decrypts a payload sealed under the session key; the body runs to the end of the whole
@@ -40,9 +41,9 @@ struct CommandContext {
     void LoginSucceeded() const { server.sources.LoginSucceeded(address); }
 };
 
-// Status data shared by many replies.
-inline constexpr std::uint8_t kOk0 = 0x55, kOk1 = 0x33;
-inline constexpr std::uint8_t kFailed = 0xEE;  // both bytes: the command failed or was refused
+// The handlers name their codes as the wire does.
+namespace command = protocol::command;
+namespace status = protocol::status;
 
 using Handler = void (*)(CommandContext&, const protocol::RequestFrame&);
 

@@ -38,7 +38,7 @@ protected:
         platform::TcpSocket s;
         if (!s.Create() || !s.StartConnect("127.0.0.1", relay->Port()) || !s.WaitConnected(2000)) return std::nullopt;
         const auto frame = secret.empty()
-                               ? protocol::MachineIdentifierFrame(protocol::kRelayRegisterCode, identifier, relayCipher)
+                               ? protocol::MachineIdentifierFrame(protocol::command::kRelayRegister, identifier, relayCipher)
                                : protocol::RelayRegistrationFrame(identifier, secret, relayCipher);
         if (frame.empty() || !s.WaitWritable(2000)) return std::nullopt;
         const auto sent = s.Send(frame.data(), frame.size());
@@ -51,7 +51,7 @@ protected:
             if (r.kind != platform::IoResult::Kind::Done) return std::nullopt;
             got += r.count;
         }
-        if (got != answer.size() || answer[0] != 0xCC || answer[1] != 0x33 || answer[2] != protocol::kRelayRegisterCode)
+        if (got != answer.size() || answer[0] != 0xCC || answer[1] != 0x33 || answer[2] != protocol::command::kRelayRegister)
             return std::nullopt;
         return s;
     }

@@ -1,5 +1,5 @@
-#include "client/sync/scan_list.h"
 #include "platform/disk_space.h"
+#include "scan/scan_list.h"
 #include "platform/file_system.h"
 #include "protocol/block_transfer.h"
 #include "protocol/download.h"

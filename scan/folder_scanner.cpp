@@ -1,8 +1,8 @@
-#include "client/sync/folder_scanner.h"
+#include "scan/folder_scanner.h"
 
-#include "client/sync/safe_name.h"
-#include "client/sync/scan_hashes.h"
-#include "client/sync/scan_layout.h"
+#include "scan/safe_name.h"
+#include "scan/scan_hashes.h"
+#include "scan/scan_layout.h"
 #include "platform/file_system.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
