@@ -3,6 +3,7 @@
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "protocol/data_block.h"
+#include "protocol/download.h"
 #include "protocol/frames.h"
 #include "protocol/reply_frames.h"
 #include "protocol/request_readers.h"
@@ -35,7 +36,7 @@ const UserRecord* SessionUser(const CommandContext& c, ServerConfig& config) {
 // The most an upload may bring in: a packed file is at most slightly larger than the file.
 std::int64_t UploadLimit(const UploadState& u) {
     if (u.kind == UploadKind::ConfigFile) return kConfigUploadLimit;
-    return u.size + u.size / 64 + (1 << 20);
+    return protocol::TransferLimit(u.size);
 }
 
 // What an accepted upload may take on disc: the packed bytes as they arrive and the file they

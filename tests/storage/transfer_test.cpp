@@ -175,6 +175,44 @@ TEST_F(StorageTransferTest, UploadsAcceptedSideBySideCannotTogetherEatTheDiskRes
     EXPECT_FALSE(refused);
 }
 
+// A broken or hostile server cannot fill the client's disc: a download brings at most what its
+// list entry says (plus the archive's margin) and unpacks to no more.
+struct OversizedDownload {
+    const char* what;
+    std::string content;     // what the server really holds
+    std::int64_t listedSize; // what the list told the client
+};
+
+TEST_F(StorageTransferTest, ADownloadLargerThanItsListEntryIsDropped) {
+    StartServer();
+    const OversizedDownload cases[] = {
+        {"arrives larger", protocol::test::NoiseText(3 * 1024 * 1024, 7), 1000},
+        {"unpacks larger", std::string(8 * 1024 * 1024, '\0'), 400 * 1024},
+    };
+    auto c = LoggedIn();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteFile(ServerRoot() + "/grown.bin", k.content);
+        const std::string local = clientRoot / "grown.bin";
+        std::filesystem::remove(local);
+        EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "grown.bin", k.listedSize, kWindowsTime, 0, false));
+        EXPECT_FALSE(platform::Exists(local));
+        EXPECT_TRUE(std::filesystem::is_empty(protocol::TempPath(base.Path(), "")));
+    }
+}
+
+TEST_F(StorageTransferTest, ATempFolderThatCannotBeWrittenIsAnErrorThatNamesIt) {
+    StartServer();
+    WriteFile(ServerRoot() + "/a.txt", "content");
+    auto c = LoggedIn();
+    // Where the Temp folder should be stands a file: nothing can be written below it.
+    std::filesystem::remove_all(base / "Temp");
+    WriteFile(base / "Temp", "not a folder");
+    EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "a.txt", 7, kWindowsTime, 0, false));
+    EXPECT_TRUE(sink.Logged("Cannot write the temporary file, the disc may be full: '" + base / "Temp/"));
+    EXPECT_FALSE(platform::Exists(clientRoot / "a.txt"));
+}
+
 struct Escape {
     const char* folder;
     const char* name;
@@ -307,7 +345,7 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     for (int i = 0; i < 500 && !done; ++i) done = protocol::RescanServerDone(*c);
     ASSERT_TRUE(done);
     ASSERT_TRUE(protocol::PrepareXMLFile(*c));
-    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", 0, protocol::MakeUniqueName(0), false));
+    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0), false));
     auto list = sync::ScanList::Load(protocol::TransferFilePath(base.Path(), c->projectName, "list.xml", 0));
     ASSERT_TRUE(list.list);
     EXPECT_EQ(list.list->FindFile("RootFolder", "large.bin"), nullptr);
