@@ -3,6 +3,8 @@
 
 #include "client/app/client_options.h"
 #include "client/app/headless_runner.h"
+#include "client/app/status_command.h"
+#include "shared/program_info.h"
 #ifdef QUILLET_WITH_SHELL
 #include "client/app/client_timings.h"
 #include "client/shell/client_app.h"
@@ -14,7 +16,10 @@
 
 int main(int argc, char** argv) {
     using namespace quillet::app;
-    const ClientOptions options = ParseClientOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto answered = quillet::AnswerInfoOption(arguments, "QuilletClient", ClientUsageText()))
+        return *answered;
+    const ClientOptions options = ParseClientOptions(arguments);
     switch (options.mode) {
         case RunMode::Help:
             std::fputs(ClientUsageText().c_str(), stdout);
@@ -25,6 +30,8 @@ int main(int argc, char** argv) {
         case RunMode::Headless:
         case RunMode::Once:
             return RunHeadless(options);
+        case RunMode::Status:
+            return RunStatus(options.baseFolder);
         case RunMode::Window: {
 #ifdef QUILLET_WITH_SHELL
             const ClientTimings timings = options.shortTiming ? ShortTimings() : RealTimings();

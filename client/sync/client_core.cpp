@@ -2,6 +2,7 @@
 
 #include "client/sync/base_folder.h"
 #include "client/sync/client_relay.h"
+#include "client/sync/client_status_file.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/read_configuration.h"
 #include "client/sync/store_password.h"
@@ -10,9 +11,9 @@
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "shared/message_table.h"
+#include "shared/version.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
 namespace quillet::sync {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kBalloonSeconds = 10;
 constexpr int kStartBalloonSeconds = 3;
-constexpr double kVersion = 6.21;
 
 LogLevel FromProtocolLevel(protocol::LogLevel level) {
     switch (level) {
@@ -35,7 +35,9 @@ LogLevel FromProtocolLevel(protocol::LogLevel level) {
 ClientCore::ClientCore(const ClientCoreSetup& setup)
     : setup_(setup),
       environment_{state_,          setup.sink,     setup.protocolTiming, setup.syncTiming, setup.coreTiming,
-                   setup.messages,  setup.site,     setup.clock,          this} {}
+                   setup.messages,  setup.site,     setup.clock,          this} {
+    environment_.watchChanges = setup.mode == CycleMode::Repeating;
+}
 
 ClientCore::~ClientCore() {
     if (!shutDown_ && projectsStarted_) ShutdownClient();
@@ -66,12 +68,14 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     relay_->Start();
     environment_.webExchange = &relay_->Exchange();
 
+    std::vector<std::string> projectNames;
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects) projectNames.push_back(record->projectName);
+    status_ = std::make_unique<ClientStatusFile>(StatusFilePath(state_.baseFolder), projectNames);
+
     CleanTempFolder(state_.baseFolder, true);
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
 
-    char version[16];
-    std::snprintf(version, sizeof version, "%02.2f", kVersion);
-    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + version, true);
+    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, true);
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();
@@ -205,8 +209,9 @@ void ClientCore::HandleRebuildSlot(int slot) {
                                                Route()});
 }
 
-void ClientCore::CycleEnded(ProjectRecord& project, bool succeeded) {
-    if (!succeeded) anyCycleFailed_.store(true);
+void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
+    if (!report.succeeded) anyCycleFailed_.store(true);
+    if (status_) (void)status_->Record(report);
     std::lock_guard<std::mutex> lock(cycledMutex_);
     if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
 }

@@ -3,6 +3,8 @@
 // the answers it gives: host addresses for the dynamic lookup, relays by identifier, the published
 // version, administrator e-mail addresses and the discovery list.
 
+#include "shared/version.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +36,7 @@ struct WebConfig {
     std::int64_t exchangeMaxBytes = 16LL * 1024 * 1024 * 1024;  // ... and their bytes
     int timeoutSeconds = 5;    // reading a request (the TLS handshake included) or writing an answer
     int workerThreads = 32;    // connections served at once
-    std::string appVersion = "6.21";
+    std::string appVersion = kProgramVersion;
     RelayEntry defaultRelay;  // for identifiers without an entry of their own; empty: none
     std::vector<HostEntry> hosts;
     std::vector<RelayEntry> relays;

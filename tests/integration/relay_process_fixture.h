@@ -77,6 +77,7 @@ protected:
         xml += Element("ListenAddress", "127.0.0.1") + Element("Port", std::to_string(webPort)) +
                Element("Certificate", certs.certFile) + Element("PrivateKey", certs.keyFile) +
                Element("DataFolder", work / "web") + Element("MaxUploadMB", "64");
+        if (!appVersion.empty()) xml += Element("AppVersion", appVersion);
         xml += "    <Host1>\n" + Element("Label", "home") + Element("Address", "127.0.0.1") + "    </Host1>\n";
         const std::string identifiers[] = {integration::test::kIdentifier, kUnknownIdentifier};
         for (int i = 0; i < 2; ++i)
@@ -127,16 +128,6 @@ protected:
         generalExtra = {{"ActivateRelayService", "true"}, {"RelayServiceIdentifier", identifier}};
     }
 
-    // Waits until the output of a running child holds text.
-    static bool WaitForOutput(std::unique_ptr<platform::ChildProcess>& child, const std::string& path,
-                              const std::string& text) {
-        for (int i = 0; i < 1000; ++i) {
-            if (quillet::test::TempFolder::Read(path).find(text) != std::string::npos) return true;
-            if (!child->Running()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
     std::string Output(const std::string& name) const {
         return name + ":\n" + quillet::test::TempFolder::Read(work / name) + "\n";
     }
@@ -152,6 +143,7 @@ protected:
     std::uint16_t webPort = 0;
     std::uint8_t serverClass = 0;  // parallel transfers unless a test wants the exchange
     bool registerAtRelay = true;
+    std::string appVersion;  // the client version QuilletWeb publishes; empty: its default
     int relayStarts = 0;
     std::string relayOutput;
     std::unique_ptr<platform::ChildProcess> web;

@@ -114,6 +114,7 @@ TEST_F(WebLimitsTest, OnlyForwardSecretAeadCiphersAreOfferedOnTls12AndTls13Works
 TEST_F(WebLimitsTest, IdleConnectionsDoNotHoldBackARealRequest) {
     web::WebConfig wc;
     wc.workerThreads = 4;
+    wc.appVersion = "6.30";
     StartWeb(wc);
     std::vector<platform::TcpSocket> idle(300);
     for (auto& s : idle) {
@@ -123,7 +124,7 @@ TEST_F(WebLimitsTest, IdleConnectionsDoNotHoldBackARealRequest) {
     }
     std::string raw, body;
     EXPECT_TRUE(protocol::WebClient(site).WebGetBody(site.webServiceUrl + "/helper/getappversion.php", raw, body));
-    EXPECT_EQ(body, "6.21");
+    EXPECT_EQ(body, "6.30");
 }
 
 }  // namespace
