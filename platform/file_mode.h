@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillet::platform {
 
@@ -12,5 +13,10 @@ namespace quillet::platform {
 [[nodiscard]] std::optional<unsigned> PermissionsOf(const std::string& path);
 // Sets the permission bits of a file or folder.
 [[nodiscard]] bool SetPermissions(const std::string& path, unsigned bits);
+
+// Replaces the file at path by one holding bytes, readable by this user only: written to a new
+// file beside it (created exclusively, mode 0600), synced and renamed over it. On any failure the
+// new file is removed and an old file at path stays as it was.
+[[nodiscard]] bool WritePrivateFile(const std::string& path, std::string_view bytes);
 
 }  // namespace quillet::platform
