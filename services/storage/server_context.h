@@ -4,6 +4,7 @@
 #include "services/storage/config_store.h"
 #include "services/storage/connection_sources.h"
 #include "services/storage/disk_reservations.h"
+#include "services/storage/project_hash_cache.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
@@ -25,6 +26,7 @@ struct ServerContext {
     DiskReservations& reservations;
     ConnectionSources& sources;
     StopWait& stopWait;
+    ProjectHashCache& hashes;
     DataPaths paths;
     const std::atomic<bool>& stopping;
 };

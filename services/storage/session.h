@@ -6,6 +6,7 @@
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
 #include "services/storage/disk_reservations.h"
+#include "shared/filler_stream.h"
 #include "shared/rijndael.h"
 
 #include <atomic>
@@ -58,6 +59,7 @@ struct Session {
     Stage stage = Stage::Fresh;
     protocol::Key16 sessionKey{};
     CRijndael cipher;  // keyed with the session key while one is agreed
+    FillerStream filler;  // the unused area of download blocks
     std::string project, user, client;
     bool holdsClientPlace = false;
     int failedLogins = 0;  // over the whole connection
