@@ -37,7 +37,7 @@ bool LocalTrash::MoveIn(const std::string& path, const std::string& foldername, 
 bool LocalTrash::KeepCopy(const std::string& path, const std::string& foldername, const std::string& filename) const {
     const auto target = Target(foldername, filename);
     if (!target) return false;
-    if (platform::MakeHardLink(path, *target)) return true;
+    if (platform::HardLink(path, *target)) return true;
     const auto status = platform::StatusOf(path);
     if (status && platform::CopyFile(path, *target, true) &&
         platform::SetModifiedTime(*target, status->modifiedUnixNanos))

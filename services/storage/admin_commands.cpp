@@ -1,15 +1,14 @@
 #include "services/storage/admin_commands.h"
 
-#include "services/storage/data_generation.h"
-
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "services/storage/data_generation.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/server_config.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/port_text.h"
-#include "platform/file_mode.h"
 #include "shared/text_forms.h"
 #include "shared/vm_pre_configuration.h"
 
@@ -96,6 +95,7 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     c.globalKey = *globalKey;
     c.discoveryKeyHex = RandomHex(16);
     c.machineIdentifier = RandomHex(16);
+    c.relaySecret = RandomHex(16);
     if (!project.empty()) {
         auto password = ReadSecret(in);
         if (!password || password->empty()) return Fail("the user's password (second input line) is missing");
@@ -113,6 +113,8 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     const std::string check = CheckServerConfig(c);
     if (!check.empty()) return Fail(check);
     CFileNeu::CreateFolderPath(data);
+    // Projects, trash and logs lie below: no other user of the machine looks in.
+    if (!platform::SetPermissions(data, 0700)) return Fail("cannot restrict access to '" + data + "'");
     CFileNeu::CreateFolderPath(DataPaths{data}.Projects());
     for (const auto& p : c.projects) CFileNeu::CreateFolderPath(DataPaths{data}.ProjectRoot(p.name));
     if (!EnsureDataGeneration(data)) return Fail("cannot write the data folder's identity in '" + data + "'");

@@ -3,10 +3,13 @@
 
 #include "services/storage/config_store.h"
 #include "services/storage/data_generation.h"
+#include "services/storage/connection_sources.h"
+#include "services/storage/disk_reservations.h"
 #include "services/storage/project_hash_cache.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
+#include "services/storage/stop_wait.h"
 
 #include <atomic>
 
@@ -21,6 +24,9 @@ struct ServerContext {
     ServerLog& log;
     const SiteSettings& site;
     ProjectRegistry& projects;
+    DiskReservations& reservations;
+    ConnectionSources& sources;
+    StopWait& stopWait;
     ProjectHashCache& hashes;
     DataPaths paths;
     const std::atomic<bool>& stopping;
