@@ -50,6 +50,9 @@ int RunServer(const std::string& path, const SiteSettings& site) {
         log.Write(LogLevel::Error, error);
         return 3;
     }
+    // Tests and scripts read the port that was taken.
+    std::printf("listening %u\n", static_cast<unsigned>(server.Port()));
+    std::fflush(stdout);
     platform::WaitForTermination();
     log.Write(LogLevel::Info, "stopping");
     server.Stop();

@@ -60,7 +60,9 @@ TEST_F(ServerScanTest, ScanCommandsSendTheirFramesAndReadTheirAnswers) {
         EXPECT_EQ(peer.Received(), std::vector<Bytes>{k.request}) << k.name;
         EXPECT_EQ(local.Logs(), k.logs) << k.name;
         for (const auto& p : local.All())
-            if (p.message == kWmLogLine) EXPECT_EQ(p.level, k.level) << k.name;
+            if (p.message == kWmLogLine) {
+                EXPECT_EQ(p.level, k.level) << k.name;
+            }
         EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.name;
     }
 }
