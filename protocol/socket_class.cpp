@@ -83,8 +83,7 @@ bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
 
 std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t count,
                                        int timeoutMs) {
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     std::size_t collected = 0;
     while (collected < count) {
         platform::IoResult r = socket_.Receive(destination + collected, count - collected);
@@ -106,8 +105,6 @@ std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t co
         const int left = MsLeft(deadline);
         if (left == 0 || !socket_.WaitReadable(left)) break;
     }
-    lastReceiveMs_ =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (timeoutMs > 0 && collected < count) ++shortReceives_;
     return collected;
 }

@@ -102,7 +102,6 @@ void RelayLink::Run() {
             pause = kFirstPauseMs;
             waiting.push_back(std::move(*s));
         }
-        waiting_ = static_cast<int>(waiting.size());
         if (waiting.empty()) continue;
         std::vector<platform::PollRequest> requests;
         for (const auto& s : waiting) requests.push_back({&s, true, false});
@@ -118,7 +117,6 @@ void RelayLink::Run() {
             if (ReadAnswer(waiting[i], kPaired, kReplyMs)) serve_(std::move(waiting[i]));
         }
         waiting = std::move(still);
-        waiting_ = static_cast<int>(waiting.size());
     }
 }
 

@@ -41,8 +41,6 @@ public:
 
     [[nodiscard]] bool Start();
     void Stop();
-    // Registered connections waiting at the relay right now.
-    [[nodiscard]] int Waiting() const { return waiting_.load(); }
 
 private:
     void Run();
@@ -54,7 +52,6 @@ private:
     ServerLog& log_;
     Serve serve_;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> waiting_{0};
     platform::SmallThread thread_;
 };
 
