@@ -1,6 +1,7 @@
 #include "protocol/download.h"
 
 #include "platform/file_system.h"
+#include "platform/file_time.h"
 #include "platform/random.h"
 #include "protocol/connect_route.h"
 #include "protocol/connection_log.h"
@@ -25,20 +26,8 @@
 namespace quillet::protocol {
 namespace {
 
-constexpr std::int64_t kFileTimeToUnixEpoch = 116444736000000000;  // 100 ns units
-
 std::string PrepareFailure(ServerConnection& c, const std::string& folder, const std::string& name) {
     return FormatText("%s '%s\\%s %s!", {Msg(c, slot::kPreparingFile), folder, name, Msg(c, slot::kFailed)});
-}
-
-// Unix nanoseconds of a Windows file time, clamped so that no value from a list overflows.
-std::int64_t FileTimeToUnixNanos(std::int64_t fileTime) {
-    constexpr std::int64_t kMax = INT64_MAX / 100;
-    std::int64_t units = fileTime - kFileTimeToUnixEpoch;
-    if (fileTime < INT64_MIN + kFileTimeToUnixEpoch) units = -kMax;
-    if (units > kMax) units = kMax;
-    if (units < -kMax) units = -kMax;
-    return units * 100;
 }
 
 }  // namespace
@@ -185,7 +174,7 @@ bool DownloadFile(ServerConnection& c, const std::string& folder, const std::str
     bool ok = false;
     (void)CFileNeu::DeleteFileAt(*target);
     if (CFileNeu::MoveFileTo(transferPath, *target)) {
-        ok = platform::SetModifiedTime(*target, FileTimeToUnixNanos(time));
+        ok = platform::SetModifiedTime(*target, platform::UnixNanosFromFileTime(time));
         if (ok)
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s', %s '%s\\%s' %s",

@@ -1,16 +1,11 @@
 #include "protocol/socket_class.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 namespace quillet::protocol {
 namespace {
 using Clock = std::chrono::steady_clock;
-
-bool IsConnectionLost(int error) {
-    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN;
-}
 
 int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -75,7 +70,7 @@ bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
         if (r.kind == platform::IoResult::Kind::WouldBlock && socket_.WaitWritable(sendStallMs_))
             continue;
         lastError_ = r.kind == platform::IoResult::Kind::Failed ? r.error : socket_.LastSystemError();
-        if (IsConnectionLost(lastError_)) peerClosed_ = true;
+        if (platform::ConnectionLost(lastError_)) peerClosed_ = true;
         return false;
     }
     return true;
@@ -98,7 +93,7 @@ std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t co
         }
         if (r.kind == platform::IoResult::Kind::Failed) {
             lastError_ = r.error;
-            if (IsConnectionLost(r.error)) peerClosed_ = true;
+            if (platform::ConnectionLost(r.error)) peerClosed_ = true;
             break;
         }
         if (timeoutMs == 0) break;

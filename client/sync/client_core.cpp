@@ -18,8 +18,6 @@
 namespace quillet::sync {
 namespace {
 
-constexpr int kBalloonSeconds = 10;
-constexpr int kStartBalloonSeconds = 3;
 constexpr double kVersion = 6.21;
 
 LogLevel FromProtocolLevel(protocol::LogLevel level) {
@@ -85,7 +83,7 @@ void ClientCore::OnTick() {
 }
 
 void ClientCore::FirstTick() {
-    setup_.shell.ShowBalloon(setup_.messages[core_slot::kClientStarting], kStartBalloonSeconds,
+    setup_.shell.ShowBalloon(setup_.messages[core_slot::kClientStarting], kBriefBalloonSeconds,
                              BalloonIcon::Information);
     setup_.shell.BeforeProjectsStart();
     StartProjects();

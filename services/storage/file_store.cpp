@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/file_time.h"
 #include "platform/local_time.h"
 #include "platform/random.h"
 #include "shared/file_neu.h"
@@ -14,8 +15,6 @@
 
 namespace quillet::storage {
 namespace {
-
-constexpr std::int64_t kWindowsToUnixSeconds = 11644473600LL;
 
 std::string DayName(int year, int month, int day) {
     char b[16];
@@ -124,10 +123,6 @@ std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
     return paths.Temp() + "/" + HexLower(r, sizeof r) + extension;
 }
 
-std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime) {
-    return (windowsTime - kWindowsToUnixSeconds * 10000000LL) * 100;
-}
-
 bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
                  const std::string& source) {
     const platform::LocalTime t = platform::CurrentLocalTime();
@@ -172,7 +167,7 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
         (void)platform::RemoveFile(plain);
         return r;
     };
-    if (!platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime))) return fail(StoreResult::Failed);
+    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(upload.windowsTime))) return fail(StoreResult::Failed);
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
     // Another connection may store, delete or make a folder under the same name meanwhile: the
     // new file only takes a free name, so that whatever stood there has gone to the trash.
