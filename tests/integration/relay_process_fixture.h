@@ -116,18 +116,26 @@ protected:
 
     // Site, web service, relay and storage server; the server's registration is awaited.
     void StartAll(bool staticServer = false) {
-        ASSERT_NO_FATAL_FAILURE(WriteSite());  // for the web service; written again once it listens
-        ASSERT_NO_FATAL_FAILURE(StartWeb());
+        // Each service starts on port 0 once the ports it names are known: the web service names
+        // the relay's, the relay's static table the server's. The site's vendor hosts are
+        // written again once the web service listens.
+        ASSERT_NO_FATAL_FAILURE(WriteSite());
         if (staticServer) {
-            // The relay's table names the server's port, and the server does not register.
+            // This server does not register and takes no exchange, so it needs neither the
+            // relay's port nor the web service's address.
             ASSERT_FALSE(registerAtRelay);
+            ASSERT_EQ(serverClass, 0);
             ASSERT_NO_FATAL_FAILURE(StartServer());
             ASSERT_NO_FATAL_FAILURE(StartRelay(staticServer));
+            ASSERT_NO_FATAL_FAILURE(StartWeb());
             return;
         }
         ASSERT_NO_FATAL_FAILURE(StartRelay(staticServer));
+        ASSERT_NO_FATAL_FAILURE(StartWeb());
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        if (registerAtRelay) ASSERT_TRUE(WaitForRegistration()) << Output(relayOutput) << Output("server.out");
+        if (registerAtRelay) {
+            ASSERT_TRUE(WaitForRegistration()) << Output(relayOutput) << Output("server.out");
+        }
     }
 
     [[nodiscard]] bool WaitForRegistration() {

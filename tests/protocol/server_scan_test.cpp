@@ -86,7 +86,9 @@ TEST_F(ServerScanTest, AClosedPeerFailsEveryScanCommandAndIsSeenAsClosed) {
         EXPECT_FALSE(k.command(*c)) << k.name;
         // What a polling caller checks to stop at once instead of polling for an hour.
         EXPECT_TRUE(c->socket->PeerHasClosed()) << k.name;
-        if (*k.log != '\0') EXPECT_TRUE(local.Logged(k.log)) << k.name;
+        if (*k.log != '\0') {
+            EXPECT_TRUE(local.Logged(k.log)) << k.name;
+        }
         else EXPECT_TRUE(local.Logs().empty()) << k.name;
     }
 }

@@ -96,7 +96,9 @@ TEST_F(StorageSessionTest, QueriesOfALoggedInClientAreAnswered) {
     EXPECT_LE(space, 100);
     EXPECT_TRUE(protocol::ServerAvailable(*c));
     const int t = protocol::GetTemperature(*c);
-    if (platform::Exists("/sys/class/thermal/thermal_zone0/temp")) EXPECT_NE(t, -1000);
+    if (platform::Exists("/sys/class/thermal/thermal_zone0/temp")) {
+        EXPECT_NE(t, -1000);
+    }
     else EXPECT_EQ(t, -1000);
 }
 
