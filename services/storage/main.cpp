@@ -1,7 +1,7 @@
 // QuilletServer: the storage server, and the administrator's commands for its configuration.
 
 #include "platform/file_system.h"
-#include "platform/signals.h"
+#include "services/common/service_run.h"
 #include "services/storage/admin_commands.h"
 #include "services/storage/server_config.h"
 #include "services/storage/server_log.h"
@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,47 +36,52 @@ void TakePendingConfig(const std::string& path, const SiteSettings& site) {
         std::fprintf(stderr, "QuilletServer: uploaded configuration taken (previous one kept as %s.previous)\n", path.c_str());
 }
 
-int RunServer(const std::string& path, const SiteSettings& site) {
+// The server, its log and its configuration, as the shared start-up runs them.
+class ServerService final : public service::RunningService {
+public:
+    ServerService(ServerConfig config, const std::string& path, const SiteSettings& site)
+        : log_(config.dataFolder + "/logs", true), store_(std::move(config), path, site), server_(store_, log_, site) {}
+
+    bool Start(std::string& error) override { return server_.Start(error); }
+    std::uint16_t Port() const override { return server_.Port(); }
+    void Stop() override {
+        log_.Write(LogLevel::Info, "stopping");
+        server_.Stop();
+        log_.Write(LogLevel::Info, "stopped");
+    }
+    void ReportStartFailure(const std::string&, const std::string& error) override {
+        log_.Write(LogLevel::Error, error);
+    }
+
+private:
+    ServerLog log_;
+    ConfigStore store_;
+    StorageServer server_;
+};
+
+std::unique_ptr<service::RunningService> MakeServer(const std::string& path, const SiteSettings& site,
+                                                    std::string& error) {
     TakePendingConfig(path, site);
     ConfigLoad load = LoadServerConfig(path, site);
     if (!load.config) {
-        std::fprintf(stderr, "QuilletServer: configuration '%s' refused: %s\n", path.c_str(), load.error.c_str());
-        return 2;
+        error = load.error;
+        return nullptr;
     }
-    platform::BlockTerminationSignals();
-    ServerLog log(load.config->dataFolder + "/logs", true);
-    ConfigStore store(std::move(*load.config), path, site);
-    StorageServer server(store, log, site);
-    std::string error;
-    if (!server.Start(error)) {
-        log.Write(LogLevel::Error, error);
-        return 3;
-    }
-    // Tests and scripts read the port that was taken.
-    std::printf("listening %u\n", static_cast<unsigned>(server.Port()));
-    std::fflush(stdout);
-    platform::WaitForTermination();
-    log.Write(LogLevel::Info, "stopping");
-    server.Stop();
-    log.Write(LogLevel::Info, "stopped");
-    return 0;
+    return std::make_unique<ServerService>(std::move(*load.config), path, site);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const SiteSettingsResult site = LoadSiteSettings();
-    if (!site.ok()) {
-        std::fprintf(stderr, "QuilletServer: site settings refused: %s\n", site.error.c_str());
-        return 2;
-    }
-    if (args.size() == 2 && args[0] == "--config") return RunServer(args[1], site.settings);
+    const std::optional<SiteSettings> site = service::LoadSiteOrTell("QuilletServer");
+    if (!site) return service::kExitRefused;
+    if (args.size() == 2 && args[0] == "--config") return service::RunService("QuilletServer", args[1], *site, MakeServer);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(UsageText().c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? 1 : 0;
     }
-    const AdminResult r = RunAdminCommand(args, std::cin, site.settings);
+    const AdminResult r = RunAdminCommand(args, std::cin, *site);
     std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", r.message.c_str());
     return r.exitCode;
 }

@@ -8,8 +8,8 @@
 
 #include "platform/small_thread.h"
 #include "platform/socket.h"
+#include "platform/stop_signal.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -51,7 +51,7 @@ private:
     const SiteSettings& site_;
     ServerLog& log_;
     Serve serve_;
-    std::atomic<bool> stopping_{false};
+    platform::StopSignal stopping_;
     platform::SmallThread thread_;
 };
 

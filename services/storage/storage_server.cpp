@@ -1,6 +1,7 @@
 #include "services/storage/storage_server.h"
 
 #include "platform/file_system.h"
+#include "services/common/accept_loop.h"
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
 #include "shared/file_neu.h"
@@ -10,7 +11,6 @@ namespace {
 
 // Enough for the deepest handler; buffers live on the heap.
 constexpr std::size_t kConnectionStack = 256 * 1024;
-constexpr int kAcceptPollMs = 200;
 
 }  // namespace
 
@@ -67,12 +67,8 @@ void StorageServer::Stop() {
 }
 
 void StorageServer::AcceptLoop() {
-    while (!stopping_) {
-        auto socket = listener_.Accept(kAcceptPollMs);
-        workers_.Reap();
-        if (!socket) continue;
-        StartWorker(std::move(*socket), "");
-    }
+    service::AcceptUntilStopped(listener_, stopping_, workers_,
+                                [this](platform::TcpSocket socket) { StartWorker(std::move(socket), ""); });
 }
 
 void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how) {
