@@ -3,10 +3,11 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 GCC_TEST_BUILD ?= build-test-gcc
 BENCH_BUILD?= build-bench
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: all test bench bench-sync fuzz demo deps clean
+.PHONY: all test bench bench-sync fuzz demo deps deb clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
@@ -20,9 +21,9 @@ deps:
 # that the sanitizer's allocator hides (a freed object's address taken again at once, …) show
 # there. Both trees build with every warning an error.
 test: deps
-	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_WERROR=ON \
+	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
 	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
-	CXX=g++ cmake -S . -B $(GCC_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_WERROR=ON \
+	CXX=g++ cmake -S . -B $(GCC_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
 	    -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cmake --build $(GCC_TEST_BUILD) -j $(JOBS)
@@ -56,5 +57,16 @@ fuzz: deps
 demo: all
 	BUILD=$(CURDIR)/$(BUILD) scripts/demo.sh
 
+# Debian packages of every program into build-deb/, built with Debian's hardening flags and
+# checked by lintian (errors fail the build).
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(BENCH_BUILD) $(DEB_BUILD)

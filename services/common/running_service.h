@@ -15,6 +15,10 @@ public:
     [[nodiscard]] virtual std::uint16_t Port() const = 0;
     // Called once, after a termination signal.
     virtual void Stop() = 0;
+    // A service that can read its configuration again does so on SIGHUP; for the others SIGHUP
+    // keeps its default, the end of the process.
+    [[nodiscard]] virtual bool CanReload() const { return false; }
+    virtual void Reload() {}
     // Where a failure to start is told; standard error unless the service keeps a log of its own.
     virtual void ReportStartFailure(const std::string& program, const std::string& error);
 };

@@ -1,6 +1,7 @@
 #include "services/common/service_run.h"
 
 #include "platform/signals.h"
+#include "shared/program_info.h"
 
 #include <cstdio>
 
@@ -17,24 +18,21 @@ std::optional<SiteSettings> LoadSiteOrTell(const std::string& program) {
     return std::nullopt;
 }
 
-std::optional<std::string> ConfigArgument(const std::string& program, const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "--config") return args[1];
-    std::fprintf(stderr, "usage: %s --config %s.xml\n", program.c_str(), program.c_str());
-    return std::nullopt;
-}
-
-int ServiceMain(const std::string& program, int argc, char** argv, const MakeService& make) {
-    const std::optional<std::string> config = ConfigArgument(program, std::vector<std::string>(argv + 1, argv + argc));
-    if (!config) return kExitUsage;
+int ServiceMain(const std::string& program, const std::string& usage, int argc, char** argv,
+                const MakeService& make) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto answered = AnswerInfoOption(args, program, usage)) return *answered;
+    if (args.size() != 2 || args[0] != "--config") {
+        std::fputs(usage.c_str(), stderr);
+        return kExitUsage;
+    }
     const std::optional<SiteSettings> site = LoadSiteOrTell(program);
     if (!site) return kExitRefused;
-    return RunService(program, *config, *site, make);
+    return RunService(program, args[1], *site, make);
 }
 
 int RunService(const std::string& program, const std::string& configPath, const SiteSettings& site,
                const MakeService& make) {
-    // Before any thread starts, so that only the wait below receives the signals.
-    platform::BlockTerminationSignals();
     std::string error;
     std::unique_ptr<RunningService> service = make(configPath, site, error);
     if (!service) {
@@ -42,13 +40,21 @@ int RunService(const std::string& program, const std::string& configPath, const 
                      error.c_str());
         return kExitRefused;
     }
+    // Before the service starts a thread, so that only the wait below receives the signals.
+    const bool reloads = service->CanReload();
+    if (reloads) platform::BlockServiceSignals();
+    else platform::BlockTerminationSignals();
     if (!service->Start(error)) {
         service->ReportStartFailure(program, error);
         return kExitNotStarted;
     }
     std::printf("listening %u\n", static_cast<unsigned>(service->Port()));
     std::fflush(stdout);
-    platform::WaitForTermination();
+    if (reloads) {
+        while (platform::WaitForServiceSignal() == platform::ServiceSignal::Reload) service->Reload();
+    } else {
+        platform::WaitForTermination();
+    }
     service->Stop();
     return kExitStopped;
 }

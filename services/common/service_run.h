@@ -24,18 +24,16 @@ inline constexpr int kExitUsage = 1;        // wrong arguments
 inline constexpr int kExitRefused = 2;      // site settings or configuration refused
 inline constexpr int kExitNotStarted = 3;   // the service could not start
 
-// The whole program for a service that takes only "--config FILE": the arguments, the site
-// settings, then RunService.
-[[nodiscard]] int ServiceMain(const std::string& program, int argc, char** argv, const MakeService& make);
+// The whole program for a service that takes only "--config FILE" (and --help, --version): the
+// arguments, the site settings, then RunService. usage is what --help prints.
+[[nodiscard]] int ServiceMain(const std::string& program, const std::string& usage, int argc, char** argv,
+                              const MakeService& make);
 
 // The site settings, or nullopt after telling standard error why they were refused.
 [[nodiscard]] std::optional<SiteSettings> LoadSiteOrTell(const std::string& program);
 
-// The configuration path of "--config FILE", or nullopt after printing the usage line.
-[[nodiscard]] std::optional<std::string> ConfigArgument(const std::string& program, const std::vector<std::string>& args);
-
-// Blocks the termination signals, builds and starts the service, prints "listening N", waits for
-// SIGINT or SIGTERM and stops it. Returns the program's exit code.
+// Builds the service, blocks the signals it waits for, starts it, prints "listening N", reloads it
+// on SIGHUP where it can, and stops it after SIGINT or SIGTERM. Returns the program's exit code.
 [[nodiscard]] int RunService(const std::string& program, const std::string& configPath, const SiteSettings& site,
                              const MakeService& make);
 

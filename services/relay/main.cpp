@@ -14,6 +14,14 @@ using namespace quillet::relay;
 
 namespace {
 
+std::string UsageText() {
+    return "usage: QuilletRelay --config QuilletRelay.xml\n"
+           "       QuilletRelay --help | --version\n"
+           "\n"
+           "Pairs clients with the storage server of the machine identifier they send and forwards\n"
+           "their bytes. Prints \"listening PORT\" once it accepts connections; SIGINT or SIGTERM ends it.\n";
+}
+
 class RelayService final : public service::RunningService {
 public:
     RelayService(RelayConfig config, const SiteSettings& site) : server_(std::move(config), site, log_) {}
@@ -40,4 +48,4 @@ std::unique_ptr<service::RunningService> MakeRelay(const std::string& path, cons
 
 }  // namespace
 
-int main(int argc, char** argv) { return service::ServiceMain("QuilletRelay", argc, argv, MakeRelay); }
+int main(int argc, char** argv) { return service::ServiceMain("QuilletRelay", UsageText(), argc, argv, MakeRelay); }

@@ -1,11 +1,12 @@
 // QuilletServer: the storage server, and the administrator's commands for its configuration.
 
-#include "platform/file_system.h"
 #include "services/common/service_run.h"
 #include "services/storage/admin_commands.h"
+#include "services/storage/pending_config.h"
 #include "services/storage/server_config.h"
 #include "services/storage/server_log.h"
 #include "services/storage/storage_server.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 
 #include <cstdio>
@@ -20,22 +21,6 @@ using namespace quillet::storage;
 
 namespace {
 
-// A configuration sent by the server-remote program waits beside the file; it was checked when
-// it came, and is checked again before it replaces the file.
-void TakePendingConfig(const std::string& path, const SiteSettings& site) {
-    const std::string pending = path + ".pending";
-    if (!platform::Exists(pending)) return;
-    const ConfigLoad check = LoadServerConfig(pending, site);
-    if (!check.config) {
-        std::fprintf(stderr, "QuilletServer: uploaded configuration refused: %s\n", check.error.c_str());
-        (void)platform::RenameReplace(pending, path + ".refused");
-        return;
-    }
-    (void)platform::RenameReplace(path, path + ".previous");
-    if (platform::RenameReplace(pending, path))
-        std::fprintf(stderr, "QuilletServer: uploaded configuration taken (previous one kept as %s.previous)\n", path.c_str());
-}
-
 // The server, its log and its configuration, as the shared start-up runs them.
 class ServerService final : public service::RunningService {
 public:
@@ -49,6 +34,8 @@ public:
         server_.Stop();
         log_.Write(LogLevel::Info, "stopped");
     }
+    bool CanReload() const override { return true; }
+    void Reload() override { server_.Reload(); }
     void ReportStartFailure(const std::string&, const std::string& error) override {
         log_.Write(LogLevel::Error, error);
     }
@@ -61,7 +48,8 @@ private:
 
 std::unique_ptr<service::RunningService> MakeServer(const std::string& path, const SiteSettings& site,
                                                     std::string& error) {
-    TakePendingConfig(path, site);
+    if (const PendingConfig pending = TakePendingConfig(path, site); pending.outcome != PendingConfig::Outcome::None)
+        std::fprintf(stderr, "QuilletServer: %s\n", pending.message.c_str());
     ConfigLoad load = LoadServerConfig(path, site);
     if (!load.config) {
         error = load.error;
@@ -74,12 +62,13 @@ std::unique_ptr<service::RunningService> MakeServer(const std::string& path, con
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto answered = AnswerInfoOption(args, "QuilletServer", UsageText())) return *answered;
     const std::optional<SiteSettings> site = service::LoadSiteOrTell("QuilletServer");
     if (!site) return service::kExitRefused;
     if (args.size() == 2 && args[0] == "--config") return service::RunService("QuilletServer", args[1], *site, MakeServer);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(UsageText().c_str(), args.empty() ? stderr : stdout);
-        return args.empty() ? 1 : 0;
+    if (args.empty()) {
+        std::fputs(UsageText().c_str(), stderr);
+        return service::kExitUsage;
     }
     const AdminResult r = RunAdminCommand(args, std::cin, *site);
     std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", r.message.c_str());

@@ -13,6 +13,15 @@ using namespace quillet::web;
 
 namespace {
 
+std::string UsageText() {
+    return "usage: QuilletWeb --config QuilletWeb.xml\n"
+           "       QuilletWeb --help | --version\n"
+           "\n"
+           "The vendor web service over HTTPS: address lookup, relay directory, published version,\n"
+           "discovery list and the web exchange. Prints \"listening PORT\" once it accepts\n"
+           "connections; SIGINT or SIGTERM ends it.\n";
+}
+
 class WebProgram final : public service::RunningService {
 public:
     WebProgram(WebConfig config, const SiteSettings& site) : service_(std::move(config), site.discoveryMask) {}
@@ -37,4 +46,4 @@ std::unique_ptr<service::RunningService> MakeWeb(const std::string& path, const 
 
 }  // namespace
 
-int main(int argc, char** argv) { return service::ServiceMain("QuilletWeb", argc, argv, MakeWeb); }
+int main(int argc, char** argv) { return service::ServiceMain("QuilletWeb", UsageText(), argc, argv, MakeWeb); }
