@@ -87,16 +87,6 @@ protected:
     }
     ~SyncFixture() override { StopServer(); }
 
-    // Waits until the output of a running child holds text.
-    static bool WaitForOutput(std::unique_ptr<platform::ChildProcess>& child, const std::string& path,
-                              const std::string& text) {
-        for (int i = 0; i < 1000; ++i) {
-            if (quillet::test::TempFolder::Read(path).find(text) != std::string::npos) return true;
-            if (!child->Running()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
     // The port of a service child that started on port 0: the number of its "listening N" line,
     // 0 while there is none.
     static std::uint16_t ListeningPort(const std::string& output) {
@@ -108,7 +98,6 @@ protected:
     }
     // Waits for the "listening N" line of a running child.
     static std::uint16_t WaitForListening(std::unique_ptr<platform::ChildProcess>& child, const std::string& path) {
-        if (!WaitForOutput(child, path, "listening ")) return 0;
         for (int i = 0; i < 1000; ++i) {
             if (const std::uint16_t n = ListeningPort(quillet::test::TempFolder::Read(path)); n != 0) return n;
             if (!child->Running()) return 0;
