@@ -60,6 +60,9 @@ struct FolderEntry {
 [[nodiscard]] bool SetModifiedTime(const std::string& path, std::int64_t unixNanos);
 // Free bytes for an unprivileged user on the file system holding path; -1 on failure.
 [[nodiscard]] std::int64_t FreeSpace(const std::string& path);
+// path made absolute against the current folder, with "." and ".." components and repeated
+// separators resolved lexically (links are not followed).
+[[nodiscard]] std::string AbsolutePath(const std::string& path);
 // A folder for temporary files of this user.
 [[nodiscard]] std::string TempFolder();
 // Creates a new folder, readable only by this user, under TempFolder() with a name that starts

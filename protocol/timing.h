@@ -35,6 +35,11 @@ struct Timing {
     int downloadDoneLimitMs = 7200000;    // ... for at most this long
     int socketHandOverPollMs = 100;       // waiting for the replaced session socket ...
     int socketHandOverPolls = 100;        // ... at most this many times
+    int setupConnectPauseMs = 500;        // after a setup connection is made
+    int setupShortReplyMs = 1000;         // "ReadGlobalKey", "ReadRemotePassword", "ReadSetupStatus"
+    int setupReplyMs = 5000;              // the setup's ping and its other commands
+    int setupTickMs = 1000;               // the first-project step's timer: waiting and connect tries
+    int setupNetworkListMs = 10000;       // the list of visible wireless networks
 };
 
 }  // namespace quillet::protocol

@@ -2,7 +2,7 @@
 
 #include "client/shell/main_dialog.h"
 #include "client/shell/shell_slots.h"
-#include "client/maintenance/vendor_web_fetch.h"
+#include "protocol/vendor_web_fetch.h"
 #include "platform/ui_language.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -36,7 +36,7 @@ int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::stri
     TrayClientSetup setup{site.settings,  messages, timings.protocol,
                           timings.sync,   timings.core, clock,
                           prompter,       baseFolder,   QSystemTrayIcon::isSystemTrayAvailable(),
-                          maintenance::VendorWebFetch(site.settings)};
+                          protocol::VendorWebFetch(site.settings)};
     CMainDialog dialog(setup);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);

@@ -100,6 +100,10 @@ inline Timing FastTiming() {
     t.lateInputDrainMs = 20;
     t.serverAvailablePollMs = 5;
     t.serverAvailableLimitMs = 2000;
+    t.setupConnectPauseMs = 1;
+    t.setupShortReplyMs = 300;
+    t.setupReplyMs = 300;
+    t.setupTickMs = 5;
     return t;
 }
 

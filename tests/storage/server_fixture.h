@@ -57,6 +57,15 @@ protected:
         return c;
     }
 
+    // Not set up, no projects, the first remote password waiting for the setup program.
+    ServerConfig FreshConfig() {
+        ServerConfig c = BaseConfig();
+        c.setUp = false;
+        c.projects.clear();
+        c.initialRemotePassword = "first-remote";
+        return c;
+    }
+
     void StartServer(const ServerConfig& config) {
         ASSERT_TRUE(SaveServerConfig(config, configPath, site));
         StartFromFile();
