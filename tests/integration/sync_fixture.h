@@ -137,7 +137,13 @@ protected:
         const std::uint16_t listening = WaitForListening(server, work / "server.out");
         ASSERT_NE(listening, 0) << quillet::test::TempFolder::Read(work / "server.out");
         ASSERT_TRUE(port == 0 || port == listening) << "restarted on " << listening << " instead of " << port;
+        const bool firstStart = port == 0;
         port = listening;
+        if (firstStart && portInConfigFile) {
+            // Once more on the port taken, so that the file names it as an installation's does.
+            StopServer();
+            ASSERT_NO_FATAL_FAILURE(StartServer());
+        }
     }
     void StopServer() {
         if (!server) return;
@@ -213,6 +219,8 @@ protected:
     quillet::test::TempFolder work;
     SiteSettings site;
     std::uint16_t port = 0;  // the server's, known once it has started
+    // The server's configuration file names its port (for the commands that read it there).
+    bool portInConfigFile = false;
     ClientSide a;
     ClientSide b;
     std::vector<std::string> noWriteForB;
