@@ -18,7 +18,7 @@ constexpr std::size_t kConnectionStack = 256 * 1024;
 StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
     : config_(config),
       log_(log),
-      context_{config, log, site, projects_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
+      context_{config, log, site, projects_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 

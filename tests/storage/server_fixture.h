@@ -29,6 +29,14 @@ inline const std::string kGlobalKey = protocol::test::kGlobalKey;
 inline const std::string kProject = "Office";
 inline const std::string kRemotePassword = "remote-pw";
 
+// One poll of a server state after a short pause, so that a bounded loop of polls also spans
+// some time.
+template <typename Poll>
+bool PollAfterPause(Poll poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return poll();
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     ServerFixture() : site(SiteSettings::BuiltIn()), timing(protocol::test::FastTiming()) {
