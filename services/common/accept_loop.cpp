@@ -9,10 +9,12 @@ constexpr int kAcceptPollMs = 200;
 }  // namespace
 
 void AcceptUntilStopped(platform::TcpListener& listener, const std::atomic<bool>& stopping,
-                        platform::WorkerThreads& workers, const std::function<void(platform::TcpSocket)>& take) {
+                        platform::WorkerThreads& workers, const std::function<void(platform::TcpSocket)>& take,
+                        const std::function<void()>& eachTurn) {
     while (!stopping) {
         auto socket = listener.Accept(kAcceptPollMs);
         workers.Reap();
+        if (eachTurn) eachTurn();
         if (socket) take(std::move(*socket));
     }
 }

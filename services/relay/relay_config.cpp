@@ -31,11 +31,17 @@ RelayConfigLoad LoadRelayConfig(const std::string& path) {
     // The idle time-out becomes milliseconds in an int: a day at most.
     if (!values.Number("ListenPort", 0, 65535, port) || !values.Number("MaxSessions", 1, 100000, c.maxSessions) ||
         !values.Number("IdleTimeoutSeconds", 1, 86400, c.idleTimeoutSeconds) ||
-        !values.Number("SparesPerServer", 1, 1000, c.sparesPerServer)) {
+        !values.Number("SparesPerServer", 1, 1000, c.sparesPerServer) ||
+        !values.Number("MaxRegistrations", 1, 100000, c.maxRegistrations)) {
         load.error = values.Error();
         return load;
     }
     c.port = static_cast<std::uint16_t>(port);
+    c.pinsFile = xml.GetValue({kRoot}, "PinsFile");
+    if (c.pinsFile.empty()) {
+        const std::size_t slash = path.rfind('/');
+        c.pinsFile = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/QuilletRelay.pins";
+    }
     for (int i = 1; i <= kMaxStaticServers; ++i) {
         const CXmlFile::Path p = {kRoot, "Server" + std::to_string(i)};
         if (xml.FindElement(p) == nullptr) break;

@@ -1,5 +1,6 @@
 #include "services/storage/admin_commands.h"
 
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "services/storage/project_paths.h"
@@ -7,7 +8,6 @@
 #include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/port_text.h"
-#include "platform/file_mode.h"
 #include "shared/text_forms.h"
 #include "shared/vm_pre_configuration.h"
 
@@ -94,6 +94,7 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     c.globalKey = *globalKey;
     c.discoveryKeyHex = RandomHex(16);
     c.machineIdentifier = RandomHex(16);
+    c.relaySecret = RandomHex(16);
     if (!project.empty()) {
         auto password = ReadSecret(in);
         if (!password || password->empty()) return Fail("the user's password (second input line) is missing");
@@ -111,6 +112,8 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     const std::string check = CheckServerConfig(c);
     if (!check.empty()) return Fail(check);
     CFileNeu::CreateFolderPath(data);
+    // Projects, trash and logs lie below: no other user of the machine looks in.
+    if (!platform::SetPermissions(data, 0700)) return Fail("cannot restrict access to '" + data + "'");
     CFileNeu::CreateFolderPath(DataPaths{data}.Projects());
     for (const auto& p : c.projects) CFileNeu::CreateFolderPath(DataPaths{data}.ProjectRoot(p.name));
     if (!SaveServerConfig(c, path, site)) return Fail("cannot write '" + path + "'");

@@ -42,8 +42,17 @@ WebConfigLoad LoadWebConfig(const std::string& path) {
         load.error = values.Error();
         return load;
     }
+    long long exchangeMaxMB = c.exchangeMaxBytes / (1024 * 1024);
+    if (!values.Number("ExchangeMaxPackages", 1, 1000000, c.exchangeMaxPackages) ||
+        !values.Number("ExchangeMaxMB", 1LL, 1LL << 30, exchangeMaxMB) ||
+        !values.Number("TimeoutSeconds", 1, 3600, c.timeoutSeconds) ||
+        !values.Number("WorkerThreads", 1, 1024, c.workerThreads)) {
+        load.error = values.Error();
+        return load;
+    }
     c.port = static_cast<std::uint16_t>(port);
     c.maxUploadBytes = maxUploadMB * 1024 * 1024;
+    c.exchangeMaxBytes = exchangeMaxMB * 1024 * 1024;
     c.certificate = text("Certificate");
     c.privateKey = text("PrivateKey");
     if (c.certificate.empty() || c.privateKey.empty()) {
