@@ -197,7 +197,9 @@ TEST_F(StorageTransferTest, ADownloadLargerThanItsListEntryIsDropped) {
         std::filesystem::remove(local);
         EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "grown.bin", k.listedSize, kWindowsTime, 0, false));
         EXPECT_FALSE(platform::Exists(local));
-        EXPECT_TRUE(std::filesystem::is_empty(protocol::TempPath(base.Path(), "")));
+        // Nothing is left behind; the folder itself may not have been made yet.
+        const std::string temp = protocol::TempPath(base.Path(), "");
+        EXPECT_TRUE(!std::filesystem::exists(temp) || std::filesystem::is_empty(temp));
     }
 }
 
