@@ -1,6 +1,7 @@
 # Quillet — top-level commands. The real build is CMake with Ninja.
 BUILD      ?= build
 TEST_BUILD ?= build-test
+GCC_TEST_BUILD ?= build-test-gcc
 BENCH_BUILD?= build-bench
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
@@ -16,15 +17,21 @@ deps:
 	scripts/install-deps.sh
 
 # Sanitized build with clang (so the fuzz targets build too); every test and a short run of
-# every fuzz target go through ctest.
+# every fuzz target go through ctest. A second, plain gcc Debug build runs the tests again: faults
+# that the sanitizer's allocator hides (a freed object's address taken again at once, …) show
+# there. Both trees build with every warning an error.
 test: deps
-	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr \
+	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
 	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
+	CXX=g++ cmake -S . -B $(GCC_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
+	    -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cmake --build $(GCC_TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
+	cd $(GCC_TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCH=ON
@@ -62,4 +69,4 @@ deb: deps
 	lintian --fail-on error $(DEB_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(BENCH_BUILD) $(DEB_BUILD)

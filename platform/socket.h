@@ -23,6 +23,10 @@ struct IoResult {
     int error = 0;
 };
 
+// true when a system error number of a send or receive says that the connection is gone (reset,
+// aborted, no longer connected, the other end closed for writing).
+[[nodiscard]] bool ConnectionLost(int systemError);
+
 struct PollRequest;
 bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
 

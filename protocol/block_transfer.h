@@ -18,10 +18,14 @@ class FillerStream;
 class MessageTable;
 }  // namespace quillet
 
+namespace quillet::platform {
+class StopSignal;
+}  // namespace quillet::platform
+
 namespace quillet::protocol {
 
 class CSocketClass;
-class ShutdownSignal;
+using ShutdownSignal = platform::StopSignal;
 
 // Borrowed parts of a connection that block transfers use.
 struct BlockChannel {

@@ -1,6 +1,7 @@
 #include "protocol/download.h"
 
 #include "platform/file_system.h"
+#include "platform/file_time.h"
 #include "platform/random.h"
 #include "protocol/connect_route.h"
 #include "protocol/connection_log.h"
@@ -25,20 +26,8 @@
 namespace quillet::protocol {
 namespace {
 
-constexpr std::int64_t kFileTimeToUnixEpoch = 116444736000000000;  // 100 ns units
-
 std::string PrepareFailure(ServerConnection& c, const std::string& folder, const std::string& name) {
     return FormatText("%s '%s\\%s %s!", {Msg(c, slot::kPreparingFile), folder, name, Msg(c, slot::kFailed)});
-}
-
-// Unix nanoseconds of a Windows file time, clamped so that no value from a list overflows.
-std::int64_t FileTimeToUnixNanos(std::int64_t fileTime) {
-    constexpr std::int64_t kMax = INT64_MAX / 100;
-    std::int64_t units = fileTime - kFileTimeToUnixEpoch;
-    if (fileTime < INT64_MIN + kFileTimeToUnixEpoch) units = -kMax;
-    if (units > kMax) units = kMax;
-    if (units < -kMax) units = -kMax;
-    return units * 100;
 }
 
 }  // namespace
@@ -206,7 +195,7 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
     // kill at any point leaves one of the two under the name. Its time is set before, so no scan
     // sees it with another.
     const bool replacing = platform::Exists(*target);
-    const bool ok = platform::SetModifiedTime(transferPath, FileTimeToUnixNanos(time)) &&
+    const bool ok = platform::SetModifiedTime(transferPath, platform::UnixNanosFromFileTime(time)) &&
                     (replacing ? platform::RenameReplace(transferPath, *target)
                                : platform::RenameNoReplace(transferPath, *target));
     if (ok)

@@ -37,7 +37,8 @@ std::string ProjectFailure(ServerConnection& c, int what) {
     return FormatText("%s: %s '%s'", {Msg(c, what), Msg(c, slot::kProject), c.projectName});
 }
 
-// Step 6 of OpenSession: the common end of a failed connect or session key.
+// The common end of OpenSession after a failed connect or session key: report once, have the
+// socket made anew and look the server's address up again.
 bool FailEarly(ServerConnection& c, const ProjectLink& project, bool silent,
                const std::string& text) {
     // After a backup refusal there is no failure text; an empty balloon would say nothing.

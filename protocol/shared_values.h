@@ -3,9 +3,9 @@
 // class byte, server address, relay flag, shutdown). One object is handed to every connection;
 // every member is safe to use from any thread.
 
+#include "platform/stop_signal.h"
+
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -13,28 +13,7 @@
 namespace quillet::protocol {
 
 // Set once at shutdown; waits end as soon as it is set.
-class ShutdownSignal {
-public:
-    void Set() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            set_.store(true);
-        }
-        changed_.notify_all();
-    }
-    [[nodiscard]] bool IsSet() const { return set_.load(); }
-    // Waits up to ms; true when shutdown has been signalled.
-    bool WaitFor(int ms) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms),
-                                 [this] { return set_.load(); });
-    }
-
-private:
-    std::atomic<bool> set_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-};
+using ShutdownSignal = platform::StopSignal;
 
 class SharedValues {
 public:

@@ -21,7 +21,6 @@ public:
     CSocketBaseClass& operator=(const CSocketBaseClass&) = delete;
 
     [[nodiscard]] int LastError() const { return lastError_; }
-    [[nodiscard]] bool IsCreated() const { return created_; }
     // Shuts the connection down; the handle stays open until destruction (or at once when
     // closeHandleAtOnce, the server-remote program's way).
     virtual void Close();

@@ -1,16 +1,11 @@
 #include "protocol/socket_class.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 namespace quillet::protocol {
 namespace {
 using Clock = std::chrono::steady_clock;
-
-bool IsConnectionLost(int error) {
-    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN;
-}
 
 int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -75,7 +70,7 @@ bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
         if (r.kind == platform::IoResult::Kind::WouldBlock && socket_.WaitWritable(sendStallMs_))
             continue;
         lastError_ = r.kind == platform::IoResult::Kind::Failed ? r.error : socket_.LastSystemError();
-        if (IsConnectionLost(lastError_)) peerClosed_ = true;
+        if (platform::ConnectionLost(lastError_)) peerClosed_ = true;
         return false;
     }
     return true;
@@ -83,8 +78,7 @@ bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
 
 std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t count,
                                        int timeoutMs) {
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     std::size_t collected = 0;
     while (collected < count) {
         platform::IoResult r = socket_.Receive(destination + collected, count - collected);
@@ -99,15 +93,13 @@ std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t co
         }
         if (r.kind == platform::IoResult::Kind::Failed) {
             lastError_ = r.error;
-            if (IsConnectionLost(r.error)) peerClosed_ = true;
+            if (platform::ConnectionLost(r.error)) peerClosed_ = true;
             break;
         }
         if (timeoutMs == 0) break;
         const int left = MsLeft(deadline);
         if (left == 0 || !socket_.WaitReadable(left)) break;
     }
-    lastReceiveMs_ =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (timeoutMs > 0 && collected < count) ++shortReceives_;
     return collected;
 }

@@ -35,7 +35,6 @@ public:
     // true once a receive has seen the end of the stream or a send or receive has seen the
     // connection reset: nothing will ever arrive again, so polling loops stop at once.
     [[nodiscard]] bool PeerHasClosed() const { return peerClosed_; }
-    [[nodiscard]] std::int64_t LastReceiveMs() const { return lastReceiveMs_; }
     // How many waiting receives ended with fewer bytes than asked for (a time-out, a closed peer,
     // an error). While this stays the same, every reply came whole and none can still be on its way.
     [[nodiscard]] std::uint64_t ShortReceives() const { return shortReceives_; }
@@ -46,7 +45,6 @@ private:
     bool connected_ = false;
     bool peerClosed_ = false;
     std::uint16_t peerPort_ = 0;
-    std::int64_t lastReceiveMs_ = 0;
     std::uint64_t shortReceives_ = 0;
 };
 

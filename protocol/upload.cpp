@@ -16,6 +16,7 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transmit_reply.h"
 #include "protocol/wire_codes.h"
 #include "shared/zip_util.h"
 
@@ -105,27 +106,7 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
     if (!ExchangeCommand(c, *c.socket, "PrepareTransmitFile", command::kPrepareTransmitFile, kLongFrameSize, 7, received,
                          c.context.timing.prepareTransmitTimeoutMs, ReplyLength::Fixed, true))
         return false;
-    switch (ReplyCode(c, received)) {
-        case status::kOk:
-            c.once.filePreparation = false;
-            return true;
-        case status::kNoDiscSpace:
-            refused = true;
-            LogLine(c, LogLevel::Error,
-                    FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
-            return false;
-        case status::kNoWriteAccess:
-            refused = true;
-            LogLine(c, LogLevel::Warning,
-                    FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
-            return false;
-        default: {
-            const std::string text = PrepareFailure(c, folder, name);
-            LogLine(c, LogLevel::Warning, text);
-            BalloonErrorOnce(c, c.once.filePreparation, text);
-            return false;
-        }
-    }
+    return TakeTransmitReply(c, received, folder, name, PrepareFailure(c, folder, name), refused);
 }
 
 SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const std::string& name,

@@ -12,6 +12,7 @@
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transmit_reply.h"
 #include "protocol/web_client.h"
 #include "protocol/web_paths.h"
 #include "protocol/wire_codes.h"
@@ -90,34 +91,17 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
     if (!c.connected.load() || !c.socket) return false;
     const std::string& folder = r.file.folder;
     const std::string& name = r.file.name;
+    const std::string failure = FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)});
     auto body = AnnounceTransmitBody(r);
     std::size_t received = 0;
     if (!body || !WriteSealedLongFrame(c, command::kAnnounceTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random) ||
         !ExchangeCommand(c, *c.socket, "AnnounceTransmitFile", command::kAnnounceTransmitFile, kLongFrameSize, 7, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
-        LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)}));
+        LogLine(c, LogLevel::Warning, failure);
         return false;
     }
-    switch (ReplyCode(c, received)) {
-        case status::kOk:
-            c.once.filePreparation = false;
-            return true;
-        case status::kNoDiscSpace:
-            refused = true;
-            LogLine(c, LogLevel::Error, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
-            return false;
-        case status::kNoWriteAccess:
-            refused = true;
-            LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
-            return false;
-        default: {
-            const std::string text = FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)});
-            LogLine(c, LogLevel::Warning, text);
-            BalloonErrorOnce(c, c.once.filePreparation, text);
-            return false;
-        }
-    }
+    return TakeTransmitReply(c, received, folder, name, failure, refused);
 }
 
 DownloadDone PollDownloadFileDone(ServerConnection& c) {

@@ -51,7 +51,6 @@ public:
     void OnDownloadLogs();
 
     [[nodiscard]] bool ActionRunning() const { return runner_.Busy(); }
-    [[nodiscard]] const ActionRunner& Runner() const { return runner_; }
 
 protected:
     // Enter never ends the program.

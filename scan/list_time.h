@@ -2,6 +2,8 @@
 // A file's version as the lists carry it: the Windows file time (100-nanosecond units since
 // 1601-01-01 UTC) cut down to whole seconds, split into TimeLow and TimeHigh.
 
+#include "platform/file_time.h"
+
 #include <cstdint>
 
 namespace quillet::sync {
@@ -20,9 +22,8 @@ struct ListTime {
     friend constexpr bool operator==(const ListTime&, const ListTime&) = default;
 };
 
-// Seconds between 1601-01-01 and 1970-01-01.
-inline constexpr std::int64_t kWindowsEpochOffsetSeconds = 11644473600LL;
-inline constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000LL;
+using platform::kFileTimeUnitsPerSecond;
+using platform::kWindowsEpochOffsetSeconds;
 
 // The recorded time of a last write given in Unix nanoseconds; the fraction of a second is cut
 // off (towards the past, also before 1970).

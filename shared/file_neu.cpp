@@ -20,7 +20,6 @@ platform::FileMode ModeOf(CFileNeu::OpenFlags flags) {
 bool CFileNeu::Open(const std::string& path, OpenFlags flags) {
     Close();
     open_ = file_.Open(path, ModeOf(flags));
-    if (open_) path_ = path;
     return open_;
 }
 

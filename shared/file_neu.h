@@ -28,7 +28,6 @@ public:
     bool Open(const std::string& path, OpenFlags flags);
     void Close();
     [[nodiscard]] bool IsOpen() const { return open_; }
-    [[nodiscard]] const std::string& GetFilePath() const { return path_; }
 
     // Bytes read; 0 when not open, at the end or on an error.
     std::size_t Read(void* buffer, std::size_t count);
@@ -64,7 +63,6 @@ public:
 
 private:
     platform::File file_;
-    std::string path_;
     std::string lineEnd_ = "\r\n";
     bool open_ = false;
 };

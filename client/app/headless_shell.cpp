@@ -4,12 +4,6 @@
 #include "client/sync/client_core.h"
 
 namespace quillet::app {
-namespace {
-
-// As long as the tray client shows the same notice.
-constexpr int kUpdateBalloonSeconds = 3;
-
-}  // namespace
 
 void HeadlessShell::ShowLogLine(const std::string& line, LogLevel) {
     std::fprintf(out_, "%s\n", line.c_str());
@@ -38,7 +32,7 @@ void HeadlessShell::BeforeProjectsStart() {
         maintenance::CheckForUpdate(maintenance_->fetchWebBody, maintenance_->messages);
     if (!notice) return;
     core_->LogNow(LogLevel::Warning, *notice, true);
-    ShowBalloon(*notice, kUpdateBalloonSeconds, BalloonIcon::Error);
+    ShowBalloon(*notice, kBriefBalloonSeconds, BalloonIcon::Error);
 }
 
 }  // namespace quillet::app

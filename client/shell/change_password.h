@@ -35,7 +35,6 @@ public:
 
     // Valid after Accepted: the chosen project (null without projects) and the trimmed passwords.
     [[nodiscard]] ProjectRecord* ChosenProject() const;
-    [[nodiscard]] int SelectedPosition() const { return selected_; }
     [[nodiscard]] const std::string& OldPassword() const { return oldPassword_; }
     [[nodiscard]] const std::string& NewPassword() const { return newPassword_; }
 

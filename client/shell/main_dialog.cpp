@@ -23,8 +23,6 @@
 namespace quillet::shell {
 namespace {
 
-constexpr int kMessageBalloonSeconds = 10;
-constexpr int kUpdateBalloonSeconds = 3;
 
 bool IsClientMessage(int type) {
     return type >= protocol::kWmLogLine && type <= sync::kWmRebuildSlot;
@@ -172,7 +170,7 @@ void CMainDialog::RecordPasswordChange(ProjectRecord* project, const std::string
     project->SetPasswordChange(oldPassword, newPassword);
     const std::string& text = setup_.messages[slot::kPasswordWillBeUpdated];
     core_.LogNow(LogLevel::Warning, text);
-    ShowBalloon(text, kMessageBalloonSeconds, BalloonIcon::Information);
+    ShowBalloon(text, kBalloonSeconds, BalloonIcon::Information);
 }
 
 void CMainDialog::ShutdownClient() {
@@ -218,7 +216,7 @@ void CMainDialog::BeforeProjectsStart() {
     const std::optional<std::string> notice = maintenance::CheckForUpdate(setup_.fetchWebBody, setup_.messages);
     if (!notice) return;
     core_.LogNow(LogLevel::Warning, *notice, true);
-    ShowBalloon(*notice, kUpdateBalloonSeconds, BalloonIcon::Error);
+    ShowBalloon(*notice, kBriefBalloonSeconds, BalloonIcon::Error);
 }
 
 LogLevel CMainDialog::WindowLogLevel(LogLevel configured) const {

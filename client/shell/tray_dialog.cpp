@@ -15,7 +15,6 @@ CTrayDialog::CTrayDialog(const ui::DialogTemplate& dialogTemplate, const Message
     connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         const QPoint point = QCursor::pos();
         switch (reason) {
-            case QSystemTrayIcon::Trigger: OnTrayLButtonDown(point); break;
             case QSystemTrayIcon::DoubleClick: OnTrayLButtonDblClk(point); break;
             // The context menu is the tray's own (setContextMenu), which desktops without a
             // mouse-event tray protocol also show.

@@ -41,13 +41,10 @@ public:
     // The system command "minimise".
     void SysCommandMinimise();
 
-    virtual void OnTrayLButtonDown(const QPoint& point) {}
     // Restore: take the icon out of the tray and show the window.
     virtual void OnTrayLButtonDblClk(const QPoint& point);
     // The popup menu at the point; its first item becomes the default after it closes.
     virtual void OnTrayRButtonDown(const QPoint& point);
-    virtual void OnTrayRButtonDblClk(const QPoint& point) {}
-    virtual void OnTrayMouseMove(const QPoint& point) {}
 
 protected:
     // Every system command reaches the subclass here first.

@@ -27,7 +27,6 @@ public:
     void OnSyncRunning(bool running);
 
     [[nodiscard]] TrayState State() const;
-    [[nodiscard]] const std::string& Detail() const { return detail_; }
     // "<title>" when idle, "<title>: Synchronising - <detail>" or "<title>: Error - <detail>",
     // cut to kTooltipLength.
     [[nodiscard]] std::string Tooltip(const std::string& title, const MessageTable& messages) const;

@@ -20,9 +20,6 @@
 namespace quillet::sync {
 namespace {
 
-constexpr int kBalloonSeconds = 10;
-constexpr int kStartBalloonSeconds = 3;
-
 LogLevel FromProtocolLevel(protocol::LogLevel level) {
     switch (level) {
         case protocol::LogLevel::Error: return LogLevel::Error;
@@ -90,7 +87,7 @@ void ClientCore::OnTick() {
 }
 
 void ClientCore::FirstTick() {
-    setup_.shell.ShowBalloon(setup_.messages[core_slot::kClientStarting], kStartBalloonSeconds,
+    setup_.shell.ShowBalloon(setup_.messages[core_slot::kClientStarting], kBriefBalloonSeconds,
                              BalloonIcon::Information);
     setup_.shell.BeforeProjectsStart();
     StartProjects();

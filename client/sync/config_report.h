@@ -6,6 +6,10 @@
 
 namespace quillet {
 
+// How long a balloon tip stays: every message, and the brief notices of the start and of an update.
+inline constexpr int kBalloonSeconds = 10;
+inline constexpr int kBriefBalloonSeconds = 3;
+
 enum class BalloonIcon {
     Information = 0,
     Error = 1,

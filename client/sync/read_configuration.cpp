@@ -13,7 +13,6 @@ namespace quillet {
 namespace {
 
 constexpr int kSlotUnableToReadConfiguration = 294;
-constexpr int kBalloonSeconds = 10;
 
 const char* const kRootElement = "QuilletClient_Config";
 const char* const kGeneralElement = "General";

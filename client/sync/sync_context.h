@@ -18,9 +18,13 @@ class ProjectRecord;
 struct SiteSettings;
 }  // namespace quillet
 
+namespace quillet::platform {
+class StopSignal;
+}  // namespace quillet::platform
+
 namespace quillet::protocol {
 class ServerConnection;
-class ShutdownSignal;
+using ShutdownSignal = platform::StopSignal;
 struct Timing;
 }  // namespace quillet::protocol
 

@@ -34,7 +34,7 @@ protocol::ProjectLink LinkOf(SyncContext& c) {
 
 bool ShuttingDown(const SyncContext& c) { return c.shutdown.IsSet(); }
 
-// Step 5: the server's temperature and disc space, reported once per drop below each level.
+// The server's temperature and disc space, reported once per drop below each level.
 void CheckServerState(SyncContext& c, ClientState& state) {
     state.shared.temperature.store(protocol::GetTemperature(c.connection));
     const int percent = protocol::GetDiscSpace(c.connection);
@@ -125,12 +125,12 @@ bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
 
 bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     ClientState& state = environment.state;
-    // Step 1.
+    // A session starts with no transfers counted and nothing left over.
     c.counters = SyncCounters{};
     c.project.moreToDo.store(false);
     TrashOf(c).Purge(c.settings.trashDays);
 
-    // Steps 2 and 3.
+    // Connect, agree the session key and log in; the reply carries the server's total hash.
     std::string serverHash;
     const protocol::SessionTexts texts{c.project.projectName, c.project.elementName, c.project.userName,
                                        c.project.UserPassword(), c.project.clientName};
@@ -144,15 +144,16 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     bool succeeded = false;
     bool limitReached = false;
     if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash) {
-        // Step 4: both sides are in step.
+        // The server's total hash is the local one: both sides are in step.
         succeeded = true;
     } else {
-        CheckServerState(c, state);                 // step 5
-        if (RefreshServerList(c, environment)) {    // step 6
-            const SyncFoldersResult result = SyncFolders(c);  // step 7
+        CheckServerState(c, state);
+        if (RefreshServerList(c, environment)) {
+            const SyncFoldersResult result = SyncFolders(c);
             limitReached = result.moreToDo || c.counters.transfers >= kTransferLimit;
             if (result.succeeded && !result.mustStop && !ShuttingDown(c)) {
-                // Step 8.
+                // The transfers changed both sides: a fresh local scan and server list make the
+                // lists that the next session compares against.
                 const ScanOutcome rescan = ScanProject(c, environment.scanState, environment.stop);
                 succeeded = rescan.Written() && RefreshServerList(c, environment);
             }
@@ -165,16 +166,17 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     if (seen && succeeded && !limitReached && !ShuttingDown(c) && protocol::GetExternalIP(c.connection))
         reached = AnnouncedGeneration(c.connection);
 
-    // Step 9: sent in every session that logged in, even one that failed.
+    // A pending password change is sent in every session that logged in, even one that failed.
     if (c.project.IsPasswordChangePending() && !ShuttingDown(c)) {
         if (protocol::ChangeUserPassword(c.connection, c.project.OldPassword(), c.project.NewPassword(),
                                          c.project.userName, c.project.projectName, LinkOf(c)))
             c.project.ClearPasswordChangePending();
     }
-    // Step 10.
+    // Log out unless the program is ending.
     if (!ShuttingDown(c)) protocol::Logout(c.connection, LinkOf(c), false);
 
-    // Steps 11 and 12.
+    // Only a complete session makes the current lists the previous ones; one that reached the
+    // transfer limit leaves more to do for the next cycle.
     if (succeeded && !ShuttingDown(c) && !limitReached) {
         (void)RotateList(c.paths.localScan, c.paths.previousLocalScan);
         (void)RotateList(c.paths.serverList, c.paths.previousServerList);

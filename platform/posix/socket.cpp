@@ -232,6 +232,11 @@ void TcpListener::Close() {
 
 namespace quillet::platform {
 
+bool ConnectionLost(int systemError) {
+    return systemError == EPIPE || systemError == ECONNRESET || systemError == ECONNABORTED ||
+           systemError == ENOTCONN;
+}
+
 bool PollSockets(std::span<PollRequest> requests, int timeoutMs) {
     std::vector<pollfd> fds;
     std::vector<std::size_t> index;

@@ -1,16 +1,13 @@
 // QuilletRelay: introduces clients by their machine identifier and forwards their bytes to the
 // storage server of that identifier.
 
-#include "platform/signals.h"
+#include "services/common/service_run.h"
 #include "services/relay/relay_config.h"
 #include "services/relay/relay_log.h"
 #include "services/relay/relay_server.h"
-#include "shared/program_info.h"
-#include "shared/site_settings.h"
 
-#include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 using namespace quillet;
 using namespace quillet::relay;
@@ -25,37 +22,30 @@ std::string UsageText() {
            "their bytes. Prints \"listening PORT\" once it accepts connections; SIGINT or SIGTERM ends it.\n";
 }
 
+class RelayService final : public service::RunningService {
+public:
+    RelayService(RelayConfig config, const SiteSettings& site) : server_(std::move(config), site, log_) {}
+
+    bool Start(std::string& error) override { return server_.Start(error); }
+    std::uint16_t Port() const override { return server_.Port(); }
+    void Stop() override { server_.Stop(); }
+    void ReportStartFailure(const std::string&, const std::string& error) override { log_.Write(error); }
+
+private:
+    RelayLog log_{true};
+    RelayServer server_;
+};
+
+std::unique_ptr<service::RunningService> MakeRelay(const std::string& path, const SiteSettings& site,
+                                                   std::string& error) {
+    RelayConfigLoad load = LoadRelayConfig(path);
+    if (!load.config) {
+        error = load.error;
+        return nullptr;
+    }
+    return std::make_unique<RelayService>(std::move(*load.config), site);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (const auto answered = AnswerInfoOption(args, "QuilletRelay", UsageText())) return *answered;
-    if (args.size() != 2 || args[0] != "--config") {
-        std::fputs(UsageText().c_str(), stderr);
-        return 1;
-    }
-    const SiteSettingsResult site = LoadSiteSettings();
-    if (!site.ok()) {
-        std::fprintf(stderr, "QuilletRelay: site settings refused: %s\n", site.error.c_str());
-        return 2;
-    }
-    RelayConfigLoad load = LoadRelayConfig(args[1]);
-    if (!load.config) {
-        std::fprintf(stderr, "QuilletRelay: configuration '%s' refused: %s\n", args[1].c_str(), load.error.c_str());
-        return 2;
-    }
-    platform::BlockTerminationSignals();
-    RelayLog log(true);
-    RelayServer server(std::move(*load.config), site.settings, log);
-    std::string error;
-    if (!server.Start(error)) {
-        log.Write(error);
-        return 3;
-    }
-    // Tests and scripts read the port that was taken.
-    std::printf("listening %u\n", static_cast<unsigned>(server.Port()));
-    std::fflush(stdout);
-    platform::WaitForTermination();
-    server.Stop();
-    return 0;
-}
+int main(int argc, char** argv) { return service::ServiceMain("QuilletRelay", UsageText(), argc, argv, MakeRelay); }

@@ -1,5 +1,6 @@
 #include "services/relay/relay_config.h"
 
+#include "shared/config_values.h"
 #include "shared/xml_file.h"
 
 namespace quillet::relay {
@@ -7,17 +8,6 @@ namespace {
 
 constexpr const char* kRoot = "QuilletRelay";
 constexpr int kMaxStaticServers = 1000;
-
-std::optional<std::uint16_t> ParsePort(const std::string& text) {
-    if (text.empty() || text.size() > 5) return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(v);
-}
 
 }  // namespace
 
@@ -36,22 +26,17 @@ RelayConfigLoad LoadRelayConfig(const std::string& path) {
     }
     RelayConfig c;
     if (std::string a = xml.GetValue({kRoot}, "ListenAddress"); !a.empty()) c.listenAddress = a;
-    if (std::string p = xml.GetValue({kRoot}, "ListenPort"); !p.empty()) {
-        auto port = ParsePort(p);
-        if (!port) {
-            load.error = "ListenPort is not a port number";
-            return load;
-        }
-        c.port = *port;
-    }
-    c.maxSessions = xml.GetInt({kRoot}, "MaxSessions", c.maxSessions);
-    c.idleTimeoutSeconds = xml.GetInt({kRoot}, "IdleTimeoutSeconds", c.idleTimeoutSeconds);
-    c.sparesPerServer = xml.GetInt({kRoot}, "SparesPerServer", c.sparesPerServer);
-    c.maxRegistrations = xml.GetInt({kRoot}, "MaxRegistrations", c.maxRegistrations);
-    if (c.maxSessions < 1 || c.idleTimeoutSeconds < 1 || c.sparesPerServer < 1 || c.maxRegistrations < 1) {
-        load.error = "MaxSessions, IdleTimeoutSeconds, SparesPerServer and MaxRegistrations must be positive";
+    ConfigValues values(xml, {kRoot});
+    long long port = c.port;
+    // The idle time-out becomes milliseconds in an int: a day at most.
+    if (!values.Number("ListenPort", 0, 65535, port) || !values.Number("MaxSessions", 1, 100000, c.maxSessions) ||
+        !values.Number("IdleTimeoutSeconds", 1, 86400, c.idleTimeoutSeconds) ||
+        !values.Number("SparesPerServer", 1, 1000, c.sparesPerServer) ||
+        !values.Number("MaxRegistrations", 1, 100000, c.maxRegistrations)) {
+        load.error = values.Error();
         return load;
     }
+    c.port = static_cast<std::uint16_t>(port);
     c.pinsFile = xml.GetValue({kRoot}, "PinsFile");
     if (c.pinsFile.empty()) {
         const std::size_t slash = path.rfind('/');
@@ -61,12 +46,17 @@ RelayConfigLoad LoadRelayConfig(const std::string& path) {
         const CXmlFile::Path p = {kRoot, "Server" + std::to_string(i)};
         if (xml.FindElement(p) == nullptr) break;
         StaticServer s{xml.GetValue(p, "Identifier"), xml.GetValue(p, "Address"), 0};
-        auto port = ParsePort(xml.GetValue(p, "Port"));
-        if (s.identifier.empty() || s.address.empty() || !port || *port == 0) {
+        if (s.identifier.empty() || s.address.empty() || xml.GetValue(p, "Port").empty()) {
             load.error = p[1] + " needs Identifier, Address and Port";
             return load;
         }
-        s.port = *port;
+        ConfigValues server(xml, p);
+        long long serverPort = 0;
+        if (!server.Number("Port", 1, 65535, serverPort)) {
+            load.error = p[1] + ": " + server.Error();
+            return load;
+        }
+        s.port = static_cast<std::uint16_t>(serverPort);
         c.servers.push_back(std::move(s));
     }
     load.config = std::move(c);

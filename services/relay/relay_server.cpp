@@ -3,6 +3,7 @@
 #include "protocol/frames.h"
 #include "protocol/machine_identifier.h"
 #include "protocol/wire_codes.h"
+#include "services/common/accept_loop.h"
 #include "services/relay/forwarder.h"
 #include "services/relay/identifier_frame.h"
 #include "shared/site_settings.h"
@@ -15,7 +16,6 @@ namespace quillet::relay {
 namespace {
 
 constexpr std::size_t kSessionStack = 256 * 1024;
-constexpr int kAcceptPollMs = 200;
 constexpr int kSendLimitMs = 5000;
 constexpr int kConnectLimitMs = 5000;
 
@@ -90,21 +90,20 @@ void RelayServer::Stop() {
 }
 
 void RelayServer::AcceptLoop() {
-    while (!stopping_) {
-        auto socket = listener_.Accept(kAcceptPollMs);
-        workers_.Reap();
-        // Servers that went away leave their waiting connections half-closed: they are given back.
-        (void)registry_.DropClosed();
-        if (!socket) continue;
+    service::AcceptUntilStopped(
+        listener_, stopping_, workers_,
+        [this](platform::TcpSocket socket) {
         if (workers_.Active() >= config_.maxSessions) {
             log_.Write("connection refused: " + std::to_string(config_.maxSessions) + " sessions open");
-            continue;
+            return;
         }
-        auto shared = std::make_shared<platform::TcpSocket>(std::move(*socket));
+        auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
         const unsigned long number = ++count_;
         if (!workers_.Start([this, shared, number] { Serve(std::move(*shared), number); }, kSessionStack))
             log_.Write("cannot start a thread for a new connection");
-    }
+        },
+        // Servers that went away leave their waiting connections half-closed: they are given back.
+        [this] { (void)registry_.DropClosed(); });
 }
 
 void RelayServer::Serve(platform::TcpSocket socket, unsigned long number) {

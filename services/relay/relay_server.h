@@ -35,7 +35,6 @@ public:
     [[nodiscard]] bool Start(std::string& error);
     [[nodiscard]] std::uint16_t Port() const { return listener_.Port(); }
     void Stop();
-    [[nodiscard]] int ActiveSessions() const { return workers_.Active(); }
     [[nodiscard]] std::size_t WaitingServers(const std::string& identifier) const {
         return registry_.Waiting(identifier);
     }

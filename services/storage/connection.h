@@ -33,8 +33,6 @@ public:
     [[nodiscard]] ReadOutcome ReadFrame(int idleMs, int frameMs);
     [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return {buffer_.data(), length_}; }
     [[nodiscard]] bool Send(std::span<const std::uint8_t> bytes);
-    // true when a request has begun to arrive (used while waiting on slow work).
-    [[nodiscard]] bool HasInput() { return socket_.WaitReadable(0); }
     void Close() { socket_.Shutdown(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/file_time.h"
 #include "platform/local_time.h"
 #include "platform/random.h"
 #include "shared/file_neu.h"
@@ -14,8 +15,6 @@
 
 namespace quillet::storage {
 namespace {
-
-constexpr std::int64_t kWindowsToUnixSeconds = 11644473600LL;
 
 std::string DayName(int year, int month, int day) {
     char b[16];
@@ -126,10 +125,6 @@ std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
     return paths.Temp() + "/" + HexLower(r, sizeof r) + extension;
 }
 
-std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime) {
-    return (windowsTime - kWindowsToUnixSeconds * 10000000LL) * 100;
-}
-
 // A free path in today's trash folder for relativeFile (its folders are created); "" when none is
 // found.
 std::string FreeTrashPath(const DataPaths& paths, const std::string& project, const std::string& relativeFile) {
@@ -196,7 +191,7 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
         (void)platform::RemoveFile(plain);
         return r;
     };
-    if (!platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime))) return fail(StoreResult::Failed);
+    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(upload.windowsTime))) return fail(StoreResult::Failed);
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
     const std::lock_guard lock(placement);
     const auto standing = platform::StatusOf(target);

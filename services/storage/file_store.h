@@ -31,8 +31,6 @@ inline constexpr std::size_t kReceivedInMemoryLimit = kHeldInMemorySize + kHeldI
 
 // A fresh, unused path in DATA/tmp with the given extension.
 [[nodiscard]] std::string NewTempPath(const DataPaths& paths, const std::string& extension);
-// Windows file time (100 ns since 1601) to Unix nanoseconds and back.
-[[nodiscard]] std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime);
 
 enum class StoreResult { Stored, Unpacked, DigestMismatch, Failed };
 

@@ -1,6 +1,6 @@
 // QuilletServer: the storage server, and the administrator's commands for its configuration.
 
-#include "platform/signals.h"
+#include "services/common/service_run.h"
 #include "services/storage/admin_commands.h"
 #include "services/storage/pending_config.h"
 #include "services/storage/server_config.h"
@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,28 +21,41 @@ using namespace quillet::storage;
 
 namespace {
 
-int RunServer(const std::string& path, const SiteSettings& site) {
+// The server, its log and its configuration, as the shared start-up runs them.
+class ServerService final : public service::RunningService {
+public:
+    ServerService(ServerConfig config, const std::string& path, const SiteSettings& site)
+        : log_(config.dataFolder + "/logs", true), store_(std::move(config), path, site), server_(store_, log_, site) {}
+
+    bool Start(std::string& error) override { return server_.Start(error); }
+    std::uint16_t Port() const override { return server_.Port(); }
+    void Stop() override {
+        log_.Write(LogLevel::Info, "stopping");
+        server_.Stop();
+        log_.Write(LogLevel::Info, "stopped");
+    }
+    bool CanReload() const override { return true; }
+    void Reload() override { server_.Reload(); }
+    void ReportStartFailure(const std::string&, const std::string& error) override {
+        log_.Write(LogLevel::Error, error);
+    }
+
+private:
+    ServerLog log_;
+    ConfigStore store_;
+    StorageServer server_;
+};
+
+std::unique_ptr<service::RunningService> MakeServer(const std::string& path, const SiteSettings& site,
+                                                    std::string& error) {
     if (const PendingConfig pending = TakePendingConfig(path, site); pending.outcome != PendingConfig::Outcome::None)
         std::fprintf(stderr, "QuilletServer: %s\n", pending.message.c_str());
     ConfigLoad load = LoadServerConfig(path, site);
     if (!load.config) {
-        std::fprintf(stderr, "QuilletServer: configuration '%s' refused: %s\n", path.c_str(), load.error.c_str());
-        return 2;
+        error = load.error;
+        return nullptr;
     }
-    platform::BlockServiceSignals();
-    ServerLog log(load.config->dataFolder + "/logs", true);
-    ConfigStore store(std::move(*load.config), path, site);
-    StorageServer server(store, log, site);
-    std::string error;
-    if (!server.Start(error)) {
-        log.Write(LogLevel::Error, error);
-        return 3;
-    }
-    while (platform::WaitForServiceSignal() == platform::ServiceSignal::Reload) server.Reload();
-    log.Write(LogLevel::Info, "stopping");
-    server.Stop();
-    log.Write(LogLevel::Info, "stopped");
-    return 0;
+    return std::make_unique<ServerService>(std::move(*load.config), path, site);
 }
 
 }  // namespace
@@ -48,17 +63,14 @@ int RunServer(const std::string& path, const SiteSettings& site) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto answered = AnswerInfoOption(args, "QuilletServer", UsageText())) return *answered;
-    const SiteSettingsResult site = LoadSiteSettings();
-    if (!site.ok()) {
-        std::fprintf(stderr, "QuilletServer: site settings refused: %s\n", site.error.c_str());
-        return 2;
-    }
-    if (args.size() == 2 && args[0] == "--config") return RunServer(args[1], site.settings);
+    const std::optional<SiteSettings> site = service::LoadSiteOrTell("QuilletServer");
+    if (!site) return service::kExitRefused;
+    if (args.size() == 2 && args[0] == "--config") return service::RunService("QuilletServer", args[1], *site, MakeServer);
     if (args.empty()) {
         std::fputs(UsageText().c_str(), stderr);
-        return 1;
+        return service::kExitUsage;
     }
-    const AdminResult r = RunAdminCommand(args, std::cin, site.settings);
+    const AdminResult r = RunAdminCommand(args, std::cin, *site);
     std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", r.message.c_str());
     return r.exitCode;
 }

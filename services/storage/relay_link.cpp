@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace quillet::storage {
@@ -49,19 +48,15 @@ RelayLink::RelayLink(RelayLinkSettings settings, const SiteSettings& site, Serve
 RelayLink::~RelayLink() { Stop(); }
 
 bool RelayLink::Start() {
-    stopping_ = false;
     return thread_.Start([this] { Run(); }, kStack);
 }
 
 void RelayLink::Stop() {
-    stopping_ = true;
+    stopping_.Set();
     thread_.Join();
 }
 
-void RelayLink::Pause(int ms) {
-    for (int waited = 0; waited < ms && !stopping_; waited += kPollMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-}
+void RelayLink::Pause(int ms) { (void)stopping_.WaitFor(ms); }
 
 std::optional<platform::TcpSocket> RelayLink::Register() {
     platform::TcpSocket s;
@@ -87,8 +82,8 @@ void RelayLink::Run() {
     std::vector<platform::TcpSocket> waiting;
     int pause = kFirstPauseMs;
     bool reportedDown = false;
-    while (!stopping_) {
-        while (static_cast<int>(waiting.size()) < settings_.connections && !stopping_) {
+    while (!stopping_.IsSet()) {
+        while (static_cast<int>(waiting.size()) < settings_.connections && !stopping_.IsSet()) {
             auto s = Register();
             if (!s) {
                 if (!reportedDown) log_.Write(LogLevel::Warning, "cannot register with the relay at " + where);
@@ -102,7 +97,6 @@ void RelayLink::Run() {
             pause = kFirstPauseMs;
             waiting.push_back(std::move(*s));
         }
-        waiting_ = static_cast<int>(waiting.size());
         if (waiting.empty()) continue;
         std::vector<platform::PollRequest> requests;
         for (const auto& s : waiting) requests.push_back({&s, true, false});
@@ -118,7 +112,6 @@ void RelayLink::Run() {
             if (ReadAnswer(waiting[i], kPaired, kReplyMs)) serve_(std::move(waiting[i]));
         }
         waiting = std::move(still);
-        waiting_ = static_cast<int>(waiting.size());
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include "platform/small_thread.h"
 #include "platform/socket.h"
+#include "platform/stop_signal.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,8 +42,6 @@ public:
 
     [[nodiscard]] bool Start();
     void Stop();
-    // Registered connections waiting at the relay right now.
-    [[nodiscard]] int Waiting() const { return waiting_.load(); }
 
 private:
     void Run();
@@ -54,8 +52,7 @@ private:
     const SiteSettings& site_;
     ServerLog& log_;
     Serve serve_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> waiting_{0};
+    platform::StopSignal stopping_;
     platform::SmallThread thread_;
 };
 

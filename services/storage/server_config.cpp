@@ -4,34 +4,17 @@
 #include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "shared/config_values.h"
 #include "shared/file_neu.h"
 #include "shared/text_forms.h"
 #include "shared/version.h"
 #include "shared/xml_file.h"
-
-#include <charconv>
 
 namespace quillet::storage {
 namespace {
 
 const std::string kRoot = "QuilletServer";
 const CXmlFile::Path kServer = {kRoot, "Server"};
-
-bool ParseInt(const std::string& text, long long low, long long high, long long& out) {
-    if (text.empty()) return false;
-    long long v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
-bool IsHex(const std::string& text, std::size_t length) {
-    if (text.size() != length) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
 
 // Reads a numbered list Prefix1, Prefix2, … of texts until the first missing one.
 std::vector<std::string> ReadList(const CXmlFile& xml, const CXmlFile::Path& path,
@@ -68,7 +51,7 @@ std::string CheckServerConfig(const ServerConfig& c) {
     if (c.listenAddress.empty()) return "ListenAddress is empty";
     if (c.globalKey.empty()) return "GlobalKey is missing or cannot be decrypted";
     if (c.remotePasswordHash.size() != 32) return "RemotePassword is not a password hash";
-    if (!IsHex(c.discoveryKeyHex, 32)) return "DiscoveryKey must be 32 lower-case hexadecimal digits";
+    if (!IsLowerHex(c.discoveryKeyHex, 32)) return "DiscoveryKey must be 32 lower-case hexadecimal digits";
     if (c.machineIdentifier.size() != 32) return "MachineIdentifier must have 32 characters";
     if (c.dataFolder.empty()) return "DataFolder is empty";
     if (c.maxClients < 1) return "MaxClients must be at least 1";
@@ -104,15 +87,12 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     }
     ServerConfig c;
     auto text = [&](const std::string& name) { return xml.GetValue(kServer, name); };
+    ConfigValues values(xml, kServer);
     auto number = [&](const std::string& name, long long low, long long high, long long fallback,
                       long long& out) {
-        const std::string v = text(name);
-        if (v.empty()) {
-            out = fallback;
-            return true;
-        }
-        if (ParseInt(v, low, high, out)) return true;
-        result.error = name + " must be a number from " + std::to_string(low) + " to " + std::to_string(high);
+        out = fallback;
+        if (values.Number(name, low, high, out)) return true;
+        result.error = values.Error();
         return false;
     };
     long long n = 0;
@@ -128,8 +108,8 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     const std::string version = text("Version").empty() ? std::string(kProgramVersion) : text("Version");
     const auto dot = version.find('.');
     long long major = 0, minor = 0;
-    if (dot == std::string::npos || !ParseInt(version.substr(0, dot), 0, 255, major) ||
-        !ParseInt(version.substr(dot + 1), 0, 255, minor)) {
+    if (dot == std::string::npos || !ParseBoundedNumber(version.substr(0, dot), 0, 255, major) ||
+        !ParseBoundedNumber(version.substr(dot + 1), 0, 255, minor)) {
         result.error = "Version must read MAJOR.MINOR";
         return result;
     }

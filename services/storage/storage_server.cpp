@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "services/common/accept_loop.h"
 #include "shared/md5.h"
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Enough for the deepest handler; buffers live on the heap.
 constexpr std::size_t kConnectionStack = 256 * 1024;
-constexpr int kAcceptPollMs = 200;
 
 }  // namespace
 
@@ -115,19 +115,16 @@ void StorageServer::LogRefusal(const std::string& text) {
 }
 
 void StorageServer::AcceptLoop() {
-    while (!stopping_) {
-        auto socket = listener_.Accept(kAcceptPollMs);
-        workers_.Reap();
-        if (!socket) continue;
-        const std::string address = socket->PeerAddress();
+    service::AcceptUntilStopped(listener_, stopping_, workers_, [this](platform::TcpSocket socket) {
+        const std::string address = socket.PeerAddress();
         // One address cannot take every place with connections that never log in.
         auto ticket = sources_.Admit(address, config_.Snapshot().connectionsPerAddress);
         if (!ticket.Holds()) {
             LogRefusal("connection from " + address + " refused: too many that have not logged in");
-            continue;
+            return;
         }
-        StartWorker(std::move(*socket), "", address, std::move(ticket));
-    }
+        StartWorker(std::move(socket), "", address, std::move(ticket));
+    });
 }
 
 void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how, const std::string& address,

@@ -35,8 +35,6 @@ public:
     void Reload();
     // Number of connections being served.
     [[nodiscard]] int ActiveConnections() const { return workers_.Active(); }
-    // Connections registered and waiting at the relay (0 without a relay).
-    [[nodiscard]] int RelayConnectionsWaiting() const { return relayLink_ ? relayLink_->Waiting() : 0; }
 
 private:
     void AcceptLoop();

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/stop_signal.h"
 #include "services/web/exchange_store.h"
 #include "services/web/newest_first_queue.h"
 #include "services/web/web_answers.h"
@@ -18,7 +19,6 @@ namespace quillet::web {
 namespace {
 
 constexpr int kSweepEveryMs = 60000;
-constexpr int kStopPollMs = 200;
 constexpr std::size_t kFetchPiece = 64 * 1024;
 
 void Answer(httplib::Response& res, const std::string& text) { res.set_content(BodyPage(text), "text/html"); }
@@ -37,7 +37,7 @@ struct WebService::Impl {
     std::unique_ptr<httplib::SSLServer> server;
     std::thread listenThread;
     std::thread sweepThread;
-    std::atomic<bool> stopping{false};
+    platform::StopSignal stopping;
     std::uint16_t port = 0;
     std::mutex storing;  // the quota check and the rename of a finished upload, together
 
@@ -181,15 +181,9 @@ void WebService::Impl::Fetch(const httplib::Request& req, httplib::Response& res
 }
 
 void WebService::Impl::Sweep() {
-    int waited = kSweepEveryMs;
-    while (!stopping) {
-        if (waited >= kSweepEveryMs) {
-            store.RemoveOlderThan(config.exchangeMaxAgeMinutes);
-            waited = 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
-        waited += kStopPollMs;
-    }
+    do {
+        store.RemoveOlderThan(config.exchangeMaxAgeMinutes);
+    } while (!stopping.WaitFor(kSweepEveryMs));
 }
 
 WebService::WebService(WebConfig config, std::string discoveryMaskHex)
@@ -238,7 +232,6 @@ bool WebService::Start(std::string& error) {
         }
         m.port = m.config.port;
     }
-    m.stopping = false;
     m.listenThread = std::thread([&m] { (void)m.server->listen_after_bind(); });
     m.sweepThread = std::thread([&m] { m.Sweep(); });
     return true;
@@ -248,7 +241,8 @@ std::uint16_t WebService::Port() const { return impl_->port; }
 
 void WebService::Stop() {
     Impl& m = *impl_;
-    if (m.stopping.exchange(true)) return;
+    if (m.stopping.IsSet()) return;
+    m.stopping.Set();
     if (m.server) m.server->stop();
     if (m.listenThread.joinable()) m.listenThread.join();
     if (m.sweepThread.joinable()) m.sweepThread.join();

@@ -11,6 +11,7 @@ class HeadlessUpdateTest : public RelayProcessFixture {};
 TEST_F(HeadlessUpdateTest, AHeadlessClientLogsANewerPublishedVersionAndAOneCycleRunDoesNotAsk) {
     appVersion = "6.22";
     serverAddress = "127.0.0.1";
+    registerAtRelay = false;  // no relay runs here
     WriteSite();
     StartWeb();
     StartServer();

@@ -105,7 +105,9 @@ TEST_F(PropagationTest, WhenBothChangedTheNewerWinsAndTheOtherIsKeptAsAConflictC
             << conflict.output;
         EXPECT_EQ(ReadTree(b.root).at("sub/" + copy), loser);
         // The copy stands on the side where the loser would have been replaced.
-        if (bWins) EXPECT_EQ(ReadTree(ServerRoot()).at("sub/" + copy), loser);
+        if (bWins) {
+            EXPECT_EQ(ReadTree(ServerRoot()).at("sub/" + copy), loser);
+        }
 
         SyncOk(b);
         SyncOk(a);

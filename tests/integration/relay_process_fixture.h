@@ -7,15 +7,12 @@
 #include "tests/integration/relay_fixture.h"
 #include "tests/integration/sync_fixture.h"
 
-#include <regex>
 
 namespace quillet::integration {
 
 class RelayProcessFixture : public SyncFixture {
 protected:
     RelayProcessFixture() {
-        relayPort = FreePort();
-        webPort = FreePort();
         // Loopback, but no server listens there: a direct connect is refused at once.
         serverAddress = "127.0.0.3";
     }
@@ -91,10 +88,14 @@ protected:
         web = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletWeb", "--config", config},
                                             work / "web.out", environment);
         ASSERT_TRUE(web);
-        ASSERT_TRUE(WaitForOutput(web, work / "web.out", "listening")) << Output("web.out");
+        webPort = WaitForListening(web, work / "web.out");
+        ASSERT_NE(webPort, 0) << Output("web.out");
+        // The vendor hosts of the site are the web service that now listens.
+        ASSERT_NO_FATAL_FAILURE(WriteSite());
     }
 
-    // QuilletRelay on relayPort; staticServer adds the storage server to its static table.
+    // QuilletRelay, on any free port the first time and on the same port when it restarts;
+    // staticServer adds the storage server to its static table.
     void StartRelay(bool staticServer = false) {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilletRelay>\n";
         xml += Element("ListenAddress", "127.0.0.1") + Element("ListenPort", std::to_string(relayPort));
@@ -108,16 +109,34 @@ protected:
         relay = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletRelay", "--config", config},
                                               work / relayOutput, environment);
         ASSERT_TRUE(relay);
-        ASSERT_TRUE(WaitForOutput(relay, work / relayOutput, "listening")) << Output(relayOutput);
+        const std::uint16_t listening = WaitForListening(relay, work / relayOutput);
+        ASSERT_NE(listening, 0) << Output(relayOutput);
+        ASSERT_TRUE(relayPort == 0 || relayPort == listening) << "restarted on " << listening;
+        relayPort = listening;
     }
 
     // Site, web service, relay and storage server; the server's registration is awaited.
     void StartAll(bool staticServer = false) {
+        // Each service starts on port 0 once the ports it names are known: the web service names
+        // the relay's, the relay's static table the server's. The site's vendor hosts are
+        // written again once the web service listens.
         ASSERT_NO_FATAL_FAILURE(WriteSite());
-        ASSERT_NO_FATAL_FAILURE(StartWeb());
+        if (staticServer) {
+            // This server does not register and takes no exchange, so it needs neither the
+            // relay's port nor the web service's address.
+            ASSERT_FALSE(registerAtRelay);
+            ASSERT_EQ(serverClass, 0);
+            ASSERT_NO_FATAL_FAILURE(StartServer());
+            ASSERT_NO_FATAL_FAILURE(StartRelay(staticServer));
+            ASSERT_NO_FATAL_FAILURE(StartWeb());
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(StartRelay(staticServer));
+        ASSERT_NO_FATAL_FAILURE(StartWeb());
         ASSERT_NO_FATAL_FAILURE(StartServer());
-        if (registerAtRelay) ASSERT_TRUE(WaitForRegistration()) << Output(relayOutput) << Output("server.out");
+        if (registerAtRelay) {
+            ASSERT_TRUE(WaitForRegistration()) << Output(relayOutput) << Output("server.out");
+        }
     }
 
     [[nodiscard]] bool WaitForRegistration() {
@@ -140,7 +159,7 @@ protected:
 
     static inline const std::string kUnknownIdentifier = "FEDCBA9876543210FEDCBA9876543210";
 
-    std::uint16_t relayPort = 0;
+    std::uint16_t relayPort = 0;  // known once each has started
     std::uint16_t webPort = 0;
     std::uint8_t serverClass = 0;  // parallel transfers unless a test wants the exchange
     bool registerAtRelay = true;

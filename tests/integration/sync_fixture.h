@@ -18,7 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -80,7 +80,6 @@ protected:
     SyncFixture() {
         const SiteSettingsResult loaded = LoadSiteSettingsFile(std::string(QUILLET_BIN_DIR) + "/config/QuilletSite.xml");
         site = loaded.ok() ? loaded.settings : SiteSettings::BuiltIn();
-        port = FreePort();
         a = {"PC-A", work / "a-base", work / "a-root", "anna", "secret-a", {}, {}};
         b = {"PC-B", work / "b-base", work / "b-root", "bob", "secret-b", {}, {}};
         fs::create_directories(a.root);
@@ -88,16 +87,21 @@ protected:
     }
     ~SyncFixture() override { StopServer(); }
 
-    // A port for a child program to listen on. Taken below the kernel's ephemeral range (32768 and
-    // up), which every outgoing connection of the parallel tests draws from: a port the kernel hands
-    // out could be taken by one of them before the child binds it.
-    static std::uint16_t FreePort() {
-        static std::mt19937 pick(std::random_device{}());
-        std::uniform_int_distribution<int> range(20000, 32000);
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const auto candidate = static_cast<std::uint16_t>(range(pick));
-            platform::TcpListener listener;
-            if (listener.Listen("127.0.0.1", candidate)) return candidate;
+    // The port of a service child that started on port 0: the number of its "listening N" line,
+    // 0 while there is none.
+    static std::uint16_t ListeningPort(const std::string& output) {
+        static const std::regex line("(^|\n)listening ([0-9]{1,5})\n");
+        std::smatch match;
+        if (!std::regex_search(output, match, line)) return 0;
+        const long n = std::stol(match[2].str());
+        return n > 0 && n <= 65535 ? static_cast<std::uint16_t>(n) : 0;
+    }
+    // Waits for the "listening N" line of a running child.
+    static std::uint16_t WaitForListening(std::unique_ptr<platform::ChildProcess>& child, const std::string& path) {
+        for (int i = 0; i < 1000; ++i) {
+            if (const std::uint16_t n = ListeningPort(quillet::test::TempFolder::Read(path)); n != 0) return n;
+            if (!child->Running()) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return 0;
     }
@@ -130,14 +134,17 @@ protected:
         server = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletServer", "--config", config},
                                                work / "server.out", environment);
         ASSERT_TRUE(server);
-        // Ready once it accepts a connection.
-        for (int i = 0; i < 500; ++i) {
-            platform::TcpSocket probe;
-            if (probe.Create() && probe.StartConnect("127.0.0.1", port) && probe.WaitConnected(100)) return;
-            ASSERT_TRUE(server->Running()) << quillet::test::TempFolder::Read(work / "server.out");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The first start takes any free port; a restart comes back on the port the clients know.
+        const std::uint16_t listening = WaitForListening(server, work / "server.out");
+        ASSERT_NE(listening, 0) << quillet::test::TempFolder::Read(work / "server.out");
+        ASSERT_TRUE(port == 0 || port == listening) << "restarted on " << listening << " instead of " << port;
+        const bool firstStart = port == 0;
+        port = listening;
+        if (firstStart && portInConfigFile) {
+            // Once more on the port taken, so that the file names it as an installation's does.
+            StopServer();
+            ASSERT_NO_FATAL_FAILURE(StartServer());
         }
-        FAIL() << "the server did not start listening";
     }
     void StopServer() {
         if (!server) return;
@@ -237,7 +244,9 @@ protected:
 
     quillet::test::TempFolder work;
     SiteSettings site;
-    std::uint16_t port = 0;
+    std::uint16_t port = 0;  // the server's, known once it has started
+    // The server's configuration file names its port (for the commands that read it there).
+    bool portInConfigFile = false;
     ClientSide a;
     ClientSide b;
     std::vector<std::string> noWriteForB;

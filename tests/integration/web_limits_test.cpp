@@ -102,13 +102,13 @@ TEST_F(WebLimitsTest, EachIdentifierHasAQuotaOfPackagesAndBytes) {
 
 TEST_F(WebLimitsTest, OnlyForwardSecretAeadCiphersAreOfferedOnTls12AndTls13Works) {
     StartWeb();
-    constexpr long kTls12Only = CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2;
+    constexpr long kTls12Only = long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_2};
     EXPECT_FALSE(Handshake(kTls12Only, "AES128-SHA"));
     EXPECT_FALSE(Handshake(kTls12Only, "AES256-GCM-SHA384"));      // static RSA key exchange
     EXPECT_FALSE(Handshake(kTls12Only, "ECDHE-RSA-AES128-SHA"));   // CBC with SHA-1
     EXPECT_TRUE(Handshake(kTls12Only, "ECDHE-RSA-AES128-GCM-SHA256"));
     EXPECT_TRUE(Handshake(CURL_SSLVERSION_TLSv1_3, nullptr));
-    EXPECT_FALSE(Handshake(CURL_SSLVERSION_TLSv1_1 | CURL_SSLVERSION_MAX_TLSv1_1, nullptr));
+    EXPECT_FALSE(Handshake(long{CURL_SSLVERSION_TLSv1_1} | long{CURL_SSLVERSION_MAX_TLSv1_1}, nullptr));
 }
 
 TEST_F(WebLimitsTest, IdleConnectionsDoNotHoldBackARealRequest) {

@@ -238,7 +238,9 @@ TEST_F(DownloadTest, DownloadsThatCannotCompleteLeaveNoFileBehind) {
         auto requests = ReceiveRequests(peer);
         requests.resize(std::min(requests.size(), k.requests.size()));
         EXPECT_EQ(requests, k.requests) << k.name;
-        if (*k.warning != '\0') EXPECT_TRUE(local.Logged(k.warning)) << k.name;
+        if (*k.warning != '\0') {
+            EXPECT_TRUE(local.Logged(k.warning)) << k.name;
+        }
         EXPECT_EQ(local.Count(kWmBalloonInfo), 0) << k.name;
     }
 }

@@ -60,7 +60,9 @@ TEST_F(ServerScanTest, ScanCommandsSendTheirFramesAndReadTheirAnswers) {
         EXPECT_EQ(peer.Received(), std::vector<Bytes>{k.request}) << k.name;
         EXPECT_EQ(local.Logs(), k.logs) << k.name;
         for (const auto& p : local.All())
-            if (p.message == kWmLogLine) EXPECT_EQ(p.level, k.level) << k.name;
+            if (p.message == kWmLogLine) {
+                EXPECT_EQ(p.level, k.level) << k.name;
+            }
         EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.name;
     }
 }
@@ -84,7 +86,9 @@ TEST_F(ServerScanTest, AClosedPeerFailsEveryScanCommandAndIsSeenAsClosed) {
         EXPECT_FALSE(k.command(*c)) << k.name;
         // What a polling caller checks to stop at once instead of polling for an hour.
         EXPECT_TRUE(c->socket->PeerHasClosed()) << k.name;
-        if (*k.log != '\0') EXPECT_TRUE(local.Logged(k.log)) << k.name;
+        if (*k.log != '\0') {
+            EXPECT_TRUE(local.Logged(k.log)) << k.name;
+        }
         else EXPECT_TRUE(local.Logs().empty()) << k.name;
     }
 }

@@ -109,6 +109,8 @@ TEST_F(SessionTest, StaleBytesAreDrainedBeforeTheNextRequest) {
         link.ReadShortFrame();
         Bytes first = ReplyFrame(0x05, {0xCC, 0x33});
         Bytes stale = ReplyFrame(0x06, {0x11, 0x22});  // a late second answer
+        // One write: on the loopback the stale frame is in the client's socket as soon as the
+        // first reply is.
         first.insert(first.end(), stale.begin(), stale.end());
         link.Write(first);
         link.ReadShortFrame();
@@ -116,7 +118,6 @@ TEST_F(SessionTest, StaleBytesAreDrainedBeforeTheNextRequest) {
     });
     auto c = Connected(peer);
     ASSERT_TRUE(Exchange(*c, 0x05, true));
-    PeerLink::Pause(50);  // the stale frame is in the socket now
     ASSERT_TRUE(Exchange(*c, 0x06, true));
     EXPECT_EQ(c->receive[4], 0xCC);
 }

@@ -49,7 +49,9 @@ TEST_F(ServerRemoteDlgTest, ShowsEveryControlWithItsTextAndLimit) {
         ASSERT_NE(control, nullptr);
         EXPECT_STREQ(control->metaObject()->className(), c.className);
         EXPECT_TRUE(control->isVisible());
-        if (c.text) EXPECT_EQ(dialog->ControlText(c.id), c.text);
+        if (c.text) {
+            EXPECT_EQ(dialog->ControlText(c.id), c.text);
+        }
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             EXPECT_EQ(edit->maxLength(), c.maxLength);
             EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);  // the password too is shown

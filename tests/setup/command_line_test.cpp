@@ -28,6 +28,7 @@ class SetupCommandLineTest : public integration::SyncFixture {
 protected:
     SetupCommandLineTest() {
         LoadMessageTable(messages, 0x0409);
+        portInConfigFile = true;  // vm-preconfig reads the port from the server's file
         timing.setupConnectPauseMs = 1;
         timing.setupShortReplyMs = 3000;
         timing.setupReplyMs = 3000;

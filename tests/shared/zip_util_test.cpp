@@ -216,7 +216,9 @@ TEST(ZipUtilTest, ExtractFileWritesNothingForAnEntryLargerThanTheBound) {
         SCOPED_TRACE(k.maxSize);
         EXPECT_EQ(zip.ExtractFile(dir / "bomb.zip", "transfer.dat", dir / "out", k.maxSize), k.extracted);
         EXPECT_EQ(std::filesystem::exists(dir / "out"), k.extracted);
-        if (k.extracted) EXPECT_EQ(std::filesystem::file_size(dir / "out"), kSize);
+        if (k.extracted) {
+            EXPECT_EQ(std::filesystem::file_size(dir / "out"), kSize);
+        }
     }
 }
 

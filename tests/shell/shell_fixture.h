@@ -46,7 +46,7 @@ struct ClientOptions {
     bool withProject = true;
     bool trayAvailable = true;
     int port = -1;  // -1: the fixture's server
-    std::string relayIdentifier;  // not empty: ActivateRelayService with this identifier
+    std::string relayIdentifier{};  // not empty: ActivateRelayService with this identifier
 };
 
 class ShellFixture : public storage::test::ServerFixture {

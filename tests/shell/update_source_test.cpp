@@ -41,7 +41,9 @@ TEST(UpdateSourceTest, PublishedVersionFromTheWebServiceDecidesTheNotice) {
         site.caBundle = certs.caFile;
         const std::optional<std::string> notice = CheckForUpdate(protocol::VendorWebFetch(site), messages);
         EXPECT_EQ(notice.has_value(), c.notice);
-        if (notice) EXPECT_EQ(*notice, messages[51]);
+        if (notice) {
+            EXPECT_EQ(*notice, messages[51]);
+        }
     }
 }
 

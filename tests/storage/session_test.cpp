@@ -60,7 +60,9 @@ TEST_F(StorageSessionTest, LoginHashFollowsChangesMadeBehindTheServersBack) {
         std::string hash;
         ASSERT_TRUE(Open(*c, "anna", "secret", &hash));
         EXPECT_EQ(hash, ClientTotalHash(ServerRoot(), base / "scan.xml"));
-        if (i == 0) EXPECT_EQ(hash, ClientTotalHash(clientRoot.Path(), base / "scan.xml"));
+        if (i == 0) {
+            EXPECT_EQ(hash, ClientTotalHash(clientRoot.Path(), base / "scan.xml"));
+        }
         protocol::Logout(*c, protocol::ProjectLink{}, true);
         if (i < std::size(changes)) changes[i](ServerRoot());
     }
@@ -124,7 +126,9 @@ TEST_F(StorageSessionTest, QueriesOfALoggedInClientAreAnswered) {
     EXPECT_LE(space, 100);
     EXPECT_TRUE(protocol::ServerAvailable(*c));
     const int t = protocol::GetTemperature(*c);
-    if (platform::Exists("/sys/class/thermal/thermal_zone0/temp")) EXPECT_NE(t, -1000);
+    if (platform::Exists("/sys/class/thermal/thermal_zone0/temp")) {
+        EXPECT_NE(t, -1000);
+    }
     else EXPECT_EQ(t, -1000);
 }
 

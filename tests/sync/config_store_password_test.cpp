@@ -117,7 +117,9 @@ TEST_F(ConfigStorePasswordTest, FileThatCannotBeLoadedIsLeftAloneAndTheNewPasswo
         EXPECT_FALSE(StorePassword(base.Path(), beta, site));
         EXPECT_EQ(beta.UserPassword(), std::string("new for ") + c.name);
         EXPECT_EQ(std::filesystem::exists(base.FilePath()), !c.remove);
-        if (!c.remove) EXPECT_EQ(base.Read(), c.text);
+        if (!c.remove) {
+            EXPECT_EQ(base.Read(), c.text);
+        }
         EXPECT_FALSE(std::filesystem::exists(base.FilePath() + ".new"));
     }
 }

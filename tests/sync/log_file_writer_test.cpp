@@ -108,7 +108,9 @@ TEST_F(LogFileWriterTest, LevelsGoToTheLogbookAndTheWindowByTheirRules) {
         std::optional<std::string> shown = writer.AddLine({"text", c.level, c.alwaysShow}, c.window);
         const std::string line = std::string("05.03.24 07:08:09 - ") + names[level] + ": text";
         EXPECT_EQ(shown.has_value(), c.shown);
-        if (shown) EXPECT_EQ(*shown, line);
+        if (shown) {
+            EXPECT_EQ(*shown, line);
+        }
         EXPECT_EQ(LogbookExists() ? Logbook() : std::string(), c.inLogbook ? line + "\r\n" : std::string());
     }
 }

@@ -57,7 +57,9 @@ TEST_F(SyncFoldersConflictTest, ACopyOfTheSameVersionIsFoundAgainAndAnotherFileA
         const std::string kept = clientRoot / (folder + "/" + CopyName(30, c.expectedNumber));
         EXPECT_EQ(ReadFile(kept), "mine") << Listing();
         EXPECT_EQ(platform::StatusOf(kept)->modifiedUnixNanos, (kBaseUnixSeconds + 30) * 1000000000LL);
-        if (c.standing != nullptr) EXPECT_EQ(ReadFile(clientRoot / (folder + "/" + CopyName(30))), c.standing);
+        if (c.standing != nullptr) {
+            EXPECT_EQ(ReadFile(clientRoot / (folder + "/" + CopyName(30))), c.standing);
+        }
         EXPECT_FALSE(LocalExists(folder + "/" + CopyName(30, c.expectedNumber + 1)));
         // Nothing half made is left beside it.
         for (const auto& entry : fs::directory_iterator(clientRoot / folder))

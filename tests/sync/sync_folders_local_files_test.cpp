@@ -31,7 +31,9 @@ TEST_F(LocalFilesTest, PathsOfUnsafeNamesAreRefused) {
     for (const auto& [folder, name] : refused) {
         SCOPED_TRACE(std::string(folder) + " / " + name);
         EXPECT_FALSE(LocalFilePath(root.Path(), folder, name));
-        if (std::string(folder) != "RootFolder") EXPECT_FALSE(MakeFolderPath(root.Path(), folder));
+        if (std::string(folder) != "RootFolder") {
+            EXPECT_FALSE(MakeFolderPath(root.Path(), folder));
+        }
     }
     EXPECT_EQ(LocalFilePath(root.Path(), "RootFolder", "a.txt"), root.Path() + "/a.txt");
     EXPECT_EQ(LocalFilePath(root.Path(), "A\\B", "a.txt"), root.Path() + "/A/B/a.txt");

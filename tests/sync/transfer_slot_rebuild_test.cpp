@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 namespace quillet::sync::test {
 namespace {
 
-class TransferSlotRebuildTest : public SyncFoldersFixture {};
+class TransferSlotRebuildTest : public SyncFoldersFixture {
+protected:
+    std::string ServerLogText() {
+        std::string text;
+        for (const auto& f : log->Files()) text += ReadFile(f);
+        return text;
+    }
+    static int Count(const std::string& text, const std::string& piece) {
+        int n = 0;
+        for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+        return n;
+    }
+};
 
 TEST_F(TransferSlotRebuildTest, ASlotWithoutProjectOrAnUnknownIndexIsMarkedFailed) {
     RebuildTransferSlot(slots, 0, slotSettings);
@@ -29,9 +42,16 @@ TEST_F(TransferSlotRebuildTest, ARebuildGivesTheSlotAFreshConnectionForItsProjec
     std::string hash;
     EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
                                       protocol::ProjectLink{}, true, hash));
-    const protocol::ServerConnection* first = slots[1].connection.get();
+    ASSERT_TRUE(slots[1].connection->loggedIn.load());
     RebuildTransferSlot(slots, 1, slotSettings);
-    EXPECT_NE(slots[1].connection.get(), first);
+    ASSERT_TRUE(slots[1].ready.load());
+    ASSERT_NE(slots[1].connection, nullptr);
+    // A fresh connection has no session yet and logs in on a socket of its own: the server sees a
+    // second login of the slot besides the fixture's own.
+    EXPECT_FALSE(slots[1].connection->loggedIn.load());
+    EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
+                                      protocol::ProjectLink{}, true, hash));
+    EXPECT_EQ(Count(ServerLogText(), "user 'anna' (PC-1) logged in"), 3);
 }
 
 TEST_F(TransferSlotRebuildTest, ResetIdleClearsEveryFlag) {
