@@ -23,6 +23,13 @@ struct IoResult {
     int error = 0;
 };
 
+// LastSystemError() of a connection whose host name has no IPv4 address (not an errno value).
+inline constexpr int kHostNameNotFound = -1;
+
+// What a failed connection attempt met, in the words a user can act on.
+enum class ConnectFailure { Refused, NoRoute, NameNotFound, TimedOut, NetworkUnreachable, Other };
+[[nodiscard]] ConnectFailure ClassifyConnectError(int systemError);
+
 struct PollRequest;
 bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
 

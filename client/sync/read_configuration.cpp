@@ -1,6 +1,7 @@
 #include "client/sync/read_configuration.h"
 
 #include "platform/file_system.h"
+#include "shared/identifier_case.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
@@ -32,14 +33,6 @@ std::int32_t MinutesToSeconds(int minutes) {
     return static_cast<std::int32_t>(seconds);
 }
 
-// Identifiers are ASCII; other bytes (parts of UTF-8 sequences) stay as they are.
-std::string ToUpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& settings) {
     const CXmlFile::Path general{kRootElement, kGeneralElement};
     settings.clientName = xml.GetValue(general, "ClientName");
@@ -52,7 +45,7 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     settings.serverListenPort = xml.GetInt(general, "ServerListenPort", kDefaultListenPort);
     settings.serverAddress = xml.GetValue(general, "ServerAddress");
     settings.activateRelayService = xml.GetBool(general, "ActivateRelayService", false);
-    settings.relayServiceIdentifier = ToUpperAscii(xml.GetValue(general, "RelayServiceIdentifier"));
+    settings.relayServiceIdentifier = UpperIdentifier(xml.GetValue(general, "RelayServiceIdentifier"));
     settings.showBalloonMessages = xml.GetBool(general, "ShowBallonMessages", false);
     settings.setClientFolderIcon = xml.GetBool(general, "SetClientFolderIcon", true);
     settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);

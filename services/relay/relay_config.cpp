@@ -1,5 +1,6 @@
 #include "services/relay/relay_config.h"
 
+#include "shared/identifier_case.h"
 #include "shared/xml_file.h"
 
 namespace quillet::relay {
@@ -23,7 +24,7 @@ std::optional<std::uint16_t> ParsePort(const std::string& text) {
 
 const StaticServer* RelayConfig::FindServer(const std::string& identifier) const {
     for (const auto& s : servers)
-        if (s.identifier == identifier) return &s;
+        if (SameIdentifier(s.identifier, identifier)) return &s;
     return nullptr;
 }
 

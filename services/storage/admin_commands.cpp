@@ -5,6 +5,7 @@
 #include "services/storage/project_paths.h"
 #include "services/storage/server_config.h"
 #include "shared/file_neu.h"
+#include "shared/identifier_case.h"
 #include "shared/md5.h"
 #include "shared/text_forms.h"
 
@@ -90,7 +91,7 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
     if (!globalKey || globalKey->size() < 8) return Fail("the global key (first input line) must have at least 8 characters");
     c.globalKey = *globalKey;
     c.discoveryKeyHex = RandomHex(16);
-    c.machineIdentifier = RandomHex(16);
+    c.machineIdentifier = UpperIdentifier(RandomHex(16));
     if (!project.empty()) {
         auto password = ReadSecret(in);
         if (!password || password->empty()) return Fail("the user's password (second input line) is missing");
