@@ -47,12 +47,13 @@ bool RebuildSlot(TransferSlot& slot, int index, ClientMessageSink& sink, protoco
 }
 
 void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index) {
-    if (t.direction == TransferDirection::Upload) {
-        (void)protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1);
-        return;
-    }
     const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
     if (!target) return;
+    if (t.direction == TransferDirection::Upload) {
+        const auto unchanged = [&] { return StillAsScanned(*target, true, static_cast<std::uint64_t>(t.time), t.size); };
+        (void)protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged);
+        return;
+    }
     auto stillAsScanned = [&] {
         return StillAsScanned(*target, t.hasLocal, static_cast<std::uint64_t>(t.localTime), t.localSize);
     };

@@ -64,9 +64,15 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
             std::int64_t time) {
+    const auto path = LocalFilePath(context.project.rootFolder, folder, name);
+    if (!path) return false;
+    const std::string source = *path;
+    const auto unchanged = [&source, time, size] {
+        return StillAsScanned(source, true, static_cast<std::uint64_t>(time), size);
+    };
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
-        return protocol::UploadFile(context.connection, folder, name, time, size, 0) !=
+        return protocol::UploadFile(context.connection, folder, name, time, size, 0, unchanged) !=
                protocol::UploadResult::Failed;
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
