@@ -12,5 +12,9 @@ namespace quillet::platform {
 // Runs arguments[0] like StartDetached and waits for it. Its exit code, or -1 when it could not
 // be started or did not exit normally.
 [[nodiscard]] int RunAndWait(const std::vector<std::string>& arguments);
+// Ends the process at once with code, without running destructors or exit handlers: for a
+// program whose own thread will not end, where waiting would hold the exit for ever and going on
+// would free what that thread still uses.
+[[noreturn]] void EndProcessNow(int code);
 
 }  // namespace quillet::platform

@@ -25,7 +25,8 @@ inline constexpr int kChangedDuringUpload = 1013;
 inline constexpr int kNoDisplay = 1014;
 inline constexpr int kLogsSavedAs = 1015;
 inline constexpr int kNetworkUnreachable = 1016;
+inline constexpr int kNoDisplayForWindow = 1017;
 
-inline constexpr int kAddedSlotEnd = 1017;
+inline constexpr int kAddedSlotEnd = 1018;
 
 }  // namespace quillet::added_slot

@@ -23,6 +23,7 @@ constexpr const char* kTexts[] = {
     /* 1014 */ "kein Bildschirm; QuilletClient --headless läuft ohne",
     /* 1015 */ "Server-Logs gespeichert als",
     /* 1016 */ "Netz nicht erreichbar",
+    /* 1017 */ "kein Bildschirm; dieses Programm braucht eine Desktop-Sitzung (DISPLAY oder WAYLAND_DISPLAY)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -23,6 +23,7 @@ constexpr const char* kTexts[] = {
     /* 1014 */ "no display; QuilletClient --headless runs without one",
     /* 1015 */ "server logs saved as",
     /* 1016 */ "network unreachable",
+    /* 1017 */ "no display; this program needs a desktop session (DISPLAY or WAYLAND_DISPLAY)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -173,9 +173,17 @@ void CMainDialog::ShutdownClient() {
     const ui::MessageAnswer answer = setup_.prompter.ShowMessage(
         {Title(), setup_.messages[slot::kShutdownQuestion], ui::MessageButtons::YesNo, ui::MessageIcon::Question});
     if (answer != ui::MessageAnswer::Yes) return;
+    ShutdownWithoutQuestion();
+}
+
+void CMainDialog::ShutdownWithoutQuestion() {
+    if (ended_) return;
     timer_.stop();
     balloon_.CloseBalloon();
     core_.ShutdownClient();
+    // The threads have stopped; what they posted on the way out (a changed password to store,
+    // above all) is handled before the window goes.
+    QCoreApplication::sendPostedEvents(this, 0);
     logging_.reset();
     End();
 }

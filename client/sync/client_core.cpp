@@ -72,6 +72,7 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     char version[16];
     std::snprintf(version, sizeof version, "%02.2f", kVersion);
     LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + version, true);
+    if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, true);
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();

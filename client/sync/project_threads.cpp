@@ -6,10 +6,14 @@
 #include "client/sync/sync_running_gate.h"
 #include "client/sync/sync_session.h"
 #include "client/sync/temperature_stages.h"
+#include "platform/process.h"
 #include "platform/thread_priority.h"
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "shared/message_table.h"
+
+#include <cstdio>
+#include <utility>
 
 namespace quillet::sync {
 namespace {
@@ -36,8 +40,18 @@ ProjectThreads::~ProjectThreads() {
     wake_.Set();
     syncStop_.Set();
     watcherStop_.Set();
-    if (syncThread_.joinable()) syncThread_.join();
-    if (watcherThread_.joinable()) watcherThread_.join();
+    // Each thread gets the stop limit once more. One that is still running then is stuck (in a
+    // system call that never returns): it uses this object, so it can neither be joined nor left
+    // behind, and the process ends rather than hang.
+    const int limit = env_.coreTiming.threadStopWaitMs;
+    for (auto [thread, done] : {std::pair{&syncThread_, &syncDone_}, std::pair{&watcherThread_, &watcherDone_}}) {
+        if (!thread->joinable()) continue;
+        if (!done->WaitFor(limit)) {
+            std::fprintf(stderr, "a project thread did not end within %d ms; ending the process\n", limit);
+            platform::EndProcessNow(3);
+        }
+        thread->join();
+    }
 }
 
 void ProjectThreads::Log(LogLevel level, std::string text) {

@@ -1,6 +1,7 @@
 #include "client/sync/read_configuration.h"
 
 #include "platform/file_system.h"
+#include "shared/added_slots.h"
 #include "shared/identifier_case.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -121,6 +122,13 @@ ClientConfiguration ReadConfiguration(const std::string& baseFolder, const SiteS
     configuration.loaded = true;
 
     ReadGeneral(xml, site, configuration.settings);
+    const std::int32_t port = configuration.settings.serverListenPort;
+    if (port < 1 || port > 65535) {
+        // A wrapped port would send every session to some other service.
+        configuration.refusal = "ServerListenPort " + std::to_string(port) + " " + messages[added_slot::kListenPortOutOfRange];
+        report.ShowBalloon(configuration.refusal, kBalloonSeconds, BalloonIcon::Error);
+        return configuration;
+    }
     resolver.ResolveServerAddress(configuration.settings);
 
     // The numbering has no gaps: the first project that is incomplete or missing ends the list.

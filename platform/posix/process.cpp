@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,5 +40,7 @@ int RunAndWait(const std::vector<std::string>& arguments) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void EndProcessNow(int code) { ::_exit(code); }
 
 }  // namespace quillet::platform
