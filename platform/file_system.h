@@ -23,6 +23,8 @@ struct FileStatus {
 [[nodiscard]] std::optional<FileStatus> StatusOf(const std::string& path);
 [[nodiscard]] bool Exists(const std::string& path);
 [[nodiscard]] bool IsFolder(const std::string& path);
+// path itself when absolute, else the current folder joined with it (nothing is resolved).
+[[nodiscard]] std::string AbsolutePath(const std::string& path);
 // true when the system refuses to list the folder for lack of permission.
 [[nodiscard]] bool IsAccessDenied(const std::string& folder);
 // Creates one folder; true when it was created or already is a folder.

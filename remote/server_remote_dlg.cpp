@@ -1,10 +1,12 @@
 #include "remote/server_remote_dlg.h"
 
+#include "platform/file_system.h"
 #include "remote/change_password_dialog.h"
 #include "remote/connection_fields.h"
 #include "remote/pre_configuration.h"
 #include "remote/remote_templates.h"
 #include "remote/trimmed_text.h"
+#include "shared/added_slots.h"
 #include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "ui/dialog_title.h"
@@ -168,7 +170,12 @@ void CQuilletServerRemoteDlg::OnDownloadLogs() {
         [this, c = *connecting] {
             return connection_.ActionFetchLogs(c.target, c.password, workFolder_);
         },
-        [this](const protocol::RemoteActionResult& result) { SetStatus(result.text); });
+        [this](const protocol::RemoteActionResult& result) {
+            // Where it went, in full: the program may have been started from anywhere.
+            SetStatus(result.ok ? Messages()[added_slot::kLogsSavedAs] + " '" +
+                                      platform::AbsolutePath(WorkPath("serverlogs.zip")) + "'"
+                                : result.text);
+        });
 }
 
 std::optional<CQuilletServerRemoteDlg::Connecting> CQuilletServerRemoteDlg::ReadConnectionFields() {

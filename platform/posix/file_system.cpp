@@ -74,6 +74,13 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char buffer[4096];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return path;
+    return std::string(buffer) + "/" + path;
+}
+
 bool IsAccessDenied(const std::string& folder) {
     return !folder.empty() && ::access(folder.c_str(), R_OK | X_OK) != 0 && errno == EACCES;
 }

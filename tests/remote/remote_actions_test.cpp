@@ -124,7 +124,7 @@ TEST_F(RemoteActionsTest, PasswordChangeRewritesThePreConfigurationFile) {
 
     // The server takes the new password from now on.
     Press(*dialog, kDownloadButton);
-    EXPECT_EQ(Status(*dialog), "server logs downloaded as 'serverlogs.zip'");
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + std::string(work / "serverlogs.zip") + "'");
 }
 
 TEST_F(RemoteActionsTest, PasswordChangeAddsAMissingPasswordElement) {
@@ -248,12 +248,12 @@ TEST_F(RemoteActionsTest, SecondLogDownloadReplacesTheFirst) {
     const std::string zipPath = work / "serverlogs.zip";
     work.Write("serverlogs.zip", "an older download");
     Press(*dialog, kDownloadButton);
-    EXPECT_EQ(Status(*dialog), "server logs downloaded as 'serverlogs.zip'");
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + std::string(work / "serverlogs.zip") + "'");
     const std::string first = ReadFile(zipPath);
     EXPECT_EQ(first.substr(0, 2), "PK");
 
     Press(*dialog, kDownloadButton);
-    EXPECT_EQ(Status(*dialog), "server logs downloaded as 'serverlogs.zip'");
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + std::string(work / "serverlogs.zip") + "'");
     const std::string second = ReadFile(zipPath);
     EXPECT_EQ(second.substr(0, 2), "PK");
     // The server logged the first download, so the second archive holds more.
