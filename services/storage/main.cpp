@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/signals.h"
+#include "platform/terminal.h"
 #include "services/storage/admin_commands.h"
 #include "services/storage/server_config.h"
 #include "services/storage/server_log.h"
@@ -71,7 +72,9 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? 1 : 0;
     }
-    const AdminResult r = RunAdminCommand(args, std::cin, site.settings);
+    // A person at a terminal is asked for each secret; piped input is read line by line.
+    const AdminResult r = RunAdminCommand(args, std::cin, site.settings,
+                                          platform::StandardInputIsTerminal() ? &std::cerr : nullptr);
     std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", r.message.c_str());
     return r.exitCode;
 }
