@@ -3,8 +3,8 @@
 // file of one list up in the other (what the sync plan does when every folder hash differs).
 // Each reports the peak resident memory of the process while it ran ("peak_MiB").
 
-#include "client/sync/scan_document.h"
-#include "client/sync/scan_list.h"
+#include "scan/scan_document.h"
+#include "scan/scan_list.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/random.h"

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> sealed(plain.size());
         std::size_t n = 0;
         cipher.EncryptBuffer(plain.data(), plain.size(), sealed.data(), n);
-        frame = {0xAA, 0x55, protocol::kMachineIdentifierCode, static_cast<std::uint8_t>(n)};
+        frame = {0xAA, 0x55, protocol::command::kMachineIdentifierToRelay, static_cast<std::uint8_t>(n)};
         frame.insert(frame.end(), sealed.begin(), sealed.begin() + static_cast<std::ptrdiff_t>(n));
         frame.push_back(protocol::FrameChecksum(frame));
     }

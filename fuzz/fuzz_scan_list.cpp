@@ -2,8 +2,8 @@
 // every folder and file it reports is found again by name (the first of equal names), every name
 // it kept is one a local path may be built from, and every file lies inside the list.
 
-#include "client/sync/safe_name.h"
-#include "client/sync/scan_list.h"
+#include "scan/safe_name.h"
+#include "scan/scan_list.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/socket_class.h"
 #include "protocol/text_format.h"
+#include "protocol/wire_codes.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
@@ -39,7 +40,7 @@ void Warn(BlockChannel& ch, int slotNumber, const char* pattern, const std::stri
 // of N data bytes.
 std::size_t FrameLength(const std::uint8_t* header) {
     const std::size_t n = header[3];
-    if (header[2] == 0x31) return n != 0 ? kDownloadBlockSize : 5;
+    if (header[2] == command::kReceiveFile) return n != 0 ? kDownloadBlockSize : 5;
     return n + 5;
 }
 
@@ -58,7 +59,7 @@ void ThrowAwayLateRest(BlockChannel& ch, Leftover left) {
     std::uint8_t* rx = ch.receive.data();
     std::size_t got = left.got;
     if (got > 0 && got < 4) got += ch.socket.ReceiveTimed(rx + got, 4 - got, ch.headerTimeoutMs);
-    if (got >= 4 && rx[0] == 0xCC && rx[1] == 0x33) {
+    if (got >= 4 && rx[0] == kReplyMagic0 && rx[1] == kReplyMagic1) {
         const std::size_t total = FrameLength(rx);
         if (got < total) got += ch.socket.ReceiveTimed(rx + got, total - got, ch.headerTimeoutMs);
         if (got >= total && ReplyCheck(std::span<const std::uint8_t>(rx, total), total)) return;
@@ -99,11 +100,11 @@ Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8
             return Attempt::Failed;
         }
         left.whole = true;
-        if (code == 0x30) {
+        if (code == command::kFileReadyForTx) {
             if (ch.shutdown.IsSet()) return Attempt::Abort;
             continue;  // still preparing: the next header comes without a new request
         }
-        if (code != 0x31) {
+        if (code != command::kReceiveFile) {
             Warn(ch, slot::kAnswerWrongCommand, "%s '%s' (%s)!", HexByte(code));
             return Attempt::Failed;
         }
@@ -171,7 +172,7 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
         if (!exchanger.Exchange(frameLength, attempt == 3, received)) continue;
         answered = true;
         auto pair = ReplyPair(std::span<const std::uint8_t>(ch.receive.data(), received));
-        if (pair && (*pair)[0] == 0x55 && (*pair)[1] == 0x33) {
+        if (pair && *pair == status::Bytes(status::kOk)) {
             exchanger.Stored();
             if (n == 0) {
                 CloseAndDelete(file, zipPath);
@@ -179,7 +180,7 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
             }
             return SendBlockResult::Block;
         }
-        if (pair && (*pair)[0] == 0x00 && (*pair)[1] == 0x00) continue;  // the same bytes again
+        if (pair && *pair == status::Bytes(status::kSendAgain)) continue;  // the same bytes again
         exchanger.Refused();
         if (n == 0) CloseAndDelete(file, zipPath);
         return SendBlockResult::Failed;

@@ -16,6 +16,7 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/wire_codes.h"
 #include "shared/zip_util.h"
 
 #include <chrono>
@@ -46,19 +47,19 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
                         bool viaExchange) {
     if (!c.connected.load() || !c.socket) return false;
     platform::FillRandom(c.fileKey.data(), c.fileKey.size());
-    auto body = PrepareReceiveBody(folder, name, viaExchange ? 0xAA : 0xCC, c.fileKey);
-    if (!body || !WriteSealedLongFrame(c, 0x22, LongFrameByte3::LowByteOfLength, *body,
+    auto body = PrepareReceiveBody(folder, name, viaExchange ? route::kWebExchange : route::kThisConnection, c.fileKey);
+    if (!body || !WriteSealedLongFrame(c, command::kPrepareReceiveFile, LongFrameByte3::LowByteOfLength, *body,
                                        TrailingZero::Unmasked, Filler::AsBefore)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "PrepareReceiveFile", 0x22, kLongFrameSize, 7, received,
+    if (!ExchangeCommand(c, *c.socket, "PrepareReceiveFile", command::kPrepareReceiveFile, kLongFrameSize, 7, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
-    if (ReplyCode(c, received) == 0x5533) {
+    if (ReplyCode(c, received) == status::kOk) {
         c.once.filePreparation = false;
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s\\%s'", {Msg(c, slot::kPreparingFile), folder, name}));
@@ -73,7 +74,7 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
 bool FileReadyForTX(ServerConnection& c, bool report) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kFileReadyForTx, "FileReadyForTX", 0x30, 0, received,
+    if (!ExchangeFrame(c, frames::kFileReadyForTx, "FileReadyForTX", command::kFileReadyForTx, 0, received,
                        ReplyLength::FromHeader, report))
         return false;
     auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),

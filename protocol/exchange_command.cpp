@@ -7,6 +7,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,9 +31,9 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, std::string_vie
     if (!socket.SendAll(c.transmit.data(), sendCount))
         return {false, FormatText("%s '%s'", {Msg(c, slot::kUnableToSendCommand), quoted})};
     const std::string noAnswer = FormatText("%s '%s'", {Msg(c, slot::kNoAnswerForCommand), quoted});
-    // 0x30 is polled: its missing answer is never worth a message.
+    // "FileReadyForTX" is polled: its missing answer is never worth a message.
     auto silentIfPolled = [&]() -> std::optional<std::string> {
-        if (code == 0x30) return std::nullopt;
+        if (code == command::kFileReadyForTx) return std::nullopt;
         return noAnswer;
     };
     if (length == ReplyLength::Fixed) {

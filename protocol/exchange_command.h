@@ -35,7 +35,7 @@ namespace quillet::protocol {
 [[nodiscard]] bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame,
                                  std::string_view name, std::uint8_t code, std::size_t replyCount,
                                  std::size_t& received, ReplyLength length, bool report);
-// The two data bytes of a 7-byte reply in the receive buffer, as one number (0x5533 ...); -1 when
+// The two data bytes of a 7-byte reply in the receive buffer, as one number (0x5533 ...: protocol::status); -1 when
 // the reply does not have exactly two data bytes.
 [[nodiscard]] int ReplyCode(const ServerConnection& connection, std::size_t received);
 

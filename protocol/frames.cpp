@@ -1,5 +1,7 @@
 #include "protocol/frames.h"
 
+#include "protocol/wire_codes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -57,7 +59,7 @@ void WriteUploadBlockHeader(const UploadBlockHeader& header, std::span<std::uint
     if (block.size() < kUploadChunkOffset) return;
     block[0] = kRequestMagic0;
     block[1] = kRequestMagic1;
-    block[2] = 0x33;
+    block[2] = command::kTxFileClientToServer;
     block[3] = 0x05;
     PutBig16(block.data() + 4, header.cipherLength);
     PutBig16(block.data() + 6, header.plainLength);
@@ -68,7 +70,7 @@ void WriteUploadBlockHeader(const UploadBlockHeader& header, std::span<std::uint
 
 std::optional<UploadBlockHeader> ParseUploadBlockHeader(std::span<const std::uint8_t> block) {
     if (block.size() < kUploadBlockSize) return std::nullopt;
-    if (block[0] != kRequestMagic0 || block[1] != kRequestMagic1 || block[2] != 0x33 ||
+    if (block[0] != kRequestMagic0 || block[1] != kRequestMagic1 || block[2] != command::kTxFileClientToServer ||
         block[3] != 0x05 || block[8] != 0xCC || block[9] != FrameChecksum(block.first(9)))
         return std::nullopt;
     UploadBlockHeader h;
@@ -84,7 +86,7 @@ void WriteDownloadBlockHeader(const DownloadBlockHeader& header, std::span<std::
     if (block.size() < kDownloadChunkOffset) return;
     block[0] = kReplyMagic0;
     block[1] = kReplyMagic1;
-    block[2] = 0x31;
+    block[2] = command::kReceiveFile;
     block[3] = 0x02;
     PutBig16(block.data() + 4, header.plainLength);
     block[6] = FrameChecksum(block.first(6));
@@ -93,7 +95,7 @@ void WriteDownloadBlockHeader(const DownloadBlockHeader& header, std::span<std::
 
 std::optional<DownloadBlockHeader> ParseDownloadBlockHeader(std::span<const std::uint8_t> block) {
     if (block.size() < kDownloadBlockSize) return std::nullopt;
-    if (block[0] != kReplyMagic0 || block[1] != kReplyMagic1 || block[2] != 0x31 ||
+    if (block[0] != kReplyMagic0 || block[1] != kReplyMagic1 || block[2] != command::kReceiveFile ||
         block[3] != 0x02 || block[6] != FrameChecksum(block.first(6)))
         return std::nullopt;
     DownloadBlockHeader h;

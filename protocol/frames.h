@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "protocol/wire_codes.h"
+
 namespace quillet::protocol {
 
 inline constexpr std::size_t kFrameBufferSize = 64100;   // transmit and receive buffers
@@ -59,24 +61,35 @@ template <std::size_t N>
     return f;
 }
 
+// A reply frame known at compile time: 0xCC 0x33 code N data checksum.
+template <std::size_t N>
+[[nodiscard]] constexpr std::array<std::uint8_t, N + 5> FixedReply(
+    std::uint8_t code, const std::array<std::uint8_t, N>& data) {
+    std::array<std::uint8_t, N + 5> f = FixedFrame<N>(code, data);
+    f[0] = kReplyMagic0;
+    f[1] = kReplyMagic1;
+    f[4 + N] = FrameChecksum(std::span<const std::uint8_t>(f.data(), N + 4));
+    return f;
+}
+
 namespace frames {
-inline constexpr auto kPing = FixedFrame<2>(0x01, {0xCC, 0x33});
-inline constexpr auto kServerAvailable = FixedFrame<2>(0x02, {0xCC, 0x33});
-inline constexpr auto kKeepAlive = FixedFrame<0>(0x04, {});
-inline constexpr auto kGetDiscSpace = FixedFrame<0>(0x05, {});
-inline constexpr auto kLogout = FixedFrame<2>(0x12, {0xCC, 0x33});
-inline constexpr auto kRescanServer = FixedFrame<2>(0x15, {0xCC, 0xAA});
-inline constexpr auto kRescanServerDone = FixedFrame<2>(0x16, {0xCC, 0xAA});
-inline constexpr auto kGetTemperature = FixedFrame<0>(0x17, {});
-inline constexpr auto kPrepareXmlFile = FixedFrame<0>(0x20, {});
-inline constexpr auto kPrepareServerLogs = FixedFrame<0>(0x24, {});
-inline constexpr auto kFileReadyForTx = FixedFrame<0>(0x30, {});
-inline constexpr auto kDownloadFileDone = FixedFrame<2>(0x36, {0xCC, 0xAA});
-inline constexpr auto kGetExternalIp = FixedFrame<0>(0x64, {});
-inline constexpr auto kReceiveNext = FixedFrame<1>(0x31, {0xAA});
-inline constexpr auto kReceiveAgain = FixedFrame<1>(0x31, {0xCC});
+inline constexpr auto kPing = FixedFrame<2>(command::kPing, {0xCC, 0x33});
+inline constexpr auto kServerAvailable = FixedFrame<2>(command::kServerAvailable, {0xCC, 0x33});
+inline constexpr auto kKeepAlive = FixedFrame<0>(command::kKeepAlive, {});
+inline constexpr auto kGetDiscSpace = FixedFrame<0>(command::kGetDiscSpace, {});
+inline constexpr auto kLogout = FixedFrame<2>(command::kLogout, {0xCC, 0x33});
+inline constexpr auto kRescanServer = FixedFrame<2>(command::kRescanServer, {0xCC, 0xAA});
+inline constexpr auto kRescanServerDone = FixedFrame<2>(command::kRescanServerDone, {0xCC, 0xAA});
+inline constexpr auto kGetTemperature = FixedFrame<0>(command::kGetTemperature, {});
+inline constexpr auto kPrepareXmlFile = FixedFrame<0>(command::kPrepareXmlFile, {});
+inline constexpr auto kPrepareServerLogs = FixedFrame<0>(command::kPrepareServerLogs, {});
+inline constexpr auto kFileReadyForTx = FixedFrame<0>(command::kFileReadyForTx, {});
+inline constexpr auto kDownloadFileDone = FixedFrame<2>(command::kDownloadFileDone, {0xCC, 0xAA});
+inline constexpr auto kGetExternalIp = FixedFrame<0>(command::kGetExternalIp, {});
+inline constexpr auto kReceiveNext = FixedFrame<1>(command::kReceiveFile, {receive::kNextBlock});
+inline constexpr auto kReceiveAgain = FixedFrame<1>(command::kReceiveFile, {receive::kSameBlockAgain});
 // The end of an upload: a short frame of code 0x33 without data.
-inline constexpr auto kUploadEnd = FixedFrame<0>(0x33, {});
+inline constexpr auto kUploadEnd = FixedFrame<0>(command::kTxFileClientToServer, {});
 }  // namespace frames
 
 // What byte 3 of a long frame holds.
@@ -115,8 +128,7 @@ void WriteDownloadBlockHeader(const DownloadBlockHeader& header, std::span<std::
     std::span<const std::uint8_t> block);
 
 // The end-of-download reply 0xCC 0x33 0x31 0x00 checksum.
-inline constexpr std::array<std::uint8_t, 5> kDownloadEnd = {0xCC, 0x33, 0x31, 0x00,
-                                                             0xCC ^ 0x33 ^ 0x31};
+inline constexpr auto kDownloadEnd = FixedReply<0>(command::kReceiveFile, {});
 
 // Two data bytes of a 7-byte reply (N must be 2); nullopt otherwise.
 [[nodiscard]] std::optional<std::array<std::uint8_t, 2>> ReplyPair(

@@ -5,6 +5,7 @@
 #include "protocol/sealing.h"
 #include "protocol/server_connection.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 #include "shared/rijndael.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
@@ -46,14 +47,14 @@ bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std:
     CRijndael relayCipher;
     relayCipher.SetKeyText(RelayKeyText(c.context.site));
     const std::vector<std::uint8_t> frame =
-        MachineIdentifierFrame(kMachineIdentifierCode, identifier, relayCipher);
+        MachineIdentifierFrame(command::kMachineIdentifierToRelay, identifier, relayCipher);
     if (frame.empty() || frame.size() > c.transmit.size()) return false;
     std::memcpy(c.transmit.data(), frame.data(), frame.size());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, socket, "SendMachineIdentifier", kMachineIdentifierCode, frame.size(), 7,
+    if (!ExchangeCommand(c, socket, "SendMachineIdentifier", command::kMachineIdentifierToRelay, frame.size(), 7,
                          received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, report))
         return false;
-    return ReplyCode(c, received) == 0xCC33;
+    return ReplyCode(c, received) == status::kAcknowledged;
 }
 
 }  // namespace quillet::protocol

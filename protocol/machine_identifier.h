@@ -1,7 +1,9 @@
 #pragma once
 // The machine-identifier frame that introduces a client to the relay (code 0x62), and the relay
 // key it is sealed under. The storage server registers with the relay by the same frame under
-// another code (kRelayRegisterCode), so both sides share one builder.
+// another code (command::kRelayRegister), so both sides share one builder.
+
+#include "protocol/wire_codes.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,12 +19,6 @@ namespace quillet::protocol {
 
 class CSocketClass;
 class ServerConnection;
-
-inline constexpr std::uint8_t kMachineIdentifierCode = 0x62;
-// A storage server offering one connection to the relay for the clients of its identifier.
-inline constexpr std::uint8_t kRelayRegisterCode = 0x63;
-// The relay's note on a registered connection: a client has been paired with it.
-inline constexpr std::uint8_t kRelayPairedCode = 0x64;
 
 // BuildKeyText of the relay key text (prefix, middle part, suffix of the site settings).
 [[nodiscard]] std::string RelayKeyText(const SiteSettings& site);

@@ -11,6 +11,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 
 namespace quillet::protocol {
 namespace {
@@ -39,7 +40,7 @@ bool PingOnce(ServerConnection& c) {
     if (n < 7) return warn(slot::kNetworkNoAnswer);
     if (!ReplyCheck(reply, n)) return warn(slot::kNetworkCorruptAnswer);
     auto pair = ReplyPair(reply);
-    if (!pair || (*pair)[0] != 0xCC || (*pair)[1] != 0x33)
+    if (!pair || *pair != status::Bytes(status::kAcknowledged))
         return warn(slot::kNetworkPayloadError, "%s: %s");
     LogLine(c, LogLevel::Information,
             FormatText("%s %s", {Msg(c, slot::kPing), Msg(c, slot::kSuccess)}));

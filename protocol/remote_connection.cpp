@@ -12,6 +12,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 #include "shared/zip_util.h"
@@ -27,7 +28,7 @@ class RemoteBlockExchanger : public BlockExchanger {
 public:
     RemoteBlockExchanger(RemoteConnection& r, std::string& message) : r_(r), message_(message) {}
     bool Exchange(std::size_t sendCount, bool, std::size_t& received) override {
-        return r_.RemoteExchange("TXFileClient2Server", 0x33, sendCount, 7, received, message_,
+        return r_.RemoteExchange("TXFileClient2Server", command::kTxFileClientToServer, sendCount, 7, received, message_,
                                  ReplyLength::Fixed);
     }
 
@@ -111,7 +112,7 @@ bool RemoteConnection::Ping(std::string& message) {
         return false;
     }
     auto pair = ReplyPair(reply);
-    if (!pair || (*pair)[0] != 0xCC || (*pair)[1] != 0x33) {
+    if (!pair || *pair != status::Bytes(status::kAcknowledged)) {
         message = Msg(slot::kNetworkPayloadError);
         return false;
     }
@@ -123,7 +124,7 @@ bool RemoteConnection::GetSessionKey(std::string& message) {
     const SessionKeyRequest request =
         WriteSessionKeyRequest(cipher_, context_.site.sessionKeyPrefix, globalKey_, transmit_);
     std::size_t received = 0;
-    if (!RemoteExchange("GetSessionKey", 0x10, request.frameLength, 21, received, message,
+    if (!RemoteExchange("GetSessionKey", command::kGetSessionKey, request.frameLength, 21, received, message,
                         ReplyLength::Fixed))
         return false;
     auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(receive_.data(), received));
@@ -159,10 +160,10 @@ bool RemoteConnection::LoginServerRemote(const std::string& password, std::strin
     bool ok = false;
     if (connected_) {
         auto body = CountedTextBody({}, {password});
-        const std::size_t n = body ? WriteSealed(0x13, *body) : 0;
+        const std::size_t n = body ? WriteSealed(command::kLoginServerRemote, *body) : 0;
         if (body) std::fill(body->begin(), body->end(), 0);
         std::string ignored;
-        ok = StatusExchange("LoginServerRemote", 0x13, n, 0x5533, ignored);
+        ok = StatusExchange("LoginServerRemote", command::kLoginServerRemote, n, status::kOk, ignored);
     }
     if (!ok) message = Msg(slot::kNetworkUnableToLogin);
     return ok;
@@ -172,7 +173,7 @@ bool RemoteConnection::Logout(std::string& message) {
     bool ok = false;
     if (connected_) {
         std::copy(frames::kLogout.begin(), frames::kLogout.end(), transmit_.begin());
-        ok = StatusExchange("Logout", 0x12, frames::kLogout.size(), 0xCC33, message);
+        ok = StatusExchange("Logout", command::kLogout, frames::kLogout.size(), status::kAcknowledged, message);
     }
     platform::FillRandom(sessionKey_.data(), sessionKey_.size());
     return ok;
@@ -183,18 +184,18 @@ bool RemoteConnection::ChangeServerRemotePassword(const std::string& oldPassword
                                                   std::string& message) {
     if (!connected_) return false;
     auto body = CountedTextBody({oldPassword, newPassword}, {oldPassword, newPassword});
-    const std::size_t n = body ? WriteSealed(0x40, *body) : 0;
+    const std::size_t n = body ? WriteSealed(command::kChangeServerRemotePassword, *body) : 0;
     if (body) std::fill(body->begin(), body->end(), 0);
     if (n == 0) {
         message = Msg(slot::kFailedToChangePassword);
         return false;
     }
     std::size_t received = 0;
-    if (!RemoteExchange("ChangeServerRemotePassword", 0x40, n, 7, received, message,
+    if (!RemoteExchange("ChangeServerRemotePassword", command::kChangeServerRemotePassword, n, 7, received, message,
                         ReplyLength::Fixed))
         return false;
     auto pair = ReplyPair(std::span<const std::uint8_t>(receive_.data(), received));
-    if (pair && (*pair)[0] == 0x55 && (*pair)[1] == 0x33) return true;
+    if (pair && *pair == status::Bytes(status::kOk)) return true;
     message = Msg(slot::kFailedToChangePassword);
     return false;
 }
@@ -202,7 +203,7 @@ bool RemoteConnection::ChangeServerRemotePassword(const std::string& oldPassword
 bool RemoteConnection::PrepareServerLogs(std::string& message) {
     if (!connected_) return false;
     std::copy(frames::kPrepareServerLogs.begin(), frames::kPrepareServerLogs.end(), transmit_.begin());
-    return StatusExchange("PrepareServerLogs", 0x24, frames::kPrepareServerLogs.size(), 0x5533,
+    return StatusExchange("PrepareServerLogs", command::kPrepareServerLogs, frames::kPrepareServerLogs.size(), status::kOk,
                           message);
 }
 
@@ -259,12 +260,12 @@ RemoteActionResult RemoteConnection::ActionSendConfigFile(const RemoteTarget& ta
             (void)CFileNeu::DeleteFileAt(zipPath);
             CZipUtil zip;
             auto body = CountedTextBody({}, {name});
-            const std::size_t n = body ? WriteSealed(0x23, *body) : 0;
+            const std::size_t n = body ? WriteSealed(command::kPrepareXmlConfigFile, *body) : 0;
             const std::string prepareFailed =
                 FormatText("%s %s", {Msg(slot::kNetworkPreparationFailed), name});
             if (!zip.SetArchive(zipPath) || !zip.AddFile("transfer.dat", path)) {
                 r.text = prepareFailed;
-            } else if (!StatusExchange("PrepareXMLConfigFile", 0x23, n, 0x5533, r.text)) {
+            } else if (!StatusExchange("PrepareXMLConfigFile", command::kPrepareXmlConfigFile, n, status::kOk, r.text)) {
                 r.text = prepareFailed;
             } else {
                 BlockChannel channel{*socket_,   cipher_,  md5_,       sessionKey_,
@@ -314,7 +315,7 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
                           transmit_.begin());
                 std::size_t received = 0;
                 std::string ignored;
-                ready = RemoteExchange("FileReadyForTX", 0x30, frames::kFileReadyForTx.size(), 0,
+                ready = RemoteExchange("FileReadyForTX", command::kFileReadyForTx, frames::kFileReadyForTx.size(), 0,
                                        received, ignored, ReplyLength::FromHeader) &&
                         ParseFileReady(std::span<const std::uint8_t>(receive_.data(), received),
                                        ReadyMarker::ClientOrRemote);

@@ -1,5 +1,7 @@
 #include "protocol/reply_parsers.h"
 
+#include "protocol/wire_codes.h"
+
 #include <algorithm>
 
 namespace quillet::protocol {
@@ -22,7 +24,7 @@ std::string Latin1ToUtf8(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::optional<LoginAnswer> ParseLoginReply(std::span<const std::uint8_t> reply) {
-    if (reply.size() < 40 || reply[3] != 35 || reply[4] != 0x55) return std::nullopt;
+    if (reply.size() < 40 || reply[3] != 35 || reply[4] != login::kAnswerMarker) return std::nullopt;
     LoginAnswer a;
     a.status = reply[5];
     a.serverHash = Latin1ToUtf8(reply.subspan(6, 32));
@@ -44,7 +46,8 @@ std::optional<FileReadyInfo> ParseFileReady(std::span<const std::uint8_t> reply,
     const int n = static_cast<std::int8_t>(reply[3]);
     if (n < 34 || reply.size() < 4u + static_cast<std::size_t>(n)) return std::nullopt;
     const auto data = reply.subspan(4, static_cast<std::size_t>(n));
-    const bool ready = data[0] == 0xAA || (marker == ReadyMarker::ClientOrRemote && data[0] == 0x33);
+    const bool ready = data[0] == ready::kFileOffered ||
+                       (marker == ReadyMarker::ClientOrRemote && data[0] == ready::kRemoteFileOffered);
     if (!ready) return std::nullopt;
     const std::size_t k = data[33];
     if (34 + k > data.size()) return std::nullopt;

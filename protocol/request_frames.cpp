@@ -1,13 +1,14 @@
 #include "protocol/request_frames.h"
 
 #include "protocol/frames.h"
+#include "protocol/wire_codes.h"
 
 namespace quillet::protocol {
 
 std::size_t RequestFrameLength(std::span<const std::uint8_t, 4> header) {
     if (header[0] != kRequestMagic0 || header[1] != kRequestMagic1) return 0;
     if (IsLongFrameCode(header[2])) return kLongFrameSize;
-    if (header[2] == 0x33 && header[3] == 0x05) return kUploadBlockSize;
+    if (header[2] == command::kTxFileClientToServer && header[3] == 0x05) return kUploadBlockSize;
     return static_cast<std::size_t>(header[3]) + 5;
 }
 
@@ -43,7 +44,7 @@ RequestParse ParseRequestFrame(std::span<const std::uint8_t> bytes) {
         f.payload = bytes.subspan(kLongPayloadOffset, p);
         return result;
     }
-    if (length == kUploadBlockSize && f.code == 0x33) {
+    if (length == kUploadBlockSize && f.code == command::kTxFileClientToServer) {
         f.kind = RequestKind::UploadBlock;
         if (FrameChecksum(bytes.first(9)) != bytes[9]) {
             result.error = RequestError::BadChecksum;

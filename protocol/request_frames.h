@@ -2,6 +2,8 @@
 // The server's view of request frames: how long a frame is from its first four bytes, and what a
 // whole frame holds. Pure functions over byte spans; every length is checked before it is used.
 
+#include "protocol/wire_codes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,7 +12,8 @@ namespace quillet::protocol {
 
 // Codes whose requests are 512-byte long frames.
 [[nodiscard]] constexpr bool IsLongFrameCode(std::uint8_t code) {
-    return code == 0x22 || code == 0x32 || code == 0x34 || code == 0x35;
+    return code == command::kPrepareReceiveFile || code == command::kPrepareTransmitFile ||
+           code == command::kDeleteServerFile || code == command::kAnnounceTransmitFile;
 }
 
 // Total bytes of the frame that begins with these four bytes: 512 for the long-frame codes, 64042

@@ -7,6 +7,7 @@
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 
 #include <algorithm>
 
@@ -18,23 +19,23 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
         FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.projectName, folder,
                                             name, Msg(c, slot::kFailed)});
     auto body = DeleteFileBody(folder, name);
-    if (!body || !WriteSealedLongFrame(c, 0x34, LongFrameByte3::LowByteOfLength, *body,
+    if (!body || !WriteSealedLongFrame(c, command::kDeleteServerFile, LongFrameByte3::LowByteOfLength, *body,
                                        TrailingZero::Unmasked, Filler::AsBefore)) {
         LogLine(c, LogLevel::Warning, failure);
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "DeleteServerFile", 0x34, kLongFrameSize, 7, received,
+    if (!ExchangeCommand(c, *c.socket, "DeleteServerFile", command::kDeleteServerFile, kLongFrameSize, 7, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
         return false;
     switch (ReplyCode(c, received)) {
-        case 0x5533:
+        case status::kOk:
             c.once.serverFileDeletion = false;
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s': %s\\%s",
                                {Msg(c, slot::kServerFileDeleted), c.projectName, folder, name}));
             return true;
-        case 0xAAAA:
+        case status::kNoWriteAccess:
             LogLine(c, LogLevel::Warning,
                     FormatText("%s: '%s\\%s' - %s",
                                {Msg(c, slot::kDeletingServerFile), folder, name, Msg(c, slot::kNoWriteAccess)}));
@@ -55,7 +56,7 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
                                          projectName, Msg(c, slot::kUserName), userName});
     const std::string failure = FormatText("%s %s!", {what, Msg(c, slot::kFailed)});
     auto body = ChangePasswordBody(oldPassword, newPassword, userName, projectName);
-    const std::size_t frameLength = body ? WriteSealedShortFrame(c, 0x41, *body) : 0;
+    const std::size_t frameLength = body ? WriteSealedShortFrame(c, command::kChangeUserPassword, *body) : 0;
     if (body) std::fill(body->begin(), body->end(), 0);
     if (frameLength == 0) {
         // Texts too long for their single-byte lengths: refused before anything is sent.
@@ -64,9 +65,9 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
     }
     std::size_t received = 0;
     const bool answered =
-        ExchangeCommand(c, *c.socket, "ChangeUserPassword", 0x41, frameLength, 7, received,
+        ExchangeCommand(c, *c.socket, "ChangeUserPassword", command::kChangeUserPassword, frameLength, 7, received,
                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true);
-    if (answered && ReplyCode(c, received) == 0x5533) {
+    if (answered && ReplyCode(c, received) == status::kOk) {
         c.once.passwordChange = false;
         LogLine(c, LogLevel::Warning, what);
         if (c.mainWindow != nullptr) {

@@ -6,15 +6,16 @@
 #include "protocol/message_slots.h"
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
+#include "protocol/wire_codes.h"
 
 namespace quillet::protocol {
 
 bool RescanServer(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load()) return false;
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kRescanServer, "Rescan Server", 0x15, 7, received,
+    if (ExchangeFrame(c, frames::kRescanServer, "Rescan Server", command::kRescanServer, 7, received,
                       ReplyLength::Fixed, true) &&
-        ReplyCode(c, received) == 0x5533) {
+        ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
         return true;
@@ -27,17 +28,17 @@ bool RescanServer(ServerConnection& c) {
 bool RescanServerDone(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load()) return false;
     std::size_t received = 0;
-    return ExchangeFrame(c, frames::kRescanServerDone, "Rescan Server Done", 0x16, 7, received,
+    return ExchangeFrame(c, frames::kRescanServerDone, "Rescan Server Done", command::kRescanServerDone, 7, received,
                          ReplyLength::Fixed, false) &&
-           ReplyCode(c, received) == 0xCCCC;
+           ReplyCode(c, received) == status::kDone;
 }
 
 bool PrepareXMLFile(ServerConnection& c) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kPrepareXmlFile, "PrepareXMLFile", 0x20, 7, received,
+    if (ExchangeFrame(c, frames::kPrepareXmlFile, "PrepareXMLFile", command::kPrepareXmlFile, 7, received,
                       ReplyLength::Fixed, true) &&
-        ReplyCode(c, received) == 0x5533) {
+        ReplyCode(c, received) == status::kOk) {
         c.once.serverXml = false;
         LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
         return true;
@@ -51,7 +52,7 @@ bool PrepareXMLFile(ServerConnection& c) {
 
 int GetDiscSpace(ServerConnection& c) {
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kGetDiscSpace, "GetDiscSpace", 0x05, 6, received,
+    if (!ExchangeFrame(c, frames::kGetDiscSpace, "GetDiscSpace", command::kGetDiscSpace, 6, received,
                        ReplyLength::Fixed, true) ||
         c.receive[3] != 1)
         return 100;
@@ -61,9 +62,9 @@ int GetDiscSpace(ServerConnection& c) {
 bool ServerAvailable(ServerConnection& c) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    return ExchangeFrame(c, frames::kServerAvailable, "ServerAvailable", 0x02, 7, received,
+    return ExchangeFrame(c, frames::kServerAvailable, "ServerAvailable", command::kServerAvailable, 7, received,
                          ReplyLength::Fixed, false) &&
-           ReplyCode(c, received) == 0xCC33;
+           ReplyCode(c, received) == status::kAcknowledged;
 }
 
 }  // namespace quillet::protocol

@@ -14,6 +14,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
+#include "protocol/wire_codes.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -118,7 +119,7 @@ bool GetSessionKey(ServerConnection& c, bool silent) {
     const SessionKeyRequest request =
         WriteSessionKeyRequest(c.cipher, c.context.site.sessionKeyPrefix, c.globalKey, c.transmit);
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "GetSessionKey", 0x10, request.frameLength, 21, received,
+    if (!ExchangeCommand(c, *c.socket, "GetSessionKey", command::kGetSessionKey, request.frameLength, 21, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
         return false;
     auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(c.receive.data(), received));
@@ -162,17 +163,17 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
     std::memset(body, 0, bodyLength);  // the password leaves no copy behind
     if (sealed == 0) return false;
     const std::size_t frameLength = BuildShortFrame(
-        0x11, std::span<const std::uint8_t>(c.cipherOut.data(), sealed), c.transmit);
+        command::kLogin, std::span<const std::uint8_t>(c.cipherOut.data(), sealed), c.transmit);
     std::size_t received = 0;
     if (frameLength == 0 ||
-        !ExchangeCommand(c, *c.socket, "Login", 0x11, frameLength, 40, received,
+        !ExchangeCommand(c, *c.socket, "Login", command::kLogin, frameLength, 40, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
         return false;
     auto answer = ParseLoginReply(std::span<const std::uint8_t>(c.receive.data(), received));
     auto refusal = [&c](const std::string& reason) {
         return FormatText("%s '%s' %s!", {Msg(c, slot::kProject), c.projectName, reason});
     };
-    if (answer && answer->status == 0x33) {
+    if (answer && answer->status == login::kAccepted) {
         c.loggedIn.store(true);
         serverHash = answer->serverHash;
         c.context.shared.serverClass.store(answer->serverClass);
@@ -182,10 +183,10 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
         c.once.login = false;
         return true;
     }
-    if (answer && answer->status == 0xAA) {
+    if (answer && answer->status == login::kBusy) {
         c.loginRefusedBusy = true;
         LogLine(c, LogLevel::Information, refusal(Msg(c, slot::kLoginRefusedBusy)));
-    } else if (answer && answer->status == 0xA3) {
+    } else if (answer && answer->status == login::kNoMoreClients) {
         c.loginRefusedNoMoreClients = true;
         LogLine(c, LogLevel::Warning,
                 refusal(Msg(c, slot::kLoginRefusedNoMoreClients)));
@@ -200,10 +201,10 @@ void Logout(ServerConnection& c, const ProjectLink& project, bool silent) {
     if (c.socket) {
         std::copy(frames::kLogout.begin(), frames::kLogout.end(), c.transmit.begin());
         std::size_t received = 0;
-        if (ExchangeCommand(c, *c.socket, "Logout", 0x12, frames::kLogout.size(), 7, received,
+        if (ExchangeCommand(c, *c.socket, "Logout", command::kLogout, frames::kLogout.size(), 7, received,
                             c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false)) {
             auto pair = ReplyPair(std::span<const std::uint8_t>(c.receive.data(), received));
-            if (pair && (*pair)[0] == 0xCC && (*pair)[1] == 0x33) {
+            if (pair && *pair == status::Bytes(status::kAcknowledged)) {
                 c.once.logout = false;
                 if (!silent)
                     LogLine(c, LogLevel::Information,
@@ -228,7 +229,7 @@ bool GetExternalIP(ServerConnection& c) {
     c.context.shared.SetExternalAddress("");
     std::copy(frames::kGetExternalIp.begin(), frames::kGetExternalIp.end(), c.transmit.begin());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "GetExternalIP", 0x64, frames::kGetExternalIp.size(), 0,
+    if (!ExchangeCommand(c, *c.socket, "GetExternalIP", command::kGetExternalIp, frames::kGetExternalIp.size(), 0,
                          received, c.context.timing.replyTimeoutMs, ReplyLength::FromHeader, true))
         return false;
     c.context.shared.SetExternalAddress(
@@ -240,7 +241,7 @@ int GetTemperature(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load() || !c.socket) return SharedValues::kNoTemperature;
     std::copy(frames::kGetTemperature.begin(), frames::kGetTemperature.end(), c.transmit.begin());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "Get temperature", 0x17, frames::kGetTemperature.size(), 6,
+    if (!ExchangeCommand(c, *c.socket, "Get temperature", command::kGetTemperature, frames::kGetTemperature.size(), 6,
                          received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false))
         return SharedValues::kNoTemperature;
     auto t = ParseTemperature(std::span<const std::uint8_t>(c.receive.data(), received));

@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "protocol/frames.h"
+#include "protocol/wire_codes.h"
 #include "shared/rijndael.h"
 #include "shared/text_forms.h"
 
@@ -30,7 +31,7 @@ SessionKeyRequest WriteSessionKeyRequest(CRijndael& cipher, std::string_view pre
     data[2] = 0x5A;
     for (int i = 3; i < 16; ++i) data[i] = r1[i];  // filler
     for (int i = 0; i < 16; ++i) data[16 + i] = c[i];
-    request.frameLength = BuildShortFrame(0x10, data, transmit);
+    request.frameLength = BuildShortFrame(command::kGetSessionKey, data, transmit);
     return request;
 }
 

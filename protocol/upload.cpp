@@ -15,6 +15,7 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/wire_codes.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
 #include "shared/zip_util.h"
@@ -30,7 +31,7 @@ public:
         : c_(c), folder_(folder), name_(name) {}
 
     bool Exchange(std::size_t sendCount, bool lastAttempt, std::size_t& received) override {
-        return ExchangeCommand(c_, *c_.socket, "TXFileClient2Server", 0x33, sendCount, 7, received,
+        return ExchangeCommand(c_, *c_.socket, "TXFileClient2Server", command::kTxFileClientToServer, sendCount, 7, received,
                                c_.context.timing.replyTimeoutMs, ReplyLength::Fixed, lastAttempt,
                                c_.context.timing.uploadBlockEndPauseMs);
     }
@@ -105,25 +106,25 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
     refused = false;
     if (!c.connected.load() || !c.socket) return false;
     auto body = PrepareTransmitBody(folder, name, digest, time, size);
-    if (!body || !WriteSealedLongFrame(c, 0x32, LongFrameByte3::Zero, *body, TrailingZero::Masked,
+    if (!body || !WriteSealedLongFrame(c, command::kPrepareTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "PrepareTransmitFile", 0x32, kLongFrameSize, 7, received,
+    if (!ExchangeCommand(c, *c.socket, "PrepareTransmitFile", command::kPrepareTransmitFile, kLongFrameSize, 7, received,
                          c.context.timing.prepareTransmitTimeoutMs, ReplyLength::Fixed, true))
         return false;
     switch (ReplyCode(c, received)) {
-        case 0x5533:
+        case status::kOk:
             c.once.filePreparation = false;
             return true;
-        case 0xCCCC:
+        case status::kNoDiscSpace:
             refused = true;
             LogLine(c, LogLevel::Error,
                     FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
             return false;
-        case 0xAAAA:
+        case status::kNoWriteAccess:
             refused = true;
             LogLine(c, LogLevel::Warning,
                     FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));

@@ -14,6 +14,7 @@
 #include "protocol/transfer_paths.h"
 #include "protocol/web_client.h"
 #include "protocol/web_paths.h"
+#include "protocol/wire_codes.h"
 #include "shared/rijndael.h"
 #include "shared/zip_util.h"
 
@@ -83,22 +84,22 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
     const std::string& name = r.file.name;
     auto body = AnnounceTransmitBody(r);
     std::size_t received = 0;
-    if (!body || !WriteSealedLongFrame(c, 0x35, LongFrameByte3::Zero, *body, TrailingZero::Masked,
+    if (!body || !WriteSealedLongFrame(c, command::kAnnounceTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random) ||
-        !ExchangeCommand(c, *c.socket, "AnnounceTransmitFile", 0x35, kLongFrameSize, 7, received,
+        !ExchangeCommand(c, *c.socket, "AnnounceTransmitFile", command::kAnnounceTransmitFile, kLongFrameSize, 7, received,
                          c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
         LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)}));
         return false;
     }
     switch (ReplyCode(c, received)) {
-        case 0x5533:
+        case status::kOk:
             c.once.filePreparation = false;
             return true;
-        case 0xCCCC:
+        case status::kNoDiscSpace:
             refused = true;
             LogLine(c, LogLevel::Error, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
             return false;
-        case 0xAAAA:
+        case status::kNoWriteAccess:
             refused = true;
             LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
             return false;
@@ -113,12 +114,12 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
 
 DownloadDone PollDownloadFileDone(ServerConnection& c) {
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kDownloadFileDone, "Download File Done", 0x36, 7, received,
+    if (!ExchangeFrame(c, frames::kDownloadFileDone, "Download File Done", command::kDownloadFileDone, 7, received,
                        ReplyLength::Fixed, false))
         return DownloadDone::Failed;
     switch (ReplyCode(c, received)) {
-        case 0xCCCC: return DownloadDone::Stored;
-        case 0xEEEE: return DownloadDone::Failed;
+        case status::kDone: return DownloadDone::Stored;
+        case status::kFailed: return DownloadDone::Failed;
         default: return DownloadDone::NotYet;
     }
 }

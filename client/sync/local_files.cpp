@@ -1,8 +1,8 @@
 #include "client/sync/local_files.h"
 
-#include "client/sync/list_time.h"
-#include "client/sync/safe_name.h"
-#include "client/sync/scan_layout.h"
+#include "scan/list_time.h"
+#include "scan/safe_name.h"
+#include "scan/scan_layout.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 

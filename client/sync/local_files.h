@@ -6,7 +6,7 @@
 // Every path is built only from a Foldername and Filename that pass safe_name.h; anything else
 // gives no path, so nothing here can reach outside the root.
 
-#include "client/sync/scan_list.h"
+#include "scan/scan_list.h"
 
 #include <cstdint>
 #include <optional>

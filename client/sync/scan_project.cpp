@@ -2,7 +2,7 @@
 
 #include "client/sync/core_slots.h"
 #include "client/sync/project_record.h"
-#include "client/sync/scan_document.h"
+#include "scan/scan_document.h"
 #include "protocol/text_format.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"

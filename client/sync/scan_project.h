@@ -2,7 +2,7 @@
 // ScanProject: the scan of one project's root folder into its scan-result file, with the log
 // lines of a failure.
 
-#include "client/sync/scan_outcome.h"
+#include "scan/scan_outcome.h"
 #include "client/sync/sync_context.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // deletions on the server, and the wait until both transfer slots are idle. All run on the sync
 // thread that owns the project's connection.
 
-#include "client/sync/scan_list.h"
+#include "scan/scan_list.h"
 #include "client/sync/sync_context.h"
 #include "client/sync/transfer_slot.h"
 

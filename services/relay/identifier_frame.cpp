@@ -2,6 +2,7 @@
 
 #include "protocol/frames.h"
 #include "protocol/machine_identifier.h"
+#include "protocol/wire_codes.h"
 #include "shared/rijndael.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ bool IsIdentifierCharacter(std::uint8_t c) {
 std::size_t IdentifierFrameLength(std::span<const std::uint8_t> header) {
     if (header.size() < kIdentifierFrameHeader) return 0;
     if (header[0] != protocol::kRequestMagic0 || header[1] != protocol::kRequestMagic1) return 0;
-    if (header[2] != protocol::kMachineIdentifierCode && header[2] != protocol::kRelayRegisterCode) return 0;
+    if (header[2] != protocol::command::kMachineIdentifierToRelay && header[2] != protocol::command::kRelayRegister) return 0;
     const std::size_t n = header[3];
     if (n == 0 || n % 16 != 0) return 0;
     return n + 5;
@@ -42,7 +43,7 @@ std::optional<IdentifierFrame> ParseIdentifierFrame(std::span<const std::uint8_t
         const std::size_t count = at(2);
         if (count >= 1 && count <= kMaxIdentifierLength && 3 + count <= plainLength - 1) {
             IdentifierFrame f;
-            f.role = frame[2] == protocol::kRelayRegisterCode ? FrameRole::Server : FrameRole::Client;
+            f.role = frame[2] == protocol::command::kRelayRegister ? FrameRole::Server : FrameRole::Client;
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint8_t c = at(3 + i);
                 if (!IsIdentifierCharacter(c)) break;

@@ -2,6 +2,7 @@
 
 #include "protocol/frames.h"
 #include "protocol/machine_identifier.h"
+#include "protocol/wire_codes.h"
 #include "services/relay/forwarder.h"
 #include "services/relay/identifier_frame.h"
 #include "shared/site_settings.h"
@@ -18,22 +19,10 @@ constexpr int kAcceptPollMs = 200;
 constexpr int kSendLimitMs = 5000;
 constexpr int kConnectLimitMs = 5000;
 
-// 0xCC 0x33 code N data checksum.
-template <std::size_t N>
-std::array<std::uint8_t, N + 5> ReplyFrame(std::uint8_t code, const std::array<std::uint8_t, N>& data) {
-    std::array<std::uint8_t, N + 5> f{};
-    f[0] = protocol::kReplyMagic0;
-    f[1] = protocol::kReplyMagic1;
-    f[2] = code;
-    f[3] = static_cast<std::uint8_t>(N);
-    for (std::size_t i = 0; i < N; ++i) f[4 + i] = data[i];
-    f[4 + N] = protocol::FrameChecksum(std::span<const std::uint8_t>(f.data(), N + 4));
-    return f;
-}
-
-const auto kClientAccepted = ReplyFrame<2>(protocol::kMachineIdentifierCode, {0xCC, 0x33});
-const auto kServerRegistered = ReplyFrame<2>(protocol::kRelayRegisterCode, {0xCC, 0x33});
-const auto kServerPaired = ReplyFrame<0>(protocol::kRelayPairedCode, {});
+constexpr auto kAcknowledged = protocol::status::Bytes(protocol::status::kAcknowledged);
+constexpr auto kClientAccepted = protocol::FixedReply(protocol::command::kMachineIdentifierToRelay, kAcknowledged);
+constexpr auto kServerRegistered = protocol::FixedReply(protocol::command::kRelayRegister, kAcknowledged);
+constexpr auto kServerPaired = protocol::FixedReply<0>(protocol::command::kRelayPaired, {});
 
 bool ReadExact(platform::TcpSocket& s, std::uint8_t* out, std::size_t count, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -7,8 +7,8 @@
 
 namespace quillet::storage {
 
-bool CommandContext::Status(std::uint8_t code, std::uint8_t first, std::uint8_t second) const {
-    const auto reply = protocol::StatusReply(code, first, second);
+bool CommandContext::Status(std::uint8_t code, std::uint16_t pair) const {
+    const auto reply = protocol::StatusReply(code, status::FirstByte(pair), status::SecondByte(pair));
     return link.Send(reply);
 }
 

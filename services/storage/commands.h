@@ -3,6 +3,7 @@
 // of them gets. A handler sends exactly the reply its command expects (or none for keep-alive).
 
 #include "protocol/request_frames.h"
+#include "protocol/wire_codes.h"
 #include "services/storage/connection.h"
 #include "services/storage/server_context.h"
 #include "services/storage/session.h"
@@ -23,8 +24,8 @@ struct CommandContext {
     std::string peer;  // address text for log lines
 
     void Log(LogLevel level, const std::string& text) const { server.log.Write(level, peer + ": " + text); }
-    // The 7-byte status reply.
-    bool Status(std::uint8_t code, std::uint8_t first, std::uint8_t second) const;
+    // The 7-byte status reply; pair is one of protocol::status.
+    bool Status(std::uint8_t code, std::uint16_t pair) const;
     // A reply frame with these data bytes.
     bool Reply(std::uint8_t code, std::span<const std::uint8_t> data) const;
     // Decrypts a payload sealed under the session key; the body runs to the end of the whole
@@ -32,9 +33,9 @@ struct CommandContext {
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> Unseal(std::span<const std::uint8_t> sealed) const;
 };
 
-// Status data shared by many replies.
-inline constexpr std::uint8_t kOk0 = 0x55, kOk1 = 0x33;
-inline constexpr std::uint8_t kFailed = 0xEE;  // both bytes: the command failed or was refused
+// The handlers name their codes as the wire does.
+namespace command = protocol::command;
+namespace status = protocol::status;
 
 using Handler = void (*)(CommandContext&, const protocol::RequestFrame&);
 

@@ -12,8 +12,19 @@ namespace {
 
 // Commands that answer about work still running, so they must not wait for it.
 bool AnswersWhileBusy(std::uint8_t code) {
-    return code == 0x01 || code == 0x02 || code == 0x04 || code == 0x05 || code == 0x16 ||
-           code == 0x17 || code == 0x30 || code == 0x31;
+    switch (code) {
+        case command::kPing:
+        case command::kServerAvailable:
+        case command::kKeepAlive:
+        case command::kGetDiscSpace:
+        case command::kRescanServerDone:
+        case command::kGetTemperature:
+        case command::kFileReadyForTx:
+        case command::kReceiveFile:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string Hex2(std::uint8_t v) {
@@ -25,21 +36,21 @@ std::string Hex2(std::uint8_t v) {
 // The answer to a command that is refused or malformed: the form its sender waits for, where it
 // has one, saying "failed".
 void RefusalReply(CommandContext& c, std::uint8_t code, protocol::RequestKind kind) {
-    if (code == 0x04) return;  // keep-alive has no reply
-    if (code == 0x11) {
+    if (code == command::kKeepAlive) return;  // keep-alive has no reply
+    if (code == command::kLogin) {
         std::array<std::uint8_t, 35> data{};
         data.fill('0');
-        data[0] = 0x55;
-        data[1] = 0x00;
+        data[0] = protocol::login::kAnswerMarker;
+        data[1] = protocol::login::kFailed;
         data[34] = 0;
         (void)c.Reply(code, data);
         return;
     }
-    if (code == 0x33 && kind == protocol::RequestKind::UploadBlock && c.session.upload.active) {
-        (void)c.Status(code, 0x00, 0x00);  // a damaged block: send it again
+    if (code == command::kTxFileClientToServer && kind == protocol::RequestKind::UploadBlock && c.session.upload.active) {
+        (void)c.Status(code, status::kSendAgain);  // a damaged block: send it again
         return;
     }
-    (void)c.Status(code, kFailed, kFailed);
+    (void)c.Status(code, status::kFailed);
 }
 
 }  // namespace
@@ -86,7 +97,7 @@ void ServeConnection(ServerContext& server, platform::TcpSocket socket, const st
             continue;
         }
         if (!Allowed(entry->access, session.stage)) {
-            if (code != 0x04) c.Log(LogLevel::Warning, std::string("refused \"") + entry->name + "\" in this state of the session");
+            if (code != command::kKeepAlive) c.Log(LogLevel::Warning, std::string("refused \"") + entry->name + "\" in this state of the session");
             RefusalReply(c, code, parse.frame.kind);
             continue;
         }

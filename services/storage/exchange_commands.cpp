@@ -20,8 +20,6 @@
 namespace quillet::storage {
 namespace {
 
-constexpr std::uint8_t kAnnounce = 0x35, kDone = 0x36;
-
 // A fresh exchange name: "S" and 24 random hexadecimal digits.
 std::string NewExchangeName() {
     std::uint8_t r[12];
@@ -78,7 +76,7 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     auto request = body ? protocol::ReadAnnounceTransmitBody(*body) : std::nullopt;
     if (!request) {
         c.Log(LogLevel::Warning, "unreadable AnnounceTransmitFile request");
-        (void)c.Status(kAnnounce, kFailed, kFailed);
+        (void)c.Status(command::kAnnounceTransmitFile, status::kFailed);
         return;
     }
     const std::string root = c.server.paths.ProjectRoot(c.session.project);
@@ -89,7 +87,7 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         package.size() > 4 && package.ends_with(".zip") ? package.substr(0, package.size() - 4) : std::string();
     if (!target || !relative || !protocol::IsExchangeName(exchangeName)) {
         c.Log(LogLevel::Warning, "refused announcement of " + Quoted(request->file));
-        (void)c.Status(kAnnounce, kFailed, kFailed);
+        (void)c.Status(command::kAnnounceTransmitFile, status::kFailed);
         return;
     }
     const ServerConfig config = c.server.config.Snapshot();
@@ -97,19 +95,19 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     const UserRecord* user = project ? project->FindUser(c.session.user) : nullptr;
     if (user == nullptr || !MayWrite(*user, request->file.folder)) {
         c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to " + Quoted(request->file));
-        (void)c.Status(kAnnounce, 0xAA, 0xAA);
+        (void)c.Status(command::kAnnounceTransmitFile, status::kNoWriteAccess);
         return;
     }
     const auto space = platform::DiskSpaceOf(c.server.paths.data);
     if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
         c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
-        (void)c.Status(kAnnounce, 0xCC, 0xCC);
+        (void)c.Status(command::kAnnounceTransmitFile, status::kNoDiscSpace);
         return;
     }
     Session& s = c.session;
     s.job.Wait();
     s.exchangeUpload = ExchangeUploadState{true, false};
-    (void)c.Status(kAnnounce, kOk0, kOk1);
+    (void)c.Status(command::kAnnounceTransmitFile, status::kOk);
     const DataPaths paths = c.server.paths;
     const SiteSettings& site = c.server.site;
     ServerLog& log = c.server.log;
@@ -146,17 +144,17 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
 void HandleDownloadFileDone(CommandContext& c, const protocol::RequestFrame&) {
     Session& s = c.session;
     if (!s.exchangeUpload.announced) {
-        (void)c.Status(kDone, kFailed, kFailed);
+        (void)c.Status(command::kDownloadFileDone, status::kFailed);
         return;
     }
     if (s.job.Running()) {
-        (void)c.Status(kDone, 0xAA, 0xAA);  // still fetching or storing
+        (void)c.Status(command::kDownloadFileDone, status::kBusy);  // still fetching or storing
         return;
     }
     const bool stored = s.exchangeUpload.stored;
     s.exchangeUpload = ExchangeUploadState{};
-    if (stored) (void)c.Status(kDone, 0xCC, 0xCC);
-    else (void)c.Status(kDone, kFailed, kFailed);
+    if (stored) (void)c.Status(command::kDownloadFileDone, status::kDone);
+    else (void)c.Status(command::kDownloadFileDone, status::kFailed);
 }
 
 }  // namespace quillet::storage

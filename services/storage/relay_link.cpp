@@ -2,6 +2,7 @@
 
 #include "protocol/frames.h"
 #include "protocol/machine_identifier.h"
+#include "protocol/wire_codes.h"
 #include "services/storage/server_log.h"
 #include "shared/rijndael.h"
 
@@ -21,11 +22,9 @@ constexpr int kPollMs = 200;
 constexpr int kFirstPauseMs = 1000;
 constexpr int kLongestPauseMs = 30000;
 
-constexpr std::array<std::uint8_t, 7> kRegistered = {
-    0xCC, 0x33, protocol::kRelayRegisterCode, 0x02, 0xCC, 0x33,
-    0xCC ^ 0x33 ^ protocol::kRelayRegisterCode ^ 0x02 ^ 0xCC ^ 0x33};
-constexpr std::array<std::uint8_t, 5> kPaired = {0xCC, 0x33, protocol::kRelayPairedCode, 0x00,
-                                                 0xCC ^ 0x33 ^ protocol::kRelayPairedCode};
+constexpr auto kRegistered = protocol::FixedReply(protocol::command::kRelayRegister,
+                                                  protocol::status::Bytes(protocol::status::kAcknowledged));
+constexpr auto kPaired = protocol::FixedReply<0>(protocol::command::kRelayPaired, {});
 
 template <std::size_t N>
 bool ReadAnswer(platform::TcpSocket& s, const std::array<std::uint8_t, N>& expected, int timeoutMs) {
@@ -70,7 +69,7 @@ std::optional<platform::TcpSocket> RelayLink::Register() {
         return std::nullopt;
     CRijndael relayCipher;
     relayCipher.SetKeyText(protocol::RelayKeyText(site_));
-    const auto frame = protocol::MachineIdentifierFrame(protocol::kRelayRegisterCode, settings_.machineIdentifier, relayCipher);
+    const auto frame = protocol::MachineIdentifierFrame(protocol::command::kRelayRegister, settings_.machineIdentifier, relayCipher);
     if (frame.empty()) return std::nullopt;
     std::size_t sent = 0;
     while (sent < frame.size()) {

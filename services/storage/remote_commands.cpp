@@ -32,12 +32,12 @@ void HandleLoginServerRemote(CommandContext& c, const protocol::RequestFrame& f)
     if (!texts || HashPassword((*texts)[0], c.server.site) != config.remotePasswordHash) {
         c.Log(LogLevel::Warning, "remote login refused");
         std::this_thread::sleep_for(kRefusalPause);
-        (void)c.Status(0x13, kFailed, kFailed);
+        (void)c.Status(command::kLoginServerRemote, status::kFailed);
         return;
     }
     c.session.stage = Stage::Remote;
     c.Log(LogLevel::Info, "server remote logged in");
-    (void)c.Status(0x13, kOk0, kOk1);
+    (void)c.Status(command::kLoginServerRemote, status::kOk);
 }
 
 void HandleChangeServerRemotePassword(CommandContext& c, const protocol::RequestFrame& f) {
@@ -54,7 +54,7 @@ void HandleChangeServerRemotePassword(CommandContext& c, const protocol::Request
     }
     c.Log(changed ? LogLevel::Info : LogLevel::Warning,
           changed ? "remote password changed" : "remote password change refused");
-    (void)c.Status(0x40, changed ? kOk0 : kFailed, changed ? kOk1 : kFailed);
+    (void)c.Status(command::kChangeServerRemotePassword, changed ? status::kOk : status::kFailed);
 }
 
 void HandlePrepareXmlConfigFile(CommandContext& c, const protocol::RequestFrame& f) {
@@ -62,7 +62,7 @@ void HandlePrepareXmlConfigFile(CommandContext& c, const protocol::RequestFrame&
     auto texts = body ? protocol::ReadCountedTexts(*body, 0, 0) : std::nullopt;
     if (!texts || !IsSafeComponent((*texts)[0]) || (*texts)[0][0] == '.') {
         c.Log(LogLevel::Warning, "refused configuration file name");
-        (void)c.Status(0x23, kFailed, kFailed);
+        (void)c.Status(command::kPrepareXmlConfigFile, status::kFailed);
         return;
     }
     StartNewUpload(c.session, UploadKind::ConfigFile);
@@ -74,11 +74,11 @@ void HandlePrepareXmlConfigFile(CommandContext& c, const protocol::RequestFrame&
     u.receivedPath = NewTempPath(c.server.paths, ".part");
     if (!u.file.Open(u.receivedPath, platform::FileMode::CreateNew)) {
         u = UploadState{};
-        (void)c.Status(0x23, kFailed, kFailed);
+        (void)c.Status(command::kPrepareXmlConfigFile, status::kFailed);
         return;
     }
     u.active = true;
-    (void)c.Status(0x23, kOk0, kOk1);
+    (void)c.Status(command::kPrepareXmlConfigFile, status::kOk);
 }
 
 void StoreConfigUpload(const ServerContext& server, const UploadState& upload) {
@@ -113,10 +113,10 @@ void HandlePrepareServerLogs(CommandContext& c, const protocol::RequestFrame&) {
     if (!ok || !platform::Exists(zipPath)) {
         (void)platform::RemoveFile(zipPath);
         c.Log(LogLevel::Error, "cannot pack the log files");
-        (void)c.Status(0x24, kFailed, kFailed);
+        (void)c.Status(command::kPrepareServerLogs, status::kFailed);
         return;
     }
-    (void)c.Status(0x24, kOk0, kOk1);
+    (void)c.Status(command::kPrepareServerLogs, status::kOk);
     OfferDownload(c, zipPath, true);
 }
 

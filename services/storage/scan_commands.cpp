@@ -33,7 +33,7 @@ std::string ScanIntoList(const ServerContext& server, const std::string& project
 
 void HandleRescanServer(CommandContext& c, const protocol::RequestFrame&) {
     Session& s = c.session;
-    (void)c.Status(0x15, kOk0, kOk1);
+    (void)c.Status(command::kRescanServer, status::kOk);
     const ServerContext& server = c.server;
     const std::string project = s.project, user = s.user, old = s.listPath;
     std::string* list = &s.listPath;
@@ -44,9 +44,9 @@ void HandleRescanServer(CommandContext& c, const protocol::RequestFrame&) {
 }
 
 void HandleRescanServerDone(CommandContext& c, const protocol::RequestFrame&) {
-    if (c.session.job.Running()) (void)c.Status(0x16, 0xAA, 0xAA);
-    else if (!c.session.listPath.empty()) (void)c.Status(0x16, 0xCC, 0xCC);
-    else (void)c.Status(0x16, kFailed, kFailed);
+    if (c.session.job.Running()) (void)c.Status(command::kRescanServerDone, status::kBusy);
+    else if (!c.session.listPath.empty()) (void)c.Status(command::kRescanServerDone, status::kDone);
+    else (void)c.Status(command::kRescanServerDone, status::kFailed);
 }
 
 void HandlePrepareXmlFile(CommandContext& c, const protocol::RequestFrame&) {
@@ -55,10 +55,10 @@ void HandlePrepareXmlFile(CommandContext& c, const protocol::RequestFrame&) {
     // A list that no rescan has made yet is made now.
     if (s.listPath.empty()) s.listPath = ScanIntoList(c.server, s.project, s.user);
     if (s.listPath.empty()) {
-        (void)c.Status(0x20, kFailed, kFailed);
+        (void)c.Status(command::kPrepareXmlFile, status::kFailed);
         return;
     }
-    (void)c.Status(0x20, kOk0, kOk1);
+    (void)c.Status(command::kPrepareXmlFile, status::kOk);
     OfferDownload(c, s.listPath, false);
 }
 

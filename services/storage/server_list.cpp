@@ -1,8 +1,8 @@
 #include "services/storage/server_list.h"
 
-#include "client/sync/folder_scanner.h"
-#include "client/sync/scan_document.h"
-#include "client/sync/scan_sink.h"
+#include "scan/folder_scanner.h"
+#include "scan/scan_document.h"
+#include "scan/scan_sink.h"
 #include "services/storage/project_paths.h"
 
 namespace quillet::storage {

@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "protocol/frames.h"
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
 #include "services/storage/server_list.h"
@@ -20,16 +21,13 @@
 namespace quillet::storage {
 namespace {
 
-constexpr std::uint8_t kLoginAccepted = 0x33, kLoginBusy = 0xAA, kLoginNoMoreClients = 0xA3,
-                       kLoginFailed = 0x00;
-
 void LoginReply(CommandContext& c, std::uint8_t status, const std::string& hash, std::uint8_t serverClass) {
     std::array<std::uint8_t, 35> data{};
-    data[0] = 0x55;
+    data[0] = protocol::login::kAnswerMarker;
     data[1] = status;
     for (std::size_t i = 0; i < 32; ++i) data[2 + i] = i < hash.size() ? static_cast<std::uint8_t>(hash[i]) : '0';
     data[34] = serverClass;
-    (void)c.Reply(0x11, data);
+    (void)c.Reply(command::kLogin, data);
 }
 
 // Whole degrees from the first thermal zone, when the machine has one.
@@ -47,12 +45,12 @@ std::optional<int> ReadTemperature() {
 
 }  // namespace
 
-void HandlePing(CommandContext& c, const protocol::RequestFrame&) { (void)c.Status(0x01, 0xCC, 0x33); }
+void HandlePing(CommandContext& c, const protocol::RequestFrame&) { (void)c.Status(command::kPing, status::kAcknowledged); }
 
 void HandleServerAvailable(CommandContext& c, const protocol::RequestFrame&) {
     // Busy while this session's last upload is still being unpacked and stored.
-    if (c.session.job.Running()) (void)c.Status(0x02, 0xAA, 0xAA);
-    else (void)c.Status(0x02, 0xCC, 0x33);
+    if (c.session.job.Running()) (void)c.Status(command::kServerAvailable, status::kBusy);
+    else (void)c.Status(command::kServerAvailable, status::kAcknowledged);
 }
 
 void HandleKeepAlive(CommandContext&, const protocol::RequestFrame&) {}
@@ -62,7 +60,7 @@ void HandleGetDiscSpace(CommandContext& c, const protocol::RequestFrame&) {
     if (auto space = platform::DiskSpaceOf(c.server.paths.data); space && space->totalBytes > 0)
         percent = static_cast<std::uint8_t>(std::clamp<std::int64_t>(space->freeBytes * 100 / space->totalBytes, 0, 100));
     const std::array<std::uint8_t, 1> data{percent};
-    (void)c.Reply(0x05, data);
+    (void)c.Reply(command::kGetDiscSpace, data);
 }
 
 void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
@@ -70,7 +68,7 @@ void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
     if (platform::Exists(c.server.paths.BackupLock())) {
         c.Log(LogLevel::Info, "session key refused: backup running");
         const std::array<std::uint8_t, 16> zero{};
-        (void)c.Reply(0x10, zero);
+        (void)c.Reply(command::kGetSessionKey, zero);
         return;
     }
     const ServerConfig config = c.server.config.Snapshot();
@@ -78,14 +76,14 @@ void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
     auto r2 = protocol::RecoverSessionKeyR2(k1, c.server.site.sessionKeyPrefix, config.globalKey, f.payload);
     if (!r2) {
         c.Log(LogLevel::Warning, "malformed GetSessionKey request");
-        (void)c.Status(0x10, kFailed, kFailed);
+        (void)c.Status(command::kGetSessionKey, status::kFailed);
         return;
     }
     platform::FillRandom(c.session.sessionKey.data(), c.session.sessionKey.size());
     const auto y = protocol::AnswerSessionKey(k1, *r2, c.session.sessionKey);
     c.session.cipher.SetKey(c.session.sessionKey.data(), 16, 16);
     c.session.stage = Stage::KeyAgreed;
-    (void)c.Reply(0x10, y);
+    (void)c.Reply(command::kGetSessionKey, y);
 }
 
 void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
@@ -94,7 +92,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     auto request = body ? protocol::ReadLoginBody(*body) : std::nullopt;
     if (!request) {
         c.Log(LogLevel::Warning, "login refused: unreadable request");
-        return LoginReply(c, kLoginFailed, {}, config.serverClass);
+        return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);
     }
     CMD5 md5;
     const ProjectConfig* project = config.FindProject(request->projectName);
@@ -103,15 +101,15 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
         HashPassword(request->password, c.server.site) != user->passwordHash) {
         c.Log(LogLevel::Warning, "login refused for user '" + request->userName + "', project '" +
                                      request->projectName + "'");
-        return LoginReply(c, kLoginFailed, {}, config.serverClass);
+        return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);
     }
     if (c.server.projects.IsRescanning(project->name)) {
         c.Log(LogLevel::Info, "login refused, rescan of project '" + project->name + "' running");
-        return LoginReply(c, kLoginBusy, {}, config.serverClass);
+        return LoginReply(c, protocol::login::kBusy, {}, config.serverClass);
     }
     if (!c.server.projects.AdmitClient(config.maxClients)) {
         c.Log(LogLevel::Warning, "login refused, no more clients (" + std::to_string(config.maxClients) + ")");
-        return LoginReply(c, kLoginNoMoreClients, {}, config.serverClass);
+        return LoginReply(c, protocol::login::kNoMoreClients, {}, config.serverClass);
     }
     const std::string root = c.server.paths.ProjectRoot(project->name);
     CFileNeu::CreateFolderPath(root);
@@ -119,7 +117,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     if (!hash) {
         c.server.projects.ReleaseClient();
         c.Log(LogLevel::Error, "cannot scan project folder '" + root + "'");
-        return LoginReply(c, kLoginFailed, {}, config.serverClass);
+        return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);
     }
     c.session.stage = Stage::Client;
     c.session.holdsClientPlace = true;
@@ -128,31 +126,33 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     c.session.client = request->clientName;
     c.Log(LogLevel::Info, "user '" + user->name + "' (" + request->clientName + ") logged in on project '" +
                               project->name + "'");
-    LoginReply(c, kLoginAccepted, *hash, config.serverClass);
+    LoginReply(c, protocol::login::kAccepted, *hash, config.serverClass);
 }
 
 void HandleLogout(CommandContext& c, const protocol::RequestFrame&) {
     if (c.session.stage == Stage::Client)
         c.Log(LogLevel::Info, "user '" + c.session.user + "' logged out from project '" + c.session.project + "'");
     EndSession(c);
-    (void)c.Status(0x12, 0xCC, 0x33);
+    (void)c.Status(command::kLogout, status::kAcknowledged);
 }
 
 void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
     std::string text = c.server.config.Snapshot().externalAddress;
     if (text.size() > 255) text.resize(255);
-    (void)c.Reply(0x64, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    (void)c.Reply(command::kGetExternalIp, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void HandleGetTemperature(CommandContext& c, const protocol::RequestFrame&) {
     if (auto t = ReadTemperature()) {
         const std::array<std::uint8_t, 1> data{static_cast<std::uint8_t>(static_cast<std::int8_t>(*t))};
-        (void)c.Reply(0x17, data);
+        (void)c.Reply(command::kGetTemperature, data);
         return;
     }
     // Not available: a reply without data, padded to the six bytes the client reads, so that it
     // sees a valid frame at once (N = 0 means "no value") instead of waiting for a sixth byte.
-    std::array<std::uint8_t, 6> reply{0xCC, 0x33, 0x17, 0x00, 0xCC ^ 0x33 ^ 0x17, 0x00};
+    constexpr auto kNoValue = protocol::FixedReply<0>(command::kGetTemperature, {});
+    std::array<std::uint8_t, kNoValue.size() + 1> reply{};
+    std::copy(kNoValue.begin(), kNoValue.end(), reply.begin());
     (void)c.link.Send(reply);
 }
 
@@ -174,7 +174,7 @@ void HandleChangeUserPassword(CommandContext& c, const protocol::RequestFrame& f
     c.Log(changed ? LogLevel::Info : LogLevel::Warning,
           std::string(changed ? "password changed" : "password change refused") + " for user '" +
               c.session.user + "', project '" + c.session.project + "'");
-    (void)c.Status(0x41, changed ? kOk0 : kFailed, changed ? kOk1 : kFailed);
+    (void)c.Status(command::kChangeUserPassword, changed ? status::kOk : status::kFailed);
 }
 
 }  // namespace quillet::storage

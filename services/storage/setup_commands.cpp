@@ -23,7 +23,7 @@ void SealedReply(CommandContext& c, std::uint8_t code, const SetupKeyTemplate& k
     std::vector<std::uint8_t> scratch(body.size() + 2), sealed(protocol::SealedLength(body.size(), protocol::TrailingZero::None));
     const std::size_t n = protocol::SealBody(cipher, body, protocol::TrailingZero::None, scratch, sealed);
     if (n == 0 || n > 255 || !c.Reply(code, std::span<const std::uint8_t>(sealed.data(), n)))
-        (void)c.Status(code, kFailed, kFailed);
+        (void)c.Status(code, status::kFailed);
 }
 
 // The body of a request sealed under the command key; nullopt when it is not whole blocks.
@@ -57,10 +57,10 @@ void HandleReadGlobalKey(CommandContext& c, const protocol::RequestFrame&) {
                     : std::nullopt;
     if (!data) {
         c.Log(LogLevel::Warning, "ReadGlobalKey refused: the server is already set up");
-        (void)c.Status(0x50, kFailed, kFailed);
+        (void)c.Status(command::kReadGlobalKey, status::kFailed);
         return;
     }
-    (void)c.Reply(0x50, *data);
+    (void)c.Reply(command::kReadGlobalKey, *data);
 }
 
 void HandleReadRemotePassword(CommandContext& c, const protocol::RequestFrame&) {
@@ -68,15 +68,15 @@ void HandleReadRemotePassword(CommandContext& c, const protocol::RequestFrame&) 
     auto body = config.setUp ? std::nullopt : protocol::RemotePasswordBody(config.initialRemotePassword);
     if (!body || config.initialRemotePassword.empty()) {
         c.Log(LogLevel::Warning, "ReadRemotePassword refused: the server is already set up");
-        (void)c.Status(0x54, kFailed, kFailed);
+        (void)c.Status(command::kReadRemotePassword, status::kFailed);
         return;
     }
-    SealedReply(c, 0x54, c.server.site.setupKey54, config.globalKey, *body);
+    SealedReply(c, command::kReadRemotePassword, c.server.site.setupKey54, config.globalKey, *body);
 }
 
 void HandleReadServerVersion(CommandContext& c, const protocol::RequestFrame&) {
     const ServerConfig config = c.server.config.Snapshot();
-    SealedReply(c, 0x52, c.server.site.setupKey52, config.globalKey,
+    SealedReply(c, command::kReadServerVersion, c.server.site.setupKey52, config.globalKey,
                 protocol::ServerVersionBody(config.versionMajor, config.versionMinor));
 }
 
@@ -84,10 +84,10 @@ void HandleReadMachineIdentifier(CommandContext& c, const protocol::RequestFrame
     const ServerConfig config = c.server.config.Snapshot();
     auto body = protocol::MachineIdentifierBody(config.machineIdentifier);
     if (!body) {
-        (void)c.Status(0x51, kFailed, kFailed);
+        (void)c.Status(command::kReadMachineIdentifier, status::kFailed);
         return;
     }
-    SealedReply(c, 0x51, c.server.site.setupKey51, config.globalKey, *body);
+    SealedReply(c, command::kReadMachineIdentifier, c.server.site.setupKey51, config.globalKey, *body);
 }
 
 void HandleReadSetupStatus(CommandContext& c, const protocol::RequestFrame&) {
@@ -105,14 +105,14 @@ void HandleReadSetupStatus(CommandContext& c, const protocol::RequestFrame&) {
         status.texts = {};
         body = protocol::SetupStatusBody(status);
     }
-    SealedReply(c, 0x45, c.server.site.setupKey45, config.globalKey, *body);
+    SealedReply(c, command::kReadSetupStatus, c.server.site.setupKey45, config.globalKey, *body);
 }
 
 void HandleSendFirstConfiguration(CommandContext& c, const protocol::RequestFrame& f) {
     const ServerConfig current = c.server.config.Snapshot();
     if (current.setUp) {
         c.Log(LogLevel::Warning, "first configuration refused: already set up");
-        (void)c.Status(0x46, 0x55, 0x55);
+        (void)c.Status(command::kSendFirstConfiguration, status::kAlreadySetUp);
         return;
     }
     auto body = OpenRequest(c.server.site.setupKey46, current.globalKey, f.payload);
@@ -120,7 +120,7 @@ void HandleSendFirstConfiguration(CommandContext& c, const protocol::RequestFram
     if (!first || first->globalKey != current.globalKey || !IsValidName(first->project) ||
         !IsValidName(first->user) || first->password.empty()) {
         c.Log(LogLevel::Warning, "first configuration refused: unreadable or invalid");
-        (void)c.Status(0x46, kFailed, kFailed);
+        (void)c.Status(command::kSendFirstConfiguration, status::kFailed);
         return;
     }
     const SiteSettings& site = c.server.site;
@@ -148,17 +148,17 @@ void HandleSendFirstConfiguration(CommandContext& c, const protocol::RequestFram
         return true;
     });
     if (alreadySetUp) {
-        (void)c.Status(0x46, 0x55, 0x55);
+        (void)c.Status(command::kSendFirstConfiguration, status::kAlreadySetUp);
         return;
     }
     if (!ok) {
         c.Log(LogLevel::Error, "first configuration could not be stored");
-        (void)c.Status(0x46, kFailed, kFailed);
+        (void)c.Status(command::kSendFirstConfiguration, status::kFailed);
         return;
     }
     CFileNeu::CreateFolderPath(c.server.paths.ProjectRoot(first->project));
     c.Log(LogLevel::Info, "first configuration received: project '" + first->project + "', user '" + first->user + "'");
-    (void)c.Status(0x46, 0xCC, 0x33);
+    (void)c.Status(command::kSendFirstConfiguration, status::kAcknowledged);
 }
 
 void HandleStartServerUpdate(CommandContext& c, const protocol::RequestFrame& f) {
@@ -166,17 +166,17 @@ void HandleStartServerUpdate(CommandContext& c, const protocol::RequestFrame& f)
     auto body = OpenRequest(c.server.site.setupKey44, config.globalKey, f.payload);
     if (!body || !protocol::IsUpdateOrderBody(*body)) {
         c.Log(LogLevel::Warning, "unreadable StartServerUpdate request");
-        (void)c.Status(0x44, kFailed, kFailed);
+        (void)c.Status(command::kStartServerUpdate, status::kFailed);
         return;
     }
     if (config.updateCommand.empty() || !platform::StartDetached(config.updateCommand)) {
         c.Log(LogLevel::Warning, config.updateCommand.empty() ? "no update command configured"
                                                               : "update command could not be started");
-        (void)c.Status(0x44, kFailed, kFailed);
+        (void)c.Status(command::kStartServerUpdate, status::kFailed);
         return;
     }
     c.Log(LogLevel::Info, "update command started");
-    (void)c.Status(0x44, kOk0, kOk1);
+    (void)c.Status(command::kStartServerUpdate, status::kOk);
 }
 
 }  // namespace quillet::storage

@@ -20,8 +20,6 @@
 namespace quillet::storage {
 namespace {
 
-constexpr std::uint8_t kRouteThisConnection = 0xCC;
-constexpr std::uint8_t kRouteWebExchange = 0xAA;
 // Config files that the server-remote program sends are small; nothing larger is taken.
 constexpr std::int64_t kConfigUploadLimit = 16LL * 1024 * 1024;
 
@@ -93,12 +91,12 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
     auto request = body ? protocol::ReadPrepareReceiveBody(*body) : std::nullopt;
     if (!request) {
         c.Log(LogLevel::Warning, "unreadable PrepareReceiveFile request");
-        (void)c.Status(0x22, kFailed, kFailed);
+        (void)c.Status(command::kPrepareReceiveFile, status::kFailed);
         return;
     }
-    if (request->route != kRouteThisConnection && request->route != kRouteWebExchange) {
+    if (request->route != protocol::route::kThisConnection && request->route != protocol::route::kWebExchange) {
         c.Log(LogLevel::Warning, "download " + Quoted(request->file) + " by an unknown route");
-        (void)c.Status(0x22, kFailed, kFailed);
+        (void)c.Status(command::kPrepareReceiveFile, status::kFailed);
         return;
     }
     auto path = FileInProject(c.server.paths.ProjectRoot(c.session.project), request->file.folder, request->file.name);
@@ -106,39 +104,40 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
     if (!path) c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(request->file));
     if (!status || !status->isRegular) {
         if (path) c.Log(LogLevel::Warning, "file to send not found: " + Quoted(request->file));
-        (void)c.Status(0x22, kFailed, kFailed);
+        (void)c.Status(command::kPrepareReceiveFile, status::kFailed);
         return;
     }
-    (void)c.Status(0x22, kOk0, kOk1);
-    if (request->route == kRouteWebExchange) OfferExchangeDownload(c, *path, request->fileKey);
+    (void)c.Status(command::kPrepareReceiveFile, status::kOk);
+    if (request->route == protocol::route::kWebExchange) OfferExchangeDownload(c, *path, request->fileKey);
     else OfferDownload(c, *path, false);
 }
 
 void HandleFileReadyForTx(CommandContext& c, const protocol::RequestFrame&) {
     Session& s = c.session;
     if (!s.download.offered || s.job.Running()) {
-        (void)c.Status(0x30, 0xCC, 0xCC);  // not ready (yet)
+        (void)c.Status(command::kFileReadyForTx, status::kNotReady);  // not ready (yet)
         return;
     }
     if (!s.download.ready) {
         c.Log(LogLevel::Error, "the file to send could not be prepared");
         FinishDownload(s, c.server.paths);
-        (void)c.Status(0x30, kFailed, kFailed);
+        (void)c.Status(command::kFileReadyForTx, status::kFailed);
         return;
     }
     const std::string& name = s.download.exchangeName;  // empty unless on the web exchange
     std::vector<std::uint8_t> data(34 + name.size());
-    data[0] = 0xAA;
+    data[0] = protocol::ready::kFileOffered;
     std::memcpy(data.data() + 1, s.download.digest.data(), 32);
     data[33] = static_cast<std::uint8_t>(name.size());
     std::memcpy(data.data() + 34, name.data(), name.size());
-    (void)c.Reply(0x30, data);
+    (void)c.Reply(command::kFileReadyForTx, data);
 }
 
 void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
     Session& s = c.session;
-    // While the file is still being packed, 0x30 frames keep the client waiting for its block.
-    static constexpr std::array<std::uint8_t, 5> kStillWorking = {0xCC, 0x33, 0x30, 0x00, 0xCC ^ 0x33 ^ 0x30};
+    // While the file is still being packed, "FileReadyForTX" frames keep the client waiting for
+    // its block.
+    static constexpr auto kStillWorking = protocol::FixedReply<0>(command::kFileReadyForTx, {});
     for (int waited = 0; !s.job.WaitFor(100); ++waited) {
         if (c.server.stopping) return;
         if (waited % 10 == 9 && !c.link.Send(kStillWorking)) return;
@@ -147,7 +146,7 @@ void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
         (void)c.link.Send(protocol::kDownloadEnd);
         return;
     }
-    const bool repeat = f.payload.size() == 1 && f.payload[0] == 0xCC;
+    const bool repeat = f.payload.size() == 1 && f.payload[0] == protocol::receive::kSameBlockAgain;
     if (repeat && !s.download.lastBlock.empty()) {
         (void)c.link.Send(s.download.lastBlock);
         return;
@@ -186,7 +185,7 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
     auto request = body ? protocol::ReadPrepareTransmitBody(*body) : std::nullopt;
     if (!request) {
         c.Log(LogLevel::Warning, "unreadable PrepareTransmitFile request");
-        (void)c.Status(0x32, kFailed, kFailed);
+        (void)c.Status(command::kPrepareTransmitFile, status::kFailed);
         return;
     }
     const std::string root = c.server.paths.ProjectRoot(c.session.project);
@@ -194,25 +193,25 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
     auto relative = FolderToRelative(request->file.folder);
     if (!target || !relative) {
         c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(request->file));
-        (void)c.Status(0x32, kFailed, kFailed);
+        (void)c.Status(command::kPrepareTransmitFile, status::kFailed);
         return;
     }
     ServerConfig config;
     const UserRecord* user = SessionUser(c, config);
     if (user == nullptr || !MayWrite(*user, request->file.folder)) {
         c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to " + Quoted(request->file));
-        (void)c.Status(0x32, 0xAA, 0xAA);
+        (void)c.Status(command::kPrepareTransmitFile, status::kNoWriteAccess);
         return;
     }
     const auto space = platform::DiskSpaceOf(c.server.paths.data);
     if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
         c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
-        (void)c.Status(0x32, 0xCC, 0xCC);
+        (void)c.Status(command::kPrepareTransmitFile, status::kNoDiscSpace);
         return;
     }
     if (const auto st = platform::StatusOf(*target); st && (st->isFolder || st->isSymlink)) {
         c.Log(LogLevel::Warning, "upload target is not a plain file: " + Quoted(request->file));
-        (void)c.Status(0x32, kFailed, kFailed);
+        (void)c.Status(command::kPrepareTransmitFile, status::kFailed);
         return;
     }
     StartNewUpload(c.session, UploadKind::ProjectFile);
@@ -229,22 +228,22 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
     if (!u.inMemory && !u.file.Open(u.receivedPath, platform::FileMode::CreateNew)) {
         c.Log(LogLevel::Error, "cannot create a temporary file in '" + c.server.paths.Temp() + "'");
         u = UploadState{};
-        (void)c.Status(0x32, kFailed, kFailed);
+        (void)c.Status(command::kPrepareTransmitFile, status::kFailed);
         return;
     }
     u.active = true;
-    (void)c.Status(0x32, kOk0, kOk1);
+    (void)c.Status(command::kPrepareTransmitFile, status::kOk);
 }
 
 void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
     UploadState& u = c.session.upload;
     if (!u.active) {
-        (void)c.Status(0x33, kFailed, kFailed);
+        (void)c.Status(command::kTxFileClientToServer, status::kFailed);
         return;
     }
     if (f.kind == protocol::RequestKind::Short) {
         if (f.byte3 != 0) {
-            (void)c.Status(0x33, kFailed, kFailed);
+            (void)c.Status(command::kTxFileClientToServer, status::kFailed);
             return;
         }
         u.file.Close();
@@ -255,10 +254,10 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         if (u.kind == UploadKind::ProjectFile && u.size <= kStoreBeforeAnswerSize) {
             const bool stored = StoreAndLog(c.server, c.session.project, c.peer, u);
             u.received = std::vector<std::uint8_t>{};
-            (void)c.Status(0x33, stored ? kOk0 : kFailed, stored ? kOk1 : kFailed);
+            (void)c.Status(command::kTxFileClientToServer, stored ? status::kOk : status::kFailed);
             return;
         }
-        (void)c.Status(0x33, kOk0, kOk1);
+        (void)c.Status(command::kTxFileClientToServer, status::kOk);
         const ServerContext& server = c.server;
         const std::string project = c.session.project;
         const std::string peer = c.peer;
@@ -274,7 +273,7 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
     CMD5 md5;
     const protocol::OpenedBlock opened = protocol::OpenUploadBlock(c.session.cipher, md5, f.payload, plain);
     if (opened.status != protocol::BlockStatus::Ok) {
-        (void)c.Status(0x33, 0x00, 0x00);  // damaged on the way: send it again
+        (void)c.Status(command::kTxFileClientToServer, status::kSendAgain);  // damaged on the way: send it again
         return;
     }
     if (!AppendReceived(c.server.paths, u, opened.data)) {
@@ -282,10 +281,10 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         u.file.Close();
         (void)platform::RemoveFile(u.receivedPath);
         u = UploadState{};
-        (void)c.Status(0x33, kFailed, kFailed);
+        (void)c.Status(command::kTxFileClientToServer, status::kFailed);
         return;
     }
-    (void)c.Status(0x33, kOk0, kOk1);
+    (void)c.Status(command::kTxFileClientToServer, status::kOk);
 }
 
 void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) {
@@ -293,7 +292,7 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
     auto request = body ? protocol::ReadDeleteBody(*body) : std::nullopt;
     if (!request) {
         c.Log(LogLevel::Warning, "unreadable DeleteServerFile request");
-        (void)c.Status(0x34, kFailed, kFailed);
+        (void)c.Status(command::kDeleteServerFile, status::kFailed);
         return;
     }
     const std::string root = c.server.paths.ProjectRoot(c.session.project);
@@ -301,30 +300,30 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
     auto relative = FolderToRelative(request->folder);
     if (!path || !relative) {
         c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(*request));
-        (void)c.Status(0x34, kFailed, kFailed);
+        (void)c.Status(command::kDeleteServerFile, status::kFailed);
         return;
     }
     ServerConfig config;
     const UserRecord* user = SessionUser(c, config);
     if (user == nullptr || !MayWrite(*user, request->folder)) {
         c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to delete " + Quoted(*request));
-        (void)c.Status(0x34, 0xAA, 0xAA);
+        (void)c.Status(command::kDeleteServerFile, status::kNoWriteAccess);
         return;
     }
     const auto st = platform::StatusOf(*path);
     if (!st) {
         c.Log(LogLevel::Info, "file to delete was already gone: " + Quoted(*request));
-        (void)c.Status(0x34, kOk0, kOk1);
+        (void)c.Status(command::kDeleteServerFile, status::kOk);
         return;
     }
     const std::string rel = relative->empty() ? request->name : *relative + "/" + request->name;
     if (st->isFolder || !MoveToTrash(c.server.paths, c.session.project, rel, *path)) {
         c.Log(LogLevel::Error, "cannot delete " + Quoted(*request));
-        (void)c.Status(0x34, kFailed, kFailed);
+        (void)c.Status(command::kDeleteServerFile, status::kFailed);
         return;
     }
     c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");
-    (void)c.Status(0x34, kOk0, kOk1);
+    (void)c.Status(command::kDeleteServerFile, status::kOk);
 }
 
 }  // namespace quillet::storage

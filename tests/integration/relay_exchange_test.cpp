@@ -100,7 +100,7 @@ TEST_F(RelayExchangeTest, StalledRelayedSessionDoesNotBlockAnother) {
     ASSERT_TRUE(stalled.WaitConnected(2000));
     CRijndael cipher;
     cipher.SetKeyText(protocol::RelayKeyText(site));
-    ASSERT_TRUE(SendRaw(stalled, protocol::MachineIdentifierFrame(protocol::kMachineIdentifierCode, kIdentifier, cipher)));
+    ASSERT_TRUE(SendRaw(stalled, protocol::MachineIdentifierFrame(protocol::command::kMachineIdentifierToRelay, kIdentifier, cipher)));
     ASSERT_EQ(ReadRaw(stalled, 7, 3000).size(), 7u);
     std::vector<std::uint8_t> pings;
     for (int i = 0; i < 20000; ++i) pings.insert(pings.end(), protocol::frames::kPing.begin(), protocol::frames::kPing.end());

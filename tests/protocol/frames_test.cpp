@@ -1,5 +1,7 @@
 #include "protocol/frames.h"
 
+#include "protocol/wire_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -39,6 +41,12 @@ TEST(FramesTest, FixedFramesHaveTheirExactBytes) {
         {"receive again", ToBytes(frames::kReceiveAgain), {0xAA, 0x55, 0x31, 0x01, 0xCC, 0x03}},
         {"get external IP", ToBytes(frames::kGetExternalIp), {0xAA, 0x55, 0x64, 0x00, 0x9B}},
         {"download end", ToBytes(kDownloadEnd), {0xCC, 0x33, 0x31, 0x00, 0xCC ^ 0x33 ^ 0x31}},
+        {"still working", ToBytes(FixedReply<0>(command::kFileReadyForTx, {})), {0xCC, 0x33, 0x30, 0x00, 0xCF}},
+        {"relay paired", ToBytes(FixedReply<0>(command::kRelayPaired, {})), {0xCC, 0x33, 0x64, 0x00, 0x9B}},
+        {"relay accepted", ToBytes(FixedReply(command::kMachineIdentifierToRelay, status::Bytes(status::kAcknowledged))),
+         {0xCC, 0x33, 0x62, 0x02, 0xCC, 0x33, 0x60}},
+        {"transmit prepared", ToBytes(FixedReply(command::kPrepareTransmitFile, status::Bytes(status::kOk))),
+         {0xCC, 0x33, 0x32, 0x02, 0x55, 0x33, 0xA9}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.frame, c.expected) << c.name;
 }

@@ -22,13 +22,13 @@ TEST(MachineIdentifierTest, IdentifierTooLongForAShortFrameIsRefused) {
     EXPECT_FALSE(MachineIdentifierBody(std::string(300, 'A')));
     CRijndael cipher;
     cipher.SetKeyText(RelayKeyText(SiteSettings::BuiltIn()));
-    EXPECT_TRUE(MachineIdentifierFrame(kMachineIdentifierCode, std::string(300, 'A'), cipher).empty());
+    EXPECT_TRUE(MachineIdentifierFrame(command::kMachineIdentifierToRelay, std::string(300, 'A'), cipher).empty());
 }
 
 TEST(MachineIdentifierTest, RelayReadsTheFrameBackUnderTheSameKeyOnly) {
     CRijndael cipher;
     cipher.SetKeyText(RelayKeyText(SiteSettings::BuiltIn()));
-    const auto frame = MachineIdentifierFrame(kMachineIdentifierCode, "0123456789ABCDEF0123456789ABCDEF", cipher);
+    const auto frame = MachineIdentifierFrame(command::kMachineIdentifierToRelay, "0123456789ABCDEF0123456789ABCDEF", cipher);
     ASSERT_EQ(frame.size(), relay::IdentifierFrameLength(frame));
     const auto parsed = relay::ParseIdentifierFrame(frame, cipher);
     ASSERT_TRUE(parsed);
@@ -43,7 +43,7 @@ TEST(MachineIdentifierTest, RelayReadsTheFrameBackUnderTheSameKeyOnly) {
 TEST(MachineIdentifierTest, DamagedFramesAreRefused) {
     CRijndael cipher;
     cipher.SetKeyText(RelayKeyText(SiteSettings::BuiltIn()));
-    const auto good = MachineIdentifierFrame(kRelayRegisterCode, "SERVER1", cipher);
+    const auto good = MachineIdentifierFrame(command::kRelayRegister, "SERVER1", cipher);
     ASSERT_TRUE(relay::ParseIdentifierFrame(good, cipher));
     EXPECT_EQ(relay::ParseIdentifierFrame(good, cipher)->role, relay::FrameRole::Server);
     auto badChecksum = good;

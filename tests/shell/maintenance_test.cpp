@@ -3,7 +3,7 @@
 #include "client/shell/root_folder_icon.h"
 #include "client/shell/settings_backup.h"
 #include "client/shell/update_check.h"
-#include "client/sync/folder_scanner.h"
+#include "scan/folder_scanner.h"
 #include "shared/message_table.h"
 #include "shared/zip_util.h"
 #include "tests/support/temp_folder.h"

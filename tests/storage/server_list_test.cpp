@@ -1,5 +1,5 @@
-#include "client/sync/scan_document.h"
-#include "client/sync/scan_list.h"
+#include "scan/scan_document.h"
+#include "scan/scan_list.h"
 #include "protocol/download.h"
 #include "protocol/server_scan.h"
 #include "protocol/transfer_paths.h"

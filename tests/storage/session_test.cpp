@@ -1,4 +1,4 @@
-#include "client/sync/scan_document.h"
+#include "scan/scan_document.h"
 #include "platform/file_system.h"
 #include "protocol/exchange_command.h"
 #include "protocol/frames.h"

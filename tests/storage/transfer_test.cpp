@@ -1,4 +1,4 @@
-#include "client/sync/scan_list.h"
+#include "scan/scan_list.h"
 #include "platform/file_system.h"
 #include "protocol/block_transfer.h"
 #include "protocol/download.h"

@@ -4,9 +4,9 @@
 // scan library, the server list by the server's own list writer), and a main window that records
 // what is posted and rebuilds slot connections as the client core does.
 
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 #include "client/sync/project_record.h"
-#include "client/sync/scan_document.h"
+#include "scan/scan_document.h"
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
 #include "protocol/session.h"

@@ -1,4 +1,4 @@
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 #include "client/sync/local_files.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_folder.h"

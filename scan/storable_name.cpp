@@ -1,4 +1,4 @@
-#include "client/sync/storable_name.h"
+#include "scan/storable_name.h"
 
 #include <array>
 #include <cstddef>

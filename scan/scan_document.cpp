@@ -1,7 +1,7 @@
-#include "client/sync/scan_document.h"
+#include "scan/scan_document.h"
 
-#include "client/sync/folder_scanner.h"
-#include "client/sync/scan_document_writer.h"
+#include "scan/folder_scanner.h"
+#include "scan/scan_document_writer.h"
 #include "platform/file_system.h"
 
 namespace quillet::sync {

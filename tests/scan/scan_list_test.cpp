@@ -1,4 +1,4 @@
-#include "client/sync/scan_list.h"
+#include "scan/scan_list.h"
 
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
-#include "client/sync/scan_document_writer.h"
+#include "scan/scan_document_writer.h"
 
-#include "client/sync/scan_layout.h"
+#include "scan/scan_layout.h"
 #include "platform/file_system.h"
 
 #include <tinyxml2.h>

@@ -1,6 +1,6 @@
-#include "client/sync/scan_filter.h"
+#include "scan/scan_filter.h"
 
-#include "client/sync/scan_layout.h"
+#include "scan/scan_layout.h"
 
 #include <algorithm>
 

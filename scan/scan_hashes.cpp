@@ -1,4 +1,4 @@
-#include "client/sync/scan_hashes.h"
+#include "scan/scan_hashes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "client/sync/scan_list.h"
+#include "scan/scan_list.h"
 
-#include "client/sync/safe_name.h"
-#include "client/sync/scan_layout.h"
+#include "scan/safe_name.h"
+#include "scan/scan_layout.h"
 #include "shared/xml_file.h"
 
 #include <tinyxml2.h>

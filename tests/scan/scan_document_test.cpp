@@ -1,10 +1,10 @@
-#include "client/sync/scan_document.h"
+#include "scan/scan_document.h"
 
-#include "client/sync/folder_scanner.h"
-#include "client/sync/scan_list.h"
+#include "scan/folder_scanner.h"
+#include "scan/scan_list.h"
 #include "shared/md5.h"
 #include "shared/xml_file.h"
-#include "tests/sync/scan_tree.h"
+#include "tests/scan/scan_tree.h"
 
 #include <gtest/gtest.h>
 

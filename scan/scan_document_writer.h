@@ -1,8 +1,8 @@
 #pragma once
 // The ScanSink that prints the document (layout in scan_document.h) into a file as the scan goes.
 
-#include "client/sync/scan_document.h"
-#include "client/sync/scan_sink.h"
+#include "scan/scan_document.h"
+#include "scan/scan_sink.h"
 #include "shared/file_neu.h"
 
 #include <memory>

@@ -16,9 +16,9 @@
 // Memory: the scan holds the sorted listing of each folder on the current path and the lines of
 // the current folder, never the whole tree.
 
-#include "client/sync/scan_filter.h"
-#include "client/sync/scan_outcome.h"
-#include "client/sync/scan_sink.h"
+#include "scan/scan_filter.h"
+#include "scan/scan_outcome.h"
+#include "scan/scan_sink.h"
 
 #include <atomic>
 #include <cstdint>

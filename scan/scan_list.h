@@ -12,7 +12,7 @@
 // TotalHash) gives an error instead of an empty list: an empty list would read as "every file was
 // deleted". Numbers that are missing or not plain decimal in range read as absent values.
 
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // What a scan hands out, in document order: the folders that hold recorded files, each with its
 // files and then its hash, and at the end the total hash.
 
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 
 #include <cstdint>
 #include <string>

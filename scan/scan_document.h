@@ -15,8 +15,8 @@
 // document under the real name, and, as when the document is created anew, the previous document
 // is gone whenever the new one could not be written.
 
-#include "client/sync/scan_filter.h"
-#include "client/sync/scan_outcome.h"
+#include "scan/scan_filter.h"
+#include "scan/scan_outcome.h"
 
 #include <atomic>
 #include <functional>

@@ -4,7 +4,7 @@
 // backslash of the whole text made a slash; the total hash is the digest of the folder hashes in
 // folder order. The storage server computes its list's hashes with these same classes.
 
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 #include "shared/md5.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "client/sync/safe_name.h"
+#include "scan/safe_name.h"
 
 #include <gtest/gtest.h>
 

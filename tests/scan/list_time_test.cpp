@@ -1,4 +1,4 @@
-#include "client/sync/list_time.h"
+#include "scan/list_time.h"
 
 #include <gtest/gtest.h>
 

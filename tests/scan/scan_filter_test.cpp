@@ -1,4 +1,4 @@
-#include "client/sync/scan_filter.h"
+#include "scan/scan_filter.h"
 
 #include <gtest/gtest.h>
 

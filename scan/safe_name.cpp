@@ -1,6 +1,6 @@
-#include "client/sync/safe_name.h"
+#include "scan/safe_name.h"
 
-#include "client/sync/scan_layout.h"
+#include "scan/scan_layout.h"
 
 #include <cstdint>
 
