@@ -208,6 +208,8 @@ void ClientCore::HandleRebuildSlot(int slot) {
 
 void ClientCore::CycleEnded(ProjectRecord& project, bool succeeded) {
     if (!succeeded) anyCycleFailed_.store(true);
+    if (succeeded) state_.cycle.CycleSucceeded();
+    else state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
     std::lock_guard<std::mutex> lock(cycledMutex_);
     if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
 }

@@ -18,6 +18,7 @@ struct CoreTiming {
     int rescanDoneLimitMs = 3600000;     // the server's rescan, at most
     int shutdownPauseMs = 1000;          // after the threads have stopped
     int socketHandOverLimitMs = 10000;   // a sync thread's wait for its replaced socket
+    int failedRetryFirstSeconds = 30;    // the next cycle after a failed one, doubling to the interval
 };
 
 }  // namespace quillet::sync
