@@ -115,8 +115,11 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
 DownloadDone PollDownloadFileDone(ServerConnection& c) {
     std::size_t received = 0;
     if (!ExchangeFrame(c, frames::kDownloadFileDone, "Download File Done", command::kDownloadFileDone, 7, received,
-                       ReplyLength::Fixed, false))
-        return DownloadDone::Failed;
+                       ReplyLength::Fixed, false)) {
+        // A server busy fetching a large package may miss one poll; only a lost connection ends it.
+        const bool stillConnected = c.connected.load() && c.socket && !c.socket->PeerHasClosed();
+        return stillConnected ? DownloadDone::NotYet : DownloadDone::Failed;
+    }
     switch (ReplyCode(c, received)) {
         case status::kDone: return DownloadDone::Stored;
         case status::kFailed: return DownloadDone::Failed;

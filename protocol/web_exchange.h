@@ -28,8 +28,9 @@ struct ExchangeSite {
                                         bool& refused);
 
 enum class DownloadDone { Stored, NotYet, Failed };
-// One "Download File Done" poll. Failed when the exchange fails or the server says it could not
-// fetch or store the package (0xEE 0xEE): waiting longer would not help.
+// One "Download File Done" poll. NotYet also when the server did not answer this poll in time
+// while the connection stands; Failed when the connection is lost or the server says it could
+// not fetch or store the package (0xEE 0xEE): waiting longer would not help.
 [[nodiscard]] DownloadDone PollDownloadFileDone(ServerConnection& connection);
 
 // Packs the file, encrypts it under a fresh key, uploads it, announces it and waits (up to two
