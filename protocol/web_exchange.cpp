@@ -200,6 +200,8 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
         if (!ok) (void)CFileNeu::DeleteFileAt(datPath);
         (void)CFileNeu::DeleteFileAt(zipPath);
     }
+    // Nothing fetched (an empty answer, an error page that did not decrypt) or nothing unpacked.
+    if (!ok) LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
     return ok;
 }
 
