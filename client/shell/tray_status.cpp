@@ -19,6 +19,7 @@ std::size_t SequenceLength(unsigned char lead) {
 }  // namespace
 
 void TrayStatus::OnLogLine(LogLevel level, const std::string& text) {
+    if (level == LogLevel::Error || level == LogLevel::Warning) lastProblem_ = text;
     if (level == LogLevel::Error) {
         errorSeen_ = true;
         detail_ = text;
@@ -27,11 +28,18 @@ void TrayStatus::OnLogLine(LogLevel level, const std::string& text) {
     }
 }
 
+void TrayStatus::OnCycleFailed() {
+    // An error line of this session already names what went wrong.
+    if (!errorSeen_) detail_ = lastProblem_;
+    errorSeen_ = true;
+}
+
 void TrayStatus::OnSyncRunning(bool running) {
     if (running && !running_) {
         // A new session starts with a clean slate; its own errors count from here.
         errorSeen_ = false;
         detail_.clear();
+        lastProblem_.clear();
     }
     running_ = running;
 }

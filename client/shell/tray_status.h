@@ -1,8 +1,9 @@
 #pragma once
 // TrayStatus: what the tray icon and its tooltip say about the client: idle, synchronising (with
 // the latest line of the running session, which names the file at hand), or an error since the
-// last session began. Fed on the user-interface thread with every log line and, each tick, with
-// the sync-running flag.
+// last session began: an error line, or a failed cycle with the last warning before it as its
+// reason (server down, login refused, root missing, disc full …). Fed on the user-interface
+// thread with every log line and, each tick, with the sync-running flag.
 
 #include "client/sync/log_record.h"
 
@@ -23,6 +24,9 @@ enum class TrayState { Idle, Syncing, Error };
 class TrayStatus {
 public:
     void OnLogLine(LogLevel level, const std::string& text);
+    // A project's cycle ended without success: called instead of OnLogLine for its closing line,
+    // which says only that it failed; the warning or error before it says why.
+    void OnCycleFailed();
     // Each tick: whether a project's session runs now.
     void OnSyncRunning(bool running);
 
@@ -36,6 +40,7 @@ private:
     bool running_ = false;
     bool errorSeen_ = false;
     std::string detail_;
+    std::string lastProblem_;  // the latest warning or error line: the reason of a failed cycle
 };
 
 // The text cut to at most `units` UTF-16 units, never inside a character.

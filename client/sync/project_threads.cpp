@@ -165,8 +165,9 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
         WaitForSocketHandOver();
         ReportExternalAddress();
     }
+    // A failed cycle is a warning: the user (and the tray's error state) should learn of it.
     if (!env_.state.shared.shutdown.IsSet())
-        Log(LogLevel::Information,
+        Log(succeeded ? LogLevel::Information : LogLevel::Warning,
             FormatText("%s, %s '%s'", {m[succeeded ? core_slot::kScanSuccessful : core_slot::kScanFailed],
                                        m[core_slot::kProject], project_->projectName}));
     return succeeded;

@@ -45,6 +45,40 @@ TEST(TrayStatusTest, ErrorStaysUntilTheNextSessionBegins) {
     EXPECT_EQ(status.State(), TrayState::Idle);
 }
 
+TEST(TrayStatusTest, EveryFailedCycleShowsTheErrorWithTheWarningThatSaysWhy) {
+    const MessageTable messages = Messages(0x0409);
+    const struct {
+        const char* reason;
+        LogLevel level;
+    } cycles[] = {
+        {"unable to connect to server (127.0.0.1 port 50000: connection refused)", LogLevel::Warning},
+        {"Network: unable to login (check the user name, the password and the global key)", LogLevel::Warning},
+        {"cannot open root folder: '/home/anna/Office' (the folder does not exist)", LogLevel::Error},
+        {"'RootFolder\\big.bin' - Not enough disk space on server", LogLevel::Error},
+    };
+    for (const auto& cycle : cycles) {
+        SCOPED_TRACE(cycle.reason);
+        TrayStatus status;
+        status.OnSyncRunning(true);
+        status.OnLogLine(cycle.level, cycle.reason);
+        status.OnLogLine(LogLevel::Info, "Logged out");
+        status.OnSyncRunning(false);
+        status.OnCycleFailed();
+        EXPECT_EQ(status.State(), TrayState::Error);
+        EXPECT_EQ(status.Detail(), cycle.reason);
+        // A later session that goes well clears it.
+        status.OnSyncRunning(true);
+        status.OnSyncRunning(false);
+        EXPECT_EQ(status.State(), TrayState::Idle);
+    }
+    // A cycle that succeeded with a warning (a locked file skipped) is no error.
+    TrayStatus status;
+    status.OnSyncRunning(true);
+    status.OnLogLine(LogLevel::Warning, "file locked");
+    status.OnSyncRunning(false);
+    EXPECT_EQ(status.State(), TrayState::Idle);
+}
+
 TEST(TrayStatusTest, TooltipIsCutTo63UnitsWithoutSplittingACharacter) {
     const MessageTable messages = Messages(0x0409);
     TrayStatus status;
