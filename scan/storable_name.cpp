@@ -1,5 +1,7 @@
 #include "scan/storable_name.h"
 
+#include "shared/identifier_case.h"
+
 #include <array>
 #include <cstddef>
 
@@ -10,23 +12,15 @@ namespace {
 constexpr std::size_t kRequestTextMax = 255;
 constexpr std::size_t kDigestLength = 32;
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsUpper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (UpperAscii(text[i]) != upper[i]) return false;
-    return true;
-}
-
 bool IsDeviceName(std::string_view name) {
-    // "nul.txt" is the device too: only the part before the first dot counts.
+    // "nul.txt" is the device too: only the part before the first dot counts, in any case (the
+    // case-blind ASCII comparison of identifiers serves).
     const std::string_view stem = name.substr(0, name.find('.'));
     constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
     for (std::string_view device : kPlain)
-        if (EqualsUpper(stem, device)) return true;
+        if (SameIdentifier(stem, device)) return true;
     if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9')
-        return EqualsUpper(stem.substr(0, 3), "COM") || EqualsUpper(stem.substr(0, 3), "LPT");
+        return SameIdentifier(stem.substr(0, 3), "COM") || SameIdentifier(stem.substr(0, 3), "LPT");
     return false;
 }
 

@@ -92,6 +92,13 @@ protected:
         return names;
     }
 
+    static std::vector<std::pair<std::string, SkipReason>> SortedSkips(const ScanOutcome& outcome) {
+        std::vector<std::pair<std::string, SkipReason>> skipped;
+        for (const auto& s : outcome.skipped) skipped.emplace_back(s.path, s.reason);
+        std::sort(skipped.begin(), skipped.end());
+        return skipped;
+    }
+
     ScanTree tree_;
     quillet::test::TempFolder config_;
     std::string documentPath_ = config_ / "Scanresult_1_Demo.xml";
@@ -263,9 +270,7 @@ TEST_F(ScanDocumentTest, NamesAListCannotCarryAreSkippedAndReported) {
     ASSERT_EQ(outcome.status, ScanStatus::Complete);
     EXPECT_EQ(FilenamesIn("RootFolder"), (std::vector<std::string>{"fine"}));
     EXPECT_EQ(FilenamesIn("deep\\RootFolder"), (std::vector<std::string>{"ok"}));
-    std::vector<std::pair<std::string, SkipReason>> skipped;
-    for (const auto& s : outcome.skipped) skipped.emplace_back(s.path, s.reason);
-    std::sort(skipped.begin(), skipped.end());
+    const std::vector<std::pair<std::string, SkipReason>> skipped = SortedSkips(outcome);
     const std::vector<std::pair<std::string, SkipReason>> expected = {
         {"RootFolder", SkipReason::RootFolderCollision},
         {"back\\slash", SkipReason::UnsafeName},
@@ -402,9 +407,7 @@ TEST_F(ScanDocumentTest, NamesAServerCannotStoreAreSkippedOnceWhileTheirNeighbou
     std::vector<std::string> recorded = FilenamesIn("RootFolder");
     std::sort(recorded.begin(), recorded.end());
     EXPECT_EQ(recorded, (std::vector<std::string>{"COM0", "console", "fine.txt", longest}));
-    std::vector<std::pair<std::string, SkipReason>> skipped;
-    for (const auto& s : outcome.skipped) skipped.emplace_back(s.path, s.reason);
-    std::sort(skipped.begin(), skipped.end());
+    const std::vector<std::pair<std::string, SkipReason>> skipped = SortedSkips(outcome);
     const std::vector<std::pair<std::string, SkipReason>> expected = {
         {"Com7", SkipReason::UnstorableName},
         {"colon:star*q?.txt", SkipReason::UnstorableName},

@@ -27,15 +27,21 @@
 namespace quillet::shell::test {
 namespace {
 
-class ShellPictureTest : public ShellFixture {};
+class ShellPictureTest : public ShellFixture {
+protected:
+    // QUILLET_SCREENSHOT_DIR when set, else a folder that goes with the test.
+    QDir PictureFolder() const {
+        const QString kept = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
+        return QDir(kept.isEmpty() ? scratch.path() : kept);
+    }
+    QTemporaryDir scratch;
+};
 
 // The icon of each tray state beside its tooltip, as the notification area shows them; the three
 // icons must differ, and each tooltip keeps its limit.
 TEST_F(ShellPictureTest, TrayStatesShowTheirIconAndTooltip) {
-    QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString kept = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
-    const QDir folder(kept.isEmpty() ? scratch.path() : kept);
+    const QDir folder = PictureFolder();
     for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
         LoadMessageTable(messages, language);
         const QString suffix = QString::fromStdString(messages[0]);
@@ -73,10 +79,8 @@ TEST_F(ShellPictureTest, TrayStatesShowTheirIconAndTooltip) {
 
 
 TEST_F(ShellPictureTest, EveryWindowRendersWholeInBothLanguages) {
-    QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString kept = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
-    const QDir folder(kept.isEmpty() ? scratch.path() : kept);
+    const QDir folder = PictureFolder();
 
     for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
         LoadMessageTable(messages, language);
