@@ -14,5 +14,7 @@ struct LocalTime {
 
 // Now, in local time; the Unix epoch when the time cannot be broken down.
 [[nodiscard]] LocalTime CurrentLocalTime();
+// A moment given in Unix seconds, in local time; the Unix epoch when it cannot be broken down.
+[[nodiscard]] LocalTime LocalTimeAt(long long unixSeconds);
 
 }  // namespace quillet::platform

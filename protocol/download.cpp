@@ -158,7 +158,13 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
 bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name,
                   std::int64_t size, std::int64_t time, int slot, bool viaExchange,
                   const std::function<bool()>& mayReplace) {
-    auto target = LocalFilePath(c.projectRoot, folder, name);
+    return DownloadFileAs(c, folder, name, name, size, time, slot, viaExchange, mayReplace);
+}
+
+bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::string& name,
+                    const std::string& localName, std::int64_t size, std::int64_t time, int slot,
+                    bool viaExchange, const std::function<bool()>& mayReplace) {
+    auto target = LocalFilePath(c.projectRoot, folder, localName);
     if (!target) {
         // A folder or name that would leave the project root is never asked for.
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
@@ -194,7 +200,7 @@ bool DownloadFile(ServerConnection& c, const std::string& folder, const std::str
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s', %s '%s\\%s' %s",
                                {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived),
-                                folder, name, Msg(c, slot::kSuccess)}));
+                                folder, localName, Msg(c, slot::kSuccess)}));
     } else {
         (void)CFileNeu::DeleteFileAt(transferPath);
     }

@@ -30,6 +30,11 @@ class ServerConnection;
                                 const std::string& name, std::int64_t size, std::int64_t time,
                                 int slot, bool viaExchange,
                                 const std::function<bool()>& mayReplace = {});
+// The same, with the received file put under localName in the folder instead of under name.
+[[nodiscard]] bool DownloadFileAs(ServerConnection& connection, const std::string& folder,
+                                  const std::string& name, const std::string& localName, std::int64_t size,
+                                  std::int64_t time, int slot, bool viaExchange,
+                                  const std::function<bool()>& mayReplace = {});
 
 // A length that a single-byte field of a request body can carry.
 inline constexpr std::size_t kMaxByteLength = 255;

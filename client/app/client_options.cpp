@@ -16,9 +16,9 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& arguments) {
             options.mode = RunMode::Help;
             return options;
         }
-        if (a == "--headless" || a == "--once") {
-            if (modeGiven) return fail("give either --headless or --once");
-            options.mode = a == "--once" ? RunMode::Once : RunMode::Headless;
+        if (a == "--headless" || a == "--once" || a == "--status") {
+            if (modeGiven) return fail("give one of --headless, --once and --status");
+            options.mode = a == "--once" ? RunMode::Once : a == "--status" ? RunMode::Status : RunMode::Headless;
             modeGiven = true;
         } else if (a == "--base") {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return fail("--base needs a folder");
@@ -33,11 +33,13 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string ClientUsageText() {
-    return "Usage: QuilletClient [--headless | --once] [--base DIR] [--short-timing]\n"
+    return "Usage: QuilletClient [--headless | --once | --status] [--base DIR] [--short-timing]\n"
            "\n"
            "  --headless      run without a window until SIGINT or SIGTERM; SIGUSR1 syncs every project now\n"
            "  --once          run one cycle of every project, then end; exit status 0 only when every\n"
            "                  cycle succeeded\n"
+           "  --status        print each project's last cycle (time, result, files sent and received, the\n"
+           "                  error if any); exit status 0 only when every one succeeded\n"
            "  --base DIR      the base folder (Config, logs, Temp, Backup below it)\n"
            "  --short-timing  shortened waits and time-outs, for tests on one machine\n"
            "  --help          print this text\n";

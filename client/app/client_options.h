@@ -11,6 +11,7 @@ enum class RunMode {
     Window,    // the tray client (comes with the desktop shell)
     Headless,  // no window, until SIGINT or SIGTERM
     Once,      // no window, one cycle of every project
+    Status,    // print each project's last cycle
     Help,
     UsageError,
 };

@@ -42,6 +42,8 @@ ClientTimings ShortTimings() {
     c.rescanDoneLimitMs = 20000;
     c.shutdownPauseMs = 50;
     c.socketHandOverLimitMs = 3000;
+    c.changeSettleMs = 200;
+    c.changeRetryMs = 500;
     return t;
 }
 

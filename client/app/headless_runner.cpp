@@ -1,13 +1,13 @@
 #include "client/app/headless_runner.h"
 
+#include "client/app/client_texts.h"
 #include "client/app/client_timings.h"
 #include "client/app/headless_shell.h"
+#include "client/maintenance/vendor_web_fetch.h"
 #include "client/sync/client_core.h"
 #include "client/sync/queued_message_sink.h"
 #include "platform/signal_watch.h"
-#include "platform/ui_language.h"
 #include "shared/message_table.h"
-#include "shared/site_settings.h"
 
 #include <atomic>
 #include <chrono>
@@ -66,22 +66,22 @@ int RunHeadless(const ClientOptions& options) {
         std::fprintf(stderr, "QuilletClient: cannot watch for signals\n");
         return 2;
     }
-    const SiteSettingsResult site = LoadSiteSettings();
-    if (!site.ok()) {
-        std::fprintf(stderr, "QuilletClient: site settings refused: %s\n", site.error.c_str());
-        return 2;
-    }
-    MessageTable messages;
-    LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
+    const std::unique_ptr<ClientTexts> texts = LoadClientTexts();
+    if (!texts) return 2;
+    const SiteSettings& site = texts->site;
+    const MessageTable& messages = texts->messages;
     const ClientTimings timings = options.shortTiming ? ShortTimings() : RealTimings();
     const SystemLocalClock clock;
     sync::QueuedMessageSink sink;
     HeadlessShell shell(stdout);
     const bool once = options.mode == RunMode::Once;
 
-    sync::ClientCore core(sync::ClientCoreSetup{site.settings, messages, timings.protocol, timings.sync, timings.core,
+    sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core,
                                                 clock, sink, shell,
                                                 once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating});
+    // A run of one cycle is a script's: it has no day to change and nobody to read a notice.
+    const HeadlessMaintenance maintenance{messages, clock, maintenance::VendorWebFetch(site)};
+    if (!once) shell.KeepMaintenance(maintenance, core);
     if (core.Start(options.baseFolder) == sync::StartResult::SecondInstance) {
         std::fprintf(stderr, "QuilletClient: another client is running on the base folder '%s'\n",
                      core.State().baseFolder.c_str());

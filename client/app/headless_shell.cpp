@@ -1,6 +1,15 @@
 #include "client/app/headless_shell.h"
 
+#include "client/maintenance/settings_backup.h"
+#include "client/sync/client_core.h"
+
 namespace quillet::app {
+namespace {
+
+// As long as the tray client shows the same notice.
+constexpr int kUpdateBalloonSeconds = 3;
+
+}  // namespace
 
 void HeadlessShell::ShowLogLine(const std::string& line, LogLevel) {
     std::fprintf(out_, "%s\n", line.c_str());
@@ -11,6 +20,25 @@ void HeadlessShell::ShowBalloon(const std::string& text, int, BalloonIcon icon) 
     if (!balloons_) return;
     std::fprintf(out_, "[%s] %s\n", icon == BalloonIcon::Error ? "balloon error" : "balloon", text.c_str());
     std::fflush(out_);
+}
+
+void HeadlessShell::KeepMaintenance(const HeadlessMaintenance& maintenance, sync::ClientCore& core) {
+    maintenance_ = &maintenance;
+    core_ = &core;
+}
+
+void HeadlessShell::DayChanged() {
+    if (maintenance_ == nullptr) return;
+    (void)maintenance::BackupSettings(core_->State().baseFolder, maintenance_->clock.Now());
+}
+
+void HeadlessShell::BeforeProjectsStart() {
+    if (maintenance_ == nullptr) return;
+    const std::optional<std::string> notice =
+        maintenance::CheckForUpdate(maintenance_->fetchWebBody, maintenance_->messages);
+    if (!notice) return;
+    core_->LogNow(LogLevel::Warning, *notice, true);
+    ShowBalloon(*notice, kUpdateBalloonSeconds, BalloonIcon::Error);
 }
 
 }  // namespace quillet::app

@@ -3,6 +3,7 @@
 
 #include "client/app/client_options.h"
 #include "client/app/headless_runner.h"
+#include "client/app/status_command.h"
 #ifdef QUILLET_WITH_SHELL
 #include "client/app/client_timings.h"
 #include "client/shell/client_app.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         case RunMode::Headless:
         case RunMode::Once:
             return RunHeadless(options);
+        case RunMode::Status:
+            return RunStatus(options.baseFolder);
         case RunMode::Window: {
 #ifdef QUILLET_WITH_SHELL
             if (!quillet::ui::DisplayAvailable())

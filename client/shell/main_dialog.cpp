@@ -2,7 +2,7 @@
 
 #include "client/shell/balloon_position.h"
 #include "client/shell/root_folder_icon.h"
-#include "client/shell/settings_backup.h"
+#include "client/maintenance/settings_backup.h"
 #include "client/shell/shell_events.h"
 #include "client/shell/shell_slots.h"
 #include "client/shell/shell_templates.h"
@@ -214,10 +214,10 @@ void CMainDialog::ShowLogLine(const std::string& line, LogLevel level) {
     }
 }
 
-void CMainDialog::DayChanged() { (void)BackupSettings(core_.State().baseFolder, setup_.clock.Now()); }
+void CMainDialog::DayChanged() { (void)maintenance::BackupSettings(core_.State().baseFolder, setup_.clock.Now()); }
 
 void CMainDialog::BeforeProjectsStart() {
-    const std::optional<std::string> notice = CheckForUpdate(setup_.fetchWebBody, setup_.messages);
+    const std::optional<std::string> notice = maintenance::CheckForUpdate(setup_.fetchWebBody, setup_.messages);
     if (!notice) return;
     core_.LogNow(LogLevel::Warning, *notice, true);
     ShowBalloon(*notice, kUpdateBalloonSeconds, BalloonIcon::Error);

@@ -9,7 +9,7 @@
 #include "client/shell/qt_message_sink.h"
 #include "client/shell/tray_dialog.h"
 #include "client/shell/tray_status.h"
-#include "client/shell/update_check.h"
+#include "client/maintenance/update_check.h"
 #include "client/sync/client_core.h"
 #include "client/sync/client_shell.h"
 
@@ -37,7 +37,7 @@ struct TrayClientSetup {
     ui::Prompter& prompter;
     std::optional<std::string> baseFolder;  // the --base folder; else the usual choice
     bool trayAvailable = true;
-    WebBodyFetch fetchWebBody;  // the vendor web service; empty: no update check
+    maintenance::WebBodyFetch fetchWebBody;  // the vendor web service; empty: no update check
 };
 
 class CMainDialog final : public CTrayDialog, public sync::ClientShell {

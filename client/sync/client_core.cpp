@@ -2,6 +2,7 @@
 
 #include "client/sync/base_folder.h"
 #include "client/sync/client_relay.h"
+#include "client/sync/client_status_file.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/read_configuration.h"
 #include "client/sync/store_password.h"
@@ -35,7 +36,9 @@ LogLevel FromProtocolLevel(protocol::LogLevel level) {
 ClientCore::ClientCore(const ClientCoreSetup& setup)
     : setup_(setup),
       environment_{state_,          setup.sink,     setup.protocolTiming, setup.syncTiming, setup.coreTiming,
-                   setup.messages,  setup.site,     setup.clock,          this} {}
+                   setup.messages,  setup.site,     setup.clock,          this} {
+    environment_.watchChanges = setup.mode == CycleMode::Repeating;
+}
 
 ClientCore::~ClientCore() {
     if (!shutDown_ && projectsStarted_) ShutdownClient();
@@ -65,6 +68,10 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     relay_ = std::make_unique<ClientRelay>(setup_.site, state_.shared, state_.settings);
     relay_->Start();
     environment_.webExchange = &relay_->Exchange();
+
+    std::vector<std::string> projectNames;
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects) projectNames.push_back(record->projectName);
+    status_ = std::make_unique<ClientStatusFile>(StatusFilePath(state_.baseFolder), projectNames);
 
     CleanTempFolder(state_.baseFolder, true);
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
@@ -206,10 +213,11 @@ void ClientCore::HandleRebuildSlot(int slot) {
                                                Route()});
 }
 
-void ClientCore::CycleEnded(ProjectRecord& project, bool succeeded) {
-    if (!succeeded) anyCycleFailed_.store(true);
-    if (succeeded) state_.cycle.CycleSucceeded();
+void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
+    if (!report.succeeded) anyCycleFailed_.store(true);
+    if (report.succeeded) state_.cycle.CycleSucceeded();
     else state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
+    if (status_) (void)status_->Record(report);
     std::lock_guard<std::mutex> lock(cycledMutex_);
     if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
 }

@@ -31,6 +31,7 @@ class ConnectRoute;
 namespace quillet::sync {
 
 class ClientRelay;
+class ClientStatusFile;
 
 // Whether the interval counter triggers cycles after the first one (the headless --once mode
 // runs the first cycle only).
@@ -94,7 +95,7 @@ public:
     void FirstTick() override;
     void TriggerAll() override;
     void DayChanged() override;
-    void CycleEnded(ProjectRecord& project, bool succeeded) override;
+    void CycleEnded(ProjectRecord& project, const CycleReport& report) override;
 
     // A line of the user-interface thread's own: to the logbook and the window by the usual rules.
     void LogNow(LogLevel level, const std::string& text, bool alwaysShow = false);
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<platform::InstanceLock> instanceLock_;
     std::unique_ptr<LogFileWriter> logWriter_;
     std::unique_ptr<ClientTimer> timer_;
+    std::unique_ptr<ClientStatusFile> status_;  // each project's last cycle, for --status
     std::vector<std::unique_ptr<ProjectThreads>> threads_;
     bool projectsStarted_ = false;
     bool shutDown_ = false;

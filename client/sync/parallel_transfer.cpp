@@ -46,12 +46,14 @@ bool RebuildSlot(TransferSlot& slot, int index, ClientMessageSink& sink, protoco
     return !slot.failed.load();
 }
 
-void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index) {
+void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, ProjectRecord& project) {
     const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
     if (!target) return;
     if (t.direction == TransferDirection::Upload) {
         const auto unchanged = [&] { return StillAsScanned(*target, true, static_cast<std::uint64_t>(t.time), t.size); };
-        (void)protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged);
+        if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged) ==
+            protocol::UploadResult::Succeeded)
+            project.filesSent.fetch_add(1);
         return;
     }
     auto stillAsScanned = [&] {
@@ -59,7 +61,8 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
     };
     // The comparison checked this when it decided; the slot may have waited since.
     if (!stillAsScanned()) return;
-    (void)protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, stillAsScanned);
+    if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, stillAsScanned))
+        project.filesReceived.fetch_add(1);
 }
 
 void TransferThread(ThreadArgs args) {
@@ -73,7 +76,7 @@ void TransferThread(ThreadArgs args) {
                                            project->UserPassword(), project->clientName};
         if (connection != nullptr &&
             protocol::OpenSession(*connection, texts, protocol::ProjectLink{}, true, serverHash)) {
-            RunTransfer(*connection, slot.transfer, args.index);
+            RunTransfer(*connection, slot.transfer, args.index, *project);
             if (!args.shutdown->IsSet()) protocol::Logout(*connection, protocol::ProjectLink{}, true);
             break;
         }

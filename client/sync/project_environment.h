@@ -4,6 +4,7 @@
 #include "client/sync/client_message_sink.h"
 #include "client/sync/client_state.h"
 #include "client/sync/core_timing.h"
+#include "client/sync/cycle_report.h"
 #include "client/sync/local_clock.h"
 #include "client/sync/sync_timing.h"
 #include "protocol/timing.h"
@@ -22,8 +23,8 @@ class WebExchangeTransfers;
 class CycleObserver {
 public:
     virtual ~CycleObserver() = default;
-    // succeeded: every scan and session of the cycle succeeded.
-    virtual void CycleEnded(ProjectRecord& project, bool succeeded) = 0;
+    // report.succeeded: every scan and session of the cycle succeeded.
+    virtual void CycleEnded(ProjectRecord& project, const CycleReport& report) = 0;
 };
 
 struct ProjectEnvironment {
@@ -38,6 +39,8 @@ struct ProjectEnvironment {
     CycleObserver* observer = nullptr;
     // The web-exchange way of transfers; set at start-up, before any project thread starts.
     WebExchangeTransfers* webExchange = nullptr;
+    // Whether a change in a project root starts its cycle (not for a run of one cycle only).
+    bool watchChanges = false;
 };
 
 }  // namespace quillet::sync

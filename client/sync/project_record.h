@@ -37,6 +37,9 @@ public:
     std::atomic<bool> active{false};
     std::atomic<bool> moreToDo{false};
     std::atomic<bool> socketHandOver{false};
+    // Files moved in the current cycle, counted by the sync thread and the transfer threads.
+    std::atomic<std::int32_t> filesSent{0};
+    std::atomic<std::int32_t> filesReceived{0};
 
     [[nodiscard]] std::string UserPassword() const;
     void SetUserPassword(std::string password);

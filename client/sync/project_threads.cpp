@@ -4,6 +4,7 @@
 #include "client/sync/core_slots.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_running_gate.h"
+#include "client/sync/sync_log.h"
 #include "client/sync/sync_session.h"
 #include "client/sync/temperature_stages.h"
 #include "platform/process.h"
@@ -33,9 +34,12 @@ LogLevel ToProtocolLevel(quillet::LogLevel level) {
 
 ProjectThreads::ProjectThreads(const ProjectEnvironment& environment, ProjectRecord* project,
                                std::unique_ptr<protocol::ServerConnection> connection)
-    : env_(environment), project_(project), connection_(std::move(connection)) {}
+    : env_(environment), project_(project), cycleLog_(environment.sink), connection_(std::move(connection)) {
+    if (connection_) connection_->mainWindow = &cycleLog_;
+}
 
 ProjectThreads::~ProjectThreads() {
+    changes_.reset();
     stop_.store(true);
     wake_.Set();
     syncStop_.Set();
@@ -55,7 +59,7 @@ ProjectThreads::~ProjectThreads() {
 }
 
 void ProjectThreads::Log(LogLevel level, std::string text) {
-    env_.sink.PostLogLine(protocol::LogRecord{std::move(text), level});
+    cycleLog_.PostLogLine(protocol::LogRecord{std::move(text), level});
 }
 
 bool ProjectThreads::MustEnd() const { return stop_.load() || env_.state.shared.shutdown.IsSet(); }
@@ -79,6 +83,20 @@ void ProjectThreads::Start() {
     watcherThread_ = std::thread([this] { WatcherMain(); });
     (void)env_.state.shared.shutdown.WaitFor(env_.coreTiming.watcherStartPauseMs);
     syncThread_ = std::thread([this] { SyncThreadMain(); });
+    if (!env_.watchChanges) return;
+    ChangeTriggerSetup watch;
+    watch.root = project_->rootFolder;
+    watch.settleMs = env_.coreTiming.changeSettleMs;
+    watch.retryMs = env_.coreTiming.changeRetryMs;
+    watch.trigger = [this] {
+        if (project_->active.load()) Trigger();
+    };
+    watch.reportLimit = [this] {
+        Log(LogLevel::Warning, FormatText("%s '%s': %s", {env_.messages[core_slot::kProject], project_->projectName,
+                                                          Text(env_.messages, EngineText::WatchLimit)}));
+    };
+    changes_ = std::make_unique<ChangeTrigger>(std::move(watch));
+    changes_->Start();
 }
 
 void ProjectThreads::Trigger() {
@@ -87,6 +105,7 @@ void ProjectThreads::Trigger() {
 }
 
 void ProjectThreads::Stop() {
+    if (changes_) changes_->Stop();
     stop_.store(true);
     watcherStop_.Set();
     syncStop_.Set();
@@ -123,7 +142,7 @@ void ProjectThreads::SyncThreadMain() {
         Log(LogLevel::Warning,
             FormatText("%s '%s'", {m[core_slot::kProjectThreadStartingNoPriority], project_->projectName}));
     const SyncListPaths paths = ListPathsOf(env_.state.baseFolder, *project_);
-    SyncContext context{*project_,          *connection_,          env_.sink,         env_.protocolTiming,
+    SyncContext context{*project_,          *connection_,          cycleLog_,         env_.protocolTiming,
                         env_.syncTiming,    env_.state.shared.shutdown, env_.state.slots, paths,
                         env_.state.settings, env_.site,            env_.messages,     env_.clock,
                         env_.webExchange,   SyncCounters{}};
@@ -131,10 +150,20 @@ void ProjectThreads::SyncThreadMain() {
         (void)wake_.WaitFor(env_.coreTiming.syncPollMs);
         if (stop_.load() || env_.state.shared.shutdown.IsSet()) break;
         if (!triggerPending_.exchange(false)) continue;
+        project_->filesSent.store(0);
+        project_->filesReceived.store(0);
+        (void)cycleLog_.TakeCause(false);
         const bool succeeded = RunCycleWithRepeats(context);
         // The next interval counts from the end of this cycle.
         env_.state.cycle.Restart();
-        if (env_.observer != nullptr) env_.observer->CycleEnded(*project_, succeeded);
+        CycleReport report;
+        report.project = project_->projectName;
+        report.ended = env_.clock.Now();
+        report.succeeded = succeeded;
+        report.sent = project_->filesSent.load();
+        report.received = project_->filesReceived.load();
+        report.error = cycleLog_.TakeCause(!succeeded);
+        if (env_.observer != nullptr) env_.observer->CycleEnded(*project_, report);
     }
     syncDone_.Set();
 }
@@ -165,11 +194,13 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
         WaitForSocketHandOver();
         ReportExternalAddress();
     }
-    // A failed cycle is a warning: the user (and the tray's error state) should learn of it.
+    // A failed cycle is a warning: the user (and the tray's error state) should learn of it. It
+    // goes past the cycle's own record of causes, which the line before it names.
     if (!env_.state.shared.shutdown.IsSet())
-        Log(succeeded ? LogLevel::Information : LogLevel::Warning,
+        env_.sink.PostLogLine(protocol::LogRecord{
             FormatText("%s, %s '%s'", {m[succeeded ? core_slot::kScanSuccessful : core_slot::kScanFailed],
-                                       m[core_slot::kProject], project_->projectName}));
+                                       m[core_slot::kProject], project_->projectName}),
+            succeeded ? LogLevel::Information : LogLevel::Warning});
     return succeeded;
 }
 

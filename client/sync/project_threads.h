@@ -4,6 +4,8 @@
 // the project's connection. Created, started, triggered and stopped on the user-interface thread.
 
 #include "client/sync/auto_reset_event.h"
+#include "client/sync/change_trigger.h"
+#include "client/sync/cycle_log_sink.h"
 #include "client/sync/project_environment.h"
 #include "client/sync/scan_project.h"
 #include "client/sync/sync_context.h"
@@ -29,7 +31,8 @@ public:
     ProjectThreads(const ProjectThreads&) = delete;
     ProjectThreads& operator=(const ProjectThreads&) = delete;
 
-    // StartProjectThreads: cleans Temp, starts the temperature watcher and then the sync thread.
+    // StartProjectThreads: cleans Temp, starts the temperature watcher and then the sync thread,
+    // and, when the environment asks for it, the watch of the root folder.
     void Start();
     // StopProjectThreads: signals both threads, marks the project inactive, waits for each up to
     // the stop limit, cleans Temp and frees the connection once nothing can use it any more.
@@ -56,6 +59,8 @@ private:
 
     const ProjectEnvironment& env_;
     ProjectRecord* project_;
+    // What the project's threads and its connection post; outlives the connection.
+    CycleLogSink cycleLog_;
     std::unique_ptr<protocol::ServerConnection> connection_;
     ScanProjectState scanState_;
 
@@ -68,6 +73,8 @@ private:
     AutoResetEvent watcherDone_;
     std::thread syncThread_;
     std::thread watcherThread_;
+    // Declared last: its thread calls Trigger, so it goes first.
+    std::unique_ptr<ChangeTrigger> changes_;
 };
 
 }  // namespace quillet::sync

@@ -1,5 +1,6 @@
 #include "client/sync/sync_folders.h"
 
+#include "client/sync/conflict_keeper.h"
 #include "scan/list_time.h"
 #include "client/sync/local_files.h"
 #include "client/sync/project_record.h"
@@ -137,9 +138,13 @@ private:
         facts.localVersion = VersionOf(scanned);
         facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
         facts.previousServerVersion = VersionOf(FindIn(previousServer_, folder.name, file.name));
+        facts.previousLocalLoaded = previousLocal_.has_value();
+        facts.previousServerLoaded = previousServer_.has_value();
         const std::int64_t serverTime = static_cast<std::int64_t>(facts.serverVersion);
+        const SyncAction action = DecideServerFile(facts);
+        const bool conflict = ChangedOnBothSides(facts, action);
 
-        switch (DecideServerFile(facts)) {
+        switch (action) {
         case SyncAction::Nothing:
             return true;
         case SyncAction::SkipLocked:
@@ -155,6 +160,7 @@ private:
                 WarnChanged(folder.name, file.name);
                 return true;
             }
+            if (conflict && !KeepLocalVersion(c_, folder.name, *scanned)) return false;
             if (scanned == nullptr && !MakeFolderPath(c_.project.rootFolder, folder.name)) {
                 Log(c_, LogLevel::Error,
                     FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
@@ -163,6 +169,7 @@ private:
             CountTransfer();
             return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
         case SyncAction::Upload:
+            if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
             CountTransfer();
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));

@@ -1,6 +1,6 @@
 #pragma once
 // Log lines of the comparison and its transfers: message-table texts and the few texts of the
-// engine's own checks, in the table's language.
+// engine's own checks and reports, in the table's language.
 
 #include "client/sync/sync_context.h"
 
@@ -27,10 +27,18 @@ enum class EngineText {
     ChangedSinceScan,  // a local file no longer matches the scan
     EmptyRoot,         // the root is empty although the last scan held files
     NoWebExchange,     // a transfer that only the web exchange may carry
+    ConflictKept,      // changed on both sides: the losing version is kept under another name
+    WatchLimit,        // the system's limit of folder watches was met
+    StatusSent,        // --status: files sent
+    StatusReceived,    // --status: files received
+    StatusError,       // --status: the error of the last cycle
+    StatusNoCycle,     // --status: no cycle has been recorded in a base folder
+    StatusUnreadable,  // --status: the state file is damaged
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);
 [[nodiscard]] std::string Text(const SyncContext& context, EngineText text);
+[[nodiscard]] std::string Text(const MessageTable& messages, EngineText text);
 void Log(SyncContext& context, protocol::LogLevel level, std::string text);
 
 }  // namespace quillet::sync

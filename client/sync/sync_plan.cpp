@@ -30,6 +30,14 @@ SyncAction DecideLocalFile(const LocalFileFacts& f) {
     return upload;
 }
 
+bool ChangedOnBothSides(const ServerFileFacts& f, SyncAction action) {
+    if (action != SyncAction::Download && action != SyncAction::Upload) return false;
+    if (!f.localVersion || !f.previousLocalLoaded || !f.previousServerLoaded) return false;
+    const bool localChanged = f.previousLocalVersion != f.localVersion;
+    const bool serverChanged = f.previousServerVersion != f.serverVersion;
+    return localChanged && serverChanged;
+}
+
 bool IsTransfer(SyncAction action) {
     return action == SyncAction::Download || action == SyncAction::DownloadNew || action == SyncAction::Upload;
 }

@@ -29,6 +29,8 @@ struct ServerFileFacts {
     std::optional<std::uint64_t> localVersion;           // current local scan
     std::optional<std::uint64_t> previousLocalVersion;   // previous local scan
     std::optional<std::uint64_t> previousServerVersion;  // previous server list
+    bool previousLocalLoaded = false;   // whether the previous local scan could be read
+    bool previousServerLoaded = false;  // whether the previous server list could be read
 };
 
 // Pass 2: a file of the local scan.
@@ -47,6 +49,12 @@ struct LocalFileFacts {
 // the version both sides had then.
 [[nodiscard]] SyncAction DecideServerFile(const ServerFileFacts& facts);
 [[nodiscard]] SyncAction DecideLocalFile(const LocalFileFacts& facts);
+
+// Both sides changed the file since the last successful session (it is new on a side when that
+// side's previous list lacks it), and the decision would put one version over the other: the
+// version that loses is kept beside the winner as a conflict copy. Without the previous lists
+// nothing tells a change from the state of then, and nothing is a conflict.
+[[nodiscard]] bool ChangedOnBothSides(const ServerFileFacts& facts, SyncAction action);
 
 // Whether the action starts a download or an upload (counted against the transfer limit).
 [[nodiscard]] bool IsTransfer(SyncAction action);

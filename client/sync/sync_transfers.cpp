@@ -31,6 +31,16 @@ bool NoWebExchange(SyncContext& context, const std::string& folder, const std::s
     return false;
 }
 
+bool CountReceived(SyncContext& context, bool received) {
+    if (received) context.project.filesReceived.fetch_add(1);
+    return received;
+}
+
+bool CountSent(SyncContext& context, bool sent) {
+    if (sent) context.project.filesSent.fetch_add(1);
+    return sent;
+}
+
 }  // namespace
 
 bool Download(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
@@ -41,10 +51,12 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     const auto mayReplace = [&target, scanned] { return StillAsScanned(target, scanned); };
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
-        return protocol::DownloadFile(context.connection, folder, name, size, time, 0, false, mayReplace);
+        return CountReceived(context, protocol::DownloadFile(context.connection, folder, name, size, time, 0, false,
+                                                             mayReplace));
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return context.webExchange->Download(context.connection, folder, name, size, time, mayReplace);
+        return CountReceived(context,
+                             context.webExchange->Download(context.connection, folder, name, size, time, mayReplace));
     case TransferRoute::Parallel:
         break;
     }
@@ -62,6 +74,18 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     return StartParallelTransfer(context, transfer);
 }
 
+bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
+                const std::string& localName, std::int64_t size, std::int64_t time) {
+    const auto path = LocalFilePath(context.project.rootFolder, folder, localName);
+    if (!path) return false;
+    const std::string target = *path;
+    const auto stillFree = [&target] { return StillAsScanned(target, nullptr); };
+    const bool viaExchange = RouteFor(context, size) == TransferRoute::WebExchange;
+    if (viaExchange && context.webExchange == nullptr) return NoWebExchange(context, folder, name);
+    return CountReceived(context, protocol::DownloadFileAs(context.connection, folder, name, localName, size, time,
+                                                           0, viaExchange, stillFree));
+}
+
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
             std::int64_t time) {
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
@@ -71,12 +95,15 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
         return StillAsScanned(source, true, static_cast<std::uint64_t>(time), size);
     };
     switch (RouteFor(context, size)) {
-    case TransferRoute::Inline:
-        return protocol::UploadFile(context.connection, folder, name, time, size, 0, unchanged) !=
-               protocol::UploadResult::Failed;
+    case TransferRoute::Inline: {
+        const protocol::UploadResult result =
+            protocol::UploadFile(context.connection, folder, name, time, size, 0, unchanged);
+        (void)CountSent(context, result == protocol::UploadResult::Succeeded);
+        return result != protocol::UploadResult::Failed;
+    }
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return context.webExchange->Upload(context.connection, folder, name, size, time);
+        return CountSent(context, context.webExchange->Upload(context.connection, folder, name, size, time));
     case TransferRoute::Parallel:
         break;
     }

@@ -17,6 +17,11 @@ namespace quillet::sync {
 // replaced only while it is still as scanned.
 [[nodiscard]] bool Download(SyncContext& context, const std::string& folder, const std::string& name,
                             std::int64_t size, std::int64_t time, const ListFile* scanned);
+// The server's version of the file into localName beside it, on the project's own connection
+// whatever its size, finished when this returns: the caller is about to replace that version on
+// the server. Nothing is written while a file stands at localName.
+[[nodiscard]] bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
+                              const std::string& localName, std::int64_t size, std::int64_t time);
 // size: the local file's current length; time: its version in the local scan.
 [[nodiscard]] bool Upload(SyncContext& context, const std::string& folder, const std::string& name,
                           std::int64_t size, std::int64_t time);

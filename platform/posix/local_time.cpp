@@ -4,10 +4,12 @@
 
 namespace quillet::platform {
 
-LocalTime CurrentLocalTime() {
-    std::time_t now = std::time(nullptr);
+LocalTime CurrentLocalTime() { return LocalTimeAt(static_cast<long long>(std::time(nullptr))); }
+
+LocalTime LocalTimeAt(long long unixSeconds) {
+    const std::time_t at = static_cast<std::time_t>(unixSeconds);
     std::tm parts{};
-    if (::localtime_r(&now, &parts) == nullptr) return LocalTime{};
+    if (::localtime_r(&at, &parts) == nullptr) return LocalTime{};
     return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                      parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }

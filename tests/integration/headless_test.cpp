@@ -2,6 +2,7 @@
 // that the server accepts and the configuration keeps.
 
 #include "client/app/client_timings.h"
+#include "client/app/headless_shell.h"
 #include "client/sync/client_core.h"
 #include "client/sync/queued_message_sink.h"
 #include "shared/message_table.h"
@@ -28,6 +29,13 @@ protected:
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
         return n;
     }
+    // A headless client of A whose first cycle has ended; out receives its output.
+    std::unique_ptr<platform::ChildProcess> StartCycled(const std::string& out) {
+        auto client = StartHeadless(a, out);
+        if (client && !WaitFor(out, CycleDone(), 1)) ADD_FAILURE() << quillet::test::TempFolder::Read(out);
+        return client;
+    }
+    static std::string CycleDone() { return "Scan successful, Project '" + kProject + "'"; }
     // Waits until the output holds part at least count times.
     static bool WaitFor(const std::string& out, const std::string& part, std::size_t count) {
         for (int i = 0; i < 3000; ++i) {
@@ -41,15 +49,16 @@ protected:
 TEST_F(HeadlessTest, SyncNowRunsAnotherCycleAndTerminateShutsDownCleanly) {
     StartServer();
     const std::string out = work / "headless.out";
-    auto client = StartHeadless(a, out);
+    auto client = StartCycled(out);
     ASSERT_TRUE(client);
-    const std::string done = "Scan successful, Project '" + kProject + "'";
-    ASSERT_TRUE(WaitFor(out, done, 1)) << quillet::test::TempFolder::Read(out);
+    const std::string done = CycleDone();
 
-    Put(a.root, "now.txt", "sync now", kT1);
+    // Nothing changed in the root: only the signal can start this cycle. The file is put in the
+    // server's copy, so the cycle it starts has something to fetch.
+    Put(ServerRoot(), "now.txt", "sync now", kT1);
     ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
     ASSERT_TRUE(WaitFor(out, done, 2)) << quillet::test::TempFolder::Read(out);
-    EXPECT_TRUE(fs::exists(fs::path(ServerRoot()) / "now.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(a.root) / "now.txt"));
 
     ASSERT_TRUE(client->Send(platform::ChildSignal::Terminate));
     const std::optional<int> status = client->Wait(30000);
@@ -57,6 +66,32 @@ TEST_F(HeadlessTest, SyncNowRunsAnotherCycleAndTerminateShutsDownCleanly) {
     EXPECT_EQ(*status, 0);
     const std::string logbook = ReadTree(a.base + "/logs").begin()->second.bytes;
     EXPECT_NE(logbook.find("Warning: Client application terminated\r\n"), std::string::npos) << logbook;
+}
+
+// The interval is an hour (six minutes with the short timing): only the watch of the root can
+// start these cycles within the test's wait.
+TEST_F(HeadlessTest, AChangeInTheRootStartsACycleWithoutWaitingForTheInterval) {
+    StartServer();
+    const std::string out = work / "headless.out";
+    auto client = StartCycled(out);
+    ASSERT_TRUE(client);
+    const std::string done = CycleDone();
+
+    fs::create_directories(fs::path(a.root) / "made-later");
+    Put(a.root, "made-later/first.txt", "first", kT1);
+    ASSERT_TRUE(WaitFor(out, done, 2)) << quillet::test::TempFolder::Read(out);
+    EXPECT_TRUE(fs::exists(fs::path(ServerRoot()) / "made-later/first.txt"));
+
+    // The folder made after the start is watched too.
+    Put(a.root, "made-later/second.txt", "second", kT1);
+    bool arrived = false;
+    for (int i = 0; i < 1500 && !arrived; ++i) {
+        arrived = fs::exists(fs::path(ServerRoot()) / "made-later/second.txt");
+        if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(arrived) << quillet::test::TempFolder::Read(out);
+    ASSERT_TRUE(client->Send(platform::ChildSignal::Terminate));
+    EXPECT_EQ(client->Wait(30000).value_or(-1), 0);
 }
 
 TEST_F(HeadlessTest, ASecondClientOnTheSameBaseFolderEndsAtOnce) {
@@ -68,6 +103,45 @@ TEST_F(HeadlessTest, ASecondClientOnTheSameBaseFolderEndsAtOnce) {
     const RunResult second = RunOnce(a, true);
     EXPECT_EQ(second.exitCode, 3) << second.output;
     EXPECT_TRUE(first->Running());
+}
+
+// The headless shell with the core in this process, on a clock the test turns past midnight; the
+// vendor web service publishes a newer version.
+TEST_F(HeadlessTest, AHeadlessClientChecksForUpdatesAtTheFirstTickAndBacksUpAfterMidnight) {
+    WriteClientConfig(a, a.password);
+    const app::ClientTimings timings = app::ShortTimings();
+    MessageTable messages;
+    LoadMessageTable(messages, 0x0409);
+    struct SetClock final : LocalClock {
+        platform::LocalTime Now() const override { return now; }
+        platform::LocalTime now{2024, 2, 27, 23, 59, 59};  // a Tuesday
+    } clock;
+    sync::QueuedMessageSink sink;
+    const std::string out = work / "maintenance.out";
+    std::FILE* file = std::fopen(out.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    {
+        app::HeadlessShell shell(file);
+        const app::HeadlessMaintenance maintenance{
+            messages, clock, [](const std::string& path) -> std::optional<std::string> {
+                return path == "/helper/getappversion.php" ? std::optional<std::string>("6.22") : std::nullopt;
+            }};
+        sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core, clock,
+                                                    sink, shell, sync::CycleMode::Repeating});
+        shell.KeepMaintenance(maintenance, core);
+        ASSERT_EQ(core.Start(a.base), sync::StartResult::Running);
+        core.OnTick();
+        EXPECT_TRUE(fs::is_empty(a.base + "/Backup"));
+        clock.now = {2024, 2, 28, 0, 0, 1};
+        core.OnTick();
+        core.ShutdownClient();
+        while (auto m = sink.WaitNext(0)) sync::DispatchMessage(core, *m);
+    }
+    std::fclose(file);
+    const std::string lines = quillet::test::TempFolder::Read(out);
+    EXPECT_NE(lines.find("Warning: " + messages[51]), std::string::npos) << lines;
+    EXPECT_TRUE(fs::exists(a.base + "/Backup/SettingsBackup_Wed.zip"));
+    EXPECT_FALSE(fs::exists(a.base + "/Backup/SettingsBackup_Tue.zip"));
 }
 
 // The change-password dialog is not part of the headless client: the change is recorded in the

@@ -2,6 +2,8 @@
 
 #include "tests/integration/sync_fixture.h"
 
+#include <ctime>
+
 namespace quillet::integration {
 namespace {
 
@@ -63,14 +65,59 @@ TEST_F(PropagationTest, ADeletionTravelsInEitherDirectionThroughThePreviousLists
     EXPECT_FALSE(fs::exists(fs::path(ServerRoot()) / "sub/change.txt"));
 }
 
-TEST_F(PropagationTest, WhenBothChangedTheNewerVersionWins) {
+// "NAME (conflict YYYY-MM-DD HHMMSS CLIENT).EXT" with the kept version's time in local time.
+std::string ConflictCopy(const std::string& stem, const std::string& extension, std::int64_t seconds,
+                         const std::string& client) {
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H%M%S", &parts);
+    return stem + " (conflict " + stamp + " " + client + ")" + extension;
+}
+
+// A syncs its change first; then B finds that both sides changed. When B's version is the newer
+// one it is uploaded and the server's (A's) is kept as B's conflict copy; when it is the older
+// one, A's is downloaded and B's own is kept. Either way the copy then reaches A like any file.
+TEST_F(PropagationTest, WhenBothChangedTheNewerWinsAndTheOtherIsKeptAsAConflictCopy) {
     InStep();
-    Put(a.root, "sub/change.txt", "older change on A", kT1 + 50);
-    Put(b.root, "sub/change.txt", "newer change on B", kT1 + 90);
-    SyncOk(a);
-    SyncOk(b);
-    SyncOk(a);
-    ExpectSameTrees({{"keep.txt", {"keep", kT1}}, {"sub/change.txt", {"newer change on B", kT1 + 90}}});
+    struct Case {
+        const char* what;
+        std::int64_t timeA;
+        std::int64_t timeB;
+    };
+    for (const Case& c : {Case{"B newer: upload", kT1 + 50, kT1 + 90}, Case{"B older: download", kT1 + 190, kT1 + 150}}) {
+        SCOPED_TRACE(c.what);
+        const std::string textA = std::string("A's change, ") + c.what;
+        const std::string textB = std::string("B's change, ") + c.what;
+        Put(a.root, "sub/change.txt", textA, c.timeA);
+        Put(b.root, "sub/change.txt", textB, c.timeB);
+        SyncOk(a);
+        const RunResult conflict = RunOnce(b);
+        ASSERT_EQ(conflict.exitCode, 0) << conflict.output;
+        const bool bWins = c.timeB > c.timeA;
+        const TreeFile winner = bWins ? TreeFile{textB, c.timeB} : TreeFile{textA, c.timeA};
+        const TreeFile loser = bWins ? TreeFile{textA, c.timeA} : TreeFile{textB, c.timeB};
+        const std::string copy = ConflictCopy("change", ".txt", loser.seconds, b.name);
+        EXPECT_NE(conflict.output.find("sub\\change.txt: changed on both sides since the last synchronisation, the other version is kept as '" +
+                                           copy + "'"),
+                  std::string::npos)
+            << conflict.output;
+        EXPECT_EQ(ReadTree(b.root).at("sub/" + copy), loser);
+        // The copy stands on the side where the loser would have been replaced.
+        if (bWins) EXPECT_EQ(ReadTree(ServerRoot()).at("sub/" + copy), loser);
+
+        SyncOk(b);
+        SyncOk(a);
+        const Tree expected{{"keep.txt", {"keep", kT1}}, {"sub/change.txt", winner}, {"sub/" + copy, loser}};
+        ExpectSameTrees(expected);
+        // Nothing more to keep: the next cycles find both sides in step.
+        const RunResult again = RunOnce(b);
+        EXPECT_EQ(again.output.find("(conflict"), std::string::npos) << again.output;
+        fs::remove(fs::path(a.root) / "sub" / copy);
+        SyncOk(a);
+        SyncOk(b);
+    }
 }
 
 TEST_F(PropagationTest, TwoVersionsOfTheSameSecondAreNotTransferred) {

@@ -77,6 +77,7 @@ protected:
         xml += Element("ListenAddress", "127.0.0.1") + Element("Port", std::to_string(webPort)) +
                Element("Certificate", certs.certFile) + Element("PrivateKey", certs.keyFile) +
                Element("DataFolder", work / "web") + Element("MaxUploadMB", "64");
+        if (!appVersion.empty()) xml += Element("AppVersion", appVersion);
         xml += "    <Host1>\n" + Element("Label", "home") + Element("Address", "127.0.0.1") + "    </Host1>\n";
         const std::string identifiers[] = {webIdentifier, kUnknownIdentifier};
         for (int i = 0; i < 2; ++i)
@@ -154,6 +155,7 @@ protected:
     std::uint16_t webPort = 0;
     std::uint8_t serverClass = 0;  // parallel transfers unless a test wants the exchange
     bool registerAtRelay = true;
+    std::string appVersion;  // the client version QuilletWeb publishes; empty: its default
     int relayStarts = 0;
     std::string relayOutput;
     std::unique_ptr<platform::ChildProcess> web;

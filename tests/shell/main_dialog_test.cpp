@@ -5,7 +5,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include "client/shell/logging_dialog.h"
-#include "client/shell/settings_backup.h"
+#include "client/maintenance/settings_backup.h"
 #include "client/shell/shell_events.h"
 #include "shared/message_table.h"
 

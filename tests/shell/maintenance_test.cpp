@@ -1,8 +1,8 @@
 // The daily settings backup, the update rule and the root-folder icon.
 
 #include "client/shell/root_folder_icon.h"
-#include "client/shell/settings_backup.h"
-#include "client/shell/update_check.h"
+#include "client/maintenance/settings_backup.h"
+#include "client/maintenance/update_check.h"
 #include "scan/folder_scanner.h"
 #include "shared/message_table.h"
 #include "shared/zip_util.h"
@@ -18,6 +18,7 @@ namespace quillet::shell {
 namespace {
 
 using quillet::test::TempFolder;
+using namespace quillet::maintenance;
 
 struct WeekdayCase {
     platform::LocalTime date;

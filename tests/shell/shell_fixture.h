@@ -107,12 +107,12 @@ protected:
         (void)base.Write("Config/QuilletClient.xml", text);
     }
 
-    std::unique_ptr<CMainDialog> MakeDialog(const ClientOptions& options = {}, WebBodyFetch fetch = {}) {
+    std::unique_ptr<CMainDialog> MakeDialog(const ClientOptions& options = {}, maintenance::WebBodyFetch fetch = {}) {
         return std::make_unique<CMainDialog>(TrayClientSetup{site, messages, timing, syncTiming, core, clock, prompter,
                                                              base.Path(), options.trayAvailable, std::move(fetch)});
     }
     // Writes the configuration, makes the dialog and initialises it, and lets its first events run.
-    CMainDialog& StartClient(const ClientOptions& options = {}, WebBodyFetch fetch = {}) {
+    CMainDialog& StartClient(const ClientOptions& options = {}, maintenance::WebBodyFetch fetch = {}) {
         WriteClientConfig(options);
         dialog = MakeDialog(options, std::move(fetch));
         dialog->Initialise();

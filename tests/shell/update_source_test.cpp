@@ -1,8 +1,8 @@
 // The update check against a real QuilletWeb over HTTPS with a test CA: the published version
 // decides, rounded to two decimals.
 
-#include "client/shell/update_check.h"
-#include "client/shell/vendor_web_fetch.h"
+#include "client/maintenance/update_check.h"
+#include "client/maintenance/vendor_web_fetch.h"
 #include "services/web/web_service.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -12,6 +12,8 @@
 
 namespace quillet::shell {
 namespace {
+
+using namespace quillet::maintenance;
 
 TEST(UpdateSourceTest, PublishedVersionFromTheWebServiceDecidesTheNotice) {
     const integration::test::TestCertificates& certs = integration::test::TestCertificates::Get();

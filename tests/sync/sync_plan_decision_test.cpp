@@ -76,6 +76,40 @@ TEST(SyncPlanTest, LocalFileDecisionsFollowTheTable) {
     }
 }
 
+struct ConflictCase {
+    const char* what;
+    ServerFileFacts facts;
+    bool conflict;
+};
+
+constexpr std::uint64_t kNewer = 300;
+
+// facts: serverVersion, writable, locked, localVersion, previousLocalVersion, previousServerVersion,
+// previousLocalLoaded, previousServerLoaded
+const ConflictCase kConflictCases[] = {
+    {"server newer, both changed: the local version is kept", {kNewer, true, false, kNew, kOld, kOld, true, true}, true},
+    {"local newer, both changed: the server's version is kept", {kNew, true, false, kNewer, kOld, kOld, true, true}, true},
+    {"only the server changed", {kNew, true, false, kOld, kOld, kOld, true, true}, false},
+    {"only the local file changed", {kOld, true, false, kNew, kOld, kOld, true, true}, false},
+    {"new on both sides since the last session", {kNew, true, false, kNewer, kNone, kNone, true, true}, true},
+    {"new locally, changed on the server", {kNewer, true, false, kNew, kNone, kOld, true, true}, true},
+    {"no previous local scan: nothing tells a change", {kNewer, true, false, kNew, kNone, kOld, false, true}, false},
+    {"no previous server list: nothing tells a change", {kNewer, true, false, kNew, kOld, kNone, true, false}, false},
+    {"both changed to the same second: nothing to replace", {kNew, true, false, kNew, kOld, kOld, true, true}, false},
+    {"both changed, folder not writable: nothing is replaced", {kNew, false, false, kNewer, kOld, kOld, true, true},
+     false},
+    {"both changed, locked: nothing is replaced", {kNewer, true, true, kNew, kOld, kOld, true, true}, false},
+    {"deleted locally, changed on the server: a plain download", {kNew, true, false, kNone, kOld, kOld, true, true},
+     false},
+};
+
+TEST(SyncPlanTest, AConflictIsAChangeOnBothSidesThatOneVersionWouldReplace) {
+    for (const auto& c : kConflictCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChangedOnBothSides(c.facts, DecideServerFile(c.facts)), c.conflict);
+    }
+}
+
 TEST(SyncPlanTest, OnlyDownloadsAndUploadsCountAsTransfers) {
     const std::pair<SyncAction, bool> cases[] = {
         {SyncAction::Nothing, false},     {SyncAction::SkipLocked, false},   {SyncAction::Download, true},

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 
 // 0 for Monday up to 6 for Sunday (Gregorian calendar).
 [[nodiscard]] int WeekdayOf(const platform::LocalTime& date);
@@ -19,4 +19,4 @@ namespace quillet::shell {
 // which the client does not report.
 bool BackupSettings(const std::string& baseFolder, const platform::LocalTime& now);
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance

@@ -1,10 +1,10 @@
-#include "client/shell/update_check.h"
+#include "client/maintenance/update_check.h"
 
 #include "shared/message_table.h"
 
 #include <cmath>
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 namespace {
 
 constexpr int kNewVersionSlot = 51;
@@ -38,4 +38,4 @@ std::optional<std::string> CheckForUpdate(const WebBodyFetch& fetch, const Messa
     return messages[kNewVersionSlot];
 }
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance

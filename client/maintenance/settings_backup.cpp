@@ -1,11 +1,11 @@
-#include "client/shell/settings_backup.h"
+#include "client/maintenance/settings_backup.h"
 
 #include "platform/file_system.h"
 #include "shared/zip_util.h"
 
 #include <array>
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 namespace {
 
 constexpr std::array<const char*, 7> kWeekdayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -50,4 +50,4 @@ bool BackupSettings(const std::string& baseFolder, const platform::LocalTime& no
     return true;
 }
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance

@@ -1,9 +1,9 @@
-#include "client/shell/vendor_web_fetch.h"
+#include "client/maintenance/vendor_web_fetch.h"
 
 #include "protocol/web_client.h"
 #include "shared/site_settings.h"
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 
 WebBodyFetch VendorWebFetch(const SiteSettings& site) {
     return [&site](const std::string& path) -> std::optional<std::string> {
@@ -14,4 +14,4 @@ WebBodyFetch VendorWebFetch(const SiteSettings& site) {
     };
 }
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance

@@ -11,7 +11,7 @@ namespace quillet {
 class MessageTable;
 }
 
-namespace quillet::shell {
+namespace quillet::maintenance {
 
 // Our own version, 6.21, as the integer the comparison uses.
 inline constexpr int kClientVersionNumber = 621;
@@ -30,4 +30,4 @@ using WebBodyFetch = std::function<std::optional<std::string>(const std::string&
 // the notice "New version available! Download at ..." when the published version is newer.
 [[nodiscard]] std::optional<std::string> CheckForUpdate(const WebBodyFetch& fetch, const MessageTable& messages);
 
-}  // namespace quillet::shell
+}  // namespace quillet::maintenance

@@ -1,0 +1,21 @@
+#include "client/sync/cycle_log_sink.h"
+
+namespace quillet::sync {
+
+std::string CycleLogSink::TakeCause(bool failed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string cause = !lastError_.empty() ? lastError_ : failed ? lastWarning_ : std::string();
+    lastError_.clear();
+    lastWarning_.clear();
+    return cause;
+}
+
+void CycleLogSink::PostLogLine(protocol::LogRecord record) {
+    if (record.level != protocol::LogLevel::Information) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        (record.level == protocol::LogLevel::Error ? lastError_ : lastWarning_) = record.text;
+    }
+    next_.PostLogLine(std::move(record));
+}
+
+}  // namespace quillet::sync

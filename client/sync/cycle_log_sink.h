@@ -1,0 +1,38 @@
+#pragma once
+// CycleLogSink: the message sink of one project's threads. Everything goes on to the client's
+// own sink unchanged; on the way the last error and warning lines are kept, so that the cycle's
+// report can say what went wrong.
+
+#include "client/sync/client_message_sink.h"
+
+#include <mutex>
+#include <string>
+
+namespace quillet::sync {
+
+class CycleLogSink final : public ClientMessageSink {
+public:
+    // next must outlive the sink.
+    explicit CycleLogSink(ClientMessageSink& next) : next_(next) {}
+
+    // The line that names what went wrong since the last call: the last error, else (for a
+    // failed cycle) the last warning. Forgets both.
+    [[nodiscard]] std::string TakeCause(bool failed);
+
+    void PostLogLine(protocol::LogRecord record) override;
+    void PostRecreateSocket(ProjectRecord* project) override { next_.PostRecreateSocket(project); }
+    void PostStorePassword(ProjectRecord* project) override { next_.PostStorePassword(project); }
+    void PostBalloonInfo(std::string text) override { next_.PostBalloonInfo(std::move(text)); }
+    void PostBalloonError(std::string text) override { next_.PostBalloonError(std::move(text)); }
+    void PostPasswordChanged() override { next_.PostPasswordChanged(); }
+    void PostUserLogLine(protocol::LogRecord record) override { next_.PostUserLogLine(std::move(record)); }
+    void PostRebuildSlot(int slot) override { next_.PostRebuildSlot(slot); }
+
+private:
+    ClientMessageSink& next_;
+    std::mutex mutex_;  // guards the two lines
+    std::string lastError_;
+    std::string lastWarning_;
+};
+
+}  // namespace quillet::sync

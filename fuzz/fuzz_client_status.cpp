@@ -1,0 +1,15 @@
+// The client's state file as `QuilletClient --status` reads it.
+
+#include "client/sync/client_status_file.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto reports =
+        quillet::sync::ParseStatusFile(std::string_view(reinterpret_cast<const char*>(data), size));
+    // What reads must read again the same after writing.
+    if (reports && quillet::sync::ParseStatusFile(quillet::sync::FormatStatusFile(*reports)) != reports) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// ChangeWatch: notices changes in a folder tree (files written, created, removed, renamed, their
+// times set) without reading the tree. Folders created in the tree later are watched as well.
+// One thread waits; Interrupt may be called from any other.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::platform {
+
+enum class ChangeWait {
+    Timeout,      // nothing within the wait
+    Changed,      // at least one change that counts
+    Interrupted,  // Interrupt was called
+    RootGone,     // the root was removed or moved away; nothing is watched any more
+};
+
+class ChangeWatch {
+public:
+    // passOver: file names whose changes do not count (the scan never records them). null when
+    // the system gives no watch (too many watchers of this user, for one).
+    [[nodiscard]] static std::unique_ptr<ChangeWatch> Create(std::function<bool(std::string_view)> passOver);
+    ~ChangeWatch();
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+    // Watches root and every folder below it; symbolic links are never followed. false when the
+    // root itself cannot be watched. Folders beyond the system's watch limit stay unwatched
+    // (LimitReached tells).
+    [[nodiscard]] bool WatchTree(const std::string& root);
+    // Waits up to timeoutMs (-1: without limit) for changes or Interrupt.
+    [[nodiscard]] ChangeWait Wait(int timeoutMs);
+    // Ends the current or next Wait with Interrupted.
+    void Interrupt();
+    // The system's limit of watches was met at some point: part of the tree is not watched.
+    [[nodiscard]] bool LimitReached() const { return limitReached_; }
+
+private:
+    class Folders;
+    ChangeWatch(int watchDescriptor, int wakeDescriptor, std::function<bool(std::string_view)> passOver);
+    void WatchFolder(const std::string& path, bool isRoot);
+    void DropWatches();
+
+    int watch_;
+    int wake_;
+    std::function<bool(std::string_view)> passOver_;
+    std::unique_ptr<Folders> folders_;
+    std::vector<unsigned char> buffer_;  // one read's records
+    bool limitReached_ = false;
+};
+
+}  // namespace quillet::platform

@@ -1,0 +1,69 @@
+// QuilletClient --status: each project's last cycle, as the client recorded it, from another
+// process.
+
+#include "tests/integration/sync_fixture.h"
+
+#include <regex>
+
+namespace quillet::integration {
+namespace {
+
+constexpr std::int64_t kT1 = 1700000000;
+
+class ClientStatusTest : public SyncFixture {
+protected:
+    RunResult Status(const ClientSide& side) {
+        const std::string out = work / (side.name + "-status.out");
+        auto child = platform::ChildProcess::Start(
+            {std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--status", "--base", side.base}, out, environment);
+        RunResult result;
+        if (!child) return result;
+        result.exitCode = child->Wait(30000).value_or(-1);
+        result.output = quillet::test::TempFolder::Read(out);
+        return result;
+    }
+    static bool Matches(const std::string& text, const std::string& pattern) {
+        return std::regex_search(text, std::regex(pattern));
+    }
+};
+
+TEST_F(ClientStatusTest, StatusShowsTheLastCycleOfEachProjectWithItsFilesAndError) {
+    const RunResult none = Status(a);
+    EXPECT_EQ(none.exitCode, 1) << none.output;
+    EXPECT_NE(none.output.find("no cycle recorded yet in '" + a.base + "'"), std::string::npos) << none.output;
+
+    StartServer();
+    Put(b.root, "one.txt", "1", kT1);
+    Put(b.root, "sub/two.txt", "22", kT1);
+    SyncOk(b);
+    Put(b.root, "three.txt", "333", kT1);
+    SyncOk(a);  // receives two
+    const std::string stamp = "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}";
+    RunResult ok = Status(a);
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_TRUE(Matches(ok.output, "^Project '" + kProject + "': " + stamp + ", success, 0 sent, 2 received\n$"))
+        << ok.output;
+    SyncOk(b);  // sends the third
+    ok = Status(b);
+    EXPECT_TRUE(Matches(ok.output, "^Project '" + kProject + "': " + stamp + ", success, 1 sent, 0 received\n$"))
+        << ok.output;
+
+    StopServer();
+    const RunResult failed = RunOnce(a);
+    ASSERT_EQ(failed.exitCode, 1) << failed.output;
+    const RunResult status = Status(a);
+    EXPECT_EQ(status.exitCode, 1) << status.output;
+    EXPECT_TRUE(Matches(status.output, "^Project '" + kProject + "': " + stamp + ", failed, 0 sent, 0 received; error: .+\n$"))
+        << status.output;
+}
+
+TEST_F(ClientStatusTest, ADamagedStateFileIsReportedNotShown) {
+    fs::create_directories(a.base + "/Config");
+    std::ofstream(a.base + "/Config/ClientStatus.txt", std::ios::binary) << "QuilletClientStatus\t1\nOffice\tyesterday\n";
+    const RunResult r = Status(a);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("the state file cannot be read"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace quillet::integration

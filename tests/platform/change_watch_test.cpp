@@ -1,0 +1,103 @@
+// The change watch on a real folder tree.
+
+#include "platform/change_watch.h"
+#include "platform/file_system.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace quillet::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for the kernel to deliver, short enough that a missing change fails quickly.
+constexpr int kWaitMs = 2000;
+constexpr int kQuietMs = 200;
+
+bool HiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+class ChangeWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root / "deep/er");
+        watch = ChangeWatch::Create(HiddenName);
+        ASSERT_TRUE(watch);
+        ASSERT_TRUE(watch->WatchTree(root.Path()));
+    }
+    // Drains what the set-up or an earlier step left.
+    void Quiet() {
+        for (int i = 0; i < 50 && watch->Wait(kQuietMs) != ChangeWait::Timeout; ++i) {
+        }
+    }
+    quillet::test::TempFolder root;
+    std::unique_ptr<ChangeWatch> watch;
+};
+
+TEST_F(ChangeWatchTest, EveryKindOfChangeAnywhereInTheTreeCounts) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a new file in the root", [&] { root.Write("new.txt", "x"); }},
+        {"a file written deep down", [&] { root.Write("deep/er/file.txt", "y"); }},
+        {"a file's time set", [&] { (void)SetModifiedTime(root / "new.txt", 1700000000LL * 1000000000); }},
+        {"a file renamed", [&] { fs::rename(root / "new.txt", root / "renamed.txt"); }},
+        {"a file removed", [&] { fs::remove(root / "renamed.txt"); }},
+        {"a folder made", [&] { fs::create_directory(root / "made"); }},
+        {"a file in the folder made after the watch began", [&] { root.Write("made/late.txt", "z"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quiet();
+        c.change();
+        EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
+    }
+}
+
+TEST_F(ChangeWatchTest, NamesPassedOverDoNotCount) {
+    Quiet();
+    root.Write(".swap", "editor");
+    root.Write("deep/.hidden", "editor");
+    EXPECT_EQ(watch->Wait(kQuietMs * 2), ChangeWait::Timeout);
+}
+
+TEST_F(ChangeWatchTest, AFolderMovedInIsWatchedWithItsSubfolders) {
+    quillet::test::TempFolder outside;
+    fs::create_directories(outside / "moved/inner");
+    fs::rename(outside / "moved", root / "moved");
+    EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
+    Quiet();
+    root.Write("moved/inner/file.txt", "x");
+    EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
+}
+
+TEST_F(ChangeWatchTest, InterruptEndsAWaitWithoutLimitFromAnotherThread) {
+    Quiet();
+    std::thread other([&] { watch->Interrupt(); });
+    EXPECT_EQ(watch->Wait(-1), ChangeWait::Interrupted);
+    other.join();
+}
+
+TEST_F(ChangeWatchTest, ARemovedRootIsReportedAndCanBeWatchedAgain) {
+    Quiet();
+    const std::string path = root.Path();
+    fs::remove_all(path);
+    ChangeWait result = ChangeWait::Changed;
+    for (int i = 0; i < 10 && result == ChangeWait::Changed; ++i) result = watch->Wait(kWaitMs);
+    EXPECT_EQ(result, ChangeWait::RootGone);
+    EXPECT_FALSE(watch->WatchTree(path));
+    fs::create_directories(path);
+    ASSERT_TRUE(watch->WatchTree(path));
+    root.Write("back.txt", "x");
+    EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
+}
+
+}  // namespace
+}  // namespace quillet::platform
