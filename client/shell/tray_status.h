@@ -32,8 +32,9 @@ public:
 
     [[nodiscard]] TrayState State() const;
     [[nodiscard]] const std::string& Detail() const { return detail_; }
-    // "<title>" when idle, "<title>: Synchronising - <detail>" or "<title>: Error - <detail>",
-    // cut to kTooltipLength.
+    // "<title>" when idle, "<title>: Synchronising - <detail>" or "<title>: Error - <detail>";
+    // one that is longer than kTooltipLength ends in "…", at the end of a word where one ends
+    // near the limit.
     [[nodiscard]] std::string Tooltip(const std::string& title, const MessageTable& messages) const;
 
 private:

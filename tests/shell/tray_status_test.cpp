@@ -85,7 +85,12 @@ TEST(TrayStatusTest, TooltipIsCutTo63UnitsWithoutSplittingACharacter) {
     status.OnSyncRunning(true);
     status.OnLogLine(LogLevel::Info, std::string(40, 'x') + "\xC3\xA4\xC3\xA4" + std::string(40, 'y'));
     const std::string tooltip = status.Tooltip("Quillet - Client", messages);
-    EXPECT_EQ(tooltip.size(), 63u);
+    // 34 units of prefix, 28 of the line, the ellipsis: 63 units, 65 bytes.
+    EXPECT_EQ(tooltip, "Quillet - Client: Synchronising - " + std::string(28, 'x') + "\xE2\x80\xA6");
+    // Near the limit a word ends: the cut is made there.
+    status.OnLogLine(LogLevel::Info, "Project 'Office', Preparing file: RootFolder\\quarterly-report.pdf");
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages),
+              "Quillet - Client: Synchronising - Project 'Office', Preparing\xE2\x80\xA6");
     EXPECT_EQ(CutToUtf16Units("ab\xC3\xA4", 3), "ab\xC3\xA4");
     EXPECT_EQ(CutToUtf16Units("ab\xC3\xA4", 2), "ab");
     // A character beyond the BMP takes two units and is never cut in half.
