@@ -163,6 +163,11 @@ void CQuilletServerRemoteDlg::OnUploadXml() {
 
 void CQuilletServerRemoteDlg::OnDownloadLogs() {
     if (runner_.Busy()) return;
+    std::optional<std::string> target;
+    if (logsFolder_) {
+        target = prompter_.SaveFile({WindowText(), *logsFolder_ + "/serverlogs.zip", {{"ZIP archives", "*.zip"}}});
+        if (!target) return;
+    }
     SetStatus(Messages()[slot::kDownloadInProgress]);
     const std::optional<Connecting> connecting = ReadConnectionFields();
     if (!connecting) return;
@@ -170,11 +175,17 @@ void CQuilletServerRemoteDlg::OnDownloadLogs() {
         [this, c = *connecting] {
             return connection_.ActionFetchLogs(c.target, c.password, workFolder_);
         },
-        [this](const protocol::RemoteActionResult& result) {
+        [this, target](const protocol::RemoteActionResult& result) {
+            std::string saved = WorkPath("serverlogs.zip");
+            bool ok = result.ok;
+            if (ok && target && *target != saved) {
+                ok = platform::RenameReplace(saved, *target) || (platform::CopyFile(saved, *target, false) &&
+                                                                 CFileNeu::DeleteFileAt(saved));
+                saved = *target;
+            }
             // Where it went, in full: the program may have been started from anywhere.
-            SetStatus(result.ok ? Messages()[added_slot::kLogsSavedAs] + " '" +
-                                      platform::AbsolutePath(WorkPath("serverlogs.zip")) + "'"
-                                : result.text);
+            SetStatus(ok ? Messages()[added_slot::kLogsSavedAs] + " '" + platform::AbsolutePath(saved) + "'"
+                         : result.text);
         });
 }
 

@@ -243,6 +243,23 @@ TEST_F(RemoteActionsTest, CancelledUploadClearsTheStatusAndRemovesALeftoverArchi
     EXPECT_TRUE(prompter.AllAsScripted());
 }
 
+TEST_F(RemoteActionsTest, FromADesktopTheLogDownloadAsksWhereAndNamesThatPlace) {
+    const auto dialog = OpenDialog();
+    dialog->AskWhereToSaveLogs(files.Path());
+    prompter.QueuePath(std::nullopt);  // cancelled: nothing is fetched
+    const std::string before = Status(*dialog);
+    Press(*dialog, kDownloadButton);
+    EXPECT_EQ(Status(*dialog), before);
+    EXPECT_FALSE(CFileNeu::FileExists(work / "serverlogs.zip"));
+    const std::string chosen = files / "office-logs.zip";
+    prompter.QueuePath(chosen);
+    Press(*dialog, kDownloadButton);
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + chosen + "'");
+    EXPECT_EQ(ReadFile(chosen).substr(0, 2), "PK");
+    EXPECT_FALSE(CFileNeu::FileExists(work / "serverlogs.zip"));
+    EXPECT_TRUE(prompter.AllAsScripted());
+}
+
 TEST_F(RemoteActionsTest, SecondLogDownloadReplacesTheFirst) {
     const auto dialog = OpenDialog();
     const std::string zipPath = work / "serverlogs.zip";
