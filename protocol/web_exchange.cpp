@@ -128,9 +128,10 @@ DownloadDone PollDownloadFileDone(ServerConnection& c) {
 }
 
 UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& folder,
-                               const std::string& name, std::int64_t time, std::int64_t size) {
+                               const std::string& name, std::int64_t time, std::int64_t size,
+                               const std::function<bool()>& unchanged) {
     std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath)) return UploadResult::Failed;
+    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath, unchanged)) return UploadResult::Failed;
     const std::string encPath = zipPath + ".enc";
     AnnounceRequest announce{{folder, name}, digest, zipName, time, size, {}};
     std::string posted;

@@ -8,6 +8,7 @@
 #include "protocol/upload.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillet::protocol {
@@ -35,9 +36,11 @@ enum class DownloadDone { Stored, NotYet, Failed };
 
 // Packs the file, encrypts it under a fresh key, uploads it, announces it and waits (up to two
 // hours) until the server has stored it. Refused: the server has no room or no write access.
+// unchanged: as for UploadFile (upload.h).
 [[nodiscard]] UploadResult UploadViaExchange(ServerConnection& connection, const ExchangeSite& site,
                                              const std::string& folder, const std::string& name,
-                                             std::int64_t time, std::int64_t size);
+                                             std::int64_t time, std::int64_t size,
+                                             const std::function<bool()>& unchanged = {});
 // After PrepareReceiveFile with route 0xAA: waits for "FileReadyForTX", fetches, decrypts and
 // unpacks the package to TransferFilePath(..., name, slot). false when any step fails; nothing
 // outside Temp is touched.

@@ -103,7 +103,7 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     }
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return CountSent(context, context.webExchange->Upload(context.connection, folder, name, size, time));
+        return CountSent(context, context.webExchange->Upload(context.connection, folder, name, size, time, unchanged));
     case TransferRoute::Parallel:
         break;
     }
