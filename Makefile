@@ -2,10 +2,11 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD?= build-bench
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 
-.PHONY: all test bench bench-sync fuzz demo deps clean
+.PHONY: all test bench bench-sync fuzz demo deps deb clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
@@ -17,7 +18,7 @@ deps:
 # Sanitized build with clang (so the fuzz targets build too); every test and a short run of
 # every fuzz target go through ctest.
 test: deps
-	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr \
 	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
@@ -49,5 +50,16 @@ fuzz: deps
 demo: all
 	BUILD=$(CURDIR)/$(BUILD) scripts/demo.sh
 
+# Debian packages of every program into build-deb/, built with Debian's hardening flags and
+# checked by lintian (errors fail the build).
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(DEB_BUILD)

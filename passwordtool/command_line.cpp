@@ -32,15 +32,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: Hashwright [--stdin | --help]\n"
+    return "Usage: Hashwright [--stdin | --help | --version]\n"
            "\n"
            "Without options, shows the password tool's window.\n"
-           "  --stdin  read one password line from standard input and print its password hash\n"
-           "           (for the server) and its encrypted form (for configuration files) on two\n"
-           "           lines; white space at both ends of the line is ignored\n"
-           "  --help   print this text\n"
+           "  --stdin    read one password line from standard input and print its password hash\n"
+           "             (for the server) and its encrypted form (for configuration files) on two\n"
+           "             lines; white space at both ends of the line is ignored\n"
+           "  --help     print this text\n"
+           "  --version  print the version\n"
            "\n"
-           "Site settings: $QUILLET_SITE, else config/QuilletSite.xml beside the program.\n";
+           "Site settings: $QUILLET_SITE, else config/QuilletSite.xml beside the program, else\n"
+           "share/quillet/QuilletSite.xml of the installation (/usr/share/quillet for a package).\n";
 }
 
 int RunStdin(std::istream& in, std::ostream& out, std::ostream& err,

@@ -3,6 +3,7 @@
 #include "passwordtool/command_line.h"
 #include "passwordtool/hashwright_app.h"
 #include "shared/added_slots.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 #include "ui/display_check.h"
 #include "ui/qt_prompter.h"
@@ -15,8 +16,9 @@
 
 int main(int argc, char* argv[]) {
     using namespace quillet::hashwright;
-    const CommandLine commandLine =
-        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto answered = quillet::AnswerInfoOption(arguments, "Hashwright", UsageText())) return *answered;
+    const CommandLine commandLine = ParseCommandLine(arguments);
     switch (commandLine.mode) {
         case RunMode::Help:
             std::cout << UsageText();

@@ -10,7 +10,7 @@
 
 namespace quillet::platform {
 
-enum class ChildSignal { Interrupt, Terminate, User1, Kill };
+enum class ChildSignal { Interrupt, Terminate, User1, Hangup, Kill };
 
 class ChildProcess {
 public:

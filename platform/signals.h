@@ -1,5 +1,6 @@
 #pragma once
-// Waiting for the operating system's request to end the process (SIGINT, SIGTERM).
+// Waiting for the operating system's request to end the process (SIGINT, SIGTERM) or, for a
+// service that can, to read its configuration again (SIGHUP).
 
 namespace quillet::platform {
 
@@ -8,5 +9,12 @@ namespace quillet::platform {
 void BlockTerminationSignals();
 // Returns once a termination signal has arrived.
 void WaitForTermination();
+
+enum class ServiceSignal { Terminate, Reload };
+
+// As BlockTerminationSignals, and SIGHUP too; use WaitForServiceSignal then.
+void BlockServiceSignals();
+// Returns the next termination signal or SIGHUP.
+[[nodiscard]] ServiceSignal WaitForServiceSignal();
 
 }  // namespace quillet::platform

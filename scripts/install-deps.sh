@@ -9,6 +9,7 @@ PACKAGES="
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev rsync time
   xvfb xauth fonts-dejavu-core
+  dpkg-dev file scdoc lintian
 "
 
 missing=""

@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "shared/version.h"
 #include "shared/xml_file.h"
 
 #include <cctype>
@@ -129,10 +130,14 @@ SiteSettingsResult LoadSiteSettingsFile(const std::string& path) {
 }
 
 SiteSettingsResult LoadSiteSettings() {
-    if (auto named = platform::GetEnv("QUILLET_SITE"); named && !named->empty())
-        return LoadSiteSettingsFile(*named);
-    std::string beside = platform::ExecutableFolder() + "/config/QuilletSite.xml";
-    if (platform::Exists(beside)) return LoadSiteSettingsFile(beside);
+    return FindSiteSettings(platform::GetEnv("QUILLET_SITE"), platform::ExecutableFolder());
+}
+
+SiteSettingsResult FindSiteSettings(const std::optional<std::string>& named, const std::string& programFolder) {
+    if (named && !named->empty()) return LoadSiteSettingsFile(*named);
+    for (const std::string& candidate : {programFolder + "/config/QuilletSite.xml",
+                                         programFolder + "/" + kShareFolderFromPrograms + "/QuilletSite.xml"})
+        if (platform::Exists(candidate)) return LoadSiteSettingsFile(candidate);
     SiteSettingsResult result;
     result.settings = SiteSettings::BuiltIn();
     return result;

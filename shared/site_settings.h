@@ -52,7 +52,11 @@ struct SiteSettingsResult {
 // Reads one settings file over the built-in values. Any element of the wrong length or form is
 // refused: the result carries an error naming the element and the built-in values.
 [[nodiscard]] SiteSettingsResult LoadSiteSettingsFile(const std::string& path);
-// Lookup order: $QUILLET_SITE, else config/QuilletSite.xml beside the program, else built-in.
+// Lookup order: the file named by $QUILLET_SITE, else config/QuilletSite.xml beside the program,
+// else QuilletSite.xml in the installation's share/quillet, else the built-in values.
 [[nodiscard]] SiteSettingsResult LoadSiteSettings();
+// The same lookup for a program in programFolder with named as the value of $QUILLET_SITE.
+[[nodiscard]] SiteSettingsResult FindSiteSettings(const std::optional<std::string>& named,
+                                                  const std::string& programFolder);
 
 }  // namespace quillet

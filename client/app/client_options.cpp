@@ -42,7 +42,8 @@ std::string ClientUsageText() {
            "                  error if any); exit status 0 only when every one succeeded\n"
            "  --base DIR      the base folder (Config, logs, Temp, Backup below it)\n"
            "  --short-timing  shortened waits and time-outs, for tests on one machine\n"
-           "  --help          print this text\n";
+           "  --help          print this text\n"
+           "  --version       print the version\n";
 }
 
 }  // namespace quillet::app

@@ -4,6 +4,7 @@
 #include "client/app/client_options.h"
 #include "client/app/headless_runner.h"
 #include "client/app/status_command.h"
+#include "shared/program_info.h"
 #ifdef QUILLET_WITH_SHELL
 #include "client/app/client_timings.h"
 #include "client/shell/client_app.h"
@@ -17,7 +18,10 @@
 
 int main(int argc, char** argv) {
     using namespace quillet::app;
-    const ClientOptions options = ParseClientOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const auto answered = quillet::AnswerInfoOption(arguments, "QuilletClient", ClientUsageText()))
+        return *answered;
+    const ClientOptions options = ParseClientOptions(arguments);
     switch (options.mode) {
         case RunMode::Help:
             std::fputs(ClientUsageText().c_str(), stdout);

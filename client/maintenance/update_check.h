@@ -2,6 +2,8 @@
 // CheckForUpdate: once per start, the vendor web service is asked for the published client
 // version; a newer one than ours is worth a warning line that is always shown.
 
+#include "shared/version.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +15,8 @@ class MessageTable;
 
 namespace quillet::maintenance {
 
-// Our own version, 6.21, as the integer the comparison uses.
-inline constexpr int kClientVersionNumber = 621;
+// Our own version as the integer the comparison uses (621 for 6.21).
+inline constexpr int kClientVersionNumber = kProgramVersionNumber;
 inline constexpr char kAppVersionPath[] = "/helper/getappversion.php";
 
 // The body text of the vendor web service's answer to a path, or nothing when the request failed.
@@ -23,7 +25,7 @@ using WebBodyFetch = std::function<std::optional<std::string>(const std::string&
 // The number the answer begins with: leading white space, digits, one decimal point and digits.
 // Text that does not begin with a number reads as 0.
 [[nodiscard]] double ReadVersionNumber(std::string_view answer);
-// The published number rounded to two decimals is greater than 6.21.
+// The published number rounded to two decimals is greater than our own version.
 [[nodiscard]] bool IsNewerVersion(std::string_view answer);
 
 // Asks through fetch (an empty fetch or a failed request ends the check silently) and gives back

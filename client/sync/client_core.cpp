@@ -11,9 +11,9 @@
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "shared/message_table.h"
+#include "shared/version.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
 namespace quillet::sync {
@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kBalloonSeconds = 10;
 constexpr int kStartBalloonSeconds = 3;
-constexpr double kVersion = 6.21;
 
 LogLevel FromProtocolLevel(protocol::LogLevel level) {
     switch (level) {
@@ -76,9 +75,7 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     CleanTempFolder(state_.baseFolder, true);
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
 
-    char version[16];
-    std::snprintf(version, sizeof version, "%02.2f", kVersion);
-    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + version, true);
+    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, true);
     if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, true);
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);

@@ -93,6 +93,7 @@ bool ChildProcess::Send(ChildSignal signal) {
         case ChildSignal::Interrupt: number = SIGINT; break;
         case ChildSignal::Terminate: number = SIGTERM; break;
         case ChildSignal::User1: number = SIGUSR1; break;
+        case ChildSignal::Hangup: number = SIGHUP; break;
         case ChildSignal::Kill: number = SIGKILL; break;
     }
     return ::kill(pid_, number) == 0;

@@ -14,20 +14,35 @@ sigset_t TerminationSet() {
     return set;
 }
 
-}  // namespace
+sigset_t ServiceSet() {
+    sigset_t set = TerminationSet();
+    sigaddset(&set, SIGHUP);
+    return set;
+}
 
-void BlockTerminationSignals() {
-    const sigset_t set = TerminationSet();
+void Block(const sigset_t& set) {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     // A client that vanishes must fail a send, not end the server.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void WaitForTermination() {
-    const sigset_t set = TerminationSet();
+int Wait(const sigset_t& set) {
     int received = 0;
     while (sigwait(&set, &received) != 0) {
     }
+    return received;
+}
+
+}  // namespace
+
+void BlockTerminationSignals() { Block(TerminationSet()); }
+
+void WaitForTermination() { (void)Wait(TerminationSet()); }
+
+void BlockServiceSignals() { Block(ServiceSet()); }
+
+ServiceSignal WaitForServiceSignal() {
+    return Wait(ServiceSet()) == SIGHUP ? ServiceSignal::Reload : ServiceSignal::Terminate;
 }
 
 }  // namespace quillet::platform

@@ -5,6 +5,7 @@
 #include "services/relay/relay_config.h"
 #include "services/relay/relay_log.h"
 #include "services/relay/relay_server.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 
 #include <cstdio>
@@ -14,10 +15,23 @@
 using namespace quillet;
 using namespace quillet::relay;
 
+namespace {
+
+std::string UsageText() {
+    return "usage: QuilletRelay --config QuilletRelay.xml\n"
+           "       QuilletRelay --help | --version\n"
+           "\n"
+           "Pairs clients with the storage server of the machine identifier they send and forwards\n"
+           "their bytes. Prints \"listening PORT\" once it accepts connections; SIGINT or SIGTERM ends it.\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto answered = AnswerInfoOption(args, "QuilletRelay", UsageText())) return *answered;
     if (args.size() != 2 || args[0] != "--config") {
-        std::fputs("usage: QuilletRelay --config QuilletRelay.xml\n", stderr);
+        std::fputs(UsageText().c_str(), stderr);
         return 1;
     }
     const SiteSettingsResult site = LoadSiteSettings();

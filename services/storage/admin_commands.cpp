@@ -170,7 +170,10 @@ std::string UsageText() {
            "        input line: the user's password\n"
            "  QuilletServer remove-user --config FILE --project NAME --user NAME\n"
            "  QuilletServer set-password --config FILE --project NAME --user NAME   (input: new password)\n"
-           "  QuilletServer set-remote-password --config FILE                        (input: new password)\n";
+           "  QuilletServer set-remote-password --config FILE                        (input: new password)\n"
+           "  QuilletServer --help | --version\n"
+           "\n"
+           "SIGHUP makes a running server read its configuration file again.\n";
 }
 
 AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& in, const SiteSettings& site,

@@ -8,8 +8,17 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace quillet::storage {
+
+struct ConfigReload {
+    std::string error;  // why the file was refused; the running configuration stays then
+    // Elements whose new value in the file waits for the next start (what the listener, the data
+    // paths and the relay registration were built from); the running value is kept.
+    std::vector<std::string> atNextStart;
+    [[nodiscard]] bool ok() const { return error.empty(); }
+};
 
 class ConfigStore {
 public:
@@ -31,6 +40,8 @@ public:
         config_ = std::move(copy);
         return true;
     }
+    // Reads the file again and makes it live, except the elements listed in atNextStart.
+    [[nodiscard]] ConfigReload Reload();
     [[nodiscard]] const std::string& Path() const { return path_; }
     [[nodiscard]] const SiteSettings& Site() const { return site_; }
 

@@ -1,12 +1,13 @@
 // QuilletServer: the storage server, and the administrator's commands for its configuration.
 
-#include "platform/file_system.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "services/storage/admin_commands.h"
+#include "services/storage/pending_config.h"
 #include "services/storage/server_config.h"
 #include "services/storage/server_log.h"
 #include "services/storage/storage_server.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 
 #include <cstdio>
@@ -19,30 +20,15 @@ using namespace quillet::storage;
 
 namespace {
 
-// A configuration sent by the server-remote program waits beside the file; it was checked when
-// it came, and is checked again before it replaces the file.
-void TakePendingConfig(const std::string& path, const SiteSettings& site) {
-    const std::string pending = path + ".pending";
-    if (!platform::Exists(pending)) return;
-    const ConfigLoad check = LoadServerConfig(pending, site);
-    if (!check.config) {
-        std::fprintf(stderr, "QuilletServer: uploaded configuration refused: %s\n", check.error.c_str());
-        (void)platform::RenameReplace(pending, path + ".refused");
-        return;
-    }
-    (void)platform::RenameReplace(path, path + ".previous");
-    if (platform::RenameReplace(pending, path))
-        std::fprintf(stderr, "QuilletServer: uploaded configuration taken (previous one kept as %s.previous)\n", path.c_str());
-}
-
 int RunServer(const std::string& path, const SiteSettings& site) {
-    TakePendingConfig(path, site);
+    if (const PendingConfig pending = TakePendingConfig(path, site); pending.outcome != PendingConfig::Outcome::None)
+        std::fprintf(stderr, "QuilletServer: %s\n", pending.message.c_str());
     ConfigLoad load = LoadServerConfig(path, site);
     if (!load.config) {
         std::fprintf(stderr, "QuilletServer: configuration '%s' refused: %s\n", path.c_str(), load.error.c_str());
         return 2;
     }
-    platform::BlockTerminationSignals();
+    platform::BlockServiceSignals();
     ServerLog log(load.config->dataFolder + "/logs", true);
     ConfigStore store(std::move(*load.config), path, site);
     StorageServer server(store, log, site);
@@ -51,7 +37,7 @@ int RunServer(const std::string& path, const SiteSettings& site) {
         log.Write(LogLevel::Error, error);
         return 3;
     }
-    platform::WaitForTermination();
+    while (platform::WaitForServiceSignal() == platform::ServiceSignal::Reload) server.Reload();
     log.Write(LogLevel::Info, "stopping");
     server.Stop();
     log.Write(LogLevel::Info, "stopped");
@@ -62,15 +48,16 @@ int RunServer(const std::string& path, const SiteSettings& site) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto answered = AnswerInfoOption(args, "QuilletServer", UsageText())) return *answered;
     const SiteSettingsResult site = LoadSiteSettings();
     if (!site.ok()) {
         std::fprintf(stderr, "QuilletServer: site settings refused: %s\n", site.error.c_str());
         return 2;
     }
     if (args.size() == 2 && args[0] == "--config") return RunServer(args[1], site.settings);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(UsageText().c_str(), args.empty() ? stderr : stdout);
-        return args.empty() ? 1 : 0;
+    if (args.empty()) {
+        std::fputs(UsageText().c_str(), stderr);
+        return 1;
     }
     // A person at a terminal is asked for each secret; piped input is read line by line.
     const AdminResult r = RunAdminCommand(args, std::cin, site.settings,

@@ -5,6 +5,7 @@
 #include "platform/random.h"
 #include "shared/file_neu.h"
 #include "shared/text_forms.h"
+#include "shared/version.h"
 #include "shared/xml_file.h"
 
 #include <charconv>
@@ -129,7 +130,7 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.initialRemotePassword = DecryptText(text("InitialRemotePassword"), site);
     c.discoveryKeyHex = text("DiscoveryKey");
     c.machineIdentifier = text("MachineIdentifier");
-    const std::string version = text("Version").empty() ? "6.21" : text("Version");
+    const std::string version = text("Version").empty() ? std::string(kProgramVersion) : text("Version");
     const auto dot = version.find('.');
     long long major = 0, minor = 0;
     if (dot == std::string::npos || !ParseInt(version.substr(0, dot), 0, 255, major) ||

@@ -4,6 +4,8 @@
 // forms: the global key and the not yet handed over first remote password as stored encrypted
 // text, passwords as HashPassword results. In memory the global key is plain.
 
+#include "shared/version.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +39,7 @@ struct ServerConfig {
     std::string initialRemotePassword;     // plain in memory; "" once the server is set up
     std::string discoveryKeyHex;           // 32 hex digits; the setup unmasks the global key with it
     std::string machineIdentifier;         // 32 characters
-    std::uint8_t versionMajor = 6, versionMinor = 21;
+    std::uint8_t versionMajor = kProgramVersionMajor, versionMinor = kProgramVersionMinor;
     bool setUp = false;
     std::string adminEmail;
     int maxClients = 10;

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
+#include "services/storage/pending_config.h"
 #include "shared/file_neu.h"
 
 namespace quillet::storage {
@@ -56,6 +57,22 @@ bool StorageServer::Start(std::string& error) {
                                    std::to_string(config.versionMinor) + " listening on " +
                                    config.listenAddress + ":" + std::to_string(Port()));
     return true;
+}
+
+void StorageServer::Reload() {
+    const PendingConfig pending = TakePendingConfig(config_.Path(), context_.site);
+    if (pending.outcome != PendingConfig::Outcome::None)
+        log_.Write(pending.outcome == PendingConfig::Outcome::Taken ? LogLevel::Info : LogLevel::Error, pending.message);
+    const ConfigReload reload = config_.Reload();
+    if (!reload.ok()) {
+        log_.Write(LogLevel::Error, "configuration not reloaded, the running one stays: " + reload.error);
+        return;
+    }
+    for (const auto& p : config_.Snapshot().projects) CFileNeu::CreateFolderPath(context_.paths.ProjectRoot(p.name));
+    std::string line = "configuration reloaded";
+    for (std::size_t i = 0; i < reload.atNextStart.size(); ++i)
+        line += (i == 0 ? "; changed, taking effect at the next start: " : ", ") + reload.atNextStart[i];
+    log_.Write(LogLevel::Info, line);
 }
 
 void StorageServer::Stop() {

@@ -29,6 +29,10 @@ public:
     [[nodiscard]] std::uint16_t Port() const { return listener_.Port(); }
     // Ends the accept loop and every connection (within a fraction of a second each).
     void Stop();
+    // Reads the configuration file again (an uploaded one first), for SIGHUP: new users,
+    // passwords, projects and limits hold for the sessions that begin after it. A refused file
+    // leaves the running configuration; what only a start applies is logged as waiting for it.
+    void Reload();
     // Number of connections being served.
     [[nodiscard]] int ActiveConnections() const { return workers_.Active(); }
     // Connections registered and waiting at the relay (0 without a relay).

@@ -4,6 +4,7 @@
 #include "platform/signals.h"
 #include "services/web/web_config.h"
 #include "services/web/web_service.h"
+#include "shared/program_info.h"
 #include "shared/site_settings.h"
 
 #include <cstdio>
@@ -13,10 +14,24 @@
 using namespace quillet;
 using namespace quillet::web;
 
+namespace {
+
+std::string UsageText() {
+    return "usage: QuilletWeb --config QuilletWeb.xml\n"
+           "       QuilletWeb --help | --version\n"
+           "\n"
+           "The vendor web service over HTTPS: address lookup, relay directory, published version,\n"
+           "discovery list and the web exchange. Prints \"listening PORT\" once it accepts\n"
+           "connections; SIGINT or SIGTERM ends it.\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto answered = AnswerInfoOption(args, "QuilletWeb", UsageText())) return *answered;
     if (args.size() != 2 || args[0] != "--config") {
-        std::fputs("usage: QuilletWeb --config QuilletWeb.xml\n", stderr);
+        std::fputs(UsageText().c_str(), stderr);
         return 1;
     }
     const SiteSettingsResult site = LoadSiteSettings();

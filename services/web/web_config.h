@@ -3,6 +3,8 @@
 // the answers it gives: host addresses for the dynamic lookup, relays by identifier, the published
 // version, administrator e-mail addresses and the discovery list.
 
+#include "shared/version.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +32,7 @@ struct WebConfig {
     std::string dataFolder;               // exchange files lie in DATA/exchange
     std::int64_t maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     int exchangeMaxAgeMinutes = 24 * 60;
-    std::string appVersion = "6.21";
+    std::string appVersion = kProgramVersion;
     RelayEntry defaultRelay;  // for identifiers without an entry of their own; empty: none
     std::vector<HostEntry> hosts;
     std::vector<RelayEntry> relays;

@@ -128,16 +128,6 @@ protected:
         generalExtra = {{"ActivateRelayService", "true"}, {"RelayServiceIdentifier", identifier}};
     }
 
-    // Waits until the output of a running child holds text.
-    static bool WaitForOutput(std::unique_ptr<platform::ChildProcess>& child, const std::string& path,
-                              const std::string& text) {
-        for (int i = 0; i < 1000; ++i) {
-            if (quillet::test::TempFolder::Read(path).find(text) != std::string::npos) return true;
-            if (!child->Running()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
     std::string Output(const std::string& name) const {
         return name + ":\n" + quillet::test::TempFolder::Read(work / name) + "\n";
     }

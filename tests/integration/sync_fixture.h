@@ -145,6 +145,16 @@ protected:
         server.reset();
     }
 
+    // Waits until the output of a running child holds text.
+    static bool WaitForOutput(std::unique_ptr<platform::ChildProcess>& child, const std::string& path,
+                              const std::string& text) {
+        for (int i = 0; i < 1000; ++i) {
+            if (quillet::test::TempFolder::Read(path).find(text) != std::string::npos) return true;
+            if (!child->Running()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     static std::string Element(const std::string& name, const std::string& value) {
         return "    <" + name + ">" + value + "</" + name + ">\n";
     }

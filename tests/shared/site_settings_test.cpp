@@ -1,11 +1,15 @@
 #include "shared/site_settings.h"
 
+#include "shared/version.h"
 #include "shared/xml_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace quillet {
@@ -94,6 +98,41 @@ TEST(SiteSettingsTest, EnvironmentVariableNamesTheFile) {
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.source, path);
     EXPECT_EQ(result.settings.storedTextMask, 7);
+}
+
+// An installed layout: PREFIX/bin holds the program, PREFIX/share/quillet the shipped file. Each
+// place holds its own StoredTextMask, so the result tells which file was read.
+TEST(SiteSettingsTest, LookupTakesTheFirstPlaceThatHoldsAFile) {
+    struct Case {
+        const char* what;
+        bool named, beside, share;
+        int expectedMask;  // -1: the built-in values
+    };
+    const Case cases[] = {
+        {"the environment wins over both files", true, true, true, 1},
+        {"the file beside the program wins over the shared one", false, true, true, 2},
+        {"the installation's shared file", false, false, true, 3},
+        {"nothing found: built-in", false, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder dir;
+        const std::filesystem::path bin = std::filesystem::path(dir.Path()) / "prefix/bin";
+        const std::filesystem::path share = bin / kShareFolderFromPrograms;
+        std::filesystem::create_directories(bin / "config");
+        std::filesystem::create_directories(share);
+        std::optional<std::string> named;
+        if (c.named) named = dir.Write("named.xml", SiteFile("<StoredTextMask>1</StoredTextMask>"));
+        if (c.beside) std::ofstream(bin / "config/QuilletSite.xml") << SiteFile("<StoredTextMask>2</StoredTextMask>");
+        if (c.share) std::ofstream(share / "QuilletSite.xml") << SiteFile("<StoredTextMask>3</StoredTextMask>");
+        const SiteSettingsResult result = FindSiteSettings(named, bin.string());
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.error;
+        if (c.expectedMask < 0) {
+            EXPECT_EQ(result.source, "") << c.what;
+            EXPECT_EQ(result.settings.storedTextMask, SiteSettings::BuiltIn().storedTextMask) << c.what;
+        } else {
+            EXPECT_EQ(result.settings.storedTextMask, c.expectedMask) << c.what;
+        }
+    }
 }
 
 }  // namespace

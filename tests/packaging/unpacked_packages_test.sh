@@ -1,0 +1,193 @@
+#!/bin/sh
+# The Debian packages of this build, unpacked into a temporary root (never installed): every
+# program runs from there and answers --version and --help, its man page names the options its
+# --help names, every program finds the site settings in the root's /usr/share/quillet, and
+# systemd-analyze (where there is one) accepts the units with the programs where they point, also
+# for an installation under another prefix.
+#
+# usage: unpacked_packages_test.sh BUILD_DIR
+set -u
+
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+root=$work/root
+passed=0
+failed=0
+
+pass() { passed=$((passed + 1)); }
+fail() {
+    failed=$((failed + 1))
+    echo "FAILED: $*"
+}
+
+# Packing alone: the programs are built already. gzip keeps the time down; what is inside is the
+# same as in the xz packages of `make deb`.
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work/debs" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+    >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+
+mkdir -p "$root"
+for package in quillet-server quillet-relay quillet-web quillet-client quillet-common; do
+    deb=$(ls "$work/debs/${package}_"*.deb 2>/dev/null | head -n 1)
+    if [ -z "$deb" ]; then
+        fail "no package $package"
+        continue
+    fi
+    dpkg-deb -x "$deb" "$root" && pass || fail "dpkg-deb -x $deb"
+done
+version=$(dpkg-deb -f "$(ls "$work/debs/quillet-server_"*.deb | head -n 1)" Version)
+
+# Dependencies come from the libraries the programs link; the services' maintainer script is
+# shell that runs.
+for package in quillet-server quillet-relay quillet-web quillet-client; do
+    deb=$(ls "$work/debs/${package}_"*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case "$depends" in
+        *"libc6 (>="*) pass ;;
+        *) fail "$package: Depends without the linked libraries: $depends" ;;
+    esac
+done
+for package in quillet-server quillet-relay quillet-web; do
+    deb=$(ls "$work/debs/${package}_"*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    dpkg-deb -e "$deb" "$work/control-$package"
+    script=$work/control-$package/postinst
+    [ -x "$script" ] && sh -n "$script" && grep -q "adduser --system" "$script" && pass ||
+        fail "$package: no postinst that creates the service user"
+done
+
+known="QuilletServer QuilletRelay QuilletWeb QuilletClient QuilletServerRemote Hashwright"
+programs=$known
+# A program still being built joins its package once its target exists.
+if [ -x "$build/bin/QuilletSetup" ]; then programs="$programs QuilletSetup"; fi
+
+# Options named in a text: every --word, once each.
+options() { grep -o -e '--[a-z][a-z-]*' | sort -u; }
+
+for program in $programs; do
+    bin=$root/usr/bin/$program
+    if [ ! -x "$bin" ]; then
+        fail "$program is in no package"
+        continue
+    fi
+    # No display: --help and --version must not need one.
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --version 2>&1)
+    status=$?
+    [ $status -eq 0 ] && [ "$out" = "$program $version" ] && pass ||
+        fail "$program --version: exit $status, '$out' (package version $version)"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --help >"$work/help" 2>&1
+    status=$?
+    [ $status -eq 0 ] && [ -s "$work/help" ] && pass || fail "$program --help: exit $status: $(cat "$work/help")"
+
+    page=$root/usr/share/man/man1/$program.1.gz
+    if [ ! -f "$page" ]; then
+        case " $known " in
+            *" $program "*) fail "$program has no man page" ;;
+            *) echo "note: $program has no man page yet (packaging/man/$program.1.scd)" ;;
+        esac
+        continue
+    fi
+    # scdoc writes "\-" for a dash in roff.
+    gzip -dc "$page" | sed 's/\\-/-/g' | options >"$work/page-options"
+    options <"$work/help" >"$work/help-options"
+    if cmp -s "$work/help-options" "$work/page-options"; then
+        pass
+    else
+        fail "$program: the options of --help and of the man page differ (< help, > man page):
+$(diff "$work/help-options" "$work/page-options")"
+    fi
+done
+
+# What the services' postinst does, run where it cannot touch this machine.
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1 && unshare --mount true 2>/dev/null &&
+    [ -f "$work/control-quillet-server/postinst" ] && [ -f "$work/control-quillet-web/postinst" ]; then
+    mkdir -p "$work/namespace"
+    unshare --mount --propagation private sh "$(dirname "$0")/postinst_in_namespace.sh" "$work/namespace" \
+        "$work/control-quillet-server/postinst" "$work/control-quillet-web/postinst" >"$work/namespace.out" 2>&1
+    while IFS= read -r line; do
+        case "$line" in
+            "ok "*) pass ;;
+            "FAILED: "*) fail "${line#FAILED: }" ;;
+        esac
+    done <"$work/namespace.out"
+    grep -q "^ok " "$work/namespace.out" || fail "postinst checks did not run: $(cat "$work/namespace.out")"
+else
+    echo "not root or no mount namespace: postinst not run"
+fi
+
+# Each program that reads the site settings without a window, run so that it reads them. A value
+# refused by name shows that the root's /usr/share/quillet/QuilletSite.xml was the file read.
+site=$root/usr/share/quillet/QuilletSite.xml
+if [ -f "$site" ]; then
+    sed -i 's|<StoredTextMask>[^<]*</StoredTextMask>|<StoredTextMask>300</StoredTextMask>|' "$site"
+    while read -r program args; do
+        out=$(echo "a password" | env -u QUILLET_SITE "$root/usr/bin/$program" $args 2>&1)
+        status=$?
+        [ $status -ne 0 ] && echo "$out" | grep -q "StoredTextMask" && pass ||
+            fail "$program $args did not read $site (exit $status): $out"
+    done <<EOF
+QuilletServer --config $work/missing.xml
+QuilletRelay --config $work/missing.xml
+QuilletWeb --config $work/missing.xml
+QuilletClient --once --base $work/client-base
+Hashwright --stdin
+EOF
+else
+    fail "quillet-common holds no /usr/share/quillet/QuilletSite.xml"
+fi
+
+# The units name programs of the package and pass systemd's own check. The host's targets and
+# /bin/kill stand in for the system a package is installed on.
+if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ]; then
+    mkdir -p "$root/lib/systemd/system" "$root/bin"
+    cp /lib/systemd/system/*.target "$root/lib/systemd/system/" 2>/dev/null
+    cp /bin/kill "$root/bin/kill"
+    for unit in quilletserver.service quillet-relay.service quillet-web.service; do
+        if [ ! -f "$root/lib/systemd/system/$unit" ]; then
+            fail "no unit $unit"
+            continue
+        fi
+        out=$(systemd-analyze verify --man=no --root="$root" "/lib/systemd/system/$unit" 2>&1)
+        status=$?
+        [ $status -eq 0 ] && pass || fail "systemd-analyze verify $unit: $out"
+    done
+    user_unit=$root/usr/lib/systemd/user/quillet-client.service
+    if [ -f "$user_unit" ]; then
+        # The user unit is checked as a system unit of the same root: the same file syntax and
+        # the same check of the program it starts.
+        cp "$user_unit" "$root/lib/systemd/system/quillet-client.service"
+        sed -i 's/^WantedBy=default.target/WantedBy=multi-user.target/' "$root/lib/systemd/system/quillet-client.service"
+        out=$(systemd-analyze verify --man=no --root="$root" /lib/systemd/system/quillet-client.service 2>&1)
+        status=$?
+        [ $status -eq 0 ] && pass || fail "systemd-analyze verify quillet-client.service: $out"
+    else
+        fail "no user unit quillet-client.service"
+    fi
+    grep -q "^ExecReload=/bin/kill -HUP \$MAINPID" "$root/lib/systemd/system/quilletserver.service" && pass ||
+        fail "quilletserver.service reloads without SIGHUP"
+else
+    echo "systemd-analyze not here: units not checked"
+fi
+
+# Installed with another prefix, the unit stays below it and starts the program installed there.
+prefix=$work/prefix
+if cmake --install "$build" --prefix "$prefix" --component server >"$work/install.log" 2>&1; then
+    unit=$prefix/lib/systemd/system/quilletserver.service
+    grep -q "^ExecStart=$prefix/bin/QuilletServer " "$unit" 2>/dev/null && pass ||
+        fail "unit for the prefix $prefix: $(grep -s ExecStart "$unit" || echo "no $unit")"
+    if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ] && [ -f "$unit" ]; then
+        out=$(systemd-analyze verify --man=no "$unit" 2>&1)
+        status=$?
+        [ $status -eq 0 ] && pass || fail "systemd-analyze verify $unit: $out"
+    fi
+else
+    fail "cmake --install --prefix $prefix: $(cat "$work/install.log")"
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
