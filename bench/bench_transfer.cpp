@@ -18,6 +18,7 @@
 #include "protocol/timing.h"
 #include "protocol/upload.h"
 #include "shared/file_neu.h"
+#include "shared/filler_stream.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
 #include "shared/rijndael.h"
@@ -118,6 +119,7 @@ void Receiver(platform::TcpListener& listener, const std::string& storedZip,
     CRijndael cipher;
     cipher.SetKey(kKey.data(), 16, 16);
     CMD5 md5;
+    FillerStream filler;
     Bytes frame(kFrameBufferSize), plain(kFrameBufferSize);
     // Upload: PrepareTransmitFile, blocks, end frame, ServerAvailable.
     if (!link.Read(frame.data(), kLongFrameSize) || !link.Reply(0x32, {0x55, 0x33})) return;
@@ -154,7 +156,7 @@ void Receiver(platform::TcpListener& listener, const std::string& storedZip,
     Bytes block(kDownloadBlockSize), next(kDownloadBlockSize);
     auto sealNext = [&] {
         const std::size_t n = served.Read(plain.data() + 1, kChunkDataMax);
-        return n > 0 && SealDownloadBlock(cipher, md5, plain, n, next) > 0;
+        return n > 0 && SealDownloadBlock(cipher, md5, filler, plain, n, next) > 0;
     };
     bool haveNext = sealNext();
     for (;;) {

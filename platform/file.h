@@ -13,6 +13,7 @@ enum class FileMode {
     ReadWrite,    // open an existing file for reading and writing
     Append,       // open or create, write only, positioned at the end
     CreateNew,    // create, write only; fails when the file exists
+    CreatePrivate,  // like CreateNew, readable and writable by this user only (secrets)
 };
 
 class File {

@@ -2,10 +2,16 @@
 // Access rights of files, for replacing a file by a new one without widening who may read it.
 
 #include <string>
+#include <string_view>
 
 namespace quillet::platform {
 
 // Gives `to` the permission bits of `from`; false when either cannot be reached.
 [[nodiscard]] bool CopyPermissions(const std::string& from, const std::string& to);
+
+// Replaces the file at path by one holding bytes, readable by this user only: written to a new
+// file beside it (created exclusively, mode 0600), synced and renamed over it. On any failure the
+// new file is removed and an old file at path stays as it was.
+[[nodiscard]] bool WritePrivateFile(const std::string& path, std::string_view bytes);
 
 }  // namespace quillet::platform

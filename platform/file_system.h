@@ -23,8 +23,6 @@ struct FileStatus {
 [[nodiscard]] std::optional<FileStatus> StatusOf(const std::string& path);
 [[nodiscard]] bool Exists(const std::string& path);
 [[nodiscard]] bool IsFolder(const std::string& path);
-// path itself when absolute, else the current folder joined with it (nothing is resolved).
-[[nodiscard]] std::string AbsolutePath(const std::string& path);
 // true when the system refuses to list the folder for lack of permission.
 [[nodiscard]] bool IsAccessDenied(const std::string& folder);
 // Creates one folder; true when it was created or already is a folder.
@@ -65,6 +63,9 @@ struct FolderEntry {
 [[nodiscard]] bool SetModifiedTime(const std::string& path, std::int64_t unixNanos);
 // Free bytes for an unprivileged user on the file system holding path; -1 on failure.
 [[nodiscard]] std::int64_t FreeSpace(const std::string& path);
+// path made absolute against the current folder, with "." and ".." components and repeated
+// separators resolved lexically (links are not followed).
+[[nodiscard]] std::string AbsolutePath(const std::string& path);
 // A folder for temporary files of this user.
 [[nodiscard]] std::string TempFolder();
 // Creates a new folder, readable only by this user, under TempFolder() with a name that starts

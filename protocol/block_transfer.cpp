@@ -154,7 +154,7 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
     std::size_t frameLength = 0;
     if (n > 0) {
         ch.cipher.SetKey(ch.sessionKey.data(), 16, 16);
-        sentCount = SealUploadBlock(ch.cipher, ch.md5, ch.plain, n,
+        sentCount = SealUploadBlock(ch.cipher, ch.md5, ch.filler, ch.plain, n,
                                     std::span<std::uint8_t>(tx, kUploadBlockSize));
         if (sentCount == 0) return SendBlockResult::Failed;
         frameLength = kUploadBlockSize;

@@ -14,6 +14,7 @@ namespace quillet {
 class CFileNeu;
 class CMD5;
 class CRijndael;
+class FillerStream;
 class MessageTable;
 }  // namespace quillet
 
@@ -27,6 +28,7 @@ struct BlockChannel {
     CSocketClass& socket;
     CRijndael& cipher;
     CMD5& md5;
+    FillerStream& filler;
     const std::array<std::uint8_t, 16>& sessionKey;
     std::vector<std::uint8_t>& transmit;  // 64100 bytes
     std::vector<std::uint8_t>& receive;   // 64100 bytes

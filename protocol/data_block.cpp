@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "protocol/frames.h"
+#include "shared/filler_stream.h"
 #include "shared/md5.h"
 #include "shared/rijndael.h"
 
@@ -16,14 +17,14 @@ namespace {
 constexpr std::size_t Whole16(std::size_t n) { return (n + 15) / 16 * 16; }
 
 // Masks plain[1..n], encrypts the chunk to cipherArea and fills the rest of the area. Returns C.
-std::size_t SealChunk(const CRijndael& cipher, std::span<std::uint8_t> plain, std::size_t n,
+std::size_t SealChunk(const CRijndael& cipher, FillerStream& filler, std::span<std::uint8_t> plain, std::size_t n,
                       std::uint8_t* cipherArea) {
     const std::uint8_t m = platform::RandomByte();
     plain[0] = m;
     for (std::size_t i = 1; i <= n; ++i) plain[i] ^= m;
     std::size_t c = 0;
     cipher.EncryptBuffer(plain.data(), n + 1, cipherArea, c);
-    platform::FillRandom(cipherArea + c, kChunkAreaSize - c);
+    filler.Fill(cipherArea + c, kChunkAreaSize - c);
     return c;
 }
 
@@ -56,24 +57,24 @@ void CopyDigest(const std::string& text, std::array<char, kDigestTextLength>& ou
 
 }  // namespace
 
-std::size_t SealUploadBlock(const CRijndael& cipher, CMD5& md5, std::span<std::uint8_t> plain,
+std::size_t SealUploadBlock(const CRijndael& cipher, CMD5& md5, FillerStream& filler, std::span<std::uint8_t> plain,
                             std::size_t n, std::span<std::uint8_t> block) {
     if (!SealFits(plain, n, block, kUploadBlockSize)) return 0;
     UploadBlockHeader header;
     CopyDigest(md5.HashBytes(plain.data() + 1, n), header.digest);
     header.cipherLength =
-        static_cast<std::uint16_t>(SealChunk(cipher, plain, n, block.data() + kUploadChunkOffset));
+        static_cast<std::uint16_t>(SealChunk(cipher, filler, plain, n, block.data() + kUploadChunkOffset));
     header.plainLength = static_cast<std::uint16_t>(n + 1);
     WriteUploadBlockHeader(header, block);
     return n + 1;
 }
 
-std::size_t SealDownloadBlock(const CRijndael& cipher, CMD5& md5, std::span<std::uint8_t> plain,
-                              std::size_t n, std::span<std::uint8_t> block) {
+std::size_t SealDownloadBlock(const CRijndael& cipher, CMD5& md5, FillerStream& filler,
+                              std::span<std::uint8_t> plain, std::size_t n, std::span<std::uint8_t> block) {
     if (!SealFits(plain, n, block, kDownloadBlockSize)) return 0;
     DownloadBlockHeader header;
     CopyDigest(md5.HashBytes(plain.data() + 1, n), header.digest);
-    (void)SealChunk(cipher, plain, n, block.data() + kDownloadChunkOffset);
+    (void)SealChunk(cipher, filler, plain, n, block.data() + kDownloadChunkOffset);
     header.plainLength = static_cast<std::uint16_t>(n + 1);
     WriteDownloadBlockHeader(header, block);
     return n + 1;

@@ -11,18 +11,19 @@
 namespace quillet {
 class CMD5;
 class CRijndael;
+class FillerStream;
 }  // namespace quillet
 
 namespace quillet::protocol {
 
 // plain holds the n file bytes (1 to 63999) from index 1; index 0 takes the mask and the bytes
 // are masked in place. block must hold a whole upload block (64042 bytes) or download block
-// (64039); the cipher area past the chunk is filled with random bytes. Returns L = n + 1, or 0
+// (64039); the cipher area past the chunk is filled from filler. Returns L = n + 1, or 0
 // (nothing written) when n or a span is out of range.
-std::size_t SealUploadBlock(const CRijndael& cipher, CMD5& md5, std::span<std::uint8_t> plain,
+std::size_t SealUploadBlock(const CRijndael& cipher, CMD5& md5, FillerStream& filler, std::span<std::uint8_t> plain,
                             std::size_t n, std::span<std::uint8_t> block);
-std::size_t SealDownloadBlock(const CRijndael& cipher, CMD5& md5, std::span<std::uint8_t> plain,
-                              std::size_t n, std::span<std::uint8_t> block);
+std::size_t SealDownloadBlock(const CRijndael& cipher, CMD5& md5, FillerStream& filler,
+                              std::span<std::uint8_t> plain, std::size_t n, std::span<std::uint8_t> block);
 
 enum class BlockStatus {
     Ok,

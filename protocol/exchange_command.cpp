@@ -77,8 +77,10 @@ bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, std::st
             connection.context.shared.shutdown.WaitFor(timing.retryPauseMs);
         }
     }
+    // The pause lets the rest of a short or late reply arrive before the next request drains
+    // stale input; a reply that came complete leaves nothing to wait for.
     const int pause = endPauseMs < 0 ? timing.exchangeEndPauseMs : endPauseMs;
-    if (pause > 0) connection.context.shared.shutdown.WaitFor(pause);
+    if (!ok && pause > 0) connection.context.shared.shutdown.WaitFor(pause);
     return ok;
 }
 

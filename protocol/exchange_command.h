@@ -14,7 +14,8 @@ class ServerConnection;
 
 enum class ReplyLength { Fixed, FromHeader };
 
-// Two attempts (stale input drained before each, 200 ms between them, 5 ms at the end); time-outs
+// Two attempts (stale input drained before each, 200 ms between them, 5 ms at the end when no
+// valid reply came); time-outs
 // double while the relay is active. Messages A to D go to the log on the second failure only,
 // when report is true. `received` is the reply's byte count. endPauseMs < 0 takes the end
 // pause of Timing.

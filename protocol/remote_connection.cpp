@@ -268,7 +268,7 @@ RemoteActionResult RemoteConnection::ActionSendConfigFile(const RemoteTarget& ta
             } else if (!StatusExchange("PrepareXMLConfigFile", command::kPrepareXmlConfigFile, n, status::kOk, r.text)) {
                 r.text = prepareFailed;
             } else {
-                BlockChannel channel{*socket_,   cipher_,  md5_,       sessionKey_,
+                BlockChannel channel{*socket_,   cipher_,  md5_, filler_, sessionKey_,
                                      transmit_,  receive_, decrypted_, context_.shared.shutdown,
                                      context_.messages, context_.timing.remoteBlockHeaderTimeoutMs,
                                      {}};
@@ -324,7 +324,7 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
             (void)CFileNeu::DeleteFileAt(zipPath);
             bool complete = false;
             if (ready && file_.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
-                BlockChannel channel{*socket_,   cipher_,  md5_,       sessionKey_,
+                BlockChannel channel{*socket_,   cipher_,  md5_, filler_, sessionKey_,
                                      transmit_,  receive_, decrypted_, context_.shared.shutdown,
                                      context_.messages, context_.timing.remoteBlockHeaderTimeoutMs,
                                      {}};

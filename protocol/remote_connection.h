@@ -7,6 +7,7 @@
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
 #include "shared/file_neu.h"
+#include "shared/filler_stream.h"
 #include "shared/md5.h"
 #include "shared/rijndael.h"
 
@@ -82,6 +83,7 @@ private:
 
     ProtocolContext context_;
     CRijndael cipher_;
+    FillerStream filler_;
     std::vector<std::uint8_t> transmit_ = std::vector<std::uint8_t>(kFrameBufferSize);
     std::vector<std::uint8_t> receive_ = std::vector<std::uint8_t>(kFrameBufferSize);
     std::vector<std::uint8_t> cipherOut_ = std::vector<std::uint8_t>(kFrameBufferSize);

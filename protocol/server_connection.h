@@ -8,6 +8,7 @@
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
 #include "shared/file_neu.h"
+#include "shared/filler_stream.h"
 #include "shared/md5.h"
 #include "shared/rijndael.h"
 
@@ -66,6 +67,7 @@ public:
 
     bool socketReady = false;
     CRijndael cipher;
+    FillerStream filler;  // the unused area of upload blocks
     std::vector<std::uint8_t> transmit = std::vector<std::uint8_t>(kFrameBufferSize);
     std::vector<std::uint8_t> receive = std::vector<std::uint8_t>(kFrameBufferSize);
     std::vector<std::uint8_t> cipherOut = std::vector<std::uint8_t>(kFrameBufferSize);

@@ -9,7 +9,7 @@ struct Timing {
     int replyTimeoutMs = 5000;            // ordinary replies (doubled via the relay)
     int prepareTransmitTimeoutMs = 15000; // "PrepareTransmitFile"
     int retryPauseMs = 200;               // between the two attempts of an exchange
-    int exchangeEndPauseMs = 5;           // at the end of every exchange ...
+    int exchangeEndPauseMs = 5;           // at the end of an exchange without a valid reply ...
     // ... except the block exchanges of an upload: the server has answered already, and 5 ms
     // per 64000-byte block would be most of an upload's time on a fast link.
     int uploadBlockEndPauseMs = 0;
@@ -29,12 +29,18 @@ struct Timing {
     int fileReadyLimitMs = 5400000;       // "FileReadyForTX" polling before a download gives up
     int remoteLogsReadyLimitMs = 900000;  // the same for the server logs
     int lateInputDrainMs = 2000;          // reads that throw away late input
-    int serverAvailablePollMs = 100;      // "ServerAvailable" after an upload ...
+    int serverAvailableFirstPollMs = 2;   // "ServerAvailable" after an upload, doubling ...
+    int serverAvailablePollMs = 100;      // ... up to this period ...
     int serverAvailableLimitMs = 3600000; // ... for at most this long
     int downloadDonePollMs = 100;         // "Download File Done" after a web-exchange upload ...
     int downloadDoneLimitMs = 7200000;    // ... for at most this long
     int socketHandOverPollMs = 100;       // waiting for the replaced session socket ...
     int socketHandOverPolls = 100;        // ... at most this many times
+    int setupConnectPauseMs = 500;        // after a setup connection is made
+    int setupShortReplyMs = 1000;         // "ReadGlobalKey", "ReadRemotePassword", "ReadSetupStatus"
+    int setupReplyMs = 5000;              // the setup's ping and its other commands
+    int setupTickMs = 1000;               // the first-project step's timer: waiting and connect tries
+    int setupNetworkListMs = 10000;       // the list of visible wireless networks
 };
 
 }  // namespace quillet::protocol

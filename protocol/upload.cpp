@@ -7,6 +7,7 @@
 #include "protocol/late_input.h"
 #include "protocol/keep_alive.h"
 #include "protocol/message_slots.h"
+#include "protocol/poll_back_off.h"
 #include "protocol/sealed_request.h"
 #include "protocol/server_scan.h"
 #include "protocol/server_connection.h"
@@ -180,11 +181,12 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
         c.uploadFileOpen = false;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(t.serverAvailableLimitMs);
+        PollBackOff backOff(t.serverAvailableFirstPollMs, t.serverAvailablePollMs);
         // A server that has closed the connection will never become available again.
         while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() &&
                !shared.shutdown.IsSet() && std::chrono::steady_clock::now() < deadline &&
                !ServerAvailable(c)) {
-            shared.shutdown.WaitFor(t.serverAvailablePollMs);
+            shared.shutdown.WaitFor(backOff.Next());
         }
         DrainLateInput(c);
     }

@@ -1,37 +1,19 @@
 #include "remote/action_runner.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include <memory>
 
 namespace quillet::remote {
 
-ActionRunner::~ActionRunner() {
-    if (thread_.joinable()) thread_.join();
-    if (busy_) QGuiApplication::restoreOverrideCursor();
+ActionRunner::ActionRunner(QObject* parent) : QObject(parent) {
+    connect(&runner_, &ui::BackgroundRunner::Finished, this, &ActionRunner::Finished);
 }
 
 bool ActionRunner::Start(Work work, Done done) {
-    if (busy_) return false;
-    busy_ = true;
-    done_ = std::move(done);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    thread_ = std::thread([this, work = std::move(work)] {
-        result_ = work();
-        // Posted: it runs on the user-interface thread, where the runner lives.
-        QMetaObject::invokeMethod(this, [this] { Complete(); }, Qt::QueuedConnection);
-    });
-    return true;
-}
-
-void ActionRunner::Complete() {
-    if (thread_.joinable()) thread_.join();
-    busy_ = false;
-    QGuiApplication::restoreOverrideCursor();
-    const Done done = std::move(done_);
-    done_ = nullptr;
-    const protocol::RemoteActionResult result = std::move(result_);
-    if (done) done(result);
-    emit Finished();
+    auto result = std::make_shared<protocol::RemoteActionResult>();
+    return runner_.Start([result, work = std::move(work)] { *result = work(); },
+                         [result, done = std::move(done)] {
+                             if (done) done(*result);
+                         });
 }
 
 }  // namespace quillet::remote

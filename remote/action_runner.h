@@ -8,11 +8,11 @@
 // the runner).
 
 #include "protocol/remote_connection.h"
+#include "ui/background_runner.h"
 
 #include <QObject>
 
 #include <functional>
-#include <thread>
 
 namespace quillet::remote {
 
@@ -23,29 +23,23 @@ public:
     using Work = std::function<protocol::RemoteActionResult()>;
     using Done = std::function<void(const protocol::RemoteActionResult&)>;
 
-    explicit ActionRunner(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ActionRunner(QObject* parent = nullptr);
     // Waits for a running work to end; its Done is not called then.
-    ~ActionRunner() override;
+    ~ActionRunner() override = default;
     ActionRunner(const ActionRunner&) = delete;
     ActionRunner& operator=(const ActionRunner&) = delete;
 
     // Starts work on a thread of its own; done runs on the user-interface thread with its result
     // once it has ended. false, and nothing runs, while another work is running.
     [[nodiscard]] bool Start(Work work, Done done);
-    [[nodiscard]] bool Busy() const { return busy_; }
+    [[nodiscard]] bool Busy() const { return runner_.Busy(); }
 
 signals:
     // After Done of a work has run.
     void Finished();
 
 private:
-    void Complete();
-
-    bool busy_ = false;
-    std::thread thread_;
-    // Written by the worker before it posts Complete; read by Complete after the join.
-    protocol::RemoteActionResult result_;
-    Done done_;
+    ui::BackgroundRunner runner_;
 };
 
 }  // namespace quillet::remote

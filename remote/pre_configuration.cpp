@@ -1,5 +1,6 @@
 #include "remote/pre_configuration.h"
 
+#include "shared/client_pre_configuration.h"
 #include "shared/text_forms.h"
 #include "shared/xml_file.h"
 
@@ -13,9 +14,7 @@ bool LoadPreConfigurationFile(CXmlFile& file, const std::string& path) {
     return file.Load(path) && file.FindElement(kRoot) != nullptr;
 }
 
-std::optional<std::string> DecryptedValue(const CXmlFile& file, const std::string& name,
-                                          const SiteSettings& site) {
-    const std::string stored = file.GetValue(kRoot, name);
+std::optional<std::string> Decrypted(const std::string& stored, const SiteSettings& site) {
     if (stored.empty()) return std::nullopt;
     return DecryptText(stored, site);
 }
@@ -24,13 +23,13 @@ std::optional<std::string> DecryptedValue(const CXmlFile& file, const std::strin
 
 std::optional<PreConfiguration> ReadPreConfiguration(const std::string& path,
                                                      const SiteSettings& site) {
-    CXmlFile file;
-    if (!LoadPreConfigurationFile(file, path)) return std::nullopt;
+    const std::optional<ClientPreConfiguration> file = ReadClientPreConfiguration(path);
+    if (!file) return std::nullopt;
     PreConfiguration values;
-    values.address = file.GetValue(kRoot, "Local_IP");
-    values.port = file.GetValue(kRoot, "ListenPort");
-    values.globalKey = DecryptedValue(file, "GlobalKey", site);
-    values.password = DecryptedValue(file, "PasswordRemote", site);
+    values.address = file->localIp;
+    values.port = file->listenPort;
+    values.globalKey = Decrypted(file->globalKey, site);
+    values.password = Decrypted(file->passwordRemote, site);
     return values;
 }
 

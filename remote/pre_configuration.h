@@ -2,6 +2,8 @@
 // The values the server remote program takes from a client pre-configuration file, and the one
 // value it writes back into it after a password change.
 
+#include "shared/client_pre_configuration.h"
+
 #include <optional>
 #include <string>
 
@@ -11,7 +13,7 @@ struct SiteSettings;
 
 namespace quillet::remote {
 
-inline constexpr const char* kPreConfigurationRoot = "Client_PreConfiguration";
+inline constexpr const char* kPreConfigurationRoot = kClientPreConfigurationRoot;
 
 struct PreConfiguration {
     std::string address;  // "Local_IP", also when empty

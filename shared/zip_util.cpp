@@ -13,7 +13,8 @@
 namespace quillet {
 namespace {
 
-constexpr zip_uint32_t kDeflateLevel = 6;
+// Level 1: several times faster than 6 for a few per cent more bytes, and any inflater reads it.
+constexpr zip_uint32_t kDeflateLevel = 1;
 
 // Entries are streamed through a buffer of this size; no file is ever held whole in memory.
 constexpr std::size_t kCopyBufferBytes = 64 * 1024;

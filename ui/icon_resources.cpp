@@ -24,8 +24,9 @@ struct IconFile {
     const char* path;
 };
 
-constexpr std::array<IconFile, 3> kIconFiles{{
+constexpr std::array<IconFile, 4> kIconFiles{{
     {kIconHashwright, ":/icons/hashwright.svg"},
+    {kIconSetup, ":/icons/quillet_setup.svg"},
     {kIconServerRemote, ":/icons/server_remote.svg"},
     {kIconClient, ":/icons/quillet_client.svg"},
 }};

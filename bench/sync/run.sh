@@ -11,6 +11,9 @@
 #                                  (the real client drains 2 s after every file, so a full-size
 #                                  mixed tree takes hours with real timing)
 #   QUILLET_SYNC_BENCH_TIMING=short|real|both   the client's waits (default both)
+#   QUILLET_SYNC_BENCH_LINK=delayed   clients and servers in two network namespaces joined by a
+#                                  link with QUILLET_SYNC_BENCH_DELAY_MS each way (default 10,
+#                                  so 20 ms RTT; bench/sync/delayed_link.sh, needs root and vde2)
 #   QUILLET_SYNC_BENCH_WRAP="perf record -g -o /tmp/{}.perf --"   runs every QuilletClient under
 #                                  a profiler; {} becomes the tool and scenario
 set -euo pipefail
@@ -30,6 +33,23 @@ for tool in rsync /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench/sync: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
+LINK="${QUILLET_SYNC_BENCH_LINK:-local}"
+DELAY_MS="${QUILLET_SYNC_BENCH_DELAY_MS:-10}"
+# Where servers listen and how a command runs on the client's or the server's side of the link.
+SERVER_HOST=127.0.0.1
+ON_CLIENT=()
+ON_SERVER=()
+case "$LINK" in
+    local) ;;
+    delayed)
+        "$ROOT/bench/sync/delayed_link.sh" up "$DELAY_MS" >/dev/null
+        SERVER_HOST=198.18.0.2
+        ON_CLIENT=(ip netns exec qa)
+        ON_SERVER=(ip netns exec qs)
+        ;;
+    *) echo "bench/sync: QUILLET_SYNC_BENCH_LINK is local or delayed" >&2; exit 2 ;;
+esac
+
 MIXED_SCALE="${QUILLET_SYNC_BENCH_MIXED_SCALE:-$SCALE}"
 MANY_SCALE="${QUILLET_SYNC_BENCH_MANY_SCALE:-$SCALE}"
 scaled() { awk -v n="$1" -v s="$2" 'BEGIN { v = int(n * s + 0.5); print (v < 1 ? 1 : v) }'; }
@@ -43,6 +63,7 @@ cleanup() {
     for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     if [ "${KEEP:-0}" = 1 ]; then echo "bench/sync: work folder kept in $WORK"; else rm -rf "$WORK"; fi
+    if [ "$LINK" = delayed ]; then "$ROOT/bench/sync/delayed_link.sh" down >/dev/null || true; fi
 }
 trap cleanup EXIT
 
@@ -51,14 +72,14 @@ free_port() {
     local port
     for _ in $(seq 200); do
         port=$((20000 + RANDOM % 10000))
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+        "${ON_CLIENT[@]}" bash -c "exec 3<>/dev/tcp/$SERVER_HOST/$port" 2>/dev/null || { echo "$port"; return; }
     done
     echo "bench/sync: no free port found" >&2
     exit 1
 }
 wait_listening() {
     for _ in $(seq 100); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return
+        "${ON_CLIENT[@]}" bash -c "exec 3<>/dev/tcp/$SERVER_HOST/$1" 2>/dev/null && return
         sleep 0.1
     done
     echo "bench/sync: nothing listens on port $1" >&2
@@ -67,8 +88,9 @@ wait_listening() {
 
 RESULTS="$WORK/results"
 : >"$RESULTS"
-# measure NAME TOOL COMMAND...: wall seconds and peak resident memory (kB) of the command and
-# the children it waited for (GNU time reads them from wait4).
+# measure NAME TOOL COMMAND...: wall seconds, peak resident memory (kB) and CPU seconds (user and
+# system) of the command on the client's side and the children it waited for (GNU time reads
+# them from wait4).
 measure() {
     local name="$1" tool="$2"
     shift 2
@@ -77,14 +99,14 @@ measure() {
     local arguments=()
     for a in "$@"; do arguments+=("${a//\{\}/$tag}"); done
     set -- "${arguments[@]}"
-    if ! /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
+    if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
         echo "bench/sync: '$name' with $tool failed; its output:" >&2
         tail -n 30 "$log" >&2
         exit 1
     fi
     local seconds kb user system
     read -r seconds kb user system <"$WORK/time.txt"
-    printf '%s\t%s\t%s\t%s\n' "$name" "$tool" "$seconds" "$kb" >>"$RESULTS"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$tool" "$seconds" "$kb" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" >>"$RESULTS"
     printf '  %-34s %-16s %8s s %8s MB   (cpu %s s user, %s s system)\n' "$name" "$tool" "$seconds" "$((kb / 1024))" "$user" "$system"
 }
 same_tree() {  # expected actual name
@@ -109,10 +131,10 @@ gid = $(id -g)
     path = $WORK/rsync/module
     read only = false
 CONF
-rsync --daemon --no-detach --address=127.0.0.1 --port="$RSYNC_PORT" --config="$WORK/rsync/rsyncd.conf" &
+"${ON_SERVER[@]}" rsync --daemon --no-detach --address="$SERVER_HOST" --port="$RSYNC_PORT" --config="$WORK/rsync/rsyncd.conf" &
 PIDS+=($!)
 wait_listening "$RSYNC_PORT"
-URL="rsync://127.0.0.1:$RSYNC_PORT/bench"
+URL="rsync://$SERVER_HOST:$RSYNC_PORT/bench"
 
 echo "bench/sync: rsync daemon on port $RSYNC_PORT"
 measure "initial upload (mixed)" rsync rsync -az "$WORK/mixed/" "$URL/mixed/"
@@ -122,7 +144,7 @@ measure "download to empty (mixed)" rsync rsync -az "$URL/mixed/" "$WORK/rsync/d
 same_tree "$WORK/mixed" "$WORK/rsync/down" "rsync download"
 cp -a "$WORK/many" "$WORK/rsync/many-local"
 cp -a "$WORK/many" "$WORK/rsync/module/many"
-rsync -an "$WORK/rsync/many-local/" "$URL/many/" >/dev/null   # warm-up
+"${ON_CLIENT[@]}" rsync -an "$WORK/rsync/many-local/" "$URL/many/" >/dev/null   # warm-up
 measure "no change (many)" rsync rsync -an "$WORK/rsync/many-local/" "$URL/many/"
 echo "changed by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
 measure "one changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
@@ -146,7 +168,7 @@ write_client_config() {  # base root port name
     <GlobalKey>$STORED_KEY</GlobalKey>
     <LogLevel>Info</LogLevel>
     <ScanIntervallProjects>60</ScanIntervallProjects>
-    <ServerAddress>127.0.0.1</ServerAddress>
+    <ServerAddress>$SERVER_HOST</ServerAddress>
     <ServerListenPort>$3</ServerListenPort>
   </General>
   <Project1>
@@ -164,9 +186,9 @@ start_server() {  # data-folder
     local port
     port=$(free_port)
     printf '%s\n%s\n%s\n' "$GLOBAL_KEY" "$PASSWORD" "bench-remote-password" |
-        "$BIN/QuilletServer" init --data "$1" --project Bench --user bench --listen 127.0.0.1 --port "$port" >/dev/null
+        "$BIN/QuilletServer" init --data "$1" --project Bench --user bench --listen "$SERVER_HOST" --port "$port" >/dev/null
     mkdir -p "$1/projects/Bench"
-    "$BIN/QuilletServer" --config "$1/QuilletServer.xml" >"$1.log" 2>&1 &
+    "${ON_SERVER[@]}" "$BIN/QuilletServer" --config "$1/QuilletServer.xml" >"$1.log" 2>&1 &
     SERVER_PID=$!
     PIDS+=("$SERVER_PID")
     wait_listening "$port"
@@ -177,6 +199,7 @@ stop_server() {
     wait "$SERVER_PID" 2>/dev/null || true
 }
 server_peak() { awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$SERVER_PID/status"; }
+server_cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$SERVER_PID/stat"; }
 
 for timing in $TIMINGS; do
     option=()
@@ -196,7 +219,7 @@ for timing in $TIMINGS; do
     same_tree "$WORK/mixed" "$q/server-mixed/projects/Bench" "Quillet upload"
     measure "download to empty (mixed)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/b"
     same_tree "$WORK/mixed" "$q/b-root" "Quillet download"
-    echo "  (server peak memory $(server_peak) MB)"
+    echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
     rm -rf "$q/server-mixed" "$q/a" "$q/a-root" "$q/b" "$q/b-root"
 
@@ -212,26 +235,29 @@ for timing in $TIMINGS; do
     echo "changed by the benchmark" >>"$q/a-root/$CHANGED"
     measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
-    echo "  (server peak memory $(server_peak) MB)"
+    echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
     rm -rf "$q"
 done
 
 # ---- table -------------------------------------------------------------------------------------
 echo
-echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles"
+link_text="127.0.0.1"
+[ "$LINK" = delayed ] && link_text="a link of $DELAY_MS ms each way between two namespaces"
+echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles; over $link_text"
+echo "(s: wall seconds; MB: peak memory of the client; cpu: its user + system seconds)"
 tools=(rsync)
 for timing in $TIMINGS; do tools+=("quillet-$timing"); done
 header="| scenario |"
 rule="|---|"
-for t in "${tools[@]}"; do header+=" $t s | $t MB |"; rule+="---:|---:|"; done
+for t in "${tools[@]}"; do header+=" $t s | MB | cpu |"; rule+="---:|---:|---:|"; done
 echo "$header"
 echo "$rule"
 for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)"; do
     row="| $name |"
     for t in "${tools[@]}"; do
-        row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d |", $3, $4 / 1024; found = 1 }
-                                                  END { if (!found) printf " – | – |" }' "$RESULTS")
+        row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d | %s |", $3, $4 / 1024, $5; found = 1 }
+                                                  END { if (!found) printf " – | – | – |" }' "$RESULTS")
     done
     echo "$row"
 done

@@ -3,7 +3,7 @@
 #include "client/app/client_texts.h"
 #include "client/app/client_timings.h"
 #include "client/app/headless_shell.h"
-#include "client/maintenance/vendor_web_fetch.h"
+#include "protocol/vendor_web_fetch.h"
 #include "client/sync/client_core.h"
 #include "client/sync/queued_message_sink.h"
 #include "platform/signal_watch.h"
@@ -80,7 +80,7 @@ int RunHeadless(const ClientOptions& options) {
                                                 clock, sink, shell,
                                                 once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating});
     // A run of one cycle is a script's: it has no day to change and nobody to read a notice.
-    const HeadlessMaintenance maintenance{messages, clock, maintenance::VendorWebFetch(site)};
+    const HeadlessMaintenance maintenance{messages, clock, protocol::VendorWebFetch(site)};
     if (!once) shell.KeepMaintenance(maintenance, core);
     if (core.Start(options.baseFolder) == sync::StartResult::SecondInstance) {
         std::fprintf(stderr, "QuilletClient: another client is running on the base folder '%s'\n",

@@ -2,7 +2,8 @@
 // CheckForUpdate: once per start, the vendor web service is asked for the published client
 // version; a newer one than ours is worth a warning line that is always shown.
 
-#include "shared/version.h"
+#include "protocol/vendor_web_fetch.h"
+#include "shared/version_number.h"
 
 #include <functional>
 #include <optional>
@@ -19,12 +20,9 @@ namespace quillet::maintenance {
 inline constexpr int kClientVersionNumber = kProgramVersionNumber;
 inline constexpr char kAppVersionPath[] = "/helper/getappversion.php";
 
-// The body text of the vendor web service's answer to a path, or nothing when the request failed.
-using WebBodyFetch = std::function<std::optional<std::string>(const std::string& path)>;
+using protocol::WebBodyFetch;
 
-// The number the answer begins with: leading white space, digits, one decimal point and digits.
-// Text that does not begin with a number reads as 0.
-[[nodiscard]] double ReadVersionNumber(std::string_view answer);
+using quillet::ReadVersionNumber;
 // The published number rounded to two decimals is greater than our own version.
 [[nodiscard]] bool IsNewerVersion(std::string_view answer);
 

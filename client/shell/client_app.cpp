@@ -2,10 +2,10 @@
 
 #include "client/shell/main_dialog.h"
 #include "client/shell/shell_slots.h"
-#include "client/maintenance/vendor_web_fetch.h"
 #include "client/shell/shell_templates.h"
 #include "platform/signal_watch.h"
 #include "platform/ui_language.h"
+#include "protocol/vendor_web_fetch.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 #include "ui/dialog_title.h"
@@ -43,7 +43,7 @@ int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::stri
     TrayClientSetup setup{site.settings,  messages, timings.protocol,
                           timings.sync,   timings.core, clock,
                           prompter,       baseFolder,   QSystemTrayIcon::isSystemTrayAvailable(),
-                          maintenance::VendorWebFetch(site.settings)};
+                          protocol::VendorWebFetch(site.settings)};
     CMainDialog dialog(setup);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);

@@ -1,7 +1,7 @@
 #include "client/shell/main_dialog.h"
 
 #include "client/shell/balloon_position.h"
-#include "client/shell/root_folder_icon.h"
+#include "shared/root_folder_icon.h"
 #include "client/maintenance/settings_backup.h"
 #include "client/shell/shell_events.h"
 #include "client/shell/shell_slots.h"

@@ -178,6 +178,7 @@ void ClientCore::HandleRecreateSocket(ProjectRecord* project) {
     if (threads->Connection()->ReplaceSocket()) {
         project->active.store(true);
         project->socketHandOver.store(true);
+        threads->SocketReplaced();
         return;
     }
     const std::string& text = setup_.messages[core_slot::kSocketReinitFailed];

@@ -74,6 +74,8 @@ struct ClientState {
     protocol::SharedValues shared;
     // Set while one project's session runs: sessions of different projects never overlap.
     std::atomic<bool> syncRunning{false};
+    // Project threads waiting for the flag: a session with more to do yields only to them.
+    std::atomic<int> syncWaiting{0};
     CycleClock cycle;
     // The external server address logged last (the shared values hold the latest report).
     SharedText knownExternalAddress;

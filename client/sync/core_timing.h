@@ -14,7 +14,8 @@ struct CoreTiming {
     int watcherStartPauseMs = 300;       // between starting the temperature watcher and the sync thread
     int temperaturePollMs = 1000;        // the temperature watcher's period
     int threadStopWaitMs = 60000;        // per thread at stop
-    int rescanDonePollMs = 100;          // "Rescan Server Done"
+    int rescanDoneFirstPollMs = 2;       // "Rescan Server Done", doubling ...
+    int rescanDonePollMs = 100;          // ... up to this period
     int rescanDoneLimitMs = 3600000;     // the server's rescan, at most
     int shutdownPauseMs = 1000;          // after the threads have stopped
     int socketHandOverLimitMs = 10000;   // a sync thread's wait for its replaced socket

@@ -33,16 +33,15 @@ std::string SlotLine(const MessageTable& messages, int textSlot, int index) {
     return messages[textSlot] + " " + std::to_string(index);
 }
 
-// Posts 42777 for the slot and polls until the rebuild has answered. false at shutdown or when
+// Posts 42777 for the slot and waits until the rebuild has answered. false at shutdown or when
 // the slot's connection could not be built.
-bool RebuildSlot(TransferSlot& slot, int index, ClientMessageSink& sink, protocol::ShutdownSignal& shutdown,
+bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const protocol::ShutdownSignal& shutdown,
                  int pollMs) {
+    TransferSlot& slot = slots[index];
     slot.failed.store(false);
     slot.ready.store(false);
     sink.PostRebuildSlot(index);
-    while (!slot.ready.load()) {
-        if (shutdown.WaitFor(pollMs)) return false;
-    }
+    if (!AwaitSlots(slots, shutdown, pollMs, [&slot] { return slot.ready.load(); })) return false;
     return !slot.failed.load();
 }
 
@@ -85,11 +84,12 @@ void TransferThread(ThreadArgs args) {
             break;
         }
         if (args.shutdown->WaitFor(args.timing.parallelLoginPauseMs)) break;
-        if (!RebuildSlot(slot, args.index, *args.sink, *args.shutdown, args.timing.slotPollMs)) break;
+        if (!RebuildSlot(*args.slots, args.index, *args.sink, *args.shutdown, args.timing.slotPollMs)) break;
     }
     args.sink->PostLogLine({SlotLine(*args.messages, slot::kClosingParallel, args.index), protocol::LogLevel::Information});
     slot.project.store(nullptr);
     slot.busy.store(false);
+    args.slots->NotifyChanged();
 }
 
 // The first slot that is not busy, or -1.
@@ -103,18 +103,17 @@ int FreeSlot(const TransferSlots& slots) {
 
 bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
     int index = -1;
-    for (int looks = 1; (index = FreeSlot(context.slots)) < 0; ++looks) {
-        if (context.shutdown.WaitFor(context.syncTiming.slotPollMs)) return false;
-        if (looks % context.syncTiming.slotKeepAlivePolls == 0) SendKeepAliveFrame(context.connection);
-    }
-    if (context.shutdown.IsSet()) return false;
+    if (!AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,
+                    [&] { return (index = FreeSlot(context.slots)) >= 0; }, context.syncTiming.slotKeepAlivePolls,
+                    [&] { SendKeepAliveFrame(context.connection); }))
+        return false;
     TransferSlot& slot = context.slots[index];
     // A thread that has cleared busy is at its very end.
     if (slot.thread.joinable()) slot.thread.join();
 
     Log(context, protocol::LogLevel::Information, SlotLine(context.messages, slot::kOpeningParallel, index));
     slot.project.store(&context.project);
-    if (!RebuildSlot(slot, index, context.sink, context.shutdown, context.syncTiming.slotPollMs)) {
+    if (!RebuildSlot(context.slots, index, context.sink, context.shutdown, context.syncTiming.slotPollMs)) {
         slot.project.store(nullptr);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "protocol/text_format.h"
 #include "shared/message_table.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -109,6 +110,7 @@ void ProjectThreads::Stop() {
     stop_.store(true);
     watcherStop_.Set();
     syncStop_.Set();
+    socketReplaced_.Set();
     wake_.Set();
     if (project_ != nullptr) project_->active.store(false);
     const int limit = env_.coreTiming.threadStopWaitMs;
@@ -171,8 +173,11 @@ void ProjectThreads::SyncThreadMain() {
 bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
     bool succeeded = RunCycle(context);
     while (project_->moreToDo.load() && !MustEnd()) {
+        // The pause exists to give another project its turn; with none waiting, the rest of
+        // this project's work follows at once.
         bool ended = false;
-        for (int step = 0; step < env_.coreTiming.moreToDoPauseSteps && !ended; ++step)
+        const bool yield = env_.state.syncWaiting.load() > 0;
+        for (int step = 0; yield && step < env_.coreTiming.moreToDoPauseSteps && !ended; ++step)
             ended = WaitStop(env_.coreTiming.moreToDoStepMs);
         if (ended) break;
         succeeded = RunCycle(context) && succeeded;
@@ -186,7 +191,7 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
     const ScanOutcome scan = ScanProject(context, scanState_, &stop_);
     bool succeeded = false;
     if (scan.Written()) {
-        if (TakeSyncRunning(env_.state.syncRunning, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
+        if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
             SyncRunningHold hold(env_.state.syncRunning);
             SessionEnvironment session{env_.state, env_.coreTiming, scanState_, &stop_, scan.totalHash};
             succeeded = RunSyncSession(context, session);
@@ -207,10 +212,11 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
 // A closed session socket is replaced on the user-interface thread (42772); the next session
 // must not start on it before the new one is in place.
 void ProjectThreads::WaitForSocketHandOver() {
-    int waited = 0;
-    while (!project_->active.load() && waited < env_.coreTiming.socketHandOverLimitMs) {
-        if (WaitStop(env_.coreTiming.syncPollMs)) return;
-        waited += env_.coreTiming.syncPollMs;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(env_.coreTiming.socketHandOverLimitMs);
+    while (!project_->active.load() && std::chrono::steady_clock::now() < deadline) {
+        if (MustEnd()) return;
+        (void)socketReplaced_.WaitFor(env_.coreTiming.syncPollMs);
     }
     project_->socketHandOver.store(false);
 }

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] ProjectRecord* Project() const { return project_; }
     // null once stopped.
     [[nodiscard]] protocol::ServerConnection* Connection() const { return connection_.get(); }
+    // The user-interface thread has put a fresh socket in place (42772): wakes the sync thread's
+    // wait for it.
+    void SocketReplaced() { socketReplaced_.Set(); }
 
 private:
     void SyncThreadMain();
@@ -68,6 +71,7 @@ private:
     std::atomic<bool> triggerPending_{false};
     AutoResetEvent wake_;        // trigger or stop, for the sync thread's idle wait
     AutoResetEvent syncStop_;    // stop, for the sync thread's waits inside a cycle
+    AutoResetEvent socketReplaced_;  // a fresh session socket, or stop
     AutoResetEvent watcherStop_;
     AutoResetEvent syncDone_;
     AutoResetEvent watcherDone_;

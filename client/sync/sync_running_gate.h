@@ -12,7 +12,11 @@
 namespace quillet::sync {
 
 // waitStop(ms) waits up to ms and returns true when the thread must end (stop or shutdown).
-// true when the flag was taken; false when the thread had to end first.
+// true when the flag was taken; false when the thread had to end first. While the thread waits
+// for its turn it counts itself in `waiting`, so that a session holder can tell whether it
+// should yield.
+[[nodiscard]] bool TakeSyncRunning(std::atomic<bool>& flag, std::atomic<int>& waiting, const CoreTiming& timing,
+                                   const std::function<bool(int)>& waitStop);
 [[nodiscard]] bool TakeSyncRunning(std::atomic<bool>& flag, const CoreTiming& timing,
                                    const std::function<bool(int)>& waitStop);
 

@@ -4,6 +4,7 @@
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
 #include "protocol/download.h"
+#include "protocol/poll_back_off.h"
 #include "protocol/server_connection.h"
 #include "protocol/server_file_commands.h"
 #include "protocol/server_scan.h"
@@ -62,11 +63,12 @@ bool ConnectionLost(const protocol::ServerConnection& connection) {
 
 bool WaitForServerRescan(SyncContext& c, const CoreTiming& timing) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.rescanDoneLimitMs);
+    protocol::PollBackOff backOff(timing.rescanDoneFirstPollMs, timing.rescanDonePollMs);
     for (;;) {
         if (protocol::RescanServerDone(c.connection)) return true;
         if (ShuttingDown(c) || ConnectionLost(c.connection) || std::chrono::steady_clock::now() >= deadline)
             return false;
-        if (c.shutdown.WaitFor(timing.rescanDonePollMs)) return false;
+        if (c.shutdown.WaitFor(backOff.Next())) return false;
     }
 }
 

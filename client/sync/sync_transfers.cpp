@@ -129,11 +129,9 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection) {
 
 void WaitForIdleSlots(SyncContext& context) {
     protocol::BeginLocalWork(context.connection);
-    int polls = 0;
-    while (context.slots.AnyBusy() && !context.shutdown.IsSet()) {
-        if (context.shutdown.WaitFor(context.syncTiming.slotPollMs)) break;
-        if (++polls % context.syncTiming.slotKeepAlivePolls == 0) SendKeepAliveFrame(context.connection);
-    }
+    (void)AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,
+                     [&] { return !context.slots.AnyBusy(); }, context.syncTiming.slotKeepAlivePolls,
+                     [&] { SendKeepAliveFrame(context.connection); });
     (void)protocol::EndLocalWork(context.connection);
 }
 

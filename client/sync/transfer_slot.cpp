@@ -4,6 +4,8 @@
 #include "client/sync/project_record.h"
 #include "shared/message_table.h"
 
+#include <chrono>
+
 namespace quillet::sync {
 namespace {
 
@@ -34,6 +36,25 @@ void TransferSlots::ResetIdle() {
     transferAbort.store(false);
 }
 
+void TransferSlots::NotifyChanged() {
+    { std::lock_guard<std::mutex> lock(changeMutex_); }
+    changed_.notify_all();
+}
+
+bool TransferSlots::WaitForChange(const std::function<bool()>& done, int ms) {
+    std::unique_lock<std::mutex> lock(changeMutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), done);
+}
+
+bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs,
+                const std::function<bool()>& done, int tickPolls, const std::function<void()>& tick) {
+    for (int polls = 1; !shutdown.IsSet(); ++polls) {
+        if (slots.WaitForChange(done, pollMs)) return true;
+        if (tick && tickPolls > 0 && polls % tickPolls == 0) tick();
+    }
+    return false;
+}
+
 void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSettings& settings) {
     if (index < 0 || index >= kTransferSlotCount) return;
     TransferSlot& slot = slots[index];
@@ -41,6 +62,7 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
     if (project == nullptr) {
         slot.failed.store(true);
         slot.ready.store(true);
+        slots.NotifyChanged();
         return;
     }
     slot.connection.reset();
@@ -60,6 +82,7 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
         slot.failed.store(true);
     }
     slot.ready.store(true);
+    slots.NotifyChanged();
 }
 
 }  // namespace quillet::sync

@@ -11,11 +11,15 @@
 
 #include "protocol/protocol_context.h"
 #include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -71,13 +75,29 @@ public:
     // the transfer-abort flag. Call only while no transfer runs.
     void ResetIdle();
 
+    // A slot's busy flag was cleared or its ready flag set: wakes every WaitForChange.
+    void NotifyChanged();
+    // Waits until done() holds (woken by NotifyChanged), at most ms; true when it holds.
+    [[nodiscard]] bool WaitForChange(const std::function<bool()>& done, int ms);
+
     // Set when a parallel transfer could not log in on its last attempt; cleared at the start of
     // every comparison; while set both passes stop.
     std::atomic<bool> transferAbort{false};
 
 private:
     std::array<TransferSlot, kTransferSlotCount> slots_;
+    // Orders NotifyChanged against a waiter between its look at the flags and its sleep; the
+    // flags themselves are atomics.
+    std::mutex changeMutex_;
+    std::condition_variable changed_;
 };
+
+// Waits until done() holds: woken at once by a slot's change, looking at shutdown every pollMs,
+// and calling tick() (when given) after every tickPolls polls that found it not yet done. false
+// at shutdown.
+[[nodiscard]] bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs,
+                              const std::function<bool()>& done, int tickPolls = 0,
+                              const std::function<void()>& tick = {});
 
 // What a slot's fresh connection is given: the project's root folder, the main window, the
 // installation key and the client's route (relay and address lookup; null: direct only).

@@ -30,13 +30,14 @@ bool File::Open(const std::string& path, FileMode mode) {
         case FileMode::ReadWrite: flags |= O_RDWR; break;
         case FileMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
         case FileMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        case FileMode::CreatePrivate: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
     }
     if (path.empty()) return false;
     // O_NONBLOCK so that a FIFO or device standing at the path cannot block the open; only
     // regular files are files here.
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, mode == FileMode::CreatePrivate ? 0600 : 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st {};

@@ -12,7 +12,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace quillet::platform {
 namespace {
@@ -72,13 +74,6 @@ bool Exists(const std::string& path) {
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string AbsolutePath(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) return path;
-    return std::string(buffer) + "/" + path;
 }
 
 bool IsAccessDenied(const std::string& folder) {
@@ -210,6 +205,30 @@ std::int64_t FreeSpace(const std::string& path) {
     struct statvfs vfs {};
     if (::statvfs(path.c_str(), &vfs) != 0) return -1;
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (path.empty() || path[0] != kPathSeparator) {
+        char buffer[4096];
+        if (::getcwd(buffer, sizeof buffer) == nullptr) return {};
+        full = std::string(buffer) + kPathSeparator + path;
+    }
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= full.size()) {
+        const std::size_t end = std::min(full.find(kPathSeparator, i), full.size());
+        const std::string part = full.substr(i, end - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = end + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += kPathSeparator + p;
+    return out.empty() ? std::string(1, kPathSeparator) : out;
 }
 
 std::string TempFolder() {

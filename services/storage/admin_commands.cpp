@@ -8,7 +8,10 @@
 #include "shared/file_neu.h"
 #include "shared/identifier_case.h"
 #include "shared/md5.h"
+#include "shared/port_text.h"
+#include "platform/file_mode.h"
 #include "shared/text_forms.h"
+#include "shared/vm_pre_configuration.h"
 
 #include <istream>
 #include <ostream>
@@ -158,6 +161,33 @@ AdminResult Init(const Options& o, std::istream& in, std::ostream* prompts, cons
     return {0, "created '" + path + "'"};
 }
 
+// The file the setup program reads to configure this server as a virtual one: where to reach it
+// and its discovery key under the identifier's pre-configuration key.
+AdminResult WriteVmPreConfiguration(const Options& o, const SiteSettings& site) {
+    const std::string path = Value(o, "config");
+    const std::string out = Value(o, "out");
+    if (path.empty() || out.empty()) return Fail("vm-preconfig needs --config FILE and --out FILE");
+    ConfigLoad load = LoadServerConfig(path, site);
+    if (!load.config) return Fail("configuration '" + path + "' refused: " + load.error);
+    const ServerConfig& c = *load.config;
+    VmPreConfiguration vm;
+    vm.serverIp = Value(o, "address").empty() ? c.listenAddress : Value(o, "address");
+    if (vm.serverIp == "0.0.0.0" || vm.serverIp == "::")
+        return Fail("the server listens on every address: name the one to reach it by with --address ADDR");
+    const auto www = ParsePortText(Value(o, "www-port").empty() ? "80" : Value(o, "www-port"));
+    if (!www) return Fail("--www-port must be from 1 to 65535");
+    if (c.port == 0) return Fail("the configuration has no fixed Port");
+    vm.serverPort = c.port;
+    vm.wwwPort = *www;
+    vm.identifier = c.machineIdentifier;
+    vm.keyHex = VmKeyText(c.discoveryKeyHex, c.machineIdentifier, site);
+    const std::string text = VmPreConfigurationText(vm);
+    if (vm.keyHex.empty() || text.empty() || !ParseVmPreConfiguration(text))
+        return Fail("the configuration's address, identifier or discovery key cannot stand in a VM file");
+    if (!platform::WritePrivateFile(out, text)) return Fail("cannot write '" + out + "'");
+    return {0, "wrote '" + out + "'"};
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -171,6 +201,8 @@ std::string UsageText() {
            "  QuilletServer remove-user --config FILE --project NAME --user NAME\n"
            "  QuilletServer set-password --config FILE --project NAME --user NAME   (input: new password)\n"
            "  QuilletServer set-remote-password --config FILE                        (input: new password)\n"
+           "  QuilletServer vm-preconfig --config FILE --out FILE [--address ADDR] [--www-port N]\n"
+           "        writes the file with which QuilletSetup configures this server as a virtual one\n"
            "  QuilletServer --help | --version\n"
            "\n"
            "SIGHUP makes a running server read its configuration file again.\n";
@@ -185,6 +217,7 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& 
     const std::string project = Value(o, "project");
     const std::string user = Value(o, "user");
     if (command == "init") return Init(o, in, prompts, site);
+    if (command == "vm-preconfig") return WriteVmPreConfiguration(o, site);
     if (command == "add-project") {
         return EditConfig(o, site, [&](ServerConfig& c, std::string& m) {
             if (!IsValidName(project)) return m = "invalid project name '" + project + "'", false;

@@ -2,6 +2,7 @@
 // What the connections share about projects at run time: which project is being rescanned and
 // how many clients are logged in.
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,11 +35,27 @@ public:
         std::lock_guard lock(mutex_);
         if (clients_ > 0) --clients_;
     }
+    // Counts a logged-in session of one client and user on a project; true when one was open
+    // already. A client opens a second session of a project only for a parallel transfer.
+    bool OpenClientSession(const std::string& project, const std::string& user, const std::string& client) {
+        std::lock_guard lock(mutex_);
+        return ++sessions_[SessionKey(project, user, client)] > 1;
+    }
+    void CloseClientSession(const std::string& project, const std::string& user, const std::string& client) {
+        std::lock_guard lock(mutex_);
+        const auto it = sessions_.find(SessionKey(project, user, client));
+        if (it != sessions_.end() && --it->second <= 0) sessions_.erase(it);
+    }
 
 private:
-    mutable std::mutex mutex_;  // guards both members
+    static std::string SessionKey(const std::string& project, const std::string& user, const std::string& client) {
+        return project + '\n' + user + '\n' + client;
+    }
+
+    mutable std::mutex mutex_;  // guards every member
     std::set<std::string> rescanning_;
     int clients_ = 0;
+    std::map<std::string, int> sessions_;  // open sessions by project, user and client
 };
 
 }  // namespace quillet::storage

@@ -63,13 +63,6 @@ ProjectConfig* ServerConfig::FindProject(const std::string& name) {
     return const_cast<ProjectConfig*>(static_cast<const ServerConfig*>(this)->FindProject(name));
 }
 
-bool IsValidName(const std::string& name) {
-    if (name.empty() || name.size() > 64 || name[0] == '.' || name == "RootFolder") return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-    return true;
-}
-
 std::string CheckServerConfig(const ServerConfig& c) {
     if (c.listenAddress.empty()) return "ListenAddress is empty";
     if (c.globalKey.empty()) return "GlobalKey is missing or cannot be decrypted";

@@ -4,6 +4,7 @@
 // forms: the global key and the not yet handed over first remote password as stored encrypted
 // text, passwords as HashPassword results. In memory the global key is plain.
 
+#include "shared/name_rule.h"
 #include "shared/version.h"
 
 #include <cstdint>
@@ -74,8 +75,7 @@ struct ConfigLoad {
 [[nodiscard]] bool SaveServerConfig(const ServerConfig& config, const std::string& path,
                                     const SiteSettings& site);
 
-// A project or user name that can be a folder name and a login text: 1 to 64 bytes of UTF-8,
-// no separators, no control characters, not "." or "..", not beginning with ".".
-[[nodiscard]] bool IsValidName(const std::string& name);
+// A project or user name that can be a folder name and a login text.
+using quillet::IsValidName;
 
 }  // namespace quillet::storage

@@ -2,6 +2,7 @@
 // What every connection borrows from the running server. All members outlive the connections.
 
 #include "services/storage/config_store.h"
+#include "services/storage/project_hash_cache.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
@@ -19,6 +20,7 @@ struct ServerContext {
     ServerLog& log;
     const SiteSettings& site;
     ProjectRegistry& projects;
+    ProjectHashCache& hashes;
     DataPaths paths;
     const std::atomic<bool>& stopping;
 };

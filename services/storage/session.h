@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
+#include "shared/filler_stream.h"
 #include "shared/rijndael.h"
 
 #include <atomic>
@@ -56,6 +57,7 @@ struct Session {
     Stage stage = Stage::Fresh;
     protocol::Key16 sessionKey{};
     CRijndael cipher;  // keyed with the session key while one is agreed
+    FillerStream filler;  // the unused area of download blocks
     std::string project, user, client;
     bool holdsClientPlace = false;
     UploadState upload;

@@ -113,8 +113,12 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     }
     const std::string root = c.server.paths.ProjectRoot(project->name);
     CFileNeu::CreateFolderPath(root);
-    auto hash = ProjectTotalHash(root, &c.server.stopping);
+    // A further session of a client that is logged in already is a transfer slot's: it never
+    // reads the hash, so the last one known does.
+    const bool slot = c.server.projects.OpenClientSession(project->name, user->name, request->clientName);
+    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, slot);
     if (!hash) {
+        c.server.projects.CloseClientSession(project->name, user->name, request->clientName);
         c.server.projects.ReleaseClient();
         c.Log(LogLevel::Error, "cannot scan project folder '" + root + "'");
         return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);

@@ -28,7 +28,10 @@ void EndSession(CommandContext& c) {
     // Nothing of the session is left that lives in its temporary folder; a later session of the
     // connection makes it anew.
     if (!c.server.paths.connectionTemp.empty()) (void)platform::RemoveTree(c.server.paths.connectionTemp);
-    if (s.holdsClientPlace) c.server.projects.ReleaseClient();
+    if (s.holdsClientPlace) {
+        c.server.projects.ReleaseClient();
+        c.server.projects.CloseClientSession(s.project, s.user, s.client);
+    }
     s.holdsClientPlace = false;
     s.stage = Stage::Fresh;
     s.project.clear();

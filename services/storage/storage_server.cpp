@@ -18,7 +18,7 @@ constexpr int kAcceptPollMs = 200;
 StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
     : config_(config),
       log_(log),
-      context_{config, log, site, projects_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
+      context_{config, log, site, projects_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 

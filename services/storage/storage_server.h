@@ -46,6 +46,7 @@ private:
     ConfigStore& config_;
     ServerLog& log_;
     ProjectRegistry projects_;
+    ProjectHashCache hashes_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
     ServerContext context_;

@@ -43,11 +43,15 @@ bool StoreAndLog(const ServerContext& server, const std::string& project, const 
     const StoreResult r = StoreUpload(server.paths, project, u.relative, u.target,
                                       {u.receivedPath, u.received, u.size, u.digest, u.windowsTime});
     const std::string what = "'" + u.folder + "\\" + u.name + "' in project '" + project + "'";
-    if (r == StoreResult::Stored) server.log.Write(LogLevel::Info, peer + ": stored " + what);
-    else server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
+    if (r == StoreResult::Stored) {
+        server.hashes.Invalidate(project);
+        server.log.Write(LogLevel::Info, peer + ": stored " + what);
+    } else {
+        server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
                                                (r == StoreResult::DigestMismatch ? "digest mismatch"
                                                 : r == StoreResult::Unpacked ? "cannot unpack"
                                                                              : "cannot write"));
+    }
     return r == StoreResult::Stored;
 }
 
@@ -172,7 +176,7 @@ void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
     std::vector<std::uint8_t>& block = s.download.lastBlock;
     block.assign(protocol::kDownloadBlockSize, 0);
     CMD5 md5;
-    if (protocol::SealDownloadBlock(s.cipher, md5, plain, static_cast<std::size_t>(n), block) == 0) {
+    if (protocol::SealDownloadBlock(s.cipher, md5, s.filler, plain, static_cast<std::size_t>(n), block) == 0) {
         FinishDownload(s, c.server.paths);
         (void)c.link.Send(protocol::kDownloadEnd);
         return;
@@ -322,6 +326,7 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
         (void)c.Status(command::kDeleteServerFile, status::kFailed);
         return;
     }
+    c.server.hashes.Invalidate(c.session.project);
     c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");
     (void)c.Status(command::kDeleteServerFile, status::kOk);
 }

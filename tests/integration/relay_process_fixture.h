@@ -78,6 +78,7 @@ protected:
                Element("Certificate", certs.certFile) + Element("PrivateKey", certs.keyFile) +
                Element("DataFolder", work / "web") + Element("MaxUploadMB", "64");
         if (!appVersion.empty()) xml += Element("AppVersion", appVersion);
+        if (!discoveryKeyHex.empty()) xml += Element("DiscoveryKey", discoveryKeyHex);
         xml += "    <Host1>\n" + Element("Label", "home") + Element("Address", "127.0.0.1") + "    </Host1>\n";
         const std::string identifiers[] = {webIdentifier, kUnknownIdentifier};
         for (int i = 0; i < 2; ++i)
@@ -146,6 +147,7 @@ protected:
     std::uint8_t serverClass = 0;  // parallel transfers unless a test wants the exchange
     bool registerAtRelay = true;
     std::string appVersion;  // the client version QuilletWeb publishes; empty: its default
+    std::string discoveryKeyHex;  // the web service's discovery list key; none when empty
     int relayStarts = 0;
     std::string relayOutput;
     std::unique_ptr<platform::ChildProcess> web;

@@ -1,10 +1,14 @@
 // Files the client must leave alone, files large enough for the parallel slots, and a session
 // that reaches the transfer limit, between real processes.
 
+#include "client/sync/sync_timing.h"
 #include "platform/file.h"
 #include "tests/integration/sync_fixture.h"
 
 #include <cstddef>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <ostream>
 
 namespace quillet::integration {
@@ -132,6 +136,64 @@ TEST_F(TransferLimitsTest, TwoHundredFiftyTransfersEndTheSessionAndTheNextCycleD
     EXPECT_EQ(ReadTree(ServerRoot()), expected);
     // The session with fewer than 250 transfers succeeded and rotated the lists.
     EXPECT_TRUE(fs::exists(previousScan));
+}
+
+// One client with two projects that both have more than one session's worth of files.
+class TwoProjectsTest : public SyncFixture {
+protected:
+    const std::string second = "Second";
+    const std::string secondRoot = work / "a-second-root";
+
+    storage::ServerConfig ServerSettings() override {
+        storage::ServerConfig c = SyncFixture::ServerSettings();
+        c.projects.push_back({second, {{a.user, HashPassword(a.password, site), {}}}});
+        return c;
+    }
+    void WriteTwoProjectConfig() const {
+        WriteClientConfig(a, a.password);
+        const std::string path = a.base + "/Config/QuilletClient.xml";
+        std::string xml = quillet::test::TempFolder::Read(path);
+        const std::string project2 = "  <Project2>\n" + Element("Projectname", second) + Element("Rootpath", secondRoot) +
+                                     Element("Username", a.user) + Element("Userpassword", EncryptText(a.password, site)) +
+                                     "  </Project2>\n";
+        xml.insert(xml.find("</QuilletClient_Config>"), project2);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
+    }
+};
+
+// The project whose session reached the limit lets the other, waiting one in before its own
+// next session; neither finishes before the other has had its first turn.
+TEST_F(TwoProjectsTest, AProjectWithMoreToDoYieldsToTheOtherWaitingProject) {
+    const int files = sync::kTransferLimit + 1;
+    for (int i = 0; i < files; ++i) {
+        Put(a.root, "one/f" + std::to_string(i) + ".txt", "first " + std::to_string(i), kT1 + i);
+        Put(secondRoot, "two/f" + std::to_string(i) + ".txt", "second " + std::to_string(i), kT1 + i);
+    }
+    const Tree expectedFirst = ReadTree(a.root), expectedSecond = ReadTree(secondRoot);
+    StartServer();
+    fs::create_directories(work / ("server/projects/" + second));
+    WriteTwoProjectConfig();
+
+    const RunResult r = RunOnce(a, true);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The projects of the transmitted files, in order, as runs of one project: (name, count).
+    std::vector<std::pair<std::string, int>> runs;
+    for (std::size_t at = r.output.find("file transmitted"); at != std::string::npos;
+         at = r.output.find("file transmitted", at + 1)) {
+        const std::size_t lineStart = r.output.rfind('\n', at) + 1;
+        const std::string line = r.output.substr(lineStart, at - lineStart);
+        const std::string name = line.find("'" + second + "'") != std::string::npos ? second : kProject;
+        if (runs.empty() || runs.back().first != name) runs.emplace_back(name, 0);
+        ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 4u) << r.output;
+    EXPECT_NE(runs[0].first, runs[1].first);
+    EXPECT_EQ(runs[0].second, sync::kTransferLimit);
+    EXPECT_EQ(runs[1].second, sync::kTransferLimit);
+    EXPECT_EQ(runs[2], std::make_pair(runs[0].first, 1));
+    EXPECT_EQ(runs[3], std::make_pair(runs[1].first, 1));
+    EXPECT_EQ(ReadTree(ServerRoot()), expectedFirst);
+    EXPECT_EQ(ReadTree(work / ("server/projects/" + second)), expectedSecond);
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ TEST_F(ChangeWatchTest, AFolderMovedInIsWatchedWithItsSubfolders) {
     EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
 }
 
+// A move within the tree gives the moved folder's watch its new path: a folder made in it later
+// is watched too.
+TEST_F(ChangeWatchTest, AFolderMadeInsideAFolderMovedWithinTheTreeIsWatched) {
+    fs::rename(root / "deep", root / "moved");
+    fs::create_directory(root / "moved/made");
+    Quiet();
+    root.Write("moved/made/file.txt", "x");
+    EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
+}
+
 TEST_F(ChangeWatchTest, InterruptEndsAWaitWithoutLimitFromAnotherThread) {
     Quiet();
     std::thread other([&] { watch->Interrupt(); });

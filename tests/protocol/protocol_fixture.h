@@ -12,6 +12,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
 #include "scripted_peer.h"
+#include "shared/filler_stream.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
 #include "shared/rijndael.h"
@@ -100,6 +101,10 @@ inline Timing FastTiming() {
     t.lateInputDrainMs = 20;
     t.serverAvailablePollMs = 5;
     t.serverAvailableLimitMs = 2000;
+    t.setupConnectPauseMs = 1;
+    t.setupShortReplyMs = 300;
+    t.setupReplyMs = 300;
+    t.setupTickMs = 5;
     return t;
 }
 
@@ -153,11 +158,12 @@ inline Bytes DownloadBlock(const std::array<std::uint8_t, 16>& key, const Bytes&
     CRijndael cipher;
     cipher.SetKey(key.data(), 16, 16);
     CMD5 md5;
+    FillerStream filler;
     if (data.empty() || data.size() > kChunkDataMax) return {};
     Bytes plain(kChunkAreaSize + 16);
     std::copy(data.begin(), data.end(), plain.begin() + 1);
     Bytes block(kDownloadBlockSize);
-    if (SealDownloadBlock(cipher, md5, plain, data.size(), block) == 0) return {};
+    if (SealDownloadBlock(cipher, md5, filler, plain, data.size(), block) == 0) return {};
     if (spoilDigest) {
         block[kDownloadDigestOffset] = block[kDownloadDigestOffset] == '0' ? '1' : '0';
     }

@@ -94,6 +94,7 @@ TEST(ZipUtilTest, EntriesAreDeflated) {
 
 // General purpose flag bits 1 and 2 of the first local header: 0 for a normal level such as 6,
 // 1 for maximum (8, 9), 2 and 3 for the fast levels.
+constexpr int kFastLevelBits = 2;  // our level, 1
 int DeflateLevelBitsOfFirstEntry(const std::string& archivePath) {
     std::string bytes = test::TempFolder::Read(archivePath);
     if (bytes.size() < 30 || bytes.compare(0, 4, "PK\x03\x04") != 0) return -1;
@@ -110,9 +111,9 @@ TEST(ZipUtilTest, AReplacedEntryIsDeflatedAtTheSameLevel) {
     CZipUtil zip;
     ASSERT_TRUE(zip.SetArchive(dir / "a.zip"));
     ASSERT_TRUE(zip.AddFile("transfer.dat", source));
-    EXPECT_EQ(DeflateLevelBitsOfFirstEntry(dir / "a.zip"), 0);
+    EXPECT_EQ(DeflateLevelBitsOfFirstEntry(dir / "a.zip"), kFastLevelBits);
     ASSERT_TRUE(zip.AddFile("transfer.dat", source));
-    EXPECT_EQ(DeflateLevelBitsOfFirstEntry(dir / "a.zip"), 0);
+    EXPECT_EQ(DeflateLevelBitsOfFirstEntry(dir / "a.zip"), kFastLevelBits);
     EXPECT_EQ(EntriesOf(dir / "a.zip").size(), 1u);
 }
 
@@ -291,7 +292,7 @@ TEST(ZipUtilTest, PackBytesWritesTheArchiveThatAddFileWouldAndBothFormsReadIt) {
         EXPECT_EQ(entries[0].name, "transfer.dat");
         EXPECT_EQ(entries[0].size, c.content.size());
         EXPECT_EQ(entries[0].method, ZIP_CM_DEFLATE);
-        EXPECT_EQ(DeflateLevelBitsOfFirstEntry(archivePath), 0);
+        EXPECT_EQ(DeflateLevelBitsOfFirstEntry(archivePath), kFastLevelBits);
         CZipUtil zip;
         ASSERT_TRUE(zip.ExtractFile(archivePath, "transfer.dat", dir / "copy.bin"));
         EXPECT_TRUE(test::TempFolder::Read(dir / "copy.bin") == c.content);

@@ -1,6 +1,6 @@
 // The daily settings backup, the update rule and the root-folder icon.
 
-#include "client/shell/root_folder_icon.h"
+#include "shared/root_folder_icon.h"
 #include "client/maintenance/settings_backup.h"
 #include "client/maintenance/update_check.h"
 #include "scan/folder_scanner.h"

@@ -2,7 +2,7 @@
 // decides, rounded to two decimals.
 
 #include "client/maintenance/update_check.h"
-#include "client/maintenance/vendor_web_fetch.h"
+#include "protocol/vendor_web_fetch.h"
 #include "services/web/web_service.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -39,7 +39,7 @@ TEST(UpdateSourceTest, PublishedVersionFromTheWebServiceDecidesTheNotice) {
         SiteSettings site = SiteSettings::BuiltIn();
         site.webServiceUrl = "https://127.0.0.1:" + std::to_string(service.Port());
         site.caBundle = certs.caFile;
-        const std::optional<std::string> notice = CheckForUpdate(VendorWebFetch(site), messages);
+        const std::optional<std::string> notice = CheckForUpdate(protocol::VendorWebFetch(site), messages);
         EXPECT_EQ(notice.has_value(), c.notice);
         if (notice) EXPECT_EQ(*notice, messages[51]);
     }
@@ -50,7 +50,7 @@ TEST(UpdateSourceTest, UnreachableServiceGivesNoNotice) {
     LoadMessageTable(messages, 0x0409);
     SiteSettings site = SiteSettings::BuiltIn();
     site.webServiceUrl = "https://127.0.0.1:1";
-    EXPECT_EQ(CheckForUpdate(VendorWebFetch(site), messages), std::nullopt);
+    EXPECT_EQ(CheckForUpdate(protocol::VendorWebFetch(site), messages), std::nullopt);
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ inline const std::string kGlobalKey = protocol::test::kGlobalKey;
 inline const std::string kProject = "Office";
 inline const std::string kRemotePassword = "remote-pw";
 
+// One poll of a server state after a short pause, so that a bounded loop of polls also spans
+// some time.
+template <typename Poll>
+bool PollAfterPause(Poll poll) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return poll();
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     ServerFixture() : site(SiteSettings::BuiltIn()), timing(protocol::test::FastTiming()) {
@@ -54,6 +62,15 @@ protected:
         c.projects.push_back({kProject,
                               {{"anna", HashPassword("secret", site), {}},
                                {"bob", HashPassword("bobpw", site), {"Archive"}}}});
+        return c;
+    }
+
+    // Not set up, no projects, the first remote password waiting for the setup program.
+    ServerConfig FreshConfig() {
+        ServerConfig c = BaseConfig();
+        c.setUp = false;
+        c.projects.clear();
+        c.initialRemotePassword = "first-remote";
         return c;
     }
 

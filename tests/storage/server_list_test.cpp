@@ -16,7 +16,7 @@ protected:
     std::string FetchList(protocol::ServerConnection& c) {
         EXPECT_TRUE(protocol::RescanServer(c));
         bool done = false;
-        for (int i = 0; i < 500 && !done; ++i) done = protocol::RescanServerDone(c);
+        for (int i = 0; i < 500 && !done; ++i) done = PollAfterPause([&] { return protocol::RescanServerDone(c); });
         EXPECT_TRUE(done);
         EXPECT_TRUE(protocol::PrepareXMLFile(c));
         EXPECT_TRUE(protocol::ReceiveToTemp(c, "serverlist.xml", 0, protocol::MakeUniqueName(0), false));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 namespace quillet::storage::test {
 namespace {
 
@@ -36,6 +39,30 @@ TEST_F(StorageSessionTest, LoginAnswersTheTotalHashOfTheClientsScanOfTheSameTree
     EXPECT_EQ(hash, ClientTotalHash(clientRoot.Path(), base / "scan.xml"));
     EXPECT_TRUE(c->loggedIn.load());
     EXPECT_EQ(shared.serverClass.load(), 1);
+}
+
+// The server keeps the hash between logins; a file that appears, changes or goes behind its back
+// must still show in the next login's hash, as the server's own uploads and deletions do.
+TEST_F(StorageSessionTest, LoginHashFollowsChangesMadeBehindTheServersBack) {
+    StartServer();
+    WriteFile(ServerRoot() + "/a.txt", "alpha");
+    WriteFile(clientRoot.Path() + "/a.txt", "alpha");
+    std::filesystem::last_write_time(clientRoot.Path() + "/a.txt", std::filesystem::last_write_time(ServerRoot() + "/a.txt"));
+    const std::function<void(const std::string&)> changes[] = {
+        [](const std::string& root) { WriteFile(root + "/Sub/new.txt", "new"); },
+        [](const std::string& root) { WriteFile(root + "/a.txt", "alpha, longer"); },
+        [](const std::string& root) { std::filesystem::remove(root + "/Sub/new.txt"); },
+    };
+    for (std::size_t i = 0; i <= std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        auto c = Client();
+        std::string hash;
+        ASSERT_TRUE(Open(*c, "anna", "secret", &hash));
+        EXPECT_EQ(hash, ClientTotalHash(ServerRoot(), base / "scan.xml"));
+        if (i == 0) EXPECT_EQ(hash, ClientTotalHash(clientRoot.Path(), base / "scan.xml"));
+        protocol::Logout(*c, protocol::ProjectLink{}, true);
+        if (i < std::size(changes)) changes[i](ServerRoot());
+    }
 }
 
 struct RefusedLogin {

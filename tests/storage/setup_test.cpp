@@ -49,18 +49,11 @@ protected:
         sealed.resize(protocol::SealBody(c, body, protocol::TrailingZero::None, scratch, sealed));
         return sealed;
     }
-    ServerConfig FreshServer() {
-        ServerConfig c = BaseConfig();
-        c.setUp = false;
-        c.projects.clear();
-        c.initialRemotePassword = "first-remote";
-        return c;
-    }
     protocol::FirstConfiguration First() { return {kGlobalKey, "Home", "eva", "pw", "admin@example.org"}; }
 };
 
 TEST_F(StorageSetupTest, TheGlobalKeyMaskWrapsAfterFifteenBytes) {
-    ServerConfig config = FreshServer();
+    ServerConfig config = FreshConfig();
     config.globalKey = "ABCDEFGHIJKLMNOPQRST";  // 20 characters
     StartServer(config);
     const Bytes reply = Command(0x50);
@@ -74,7 +67,7 @@ TEST_F(StorageSetupTest, TheGlobalKeyMaskWrapsAfterFifteenBytes) {
 }
 
 TEST_F(StorageSetupTest, AFreshServerTellsItsSecretsVersionAndIdentifier) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     EXPECT_EQ(protocol::ReadRemotePasswordBody(OpenReply(Command(0x54), site.setupKey54)), std::optional<std::string>("first-remote"));
     const Bytes version = Command(0x52);
     EXPECT_EQ(version.size(), 21u);
@@ -89,7 +82,7 @@ TEST_F(StorageSetupTest, AFreshServerTellsItsSecretsVersionAndIdentifier) {
 }
 
 TEST_F(StorageSetupTest, TheFirstConfigurationIsTakenOnceThenRefusedWith5555) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     const Bytes body = *protocol::FirstConfigurationBody(First());
     EXPECT_EQ(Command(0x46, Sealed(body, site.setupKey46)), protocol::test::Status(0x46, 0xCC, 0x33));
     EXPECT_EQ(Command(0x46, Sealed(body, site.setupKey46)), protocol::test::Status(0x46, 0x55, 0x55));
@@ -108,7 +101,7 @@ TEST_F(StorageSetupTest, TheFirstConfigurationIsTakenOnceThenRefusedWith5555) {
 }
 
 TEST_F(StorageSetupTest, AFirstConfigurationUnderAnotherGlobalKeyIsRefused) {
-    StartServer(FreshServer());
+    StartServer(FreshConfig());
     protocol::FirstConfiguration wrong = First();
     wrong.globalKey = "SomeOtherKey123";
     const Bytes body = *protocol::FirstConfigurationBody(wrong);

@@ -235,13 +235,13 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
         r = protocol::SendBlock(*c, "RootFolder", "large.bin", zipPath, sent);
     EXPECT_EQ(r, protocol::SendBlockResult::End);
     bool available = false;
-    for (int i = 0; i < 600 && !available; ++i) available = protocol::ServerAvailable(*c);
+    for (int i = 0; i < 600 && !available; ++i) available = PollAfterPause([&] { return protocol::ServerAvailable(*c); });
     ASSERT_TRUE(available);
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/large.bin"));
     EXPECT_TRUE(TempFilesLeft().empty());
     ASSERT_TRUE(protocol::RescanServer(*c));
     bool done = false;
-    for (int i = 0; i < 500 && !done; ++i) done = protocol::RescanServerDone(*c);
+    for (int i = 0; i < 500 && !done; ++i) done = PollAfterPause([&] { return protocol::RescanServerDone(*c); });
     ASSERT_TRUE(done);
     ASSERT_TRUE(protocol::PrepareXMLFile(*c));
     ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", 0, protocol::MakeUniqueName(0), false));

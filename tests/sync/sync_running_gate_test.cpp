@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace quillet::sync {
 namespace {
@@ -61,6 +62,26 @@ TEST(SyncRunningGateTest, AFlagRetakenDuringTheBackOffIsWaitedForAgain) {
         return false;
     }));
     EXPECT_EQ(calls, 4);
+}
+
+TEST(SyncRunningGateTest, AThreadCountsAsWaitingOnlyWhileItWaits) {
+    std::atomic<int> waiting{0};
+    std::atomic<bool> free{false};
+    EXPECT_TRUE(TakeSyncRunning(free, waiting, ShortGate(), [&](int) { return ADD_FAILURE(), true; }));
+    EXPECT_EQ(waiting.load(), 0);
+
+    for (const bool stopped : {false, true}) {
+        std::atomic<bool> taken{true};
+        std::vector<int> seen;
+        const bool took = TakeSyncRunning(taken, waiting, ShortGate(), [&](int) {
+            seen.push_back(waiting.load());
+            if (seen.size() == 2) taken.store(false);
+            return stopped && seen.size() == 3;
+        });
+        EXPECT_EQ(took, !stopped);
+        EXPECT_EQ(seen, std::vector<int>(3, 1)) << "stopped " << stopped;
+        EXPECT_EQ(waiting.load(), 0) << "stopped " << stopped;
+    }
 }
 
 TEST(SyncRunningGateTest, AStopWhileWaitingGivesUpWithoutTakingTheFlag) {

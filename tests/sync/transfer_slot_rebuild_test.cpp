@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace quillet::sync::test {
 namespace {
 
@@ -44,6 +46,33 @@ TEST_F(TransferSlotRebuildTest, ResetIdleClearsEveryFlag) {
     EXPECT_FALSE(slots[1].ready.load());
     EXPECT_EQ(slots[0].project.load(), nullptr);
     EXPECT_FALSE(slots.transferAbort.load());
+}
+
+// The poll period is far longer than the test may take: only the slot's own change may end the
+// wait, as the rebuild (ready) and the end of a transfer thread (busy cleared) do.
+TEST_F(TransferSlotRebuildTest, AWaitForTheSlotsEndsAtTheChangeItWaitsFor) {
+    constexpr int kLongPollMs = 60000;
+    slots[0].project.store(&project);
+    std::thread rebuild([&] { RebuildTransferSlot(slots, 0, slotSettings); });
+    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, kLongPollMs, [&] { return slots[0].ready.load(); }));
+    rebuild.join();
+
+    slots[1].busy.store(true);
+    std::thread end([&] {
+        slots[1].busy.store(false);
+        slots.NotifyChanged();
+    });
+    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, kLongPollMs, [&] { return !slots.AnyBusy(); }));
+    end.join();
+}
+
+TEST_F(TransferSlotRebuildTest, AWaitForTheSlotsTicksEveryFewPollsAndEndsAtShutdown) {
+    slots[0].busy.store(true);
+    int ticks = 0;
+    EXPECT_FALSE(AwaitSlots(slots, shared.shutdown, 1, [&] { return !slots.AnyBusy(); }, 3, [&] {
+        if (++ticks == 2) shared.shutdown.Set();
+    }));
+    EXPECT_EQ(ticks, 2);
 }
 
 }  // namespace

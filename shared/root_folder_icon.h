@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace quillet::shell {
+namespace quillet {
 
 inline constexpr char kFolderIconName[] = ".quillet-folder.svg";
 inline constexpr char kDirectoryFileName[] = ".directory";
+
+// A file URL of an absolute path: every byte outside the unreserved set and "/" percent-encoded.
+[[nodiscard]] std::string FileUrl(const std::string& path);
 
 // The ".directory" text for an icon at iconPath.
 [[nodiscard]] std::string DirectoryFileText(const std::string& iconPath);
@@ -20,4 +23,4 @@ inline constexpr char kDirectoryFileName[] = ".directory";
 // Every failure is silent.
 void SetRootFolderIcon(const std::vector<std::string>& rootFolders, const std::string& iconBytes);
 
-}  // namespace quillet::shell
+}  // namespace quillet

@@ -1,10 +1,10 @@
-#include "client/shell/root_folder_icon.h"
+#include "shared/root_folder_icon.h"
 
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "shared/file_neu.h"
 
-namespace quillet::shell {
+namespace quillet {
 namespace {
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -12,7 +12,8 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + platform::kPathSeparator + name;
 }
 
-// A file URL: every byte outside the unreserved set and "/" is percent-encoded.
+}  // namespace
+
 std::string FileUrl(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
@@ -29,6 +30,8 @@ std::string FileUrl(const std::string& path) {
     }
     return url;
 }
+
+namespace {
 
 // Writes a new file; one that exists already is left as it is.
 void WriteIfMissing(const std::string& path, const std::string& bytes) {
@@ -57,4 +60,4 @@ void SetRootFolderIcon(const std::vector<std::string>& rootFolders, const std::s
     }
 }
 
-}  // namespace quillet::shell
+}  // namespace quillet

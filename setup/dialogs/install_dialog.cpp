@@ -1,0 +1,50 @@
+#include "setup/dialogs/install_dialog.h"
+
+#include "setup/dialogs/install_job.h"
+#include "setup/dialogs/setup_templates.h"
+#include "setup/setup_slots.h"
+#include "shared/message_table.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace quillet::setup {
+
+CInstallDialog::CInstallDialog(SetupSession& session)
+    : StepDialog(InstallTemplate(), session, slot::kConfigurationInProgress) {
+    OnCommand(kInstallButton, [this] { Go(Step::Main); });
+    SetControlText(kInstallButton, session_.messages[slot::kWait]);
+    const bool started = session_.install.Start(
+        session_.plan, session_.messages, this, [this](const std::string& text) { AppendLog(text); },
+        [this] {
+            finished_ = true;
+            SetControlText(kInstallButton, session_.messages[slot::kDone]);
+        });
+    if (!started) {
+        // Another installation still runs; this one is not begun.
+        finished_ = true;
+        SetControlText(kInstallButton, session_.messages[slot::kDone]);
+    }
+}
+
+void CInstallDialog::AppendLog(const std::string& text) {
+    auto* log = ControlAs<QTextEdit>(kInstallLog);
+    if (log == nullptr) return;
+    QTextDocument* document = log->document();
+    if (document->blockCount() > kMaxLogLines) {
+        QTextCursor first(document->firstBlock());
+        first.select(QTextCursor::BlockUnderCursor);
+        first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        first.removeSelectedText();
+    }
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    QTextCharFormat green;
+    green.setForeground(QColor(0, 127, 14));
+    end.insertText(QString::fromStdString(text), green);
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+}
+
+}  // namespace quillet::setup
