@@ -123,7 +123,8 @@ ClientConfiguration ReadConfiguration(const std::string& baseFolder, const SiteS
 
     ReadGeneral(xml, site, configuration.settings);
     const std::int32_t port = configuration.settings.serverListenPort;
-    if (port < 1 || port > 65535) {
+    // Through the relay the port is not used (a client installed for the relay may hold 0).
+    if (!configuration.settings.activateRelayService && (port < 1 || port > 65535)) {
         // A wrapped port would send every session to some other service.
         configuration.refusal = "ServerListenPort " + std::to_string(port) + " " + messages[added_slot::kListenPortOutOfRange];
         report.ShowBalloon(configuration.refusal, kBalloonSeconds, BalloonIcon::Error);

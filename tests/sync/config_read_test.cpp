@@ -185,6 +185,13 @@ TEST_F(ConfigReadTest, ListenPortOutsideOneTo65535IsRefusedByNameAndNoProjectRun
         EXPECT_EQ(report.balloons[0].text, config.refusal);
         EXPECT_EQ(report.balloons[0].icon, BalloonIcon::Error);
     }
+    // Through the relay the port is not used: a client installed for the relay may hold 0.
+    const ClientConfiguration relayed = ReadText(ConfigBuilder()
+                                                     .General({{"ServerListenPort", "0"}, {"ActivateRelayService", "true"}})
+                                                     .Element("Project1", Project("Alpha"))
+                                                     .Text());
+    EXPECT_TRUE(relayed.refusal.empty());
+    EXPECT_EQ(relayed.projects.size(), 1u);
 }
 
 TEST_F(ConfigReadTest, IntegersReadLeadingDigitsAndGiveZeroWithoutAny) {
