@@ -14,6 +14,7 @@
 //
 // bench_server [--sessions N] [--files N] [--big N] [--big-mib N] [--idle N]
 
+#include "bench/bench_support.h"
 #include "platform/forked_process.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -139,17 +140,7 @@ bool WriteLargeFile(const std::string& path, std::size_t mib, unsigned seed, std
 // ---- the server, in its own process ----
 
 storage::ServerConfig BenchConfig(const std::string& data, const SiteSettings& site, int maxClients) {
-    storage::ServerConfig c;
-    c.port = 0;
-    c.globalKey = kGlobalKey;
-    c.remotePasswordHash = HashPassword("remote", site);
-    c.discoveryKeyHex = "00112233445566778899aabbccddeeff";
-    c.machineIdentifier = "0123456789abcdef0123456789abcdef";
-    c.dataFolder = data;
-    c.setUp = true;
-    c.maxClients = maxClients;
-    c.projects.push_back({kProject, {{kUser, HashPassword(kPassword, site), {}}}});
-    return c;
+    return bench::BenchServerConfig(data, site, maxClients, kGlobalKey, kProject, kUser, kPassword);
 }
 
 // Runs in the child: serves until SIGTERM; tells its port through portFile.
@@ -279,12 +270,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_server [--sessions N] [--files N] [--big N] [--big-mib N] [--idle N]\n");
         return 2;
     }
-    const std::string work = platform::MakeTempFolder("quillet-bench-server-");
+    const bench::WorkFolder workFolder("quillet-bench-server-");
+    const std::string& work = workFolder.Path();
     if (work.empty()) return 1;
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup() { (void)platform::RemoveTree(folder); }
-    } cleanup{work};
     const SiteSettings site = SiteSettings::BuiltIn();
     MessageTable messages;
     LoadMessageTable(messages, 0x0409);

@@ -33,10 +33,14 @@ struct FileStatus {
 [[nodiscard]] bool RemoveFolder(const std::string& path);
 // Removes a folder and everything in it; symbolic links are removed, never followed.
 [[nodiscard]] bool RemoveTree(const std::string& path);
-// Renames within one file system; fails when the target exists.
+// Renames; fails when the target exists. Atomic within one file system; a file moved to another
+// file system is copied beside the target, synced and renamed to it there (the target name never
+// shows a half-written file), then the source is removed.
 [[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
-// Renames, replacing a file at the target.
+// Renames, replacing a file at the target in one step; across file systems as RenameNoReplace.
 [[nodiscard]] bool RenameReplace(const std::string& from, const std::string& to);
+// Gives the file at from the second name to (same file system); fails when to exists.
+[[nodiscard]] bool HardLink(const std::string& from, const std::string& to);
 // Copies a file's bytes; with failIfExists the copy fails when the target exists.
 [[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 // true when the file exists and another process holds it open for writing (where a read lease can

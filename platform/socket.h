@@ -47,6 +47,11 @@ public:
     [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
     // Kernel send and receive buffer sizes; true only when both were set.
     [[nodiscard]] bool SetBufferSizes(int sendBytes, int receiveBytes);
+    // Binds the local end to a dotted IPv4 address (any port) before StartConnect, for a source
+    // address other than the one the route picks. false when it cannot be bound.
+    [[nodiscard]] bool BindLocal(const std::string& address);
+    // The dotted IPv4 address of the connected peer; "" when there is none.
+    [[nodiscard]] std::string PeerAddress() const;
     // Starts a connection to host (dotted IPv4 or a name; the first IPv4 address of the lookup).
     // false when the name cannot be resolved or the start fails at once.
     [[nodiscard]] bool StartConnect(const std::string& host, std::uint16_t port);
@@ -97,7 +102,8 @@ public:
     // Binds address:port (port 0 picks a free one) and listens.
     [[nodiscard]] bool Listen(const std::string& address, std::uint16_t port, int backlog = 5);
     [[nodiscard]] std::uint16_t Port() const { return port_; }
-    // The next peer within timeoutMs, non-blocking; nullopt on time-out or failure.
+    // The next peer within timeoutMs, non-blocking; nullopt on time-out or failure. When the
+    // process has no descriptor left for the peer, the call takes the whole timeoutMs.
     [[nodiscard]] std::optional<TcpSocket> Accept(int timeoutMs);
     void Close();
 

@@ -13,6 +13,7 @@
 #include "shared/rijndael.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace quillet::protocol {
@@ -64,8 +65,10 @@ void ThrowAwayLateRest(BlockChannel& ch, Leftover left) {
         if (got < total) got += ch.socket.ReceiveTimed(rx + got, total - got, ch.headerTimeoutMs);
         if (got >= total && ReplyCheck(std::span<const std::uint8_t>(rx, total), total)) return;
     }
-    while (!ch.shutdown.IsSet() && ch.socket.ReceiveTimed(rx, 1, ch.headerTimeoutMs) == 1 &&
-           !ch.socket.PeerHasClosed())
+    // A peer that never falls quiet is not waited for without end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ch.busyLimitMs);
+    while (!ch.shutdown.IsSet() && std::chrono::steady_clock::now() < deadline &&
+           ch.socket.ReceiveTimed(rx, 1, ch.headerTimeoutMs) == 1 && !ch.socket.PeerHasClosed())
         (void)ch.socket.ReceiveTimed(rx, ch.receive.size(), 0);
 }
 
@@ -80,6 +83,7 @@ Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8
         Warn(ch, slot::kUnableToSendCommand, "%s '%s'");
         return Attempt::Failed;
     }
+    const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ch.busyLimitMs);
     for (;;) {
         left = Leftover{ch.socket.ReceiveTimed(rx, 4, ch.headerTimeoutMs), false};
         if (left.got < 4) {
@@ -102,6 +106,10 @@ Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8
         left.whole = true;
         if (code == command::kFileReadyForTx) {
             if (ch.shutdown.IsSet()) return Attempt::Abort;
+            if (std::chrono::steady_clock::now() >= busyDeadline) {
+                Warn(ch, slot::kNoAnswerForCommand, "%s '%s'");
+                return Attempt::Abort;  // a server that only ever prepares is not asked again
+            }
             continue;  // still preparing: the next header comes without a new request
         }
         if (code != command::kReceiveFile) {

@@ -36,6 +36,7 @@ struct BlockChannel {
     ShutdownSignal& shutdown;
     const MessageTable& messages;
     int headerTimeoutMs;
+    int busyLimitMs;  // how long one exchange takes "still preparing" frames or late bytes
     // Warnings of a failed block attempt; empty: nothing is logged.
     std::function<void(const std::string&)> warn;
 };

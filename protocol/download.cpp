@@ -114,8 +114,13 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     const std::string zipPath = TempPath(base, tempName + ".zip");
     const std::string datPath = TempPath(base, tempName + ".dat");
     bool ok = false;
-    if (c.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
+    const std::int64_t limit = TransferLimit(size);
+    const std::uint64_t unpackedLimit = static_cast<std::uint64_t>(size < 0 ? kLargestServerList : size);
+    if (!c.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
+        LogLine(c, LogLevel::Error, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}));
+    } else {
         bool complete = false;
+        std::int64_t total = 0;
         for (;;) {
             if (shared.shutdown.IsSet()) break;
             std::size_t count = 0;
@@ -124,7 +129,16 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 complete = true;
                 break;
             }
-            if (!c.file.Write(c.decrypted.data() + 1, count)) break;
+            total += static_cast<std::int64_t>(count);
+            if (total > limit) {
+                // More than the list said: whatever the server sends, it is not that file.
+                LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
+                break;
+            }
+            if (!c.file.Write(c.decrypted.data() + 1, count)) {
+                LogLine(c, LogLevel::Error, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}));
+                break;
+            }
         }
         c.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
@@ -136,7 +150,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 (void)CFileNeu::DeleteFileAt(datPath);
                 const bool unpacked = size > kLargestPackedSize
                                           ? CFileNeu::MoveFileTo(zipPath, datPath)
-                                          : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath);
+                                          : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath, unpackedLimit);
                 (void)CFileNeu::DeleteFileAt(transferPath);
                 ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
             }

@@ -19,7 +19,10 @@ class ServerConnection;
 // end of the file.
 [[nodiscard]] bool ReceiveBlock(ServerConnection& connection, std::size_t& count);
 // Receives the file the server has prepared and leaves it at TransferFilePath(..., name, slot).
-// false when any step fails, the unpacking included.
+// false when any step fails, the unpacking included. size is the file's size as its list entry
+// gives it, or kUnlistedSize for a file that no list describes (the server list itself): what
+// arrives is bounded by TransferLimit of it, what it unpacks to by the size, so that a broken or
+// hostile server cannot fill the disc. A Temp folder that cannot be written is logged by name.
 [[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name,
                                  std::int64_t size, const std::string& tempName, bool logDone,
                                  int slot = 0);
@@ -39,5 +42,17 @@ class ServerConnection;
 // A length that a single-byte field of a request body can carry.
 inline constexpr std::size_t kMaxByteLength = 255;
 inline constexpr std::int64_t kLargestPackedSize = 2147483647;
+// The size to give ReceiveToTemp for the server list, which no list entry describes.
+inline constexpr std::int64_t kUnlistedSize = -1;
+// The largest server list taken: far above what 100 000 files need.
+inline constexpr std::int64_t kLargestServerList = 1LL << 30;
+// The most bytes a transfer of a file of size (or kUnlistedSize) may bring: a packed file is at
+// most slightly larger than the file (a file above kLargestPackedSize travels as it is).
+[[nodiscard]] constexpr std::int64_t TransferLimit(std::int64_t size) {
+    if (size < 0) size = kLargestServerList;
+    constexpr std::int64_t kMost = INT64_MAX / 2;
+    if (size > kMost) return kMost;
+    return size + size / 64 + (1 << 20);
+}
 
 }  // namespace quillet::protocol

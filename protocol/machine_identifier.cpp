@@ -28,18 +28,41 @@ std::optional<std::vector<std::uint8_t>> MachineIdentifierBody(const std::string
     return body;
 }
 
-std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code, const std::string& identifier,
-                                                 const CRijndael& relayCipher) {
-    auto body = MachineIdentifierBody(identifier);
-    if (!body) return {};
-    std::vector<std::uint8_t> scratch(body->size() + 2);
-    std::vector<std::uint8_t> sealed(SealedLength(body->size(), TrailingZero::None));
-    const std::size_t n = SealBody(relayCipher, *body, TrailingZero::None, scratch, sealed);
+namespace {
+
+std::vector<std::uint8_t> SealedIdentifierFrame(std::uint8_t code, const std::vector<std::uint8_t>& body,
+                                                const CRijndael& relayCipher) {
+    if (SealedLength(body.size(), TrailingZero::None) > kShortDataMax) return {};
+    std::vector<std::uint8_t> scratch(body.size() + 2);
+    std::vector<std::uint8_t> sealed(SealedLength(body.size(), TrailingZero::None));
+    const std::size_t n = SealBody(relayCipher, body, TrailingZero::None, scratch, sealed);
     std::fill(scratch.begin(), scratch.end(), 0);
     if (n == 0) return {};
     std::vector<std::uint8_t> frame(n + 5);
     if (BuildShortFrame(code, std::span<const std::uint8_t>(sealed.data(), n), frame) == 0) return {};
     return frame;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RelayRegistrationFrame(const std::string& identifier, const std::string& secret,
+                                                 const CRijndael& relayCipher) {
+    auto body = MachineIdentifierBody(identifier);
+    if (!body || secret.empty() || secret.size() > kRegistrationSecretMax) return {};
+    body->push_back(kRegistrationSecretMark0);
+    body->push_back(kRegistrationSecretMark1);
+    body->push_back(static_cast<std::uint8_t>(secret.size()));
+    body->insert(body->end(), secret.begin(), secret.end());
+    auto frame = SealedIdentifierFrame(command::kRelayRegister, *body, relayCipher);
+    std::fill(body->begin(), body->end(), 0);
+    return frame;
+}
+
+std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code, const std::string& identifier,
+                                                 const CRijndael& relayCipher) {
+    auto body = MachineIdentifierBody(identifier);
+    if (!body) return {};
+    return SealedIdentifierFrame(code, *body, relayCipher);
 }
 
 bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std::string& identifier,

@@ -5,6 +5,7 @@
 
 #include "protocol/wire_codes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,16 @@ class ServerConnection;
 // zero), checksum. Empty when the identifier is too long.
 [[nodiscard]] std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code,
                                                                const std::string& identifier,
+                                                               const CRijndael& relayCipher);
+// Marks the registration secret that follows the identifier in a registration (command::kRelayRegister)
+// body: the relay pins the first secret of an identifier and requires it afterwards, so nobody
+// else can register as that server. Clients never send it.
+inline constexpr std::uint8_t kRegistrationSecretMark0 = 0xA5, kRegistrationSecretMark1 = 0x5A;
+inline constexpr std::size_t kRegistrationSecretMax = 64;
+// The registration frame: the machine-identifier body, the two marks, the secret's length and the
+// secret. Empty when identifier or secret (1 to kRegistrationSecretMax bytes) do not fit.
+[[nodiscard]] std::vector<std::uint8_t> RelayRegistrationFrame(const std::string& identifier,
+                                                               const std::string& secret,
                                                                const CRijndael& relayCipher);
 // Introduces the client to the relay on socket; accepted when the reply's data are 0xCC 0x33.
 [[nodiscard]] bool SendMachineIdentifier(ServerConnection& connection, CSocketClass& socket,

@@ -57,5 +57,6 @@ inline constexpr int kUnableToSendCommand = 344;
 inline constexpr int kNewScanStarted = 345;
 inline constexpr int kBackupRunning = 348;
 inline constexpr int kServerLogsDownloaded = 446;
+inline constexpr int kCannotWriteTemp = 447;
 
 }  // namespace quillet::protocol::slot

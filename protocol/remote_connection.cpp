@@ -271,7 +271,7 @@ RemoteActionResult RemoteConnection::ActionSendConfigFile(const RemoteTarget& ta
                 BlockChannel channel{*socket_,   cipher_,  md5_, filler_, sessionKey_,
                                      transmit_,  receive_, decrypted_, context_.shared.shutdown,
                                      context_.messages, context_.timing.remoteBlockHeaderTimeoutMs,
-                                     {}};
+                                     context_.timing.blockBusyLimitMs, {}};
                 RemoteBlockExchanger exchanger(*this, r.text);
                 bool open = false;
                 std::int64_t position = 0;
@@ -327,7 +327,7 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
                 BlockChannel channel{*socket_,   cipher_,  md5_, filler_, sessionKey_,
                                      transmit_,  receive_, decrypted_, context_.shared.shutdown,
                                      context_.messages, context_.timing.remoteBlockHeaderTimeoutMs,
-                                     {}};
+                                     context_.timing.blockBusyLimitMs, {}};
                 for (;;) {
                     std::span<const std::uint8_t> data;
                     if (!ReceiveBlock(channel, data)) break;

@@ -29,6 +29,9 @@ struct Timing {
     int fileReadyLimitMs = 5400000;       // "FileReadyForTX" polling before a download gives up
     int remoteLogsReadyLimitMs = 900000;  // the same for the server logs
     int lateInputDrainMs = 2000;          // reads that throw away late input
+    // "still preparing" frames instead of a block, or late bytes that keep coming, are taken for
+    // at most this long (the longest wait the protocol names anywhere)
+    int blockBusyLimitMs = 3600000;
     int serverAvailableFirstPollMs = 2;   // "ServerAvailable" after an upload, doubling ...
     int serverAvailablePollMs = 100;      // ... up to this period ...
     int serverAvailableLimitMs = 3600000; // ... for at most this long

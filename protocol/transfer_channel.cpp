@@ -14,7 +14,7 @@ BlockChannel ClientBlockChannel(ServerConnection& c) {
     return BlockChannel{*c.socket,         c.cipher,  c.md5, c.filler,
                         c.sessionKey,      c.transmit, c.receive,
                         c.decrypted,       c.context.shared.shutdown,
-                        c.context.messages, header,
+                        c.context.messages, header, t.blockBusyLimitMs,
                         [&c](const std::string& text) { LogLine(c, LogLevel::Warning, text); }};
 }
 

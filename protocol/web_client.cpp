@@ -68,10 +68,17 @@ size_t AppendToText(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+struct BoundedFile {
+    platform::File& file;
+    std::int64_t left;  // bytes the body may still bring
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-    auto* file = static_cast<platform::File*>(user);
+    auto* target = static_cast<BoundedFile*>(user);
     const size_t n = size * count;
-    return file->Write(data, n) ? n : 0;  // a short count makes libcurl stop with an error
+    if (static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(target->left)) return 0;
+    target->left -= static_cast<std::int64_t>(n);
+    return target->file.Write(data, n) ? n : 0;  // a short count makes libcurl stop with an error
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -132,16 +139,17 @@ std::string WebClient::WebPostFile(const std::string& path, const std::string& f
     return SucceededWithSuccessStatus(h.get(), code) ? "success" : "";
 }
 
-void WebClient::WebFetchFile(const std::string& path, const std::string& url) const {
+void WebClient::WebFetchFile(const std::string& path, const std::string& url, std::int64_t maxBytes) const {
     platform::File file;
     if (!file.Open(path, platform::FileMode::CreateWrite)) return;
+    BoundedFile target{file, maxBytes < 0 ? 0 : maxBytes};
     bool ok = false;
     {
         std::unique_ptr<curl_slist, HeaderDeleter> headers;
         CurlHandle h = NewHandle(site_, url, headers);
         if (h) {
             curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-            curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &file);
+            curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &target);
             curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
             curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
             // An error status would otherwise leave its error page as the package.

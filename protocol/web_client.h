@@ -27,9 +27,11 @@ public:
     // status, else "".
     [[nodiscard]] std::string WebPostFile(const std::string& path, const std::string& fieldName,
                                           const std::string& url) const;
-    // Writes the body of url to path. When the transfer fails or the status is not a success,
-    // the partial file is removed: the caller finds no file and decrypts nothing.
-    void WebFetchFile(const std::string& path, const std::string& url) const;
+    // Writes the body of url to path. When the transfer fails, the status is not a success or the
+    // body grows past maxBytes, the partial file is removed: the caller finds no file and decrypts
+    // nothing.
+    void WebFetchFile(const std::string& path, const std::string& url,
+                      std::int64_t maxBytes = INT64_MAX) const;
 
 private:
     const SiteSettings& site_;

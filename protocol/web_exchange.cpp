@@ -15,9 +15,11 @@
 #include "protocol/web_client.h"
 #include "protocol/web_paths.h"
 #include "protocol/wire_codes.h"
+#include "shared/md5.h"
 #include "shared/rijndael.h"
 #include "shared/zip_util.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillet::protocol {
@@ -66,6 +68,12 @@ bool WaitUntilReady(ServerConnection& c) {
 }
 
 }  // namespace
+
+std::string NewExchangeName(char side) {
+    std::uint8_t r[16];
+    platform::FillRandom(r, sizeof r);
+    return std::string(1, side) + HexLower(r, sizeof r);
+}
 
 bool IsExchangeName(const std::string& name) {
     if (name.empty() || name.size() > kMaxExchangeName) return false;
@@ -132,8 +140,10 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
                                const std::function<bool()>& unchanged) {
     std::string digest, zipName, zipPath;
     if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath, unchanged)) return UploadResult::Failed;
-    const std::string encPath = zipPath + ".enc";
-    AnnounceRequest announce{{folder, name}, digest, zipName, time, size, {}};
+    // The package's name on the exchange is its file name: 128 random bits, not the temporary name.
+    const std::string packageName = NewExchangeName('C') + ".zip";
+    const std::string encPath = TempPath(c.context.shared.BaseFolder(), packageName + ".enc");
+    AnnounceRequest announce{{folder, name}, digest, packageName, time, size, {}};
     std::string posted;
     {
         KeepAliveWanted keepAlive(c);
@@ -181,7 +191,8 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
     const std::string datPath = TempPath(base, e);
     (void)CFileNeu::DeleteFileAt(encPath);
     (void)CFileNeu::DeleteFileAt(zipPath);
-    site.web.WebFetchFile(encPath, ExchangeFileUrl(site.webServiceUrl, site.identifier, e));
+    // The package is the packed file encrypted: whole blocks, a little larger.
+    site.web.WebFetchFile(encPath, ExchangeFileUrl(site.webServiceUrl, site.identifier, e), TransferLimit(size) + 64);
     if (CFileNeu::FileExists(encPath)) {
         std::string raw, body;
         (void)site.web.WebGetBody(ExchangeDeleteUrl(site.webServiceUrl, site.identifier, e), raw, body);
@@ -194,7 +205,8 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
     if (CFileNeu::FileExists(zipPath)) {
         (void)CFileNeu::DeleteFileAt(datPath);
         const bool unpacked = size > kLargestPackedSize ? CFileNeu::MoveFileTo(zipPath, datPath)
-                                                        : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath);
+                                                        : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath,
+                                                                                 static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
         const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
         (void)CFileNeu::DeleteFileAt(transferPath);
         ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);

@@ -47,6 +47,9 @@ enum class DownloadDone { Stored, NotYet, Failed };
 [[nodiscard]] bool DownloadViaExchange(ServerConnection& connection, const ExchangeSite& site,
                                        const std::string& name, std::int64_t size, int slot);
 
+// A fresh name for a package on the web exchange: side ('C' for the client, 'S' for the server)
+// and 32 hexadecimal digits from 128 random bits, so that nobody else can guess it.
+[[nodiscard]] std::string NewExchangeName(char side);
 // An exchange name that can stand in a file name and an address: 1 to 64 letters, digits, '_'
 // and '-'.
 [[nodiscard]] bool IsExchangeName(const std::string& name);

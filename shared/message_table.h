@@ -13,7 +13,7 @@ namespace quillet {
 
 struct SiteSettings;
 
-inline constexpr int kMessageSlots = 447;
+inline constexpr int kMessageSlots = 448;
 
 enum class Language { English, German };
 

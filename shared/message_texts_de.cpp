@@ -497,6 +497,7 @@ constexpr const char* kTexts[] = {
     /* 444 */ "XML hochladen",
     /* 445 */ "Logs herunterladen",
     /* 446 */ "Server-Logs heruntergeladen als 'serverlogs.zip'",
+    /* 447 */ "Temporäre Datei kann nicht geschrieben werden, der Datenträger ist vielleicht voll:",
 };
 static_assert(std::size(kTexts) == kMessageSlots, "one text per slot");
 

@@ -493,6 +493,7 @@ constexpr const char* kTexts[] = {
     /* 444 */ "Upload XML",
     /* 445 */ "Download logs",
     /* 446 */ "server logs downloaded as 'serverlogs.zip'",
+    /* 447 */ "Cannot write the temporary file, the disc may be full:",
 };
 static_assert(std::size(kTexts) == kMessageSlots, "one text per slot");
 

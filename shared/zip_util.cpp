@@ -57,13 +57,14 @@ bool IsRegularFile(const std::string& path) {
     return CFileNeu::FileExists(path) && !platform::IsFolder(path);
 }
 
-// Copies the entry's decompressed bytes into target. The entry's recorded size bounds what is
-// written, so a damaged or hostile archive cannot make us write more than it declares.
-bool CopyEntry(zip_t* archive, zip_int64_t index, CFileNeu& target) {
+// Copies the entry's decompressed bytes into target. The entry's recorded size, and maxSize above
+// it, bound what is written, so a damaged or hostile archive cannot make us write more than it
+// declares or the caller expects.
+bool CopyEntry(zip_t* archive, zip_int64_t index, CFileNeu& target, std::uint64_t maxSize) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-        (stat.valid & ZIP_STAT_SIZE) == 0) {
+        (stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > maxSize) {
         return false;
     }
     OpenEntry entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
@@ -114,7 +115,7 @@ bool CZipUtil::AddFile(const std::string& entryName, const std::string& filePath
 }
 
 bool CZipUtil::ExtractFile(const std::string& archivePath, const std::string& entryName,
-                           const std::string& targetPath) {
+                           const std::string& targetPath, std::uint64_t maxSize) {
     if (archivePath.empty() || targetPath.empty() || !CFileNeu::FileExists(archivePath)) return false;
     if (!CFileNeu::DeleteFileAt(targetPath)) return false;
     if (entryName.empty()) return false;
@@ -126,7 +127,7 @@ bool CZipUtil::ExtractFile(const std::string& archivePath, const std::string& en
     bool copied;
     {
         CFileNeu target;
-        copied = target.Open(targetPath, CFileNeu::OpenFlags::CreateWrite) && CopyEntry(archive.get(), index, target);
+        copied = target.Open(targetPath, CFileNeu::OpenFlags::CreateWrite) && CopyEntry(archive.get(), index, target, maxSize);
     }
     if (!copied) {
         (void)CFileNeu::DeleteFileAt(targetPath);

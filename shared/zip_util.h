@@ -20,9 +20,10 @@ public:
     // same name is replaced). false when the file is missing, no archive is set or libzip fails.
     bool AddFile(const std::string& entryName, const std::string& filePath);
     // Deletes targetPath, then writes the entry's content there. false for a missing archive, an
-    // entry it does not hold, or an archive that is not one; a partial target is removed.
+    // entry it does not hold, an archive that is not one, or an entry that records or unpacks to
+    // more than maxSize bytes (no byte past maxSize is written); a partial target is removed.
     bool ExtractFile(const std::string& archivePath, const std::string& entryName,
-                     const std::string& targetPath);
+                     const std::string& targetPath, std::uint64_t maxSize = UINT64_MAX);
 
     // archive becomes a new archive holding data as its one entry entryName, as AddFile would
     // write it (Deflate, level 6). false (and archive empty) for an empty name or a libzip failure.

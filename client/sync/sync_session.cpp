@@ -101,7 +101,8 @@ bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
     if (!protocol::RescanServer(c.connection)) return false;
     if (!WaitForServerRescan(c, environment.timing)) return false;
     if (!protocol::PrepareXMLFile(c.connection)) return false;
-    if (!protocol::ReceiveToTemp(c.connection, kServerListName, 0, protocol::MakeUniqueName(0), true, 0))
+    if (!protocol::ReceiveToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
+                                 protocol::MakeUniqueName(0), true, 0))
         return false;
     const std::string received =
         protocol::TransferFilePath(environment.state.baseFolder, c.project.projectName, kServerListName, 0);

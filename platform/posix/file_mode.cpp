@@ -16,6 +16,16 @@ bool CopyPermissions(const std::string& from, const std::string& to) {
     return ::chmod(to.c_str(), st.st_mode & 07777) == 0;
 }
 
+std::optional<unsigned> PermissionsOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+bool SetPermissions(const std::string& path, unsigned bits) {
+    return !path.empty() && ::chmod(path.c_str(), static_cast<mode_t>(bits & 07777)) == 0;
+}
+
 bool WritePrivateFile(const std::string& path, std::string_view bytes) {
     std::uint8_t r[4];
     FillRandom(r, sizeof r);

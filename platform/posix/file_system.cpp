@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/file.h"
+#include "platform/random.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,6 +50,51 @@ LeaseAnswer IsOpenForWriting(const std::string& path) {
     }
     ::close(fd);
     return answer;
+}
+
+enum class Replace { No, Yes };
+
+// Syncs a folder, so that a rename into it survives a power cut.
+void SyncFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// rename() cannot cross file systems: the file is copied to a fresh hidden name in the target's
+// folder, given the source's permissions and time, synced, renamed to the target there (which is
+// atomic) and only then removed at the source. Plain files only; a folder stays where it is.
+bool MoveAcrossFileSystems(const std::string& from, const std::string& to, Replace replace) {
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (replace == Replace::No && Exists(to)) return false;
+    const std::size_t slash = to.rfind(kPathSeparator);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    std::uint8_t r[8];
+    FillRandom(r, sizeof r);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x%02x%02x%02x%02x.moving", r[0], r[1], r[2], r[3], r[4],
+                  r[5], r[6], r[7]);
+    const std::string copy = folder + kPathSeparator + "." + to.substr(slash + 1) + suffix;
+    bool ok = CopyFile(from, copy, true) && ::chmod(copy.c_str(), st.st_mode & 07777) == 0 &&
+              SetModifiedTime(copy, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+    if (ok) {
+        File f;
+        ok = f.Open(copy, FileMode::ReadWrite) && f.Sync();
+    }
+    ok = ok && (replace == Replace::Yes
+                    ? ::rename(copy.c_str(), to.c_str()) == 0
+                    : ::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0);
+    if (!ok) {
+        (void)::unlink(copy.c_str());
+        errno = EXDEV;
+        return false;
+    }
+    SyncFolder(folder);
+    // The target is whole already; a source that cannot be removed is the lesser harm.
+    (void)::unlink(from.c_str());
+    return true;
 }
 
 }  // namespace
@@ -106,11 +152,18 @@ bool RemoveTree(const std::string& path) {
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;
     // link + unlink would not work for folders; renameat2 with RENAME_NOREPLACE is atomic.
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return errno == EXDEV && MoveAcrossFileSystems(from, to, Replace::No);
 }
 
 bool RenameReplace(const std::string& from, const std::string& to) {
-    return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+    if (from.empty() || to.empty()) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    return errno == EXDEV && MoveAcrossFileSystems(from, to, Replace::Yes);
+}
+
+bool HardLink(const std::string& from, const std::string& to) {
+    return !from.empty() && !to.empty() && ::link(from.c_str(), to.c_str()) == 0;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {

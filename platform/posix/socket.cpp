@@ -95,6 +95,24 @@ bool TcpSocket::SetBufferSizes(int sendBytes, int receiveBytes) {
     return ok && ok2;
 }
 
+bool TcpSocket::BindLocal(const std::string& address) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (fd_ < 0 || ::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return false;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) return true;
+    lastError_ = errno;
+    return false;
+}
+
+std::string TcpSocket::PeerAddress() const {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    return ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) ? text : std::string();
+}
+
 bool TcpSocket::StartConnect(const std::string& host, std::uint16_t port) {
     if (fd_ < 0) return false;
     sockaddr_in address{};
@@ -205,7 +223,12 @@ std::optional<TcpSocket> TcpListener::Accept(int timeoutMs) {
     short revents = 0;
     if (PollFor(fd_, POLLIN, timeoutMs, revents) <= 0) return std::nullopt;
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        // Out of descriptors or memory, the peer stays queued and the listener stays readable:
+        // waiting out the time-out keeps the caller's loop from spinning until some are free.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) (void)::poll(nullptr, 0, timeoutMs);
+        return std::nullopt;
+    }
     return TcpSocket(fd);
 }
 

@@ -49,6 +49,15 @@ std::optional<IdentifierFrame> ParseIdentifierFrame(std::span<const std::uint8_t
                 if (!IsIdentifierCharacter(c)) break;
                 f.identifier.push_back(static_cast<char>(c));
             }
+            // What follows the identifier is filler, unless a registration marks its secret there.
+            const std::size_t rest = plainLength - 1 - (3 + count);
+            const std::size_t s = 3 + count;
+            if (f.role == FrameRole::Server && rest >= 3 && at(s) == protocol::kRegistrationSecretMark0 &&
+                at(s + 1) == protocol::kRegistrationSecretMark1) {
+                const std::size_t secretLength = at(s + 2);
+                if (secretLength >= 1 && secretLength <= protocol::kRegistrationSecretMax && secretLength <= rest - 3)
+                    for (std::size_t i = 0; i < secretLength; ++i) f.secret.push_back(static_cast<char>(at(s + 3 + i)));
+            }
             if (f.identifier.size() == count) result = std::move(f);
         }
     }

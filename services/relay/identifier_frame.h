@@ -23,6 +23,7 @@ enum class FrameRole { Client, Server };
 struct IdentifierFrame {
     FrameRole role = FrameRole::Client;
     std::string identifier;
+    std::string secret;  // a server's registration secret; empty when the frame carries none
 };
 
 // The whole frame length from its first four bytes, or 0 when they cannot begin an identifier
@@ -30,7 +31,7 @@ struct IdentifierFrame {
 [[nodiscard]] std::size_t IdentifierFrameLength(std::span<const std::uint8_t> header);
 // Checks magic, code, N, checksum, unseals the data under relayCipher and reads 0x55 0x33, the
 // length and the identifier. nullopt unless all holds and the identifier is 1 to 64 letters,
-// digits, '-' or '_'.
+// digits, '-' or '_'. A registration may go on with the secret marks, a length and the secret.
 [[nodiscard]] std::optional<IdentifierFrame> ParseIdentifierFrame(std::span<const std::uint8_t> frame,
                                                                   const CRijndael& relayCipher);
 

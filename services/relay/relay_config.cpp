@@ -48,9 +48,15 @@ RelayConfigLoad LoadRelayConfig(const std::string& path) {
     c.maxSessions = xml.GetInt({kRoot}, "MaxSessions", c.maxSessions);
     c.idleTimeoutSeconds = xml.GetInt({kRoot}, "IdleTimeoutSeconds", c.idleTimeoutSeconds);
     c.sparesPerServer = xml.GetInt({kRoot}, "SparesPerServer", c.sparesPerServer);
-    if (c.maxSessions < 1 || c.idleTimeoutSeconds < 1 || c.sparesPerServer < 1) {
-        load.error = "MaxSessions, IdleTimeoutSeconds and SparesPerServer must be positive";
+    c.maxRegistrations = xml.GetInt({kRoot}, "MaxRegistrations", c.maxRegistrations);
+    if (c.maxSessions < 1 || c.idleTimeoutSeconds < 1 || c.sparesPerServer < 1 || c.maxRegistrations < 1) {
+        load.error = "MaxSessions, IdleTimeoutSeconds, SparesPerServer and MaxRegistrations must be positive";
         return load;
+    }
+    c.pinsFile = xml.GetValue({kRoot}, "PinsFile");
+    if (c.pinsFile.empty()) {
+        const std::size_t slash = path.rfind('/');
+        c.pinsFile = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/QuilletRelay.pins";
     }
     for (int i = 1; i <= kMaxStaticServers; ++i) {
         const CXmlFile::Path p = {kRoot, "Server" + std::to_string(i)};

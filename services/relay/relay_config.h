@@ -22,6 +22,8 @@ struct RelayConfig {
     int idleTimeoutSeconds = 900;        // a relayed session without a byte either way ends
     int introductionTimeoutSeconds = 10; // for the identifier frame
     int sparesPerServer = 8;             // waiting registered connections kept per identifier
+    int maxRegistrations = 1024;         // waiting registered connections in all
+    std::string pinsFile;                // the pinned registration secrets; "" keeps them in memory
     std::vector<StaticServer> servers;
 
     [[nodiscard]] const StaticServer* FindServer(const std::string& identifier) const;
@@ -33,7 +35,8 @@ struct RelayConfigLoad {
 };
 
 // Root "QuilletRelay": ListenAddress, ListenPort, MaxSessions, IdleTimeoutSeconds,
-// SparesPerServer, and Server1, Server2 ... each with Identifier, Address and Port.
+// SparesPerServer, MaxRegistrations, PinsFile (default QuilletRelay.pins beside the file), and
+// Server1, Server2 ... each with Identifier, Address and Port.
 [[nodiscard]] RelayConfigLoad LoadRelayConfig(const std::string& path);
 
 }  // namespace quillet::relay

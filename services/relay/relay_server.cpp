@@ -57,13 +57,17 @@ bool SendExact(platform::TcpSocket& s, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 RelayServer::RelayServer(RelayConfig config, const SiteSettings& site, RelayLog& log)
-    : config_(std::move(config)), log_(log), registry_(static_cast<std::size_t>(config_.sparesPerServer)) {
+    : config_(std::move(config)),
+      log_(log),
+      registry_(static_cast<std::size_t>(config_.sparesPerServer), static_cast<std::size_t>(config_.maxRegistrations)),
+      pins_(config_.pinsFile) {
     relayCipher_.SetKeyText(protocol::RelayKeyText(site));
 }
 
 RelayServer::~RelayServer() { Stop(); }
 
 bool RelayServer::Start(std::string& error) {
+    if (!pins_.Load(error)) return false;
     if (!listener_.Listen(config_.listenAddress, config_.port, 128)) {
         error = "cannot listen on " + config_.listenAddress + ":" + std::to_string(config_.port);
         return false;
@@ -89,6 +93,8 @@ void RelayServer::AcceptLoop() {
     while (!stopping_) {
         auto socket = listener_.Accept(kAcceptPollMs);
         workers_.Reap();
+        // Servers that went away leave their waiting connections half-closed: they are given back.
+        (void)registry_.DropClosed();
         if (!socket) continue;
         if (workers_.Active() >= config_.maxSessions) {
             log_.Write("connection refused: " + std::to_string(config_.maxSessions) + " sessions open");
@@ -125,9 +131,22 @@ void RelayServer::Serve(platform::TcpSocket socket, unsigned long number) {
         return;
     }
     if (parsed->role == FrameRole::Server) {
+        const RegistrationPins::Verdict verdict = pins_.Check(parsed->identifier, parsed->secret);
+        if (verdict == RegistrationPins::Verdict::Refused) {
+            log_.Write(who + ": registration of " + parsed->identifier + " refused: not the secret it was pinned with");
+            return;
+        }
+        if (!registry_.HasRoomFor(parsed->identifier)) {
+            log_.Write(who + ": registration of " + parsed->identifier + " refused: " +
+                       std::to_string(config_.maxRegistrations) + " registrations wait already");
+            return;
+        }
         if (!SendExact(socket, kServerRegistered)) return;
-        log_.Write(who + ": server of " + parsed->identifier + " registered");
-        registry_.Add(parsed->identifier, std::move(socket));
+        if (!registry_.Add(parsed->identifier, std::move(socket))) {
+            log_.Write(who + ": registration of " + parsed->identifier + " dropped: the relay is full");
+            return;
+        }
+        log_.Write(who + ": server of " + parsed->identifier + (verdict == RegistrationPins::Verdict::Pinned ? " registered and pinned" : " registered"));
         return;
     }
     Relay(std::move(socket), parsed->identifier, who);

@@ -8,6 +8,7 @@
 #include "platform/worker_threads.h"
 #include "platform/socket.h"
 #include "services/relay/relay_config.h"
+#include "services/relay/registration_pins.h"
 #include "services/relay/relay_log.h"
 #include "services/relay/server_registry.h"
 #include "shared/rijndael.h"
@@ -50,6 +51,7 @@ private:
     RelayLog& log_;
     CRijndael relayCipher_;  // keyed once; only decrypts afterwards, from any thread
     ServerRegistry registry_;
+    RegistrationPins pins_;
     std::atomic<bool> stopping_{false};
     unsigned long count_ = 0;  // accept thread only
     platform::TcpListener listener_;

@@ -2,13 +2,45 @@
 
 #include "shared/identifier_case.h"
 
+#include <iterator>
+#include <vector>
+
 namespace quillet::relay {
 
-void ServerRegistry::Add(const std::string& identifier, platform::TcpSocket socket) {
+bool ServerRegistry::Add(const std::string& identifier, platform::TcpSocket socket) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ >= total_ && Queued(identifier) < spares_) return false;
     auto& queue = waiting_[UpperIdentifier(identifier)];
     queue.push_back(std::move(socket));
-    while (queue.size() > spares_) queue.pop_front();
+    ++count_;
+    while (queue.size() > spares_) {
+        queue.pop_front();
+        --count_;
+    }
+    return true;
+}
+
+std::size_t ServerRegistry::DropClosed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<platform::PollRequest> requests;
+    requests.reserve(count_);
+    for (const auto& [identifier, queue] : waiting_)
+        for (const auto& s : queue) requests.push_back({&s, true, false});
+    if (requests.empty() || !platform::PollSockets(requests, 0)) return 0;
+    std::size_t dropped = 0, at = 0;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        auto& queue = it->second;
+        std::deque<platform::TcpSocket> kept;
+        for (auto& s : queue) {
+            const platform::PollRequest& r = requests[at++];
+            if (r.readable || r.failed) ++dropped;
+            else kept.push_back(std::move(s));
+        }
+        queue = std::move(kept);
+        it = queue.empty() ? waiting_.erase(it) : std::next(it);
+    }
+    count_ -= dropped;
+    return dropped;
 }
 
 std::optional<platform::TcpSocket> ServerRegistry::Take(const std::string& identifier) {
@@ -19,16 +51,29 @@ std::optional<platform::TcpSocket> ServerRegistry::Take(const std::string& ident
     while (!queue.empty()) {
         platform::TcpSocket s = std::move(queue.front());
         queue.pop_front();
-        if (s.IsOpen() && !s.WaitReadable(0)) return s;
+        --count_;
+        if (s.IsOpen() && !s.WaitReadable(0)) {
+            if (queue.empty()) waiting_.erase(it);
+            return s;
+        }
     }
     waiting_.erase(it);
     return std::nullopt;
 }
 
-std::size_t ServerRegistry::Waiting(const std::string& identifier) const {
+bool ServerRegistry::HasRoomFor(const std::string& identifier) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return count_ < total_ || Queued(identifier) >= spares_;
+}
+
+std::size_t ServerRegistry::Queued(const std::string& identifier) const {
     auto it = waiting_.find(UpperIdentifier(identifier));
     return it == waiting_.end() ? 0 : it->second.size();
+}
+
+std::size_t ServerRegistry::Waiting(const std::string& identifier) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Queued(identifier);
 }
 
 }  // namespace quillet::relay

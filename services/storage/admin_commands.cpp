@@ -1,5 +1,6 @@
 #include "services/storage/admin_commands.h"
 
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
@@ -9,7 +10,6 @@
 #include "shared/identifier_case.h"
 #include "shared/md5.h"
 #include "shared/port_text.h"
-#include "platform/file_mode.h"
 #include "shared/text_forms.h"
 #include "shared/vm_pre_configuration.h"
 
@@ -136,6 +136,7 @@ AdminResult Init(const Options& o, std::istream& in, std::ostream* prompts, cons
     c.globalKey = *globalKey.text;
     c.discoveryKeyHex = RandomHex(16);
     c.machineIdentifier = UpperIdentifier(RandomHex(16));
+    c.relaySecret = RandomHex(16);
     if (!project.empty()) {
         if (!IsValidName(project) || !IsValidName(user)) return Fail("invalid project or user name");
         const SecretAnswer password = AskSecret(source, SecretKind::Password, user + "'s password", "second input line");
@@ -155,6 +156,8 @@ AdminResult Init(const Options& o, std::istream& in, std::ostream* prompts, cons
     const std::string check = CheckServerConfig(c);
     if (!check.empty()) return Fail(check);
     CFileNeu::CreateFolderPath(data);
+    // Projects, trash and logs lie below: no other user of the machine looks in.
+    if (!platform::SetPermissions(data, 0700)) return Fail("cannot restrict access to '" + data + "'");
     CFileNeu::CreateFolderPath(DataPaths{data}.Projects());
     for (const auto& p : c.projects) CFileNeu::CreateFolderPath(DataPaths{data}.ProjectRoot(p.name));
     if (!SaveServerConfig(c, path, site)) return Fail("cannot write '" + path + "'");

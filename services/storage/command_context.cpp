@@ -18,6 +18,11 @@ bool CommandContext::Reply(std::uint8_t code, std::span<const std::uint8_t> data
     return n != 0 && link.Send(std::span<const std::uint8_t>(out.data(), n));
 }
 
+void CommandContext::PauseAfterFailedLogin() const {
+    ++session.failedLogins;
+    (void)server.stopWait.Pause(server.sources.LoginFailed(address));
+}
+
 std::optional<std::vector<std::uint8_t>> CommandContext::Unseal(std::span<const std::uint8_t> sealed) const {
     if (session.stage == Stage::Fresh) return std::nullopt;
     const std::size_t whole = sealed.size() / 16 * 16;

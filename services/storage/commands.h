@@ -5,6 +5,7 @@
 #include "protocol/request_frames.h"
 #include "protocol/wire_codes.h"
 #include "services/storage/connection.h"
+#include "services/storage/connection_log_gate.h"
 #include "services/storage/server_context.h"
 #include "services/storage/session.h"
 
@@ -21,9 +22,11 @@ struct CommandContext {
     ServerContext& server;
     Session& session;
     Connection& link;
-    std::string peer;  // address text for log lines
+    std::string peer;     // names the connection in log lines
+    std::string address;  // where the connection comes from
+    ConnectionLogGate& lines;  // the connection's lines go through it
 
-    void Log(LogLevel level, const std::string& text) const { server.log.Write(level, peer + ": " + text); }
+    void Log(LogLevel level, const std::string& text) const { lines.Write(level, text); }
     // The 7-byte status reply; pair is one of protocol::status.
     bool Status(std::uint8_t code, std::uint16_t pair) const;
     // A reply frame with these data bytes.
@@ -31,6 +34,11 @@ struct CommandContext {
     // Decrypts a payload sealed under the session key; the body runs to the end of the whole
     // blocks (the readers take their own lengths from it). nullopt without a key or whole block.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> Unseal(std::span<const std::uint8_t> sealed) const;
+    // After a refused password: the answer waits, longer with each failure of the address, and
+    // the session counts the failure (the connection closes after a few).
+    void PauseAfterFailedLogin() const;
+    // A login succeeded: the address's failures are forgotten.
+    void LoginSucceeded() const { server.sources.LoginSucceeded(address); }
 };
 
 // The handlers name their codes as the wire does.

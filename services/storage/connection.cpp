@@ -11,11 +11,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kStopCheckMs = 200;  // how soon a stop of the server is noticed
 
-int MsLeft(Clock::time_point deadline) {
-    return static_cast<int>(std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-}
-
 }  // namespace
 
 ReadOutcome Connection::ReadExact(std::size_t at, std::size_t count, int timeoutMs) {
@@ -32,7 +27,7 @@ ReadOutcome Connection::ReadExact(std::size_t at, std::size_t count, int timeout
         }
         if (r.kind == platform::IoResult::Kind::PeerClosed || r.kind == platform::IoResult::Kind::Failed)
             return ReadOutcome::Closed;
-        const int left = MsLeft(deadline);
+        const int left = MillisecondsLeft(deadline);
         if (left == 0) return ReadOutcome::Stalled;
         (void)socket_.WaitReadable(std::min(left, kStopCheckMs));
     }
@@ -44,7 +39,7 @@ ReadOutcome Connection::ReadFrame(int idleMs, int frameMs) {
     const auto idleDeadline = Clock::now() + std::chrono::milliseconds(idleMs);
     for (;;) {
         if (stopping_) return ReadOutcome::Stopping;
-        const int left = MsLeft(idleDeadline);
+        const int left = MillisecondsLeft(idleDeadline);
         if (left == 0) return ReadOutcome::Idle;
         if (socket_.WaitReadable(std::min(left, kStopCheckMs))) break;
     }
@@ -65,7 +60,7 @@ bool Connection::Send(std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (sent < bytes.size()) {
-        if (MsLeft(deadline) == 0 || stopping_) return false;
+        if (MillisecondsLeft(deadline) == 0 || stopping_) return false;
         const auto r = socket_.Send(bytes.data() + sent, bytes.size() - sent);
         if (r.kind == platform::IoResult::Kind::Done) sent += r.count;
         else if (r.kind == platform::IoResult::Kind::WouldBlock) (void)socket_.WaitWritable(kStopCheckMs);

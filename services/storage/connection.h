@@ -5,13 +5,21 @@
 
 #include "platform/socket.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace quillet::storage {
+
+// What is left until deadline, in whole milliseconds (0 once it has passed).
+[[nodiscard]] inline int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+}
 
 enum class ReadOutcome { Frame, Idle, Stalled, Closed, BadMagic, Stopping };
 

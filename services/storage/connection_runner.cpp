@@ -4,11 +4,16 @@
 #include "services/storage/commands.h"
 #include "services/storage/connection_temp_folder.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace quillet::storage {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Commands that answer about work still running, so they must not wait for it.
 bool AnswersWhileBusy(std::uint8_t code) {
@@ -55,17 +60,34 @@ void RefusalReply(CommandContext& c, std::uint8_t code, protocol::RequestKind ki
 
 }  // namespace
 
-void ServeConnection(ServerContext& server, platform::TcpSocket socket, const std::string& peer) {
+void ServeConnection(ServerContext& server, platform::TcpSocket socket, ConnectionOrigin origin) {
     // Declared before the session, so that it outlives the session's background job.
     const ConnectionTempFolder temp(server.paths);
     ServerContext own = server;
     own.paths.connectionTemp = temp.Path();
     Connection link(std::move(socket), server.stopping);
     Session session;
-    CommandContext c{own, session, link, peer};
+    ConnectionLogGate lines(server.log, origin.peer + ": ");
+    CommandContext c{own, session, link, origin.peer, origin.address, lines};
+    // Set while the connection is not logged in: the time it has left for that.
+    std::optional<Clock::time_point> loginDeadline = Clock::now() + std::chrono::seconds(server.config.Snapshot().loginDeadlineSeconds);
     for (;;) {
         const ServerConfig config = server.config.Snapshot();
-        const ReadOutcome outcome = link.ReadFrame(config.idleTimeoutSeconds * 1000, config.frameTimeoutSeconds * 1000);
+        int idleMs = config.idleTimeoutSeconds * 1000, frameMs = config.frameTimeoutSeconds * 1000;
+        if (loginDeadline) {
+            const int left = MillisecondsLeft(*loginDeadline);
+            if (left == 0) {
+                c.Log(LogLevel::Warning, "connection closed: no login within " + std::to_string(config.loginDeadlineSeconds) + " s");
+                break;
+            }
+            idleMs = std::min(idleMs, left);
+            frameMs = std::min(frameMs, left);
+        }
+        const ReadOutcome outcome = link.ReadFrame(idleMs, frameMs);
+        if (outcome != ReadOutcome::Frame && loginDeadline && MillisecondsLeft(*loginDeadline) == 0) {
+            c.Log(LogLevel::Warning, "connection closed: no login within " + std::to_string(config.loginDeadlineSeconds) + " s");
+            break;
+        }
         if (outcome == ReadOutcome::Idle) {
             c.Log(LogLevel::Info, "connection closed after " + std::to_string(config.idleTimeoutSeconds) + " s without a request");
             break;
@@ -102,7 +124,19 @@ void ServeConnection(ServerContext& server, platform::TcpSocket socket, const st
             continue;
         }
         if (!AnswersWhileBusy(code)) session.job.Wait();
+        const bool loggedIn = session.stage == Stage::Client || session.stage == Stage::Remote;
         entry->handler(c, parse.frame);
+        if (session.stage == Stage::Client || session.stage == Stage::Remote) {
+            // Past the login the place among the address's waiting connections is free again.
+            loginDeadline.reset();
+            origin.ticket.Release();
+        } else if (loggedIn) {
+            loginDeadline = Clock::now() + std::chrono::seconds(config.loginDeadlineSeconds);
+        }
+        if (session.failedLogins >= kMostFailedLogins) {
+            c.Log(LogLevel::Warning, "connection closed after " + std::to_string(kMostFailedLogins) + " failed logins");
+            break;
+        }
     }
     EndSession(c);
     link.Close();

@@ -9,6 +9,17 @@
 
 namespace quillet::storage {
 
-void ServeConnection(ServerContext& server, platform::TcpSocket socket, const std::string& peer);
+struct ConnectionOrigin {
+    std::string peer;     // names the connection in log lines
+    std::string address;  // where it comes from, for the login throttle
+    ConnectionSources::Ticket ticket;  // its place before login; released at the first login
+};
+
+// A connection has loginDeadlineSeconds from its start (and from the end of a session) to log
+// in or finish what it may do without a login; keep-alive frames do not extend that time. It is
+// closed after kMostFailedLogins failed logins.
+void ServeConnection(ServerContext& server, platform::TcpSocket socket, ConnectionOrigin origin);
+
+inline constexpr int kMostFailedLogins = 3;
 
 }  // namespace quillet::storage

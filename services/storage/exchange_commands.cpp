@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "protocol/announce_body.h"
+#include "protocol/download.h"
 #include "protocol/web_client.h"
 #include "protocol/web_exchange.h"
 #include "protocol/web_paths.h"
@@ -16,22 +17,11 @@
 #include "shared/site_settings.h"
 
 #include <cstdio>
+#include <limits>
+#include <memory>
 
 namespace quillet::storage {
 namespace {
-
-// A fresh exchange name: "S" and 24 random hexadecimal digits.
-std::string NewExchangeName() {
-    std::uint8_t r[12];
-    platform::FillRandom(r, sizeof r);
-    std::string name = "S";
-    char hex[3];
-    for (std::uint8_t b : r) {
-        std::snprintf(hex, sizeof hex, "%02x", b);
-        name += hex;
-    }
-    return name;
-}
 
 std::string Quoted(const protocol::FileRequest& f) { return "'" + f.folder + "\\" + f.name + "'"; }
 
@@ -50,7 +40,7 @@ void OfferExchangeDownload(CommandContext& c, const std::string& path, const std
     s.job.Start([paths, &site, &log, identifier, peer, path, fileKey, d] {
         PackedFile packed;
         if (!PackForDownload(paths, path, PackInto::File, packed)) return;  // encrypted file to file
-        const std::string name = NewExchangeName();
+        const std::string name = protocol::NewExchangeName('S');
         const std::string encPath = paths.Temp() + "/" + name + ".zip.enc";
         CRijndael cipher;
         cipher.SetKey(fileKey.data(), 16, 16);
@@ -98,8 +88,13 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         (void)c.Status(command::kAnnounceTransmitFile, status::kNoWriteAccess);
         return;
     }
+    // The package and the file it unpacks to, held until the fetch has stored or dropped it.
     const auto space = platform::DiskSpaceOf(c.server.paths.data);
-    if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
+    auto hold = std::make_shared<DiskReservations::Hold>();
+    if (space && request->size >= 0 && request->size <= std::numeric_limits<std::int64_t>::max() / 4)
+        *hold = c.server.reservations.TryHold(space->freeBytes, config.diskReserveBytes,
+                                              request->size + protocol::TransferLimit(request->size));
+    if (!hold->Holds()) {
         c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
         (void)c.Status(command::kAnnounceTransmitFile, status::kNoDiscSpace);
         return;
@@ -118,10 +113,12 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     const protocol::AnnounceRequest r = *request;
     const std::string targetPath = *target;
     ExchangeUploadState* state = &s.exchangeUpload;
-    s.job.Start([paths, &site, &log, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
+    ProjectRegistry& projects = c.server.projects;
+    s.job.Start([paths, &site, &log, &projects, hold, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
         const protocol::WebClient web(site);
         const std::string encPath = NewTempPath(paths, ".enc");
-        web.WebFetchFile(encPath, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName));
+        web.WebFetchFile(encPath, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName),
+                         protocol::TransferLimit(r.size) + 64);
         const std::string what = "'" + r.file.folder + "\\" + r.file.name + "' in project '" + projectName + "'";
         if (!platform::Exists(encPath)) {
             log.Write(LogLevel::Error, peer + ": package of " + what + " could not be fetched from the web exchange");
@@ -134,7 +131,8 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         cipher.SetKey(r.fileKey.data(), 16, 16);
         cipher.DecryptFileToFile(encPath, zipPath);
         (void)platform::RemoveFile(encPath);
-        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time});
+        const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time},
+                                                    projects.PlacementLock());
         state->stored = stored == StoreResult::Stored;
         if (state->stored) log.Write(LogLevel::Info, peer + ": stored " + what + " from the web exchange");
         else log.Write(LogLevel::Error, peer + ": package of " + what + " discarded");

@@ -86,7 +86,9 @@ StoreResult UnpackReceivedFile(const DataPaths& paths, const UploadedFile& uploa
     if (upload.size <= kLargestPackedSize) {
         plain = NewTempPath(paths, ".dat");
         CZipUtil zip;
-        const bool extracted = zip.ExtractFile(upload.receivedPath, "transfer.dat", plain);
+        // Never more than the declared size: the disc reserve was counted for that much.
+        const bool extracted = upload.size >= 0 && zip.ExtractFile(upload.receivedPath, "transfer.dat", plain,
+                                                                   static_cast<std::uint64_t>(upload.size));
         (void)platform::RemoveFile(upload.receivedPath);
         if (!extracted) {
             (void)platform::RemoveFile(plain);
@@ -128,8 +130,9 @@ std::int64_t WindowsTimeToUnixNanos(std::int64_t windowsTime) {
     return (windowsTime - kWindowsToUnixSeconds * 10000000LL) * 100;
 }
 
-bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
-                 const std::string& source) {
+// A free path in today's trash folder for relativeFile (its folders are created); "" when none is
+// found.
+std::string FreeTrashPath(const DataPaths& paths, const std::string& project, const std::string& relativeFile) {
     const platform::LocalTime t = platform::CurrentLocalTime();
     std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
@@ -139,11 +142,32 @@ bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::
         const std::string base = target + suffix;
         target = base;
         for (int i = 2; platform::Exists(target); ++i) {
-            if (i > 1000) return false;
+            if (i > 1000) return {};
             target = base + "-" + std::to_string(i);
         }
     }
-    return platform::RenameNoReplace(source, target);
+    return target;
+}
+
+// Puts a second copy of source into the trash and leaves source where it is: a hard link, or a
+// synced copy where the trash is on another file system.
+bool KeepInTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
+                 const std::string& source) {
+    const std::string kept = FreeTrashPath(paths, project, relativeFile);
+    if (kept.empty()) return false;
+    if (platform::HardLink(source, kept)) return true;
+    if (platform::CopyFile(source, kept, true) && SyncFile(kept)) {
+        if (const auto st = platform::StatusOf(source)) (void)platform::SetModifiedTime(kept, st->modifiedUnixNanos);
+        return true;
+    }
+    (void)platform::RemoveFile(kept);
+    return false;
+}
+
+bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
+                 const std::string& source) {
+    const std::string target = FreeTrashPath(paths, project, relativeFile);
+    return !target.empty() && platform::RenameNoReplace(source, target);
 }
 
 void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
@@ -163,7 +187,7 @@ void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
 
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                         const std::string& relativeFile, const std::string& target,
-                        const UploadedFile& upload) {
+                        const UploadedFile& upload, std::mutex& placement, const StoreSeam& seam) {
     std::string plain;
     const StoreResult checked = upload.receivedPath.empty() ? WriteUnpacked(paths, upload, plain)
                                                             : UnpackReceivedFile(paths, upload, plain);
@@ -174,16 +198,15 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
     };
     if (!platform::SetModifiedTime(plain, WindowsTimeToUnixNanos(upload.windowsTime))) return fail(StoreResult::Failed);
     CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
-    // Another connection may store, delete or make a folder under the same name meanwhile: the
-    // new file only takes a free name, so that whatever stood there has gone to the trash.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const auto standing = platform::StatusOf(target);
-        if (standing && standing->isFolder) return fail(StoreResult::Failed);
-        if (standing && !MoveToTrash(paths, project, relativeFile, target) && platform::StatusOf(target))
-            return fail(StoreResult::Failed);
-        if (platform::RenameNoReplace(plain, target)) return StoreResult::Stored;
-    }
-    return fail(StoreResult::Failed);
+    const std::lock_guard lock(placement);
+    const auto standing = platform::StatusOf(target);
+    if (standing && !standing->isRegular) return fail(StoreResult::Failed);
+    if (!standing) return platform::RenameNoReplace(plain, target) ? StoreResult::Stored : fail(StoreResult::Failed);
+    // The old version stays under its name until the new one replaces it in one rename: a kill at
+    // any moment leaves the project with one of the two, never without the file.
+    if (!KeepInTrash(paths, project, relativeFile, target)) return fail(StoreResult::Failed);
+    if (seam && !seam(StorePoint::OldVersionInTrash)) return StoreResult::Failed;
+    return platform::RenameReplace(plain, target) ? StoreResult::Stored : fail(StoreResult::Failed);
 }
 
 bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto into, PackedFile& out) {

@@ -7,6 +7,8 @@
 #include "services/storage/project_paths.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,11 +44,23 @@ struct UploadedFile {
     std::int64_t windowsTime = 0;
 };
 
-// Unpacks and checks the upload, then places it at target (folders are created) after syncing
-// it. The file that stood there goes to the trash. receivedPath is removed in every case.
+// The moments inside StoreUpload at which a test may cut it short, as a kill would.
+enum class StorePoint {
+    OldVersionInTrash,  // the file that stood at the target is in the trash, the new one not yet in place
+};
+// Called at each point; false ends the store there (the result is Failed, nothing is cleaned up).
+using StoreSeam = std::function<bool(StorePoint)>;
+
+// Unpacks (never past the declared size) and checks the upload, then places it at target
+// (folders are created) after syncing it. The file that stood there is first linked (or copied)
+// into the trash and then replaced in one rename, so the target name always holds one whole
+// version. placement is held while a file takes its place, so that of two stores to one name
+// neither replaces a version the other has not yet kept in the trash. receivedPath is removed in
+// every case.
 [[nodiscard]] StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                                       const std::string& relativeFile, const std::string& target,
-                                      const UploadedFile& upload);
+                                      const UploadedFile& upload, std::mutex& placement,
+                                      const StoreSeam& seam = {});
 // Moves a project file (relative path within the project) to the trash. false when it could not
 // be moved.
 [[nodiscard]] bool MoveToTrash(const DataPaths& paths, const std::string& project,

@@ -47,6 +47,9 @@ public:
         if (it != sessions_.end() && --it->second <= 0) sessions_.erase(it);
     }
 
+    // Held while an upload takes its place under its real name (see StoreUpload).
+    [[nodiscard]] std::mutex& PlacementLock() { return placement_; }
+
 private:
     static std::string SessionKey(const std::string& project, const std::string& user, const std::string& client) {
         return project + '\n' + user + '\n' + client;
@@ -55,6 +58,7 @@ private:
     mutable std::mutex mutex_;  // guards every member
     std::set<std::string> rescanning_;
     int clients_ = 0;
+    std::mutex placement_;  // guards no member: the replacement of project files
     std::map<std::string, int> sessions_;  // open sessions by project, user and client
 };
 

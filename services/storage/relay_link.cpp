@@ -69,7 +69,7 @@ std::optional<platform::TcpSocket> RelayLink::Register() {
         return std::nullopt;
     CRijndael relayCipher;
     relayCipher.SetKeyText(protocol::RelayKeyText(site_));
-    const auto frame = protocol::MachineIdentifierFrame(protocol::command::kRelayRegister, settings_.machineIdentifier, relayCipher);
+    const auto frame = protocol::RelayRegistrationFrame(settings_.machineIdentifier, settings_.secret, relayCipher);
     if (frame.empty()) return std::nullopt;
     std::size_t sent = 0;
     while (sent < frame.size()) {

@@ -28,6 +28,7 @@ struct RelayLinkSettings {
     std::uint16_t relayPort = 0;
     int connections = 2;
     std::string machineIdentifier;
+    std::string secret;  // the registration secret the relay pins to our identifier
 };
 
 class RelayLink {

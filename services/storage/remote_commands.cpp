@@ -10,15 +10,11 @@
 #include "shared/text_forms.h"
 #include "shared/zip_util.h"
 
-#include <chrono>
-#include <thread>
 
 namespace quillet::storage {
 namespace {
 
 constexpr const char* kServerConfigName = "QuilletServer.xml";
-// A refused password costs the guesser this long.
-constexpr auto kRefusalPause = std::chrono::milliseconds(500);
 
 // The pending name under which an uploaded server configuration waits for the next start.
 std::string PendingConfigPath(const std::string& configPath) { return configPath + ".pending"; }
@@ -31,10 +27,11 @@ void HandleLoginServerRemote(CommandContext& c, const protocol::RequestFrame& f)
     const ServerConfig config = c.server.config.Snapshot();
     if (!texts || HashPassword((*texts)[0], c.server.site) != config.remotePasswordHash) {
         c.Log(LogLevel::Warning, "remote login refused");
-        std::this_thread::sleep_for(kRefusalPause);
+        c.PauseAfterFailedLogin();
         (void)c.Status(command::kLoginServerRemote, status::kFailed);
         return;
     }
+    c.LoginSucceeded();
     c.session.stage = Stage::Remote;
     c.Log(LogLevel::Info, "server remote logged in");
     (void)c.Status(command::kLoginServerRemote, status::kOk);

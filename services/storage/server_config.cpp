@@ -1,6 +1,7 @@
 #include "services/storage/server_config.h"
 
 #include "platform/file.h"
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "shared/file_neu.h"
@@ -121,6 +122,7 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.globalKey = DecryptText(text("GlobalKey"), site);
     c.remotePasswordHash = text("RemotePassword");
     c.initialRemotePassword = DecryptText(text("InitialRemotePassword"), site);
+    c.relaySecret = DecryptText(text("RelaySecret"), site);
     c.discoveryKeyHex = text("DiscoveryKey");
     c.machineIdentifier = text("MachineIdentifier");
     const std::string version = text("Version").empty() ? std::string(kProgramVersion) : text("Version");
@@ -147,6 +149,10 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.idleTimeoutSeconds = static_cast<int>(n);
     if (!number("FrameTimeoutSeconds", 1, 3600, 30, n)) return result;
     c.frameTimeoutSeconds = static_cast<int>(n);
+    if (!number("LoginDeadlineSeconds", 1, 3600, 30, n)) return result;
+    c.loginDeadlineSeconds = static_cast<int>(n);
+    if (!number("ConnectionsPerAddress", 1, 10000, 8, n)) return result;
+    c.connectionsPerAddress = static_cast<int>(n);
     if (!number("DiskReserveMB", 0, 100000000, 100, n)) return result;
     c.diskReserveBytes = n * 1024 * 1024;
     if (!number("TrashDays", 0, 36500, 30, n)) return result;
@@ -190,7 +196,10 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
     bool ok = true;
     {
         CXmlFile xml;
-        ok = xml.CreateNew(temp, kRoot) && xml.AddElement(kServer);
+        // The file holds the global key and the password hashes: only its owner reads it. An
+        // administrator may have opened it to a group; that choice survives a rewrite.
+        const unsigned mode = platform::PermissionsOf(path).value_or(0600) & 0770;
+        ok = xml.CreateNew(temp, kRoot) && platform::SetPermissions(temp, mode | 0600) && xml.AddElement(kServer);
         auto set = [&](const std::string& name, const std::string& value) {
             ok = ok && xml.SetValue(kServer, name, value);
         };
@@ -200,6 +209,7 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         set("RemotePassword", c.remotePasswordHash);
         if (!c.initialRemotePassword.empty())
             set("InitialRemotePassword", EncryptText(c.initialRemotePassword, site));
+        if (!c.relaySecret.empty()) set("RelaySecret", EncryptText(c.relaySecret, site));
         set("DiscoveryKey", c.discoveryKeyHex);
         set("MachineIdentifier", c.machineIdentifier);
         set("Version", std::to_string(c.versionMajor) + "." + std::to_string(c.versionMinor));
@@ -211,6 +221,8 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         if (!c.externalAddress.empty()) set("ExternalAddress", c.externalAddress);
         set("IdleTimeoutSeconds", std::to_string(c.idleTimeoutSeconds));
         set("FrameTimeoutSeconds", std::to_string(c.frameTimeoutSeconds));
+        set("LoginDeadlineSeconds", std::to_string(c.loginDeadlineSeconds));
+        set("ConnectionsPerAddress", std::to_string(c.connectionsPerAddress));
         set("DiskReserveMB", std::to_string(c.diskReserveBytes / (1024 * 1024)));
         set("TrashDays", std::to_string(c.trashDays));
         if (!c.relayAddress.empty()) {

@@ -49,11 +49,14 @@ struct ServerConfig {
     std::string externalAddress;           // the text of "GetExternalIP"
     int idleTimeoutSeconds = 300;
     int frameTimeoutSeconds = 30;          // for the rest of a frame once it has begun
+    int loginDeadlineSeconds = 30;         // from connecting to logging in; keep-alive does not extend it
+    int connectionsPerAddress = 8;         // connections of one address that have not logged in
     std::int64_t diskReserveBytes = 100LL * 1024 * 1024;
     int trashDays = 30;
     std::string relayAddress;              // a relay to register with; "" for none
     std::uint16_t relayPort = 0;
     int relayConnections = 2;              // registered connections kept waiting at the relay
+    std::string relaySecret;               // plain in memory; proves to the relay that we own our identifier
     std::vector<std::string> updateCommand;  // argument vector of "StartServerUpdate"; empty: none
     std::vector<ProjectConfig> projects;
 

@@ -2,10 +2,13 @@
 // What every connection borrows from the running server. All members outlive the connections.
 
 #include "services/storage/config_store.h"
+#include "services/storage/connection_sources.h"
+#include "services/storage/disk_reservations.h"
 #include "services/storage/project_hash_cache.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
+#include "services/storage/stop_wait.h"
 
 #include <atomic>
 
@@ -20,6 +23,9 @@ struct ServerContext {
     ServerLog& log;
     const SiteSettings& site;
     ProjectRegistry& projects;
+    DiskReservations& reservations;
+    ConnectionSources& sources;
+    StopWait& stopWait;
     ProjectHashCache& hashes;
     DataPaths paths;
     const std::atomic<bool>& stopping;

@@ -8,9 +8,16 @@
 
 namespace quillet::storage {
 
-ServerLog::ServerLog(std::string logFolder, bool toStdout)
-    : folder_(std::move(logFolder)), toStdout_(toStdout) {
+ServerLog::ServerLog(std::string logFolder, bool toStdout, std::int64_t fileCap)
+    : folder_(std::move(logFolder)), toStdout_(toStdout), fileCap_(fileCap) {
     CFileNeu::CreateFolderPath(folder_);
+}
+
+void ServerLog::Rotate(const std::string& base) {
+    auto name = [&](int i) { return folder_ + "/" + base + (i == 0 ? "" : "." + std::to_string(i)) + ".log"; };
+    (void)platform::RemoveFile(name(kKeptRotations));
+    for (int i = kKeptRotations - 1; i >= 0; --i)
+        if (platform::Exists(name(i))) (void)platform::RenameReplace(name(i), name(i + 1));
 }
 
 void ServerLog::Write(LogLevel level, const std::string& text) {
@@ -23,15 +30,18 @@ void ServerLog::Write(LogLevel level, const std::string& text) {
     std::string clean;
     for (unsigned char c : text) clean.push_back(c < 0x20 ? '?' : static_cast<char>(c));
     const std::string line = std::string(stamp) + kind + clean;
-    char name[64];
-    std::snprintf(name, sizeof name, "Server %d_%02d.log", t.year, t.month);
+    char base[64];
+    std::snprintf(base, sizeof base, "Server %d_%02d", t.year, t.month);
+    const std::string path = folder_ + "/" + base + ".log";
     std::lock_guard lock(mutex_);
     if (toStdout_) {
         std::fputs((line + "\n").c_str(), stdout);
         std::fflush(stdout);
     }
+    if (const auto st = platform::StatusOf(path); st && st->size + static_cast<std::int64_t>(line.size()) + 1 > fileCap_)
+        Rotate(base);
     CFileNeu file;
-    if (file.Open(folder_ + "/" + name, CFileNeu::OpenFlags::Append)) file.WriteText(line + "\n");
+    if (file.Open(path, CFileNeu::OpenFlags::Append)) file.WriteText(line + "\n");
 }
 
 std::vector<std::string> ServerLog::Files() const {

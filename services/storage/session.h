@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
+#include "services/storage/disk_reservations.h"
 #include "shared/filler_stream.h"
 #include "shared/rijndael.h"
 
@@ -31,6 +32,7 @@ struct UploadState {
     platform::File file;
     bool inMemory = false;               // a small project file: the blocks gather in received
     std::vector<std::uint8_t> received;
+    DiskReservations::Hold space;        // what the upload will take on disc, until stored or dropped
 };
 
 struct DownloadState {
@@ -60,6 +62,7 @@ struct Session {
     FillerStream filler;  // the unused area of download blocks
     std::string project, user, client;
     bool holdsClientPlace = false;
+    int failedLogins = 0;  // over the whole connection
     UploadState upload;
     DownloadState download;
     ExchangeUploadState exchangeUpload;

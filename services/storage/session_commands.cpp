@@ -101,8 +101,10 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
         HashPassword(request->password, c.server.site) != user->passwordHash) {
         c.Log(LogLevel::Warning, "login refused for user '" + request->userName + "', project '" +
                                      request->projectName + "'");
+        c.PauseAfterFailedLogin();
         return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);
     }
+    c.LoginSucceeded();
     if (c.server.projects.IsRescanning(project->name)) {
         c.Log(LogLevel::Info, "login refused, rescan of project '" + project->name + "' running");
         return LoginReply(c, protocol::login::kBusy, {}, config.serverClass);

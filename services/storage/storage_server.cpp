@@ -1,6 +1,8 @@
 #include "services/storage/storage_server.h"
 
 #include "platform/file_system.h"
+#include "platform/random.h"
+#include "shared/md5.h"
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
 #include "services/storage/pending_config.h"
@@ -18,7 +20,7 @@ constexpr int kAcceptPollMs = 200;
 StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
     : config_(config),
       log_(log),
-      context_{config, log, site, projects_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
+      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 
@@ -42,15 +44,28 @@ bool StorageServer::Start(std::string& error) {
         return false;
     }
     stopping_ = false;
+    stopWait_.Restart();
     if (!acceptThread_.Start([this] { AcceptLoop(); }, kConnectionStack)) {
         error = "cannot start the accept thread";
         listener_.Close();
         return false;
     }
     if (!config.relayAddress.empty()) {
+        // A configuration from before registration secrets gets one now, kept for every later start.
+        std::string secret = config.relaySecret;
+        if (secret.empty()) {
+            std::uint8_t r[16];
+            platform::FillRandom(r, sizeof r);
+            secret = HexLower(r, sizeof r);
+            if (!config_.Update([&](ServerConfig& c) {
+                    c.relaySecret = secret;
+                    return true;
+                }))
+                log_.Write(LogLevel::Error, "cannot keep the new relay registration secret in the configuration");
+        }
         relayLink_ = std::make_unique<RelayLink>(
-            RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier},
-            context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed "); });
+            RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier, secret},
+            context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed ", "relay", {}); });
         if (!relayLink_->Start()) log_.Write(LogLevel::Error, "cannot start the relay registration thread");
     }
     log_.Write(LogLevel::Info, "QuilletServer " + std::to_string(config.versionMajor) + "." +
@@ -77,10 +92,19 @@ void StorageServer::Reload() {
 
 void StorageServer::Stop() {
     if (stopping_.exchange(true)) return;
+    stopWait_.Stop();
     if (relayLink_) relayLink_->Stop();
     acceptThread_.Join();
     workers_.JoinAll();
     listener_.Close();
+}
+
+void StorageServer::LogRefusal(const std::string& text) {
+    // A flood of connections must not become a flood of lines: the 1st, 10th, 100th ... refusal.
+    const unsigned long n = ++refusals_;
+    unsigned long power = 1;
+    while (power < n && power <= n / 10) power *= 10;
+    if (n == power) log_.Write(LogLevel::Warning, text + " (refusal " + std::to_string(n) + " since start)");
 }
 
 void StorageServer::AcceptLoop() {
@@ -88,21 +112,33 @@ void StorageServer::AcceptLoop() {
         auto socket = listener_.Accept(kAcceptPollMs);
         workers_.Reap();
         if (!socket) continue;
-        StartWorker(std::move(*socket), "");
+        const std::string address = socket->PeerAddress();
+        // One address cannot take every place with connections that never log in.
+        auto ticket = sources_.Admit(address, config_.Snapshot().connectionsPerAddress);
+        if (!ticket.Holds()) {
+            LogRefusal("connection from " + address + " refused: too many that have not logged in");
+            continue;
+        }
+        StartWorker(std::move(*socket), "", address, std::move(ticket));
     }
 }
 
-void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how) {
+void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how, const std::string& address,
+                                ConnectionSources::Ticket ticket) {
     const ServerConfig config = config_.Snapshot();
     // Connections that never log in must not exhaust the machine's threads.
     if (workers_.Active() >= config.maxClients * 4 + 16) {
-        log_.Write(LogLevel::Warning, "connection refused: too many open connections");
+        LogRefusal("connection refused: too many open connections");
         return;
     }
     auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
+    auto heldTicket = std::make_shared<ConnectionSources::Ticket>(std::move(ticket));
     const std::string peer = how + "connection " + std::to_string(++connectionCount_);
-    if (!workers_.Start([this, shared, peer] { ServeConnection(context_, std::move(*shared), peer); },
-                        kConnectionStack))
+    if (!workers_.Start(
+            [this, shared, peer, address, heldTicket] {
+                ServeConnection(context_, std::move(*shared), {peer, address, std::move(*heldTicket)});
+            },
+            kConnectionStack))
         log_.Write(LogLevel::Error, "cannot start a thread for a new connection");
 }
 

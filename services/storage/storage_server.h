@@ -40,15 +40,24 @@ public:
 
 private:
     void AcceptLoop();
+    // Logs a refused connection, sparingly.
+    void LogRefusal(const std::string& text);
     // Serves socket on a thread of its own (accepted here or paired by the relay).
-    void StartWorker(platform::TcpSocket socket, const std::string& how);
+    // address names the source for the login throttle; ticket is its place among the connections
+    // that have not logged in (none for relayed ones: the relay caps those).
+    void StartWorker(platform::TcpSocket socket, const std::string& how, const std::string& address,
+                     ConnectionSources::Ticket ticket);
 
     ConfigStore& config_;
     ServerLog& log_;
     ProjectRegistry projects_;
+    DiskReservations reservations_;
+    ConnectionSources sources_;
+    StopWait stopWait_;
     ProjectHashCache hashes_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
+    std::atomic<unsigned long> refusals_{0};         // connections refused since the start
     ServerContext context_;
     platform::TcpListener listener_;
     platform::SmallThread acceptThread_;

@@ -3,6 +3,7 @@
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "protocol/data_block.h"
+#include "protocol/download.h"
 #include "protocol/frames.h"
 #include "protocol/reply_frames.h"
 #include "protocol/request_readers.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace quillet::storage {
@@ -34,14 +36,23 @@ const UserRecord* SessionUser(const CommandContext& c, ServerConfig& config) {
 // The most an upload may bring in: a packed file is at most slightly larger than the file.
 std::int64_t UploadLimit(const UploadState& u) {
     if (u.kind == UploadKind::ConfigFile) return kConfigUploadLimit;
-    return u.size + u.size / 64 + (1 << 20);
+    return protocol::TransferLimit(u.size);
+}
+
+// What an accepted upload may take on disc: the packed bytes as they arrive and the file they
+// unpack to (a file above the packing limit travels unpacked and is one copy).
+std::int64_t DiscNeeded(const UploadState& u) {
+    // No disc has that much room; the sum below must not overflow.
+    if (u.size > std::numeric_limits<std::int64_t>::max() / 4) return std::numeric_limits<std::int64_t>::max();
+    return UploadLimit(u) + (u.size <= kLargestPackedSize ? u.size : 0);
 }
 
 // Unpacks, checks and stores a project file upload; logs the outcome.
 bool StoreAndLog(const ServerContext& server, const std::string& project, const std::string& peer,
                  const UploadState& u) {
     const StoreResult r = StoreUpload(server.paths, project, u.relative, u.target,
-                                      {u.receivedPath, u.received, u.size, u.digest, u.windowsTime});
+                                      {u.receivedPath, u.received, u.size, u.digest, u.windowsTime},
+                                      server.projects.PlacementLock());
     const std::string what = "'" + u.folder + "\\" + u.name + "' in project '" + project + "'";
     if (r == StoreResult::Stored) {
         server.hashes.Invalidate(project);
@@ -207,12 +218,6 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
         (void)c.Status(command::kPrepareTransmitFile, status::kNoWriteAccess);
         return;
     }
-    const auto space = platform::DiskSpaceOf(c.server.paths.data);
-    if (!space || space->freeBytes - request->size < config.diskReserveBytes) {
-        c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
-        (void)c.Status(command::kPrepareTransmitFile, status::kNoDiscSpace);
-        return;
-    }
     if (const auto st = platform::StatusOf(*target); st && (st->isFolder || st->isSymlink)) {
         c.Log(LogLevel::Warning, "upload target is not a plain file: " + Quoted(request->file));
         (void)c.Status(command::kPrepareTransmitFile, status::kFailed);
@@ -220,6 +225,15 @@ void HandlePrepareTransmitFile(CommandContext& c, const protocol::RequestFrame& 
     }
     StartNewUpload(c.session, UploadKind::ProjectFile);
     UploadState& u = c.session.upload;
+    u.size = request->size;
+    const auto space = platform::DiskSpaceOf(c.server.paths.data);
+    if (space) u.space = c.server.reservations.TryHold(space->freeBytes, config.diskReserveBytes, DiscNeeded(u));
+    if (!u.space.Holds()) {
+        c.Log(LogLevel::Warning, "not enough disk space for " + Quoted(request->file));
+        u = UploadState{};
+        (void)c.Status(command::kPrepareTransmitFile, status::kNoDiscSpace);
+        return;
+    }
     u.folder = request->file.folder;
     u.name = request->file.name;
     u.relative = relative->empty() ? request->file.name : *relative + "/" + request->file.name;
@@ -258,6 +272,7 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         if (u.kind == UploadKind::ProjectFile && u.size <= kStoreBeforeAnswerSize) {
             const bool stored = StoreAndLog(c.server, c.session.project, c.peer, u);
             u.received = std::vector<std::uint8_t>{};
+            u.space.Release();
             (void)c.Status(command::kTxFileClientToServer, stored ? status::kOk : status::kFailed);
             return;
         }
@@ -269,6 +284,7 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         c.session.job.Start([&server, project, peer, done] {
             if (done->kind == UploadKind::ConfigFile) return StoreConfigUpload(server, *done);
             (void)StoreAndLog(server, project, peer, *done);
+            done->space.Release();
         });
         return;
     }

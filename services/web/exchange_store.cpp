@@ -29,7 +29,9 @@ std::optional<std::string> StoredName(const std::string& identifier, const std::
     const std::string suffix = kPackageSuffix;
     if (!fileName.ends_with(suffix)) return std::nullopt;
     const std::string exchange = fileName.substr(0, fileName.size() - suffix.size());
-    if (!IsPlain(identifier) || identifier.find('_') != std::string::npos || !IsPlain(exchange)) return std::nullopt;
+    if (!IsPlain(identifier) || identifier.find('_') != std::string::npos || !IsPlain(exchange) ||
+        exchange.size() < kShortestExchangeName)
+        return std::nullopt;
     // The server and its clients may write the identifier in different cases.
     return UpperIdentifier(identifier) + "_" + exchange + suffix;
 }
@@ -48,6 +50,20 @@ std::string ExchangeStore::PartPath() const {
     char name[32];
     std::snprintf(name, sizeof name, "%02x%02x%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
     return folder_ + "/" + name + kPartSuffix;
+}
+
+ExchangeStore::Usage ExchangeStore::UsageOf(const std::string& identifier) const {
+    Usage u;
+    const auto entries = platform::ListFolderEntries(folder_);
+    if (!entries) return u;
+    const std::string prefix = identifier + "_";
+    for (const auto& e : *entries) {
+        if (e.kind != platform::EntryKind::File || !e.name.starts_with(prefix) || !e.name.ends_with(kPackageSuffix))
+            continue;
+        ++u.packages;
+        u.bytes += e.size;
+    }
+    return u;
 }
 
 void ExchangeStore::RemoveOlderThan(int maxAgeMinutes) const {

@@ -10,7 +10,12 @@
 
 namespace quillet::web {
 
-// "<identifier>_<exchange name>.zip.enc", or nullopt when either part is not plain.
+// An exchange name must be at least this long: the uploader makes it from 128 random bits (32
+// hexadecimal digits and a letter), and nobody else can guess it to fetch or delete the package.
+inline constexpr std::size_t kShortestExchangeName = 33;
+
+// "<identifier>_<exchange name>.zip.enc", or nullopt when either part is not plain or the
+// exchange name is shorter than kShortestExchangeName.
 [[nodiscard]] std::optional<std::string> StoredName(const std::string& identifier, const std::string& fileName);
 // A stored name as a fetch names it ("<identifier>_<exchange name>.zip.enc"); nullopt when it is
 // not of that form.
@@ -26,6 +31,12 @@ public:
     [[nodiscard]] std::string PathOf(const std::string& storedName) const { return folder_ + "/" + storedName; }
     // A fresh path for an upload in progress; renamed to PathOf when complete.
     [[nodiscard]] std::string PartPath() const;
+    struct Usage {
+        int packages = 0;
+        std::int64_t bytes = 0;
+    };
+    // The packages of identifier waiting in the store.
+    [[nodiscard]] Usage UsageOf(const std::string& identifier) const;
     // Removes packages (and abandoned parts) older than maxAgeMinutes.
     void RemoveOlderThan(int maxAgeMinutes) const;
 

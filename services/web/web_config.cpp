@@ -80,6 +80,26 @@ WebConfigLoad LoadWebConfig(const std::string& path) {
         }
         c.exchangeMaxAgeMinutes = static_cast<int>(n);
     }
+    struct Limit {
+        const char* name;
+        long long most;
+        std::int64_t scale;
+        std::function<void(std::int64_t)> set;
+    };
+    const Limit limits[] = {
+        {"ExchangeMaxPackages", 1000000, 1, [&](std::int64_t v) { c.exchangeMaxPackages = static_cast<int>(v); }},
+        {"ExchangeMaxMB", 1LL << 30, 1024 * 1024, [&](std::int64_t v) { c.exchangeMaxBytes = v; }},
+        {"TimeoutSeconds", 3600, 1, [&](std::int64_t v) { c.timeoutSeconds = static_cast<int>(v); }},
+        {"WorkerThreads", 1024, 1, [&](std::int64_t v) { c.workerThreads = static_cast<int>(v); }},
+    };
+    for (const auto& l : limits) {
+        if (text(l.name).empty()) continue;
+        if (!ParseNumber(text(l.name), l.most, n) || n == 0) {
+            load.error = std::string(l.name) + " must be a positive number";
+            return load;
+        }
+        l.set(n * l.scale);
+    }
     if (!text("AppVersion").empty()) c.appVersion = text("AppVersion");
     c.defaultRelay = {"", text("RelayAddress"), text("RelayPort")};
     c.discoveryKeyHex = text("DiscoveryKey");

@@ -32,6 +32,10 @@ struct WebConfig {
     std::string dataFolder;               // exchange files lie in DATA/exchange
     std::int64_t maxUploadBytes = 4LL * 1024 * 1024 * 1024;
     int exchangeMaxAgeMinutes = 24 * 60;
+    int exchangeMaxPackages = 256;                    // waiting packages per identifier ...
+    std::int64_t exchangeMaxBytes = 16LL * 1024 * 1024 * 1024;  // ... and their bytes
+    int timeoutSeconds = 5;    // reading a request (the TLS handshake included) or writing an answer
+    int workerThreads = 32;    // connections served at once
     std::string appVersion = kProgramVersion;
     RelayEntry defaultRelay;  // for identifiers without an entry of their own; empty: none
     std::vector<HostEntry> hosts;
@@ -47,7 +51,8 @@ struct WebConfigLoad {
 };
 
 // Root "QuilletWeb": ListenAddress, Port, Certificate, PrivateKey, DataFolder (default: the
-// file's folder), MaxUploadMB, ExchangeMaxAgeMinutes, AppVersion, RelayAddress and RelayPort (the
+// file's folder), MaxUploadMB, ExchangeMaxAgeMinutes, ExchangeMaxPackages, ExchangeMaxMB (per
+// identifier), TimeoutSeconds, WorkerThreads, AppVersion, RelayAddress and RelayPort (the
 // default relay), DiscoveryKey; numbered Host1.. (Label, Address), Relay1.. (Identifier, Address,
 // Port), Email1.. (Identifier, Address), Discovered1.. (Address, Port).
 [[nodiscard]] WebConfigLoad LoadWebConfig(const std::string& path);

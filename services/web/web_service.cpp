@@ -3,11 +3,13 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "services/web/exchange_store.h"
+#include "services/web/newest_first_queue.h"
 #include "services/web/web_answers.h"
 
 #include <httplib.h>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -37,6 +39,7 @@ struct WebService::Impl {
     std::thread sweepThread;
     std::atomic<bool> stopping{false};
     std::uint16_t port = 0;
+    std::mutex storing;  // the quota check and the rename of a finished upload, together
 
     Impl(WebConfig c, std::string m)
         : config(std::move(c)), mask(std::move(m)), store(config.dataFolder + "/exchange") {}
@@ -99,6 +102,12 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
     }
     const std::string identifier = req.get_param_value("id");
     const std::string part = store.PartPath();
+    const ExchangeStore::Usage before = store.UsageOf(identifier);
+    if (before.packages >= config.exchangeMaxPackages) {
+        res.status = 507;
+        res.set_content("<html><body>Error</body></html>", "text/html");
+        return;
+    }
     platform::File file;
     std::optional<std::string> target;
     bool inFile = false, failed = false, tooLarge = false, seen = false;
@@ -123,7 +132,7 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
         [&](const char* data, std::size_t length) {
             if (!inFile) return true;
             written += static_cast<std::int64_t>(length);
-            if (written > config.maxUploadBytes) {
+            if (written > config.maxUploadBytes || written > config.exchangeMaxBytes - before.bytes) {
                 tooLarge = true;
                 return false;
             }
@@ -135,9 +144,18 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
         });
     const bool synced = file.IsOpen() && file.Sync();
     file.Close();
-    if (!read || failed || tooLarge || !target || !synced || !platform::RenameReplace(part, store.PathOf(*target))) {
+    bool stored = false, overQuota = false;
+    if (read && !failed && !tooLarge && target && synced) {
+        std::lock_guard lock(storing);
+        // Uploads of the same identifier may have finished meanwhile.
+        const ExchangeStore::Usage now = store.UsageOf(identifier);
+        overQuota = now.packages >= config.exchangeMaxPackages || written > config.exchangeMaxBytes - now.bytes;
+        // A name taken is never overwritten: a package is only ever the one its uploader sent.
+        stored = !overQuota && platform::RenameNoReplace(part, store.PathOf(*target));
+    }
+    if (!stored) {
         (void)platform::RemoveFile(part);
-        res.status = tooLarge ? 413 : 400;
+        res.status = tooLarge ? 413 : overQuota ? 507 : 400;
         res.set_content("<html><body>Error</body></html>", "text/html");
         return;
     }
@@ -191,6 +209,20 @@ bool WebService::Start(std::string& error) {
         return false;
     }
     m.server->set_payload_max_length(static_cast<std::size_t>(m.config.maxUploadBytes) + 1024 * 1024);
+    // TLS 1.2 only with forward-secret key exchange and authenticated encryption; TLS 1.3 offers
+    // nothing else.
+    SSL_CTX* tls = m.server->ssl_context();
+    if (tls == nullptr || SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(tls, "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL:!eNULL") != 1) {
+        error = "cannot restrict the TLS versions and ciphers";
+        return false;
+    }
+    // An idle connection holds a worker only until the time-out; the newest is served first.
+    m.server->set_read_timeout(m.config.timeoutSeconds, 0);
+    m.server->set_write_timeout(m.config.timeoutSeconds, 0);
+    m.server->set_keep_alive_timeout(m.config.timeoutSeconds);
+    const auto threads = static_cast<std::size_t>(m.config.workerThreads);
+    m.server->new_task_queue = [threads] { return new NewestFirstQueue(threads); };
     m.Routes();
     if (m.config.port == 0) {
         const int port = m.server->bind_to_any_port(m.config.listenAddress);

@@ -23,6 +23,93 @@ TEST(FileSystemTest, RenameNoReplaceRefusesAnExistingTarget) {
     EXPECT_FALSE(Exists(a));
 }
 
+// A second file system beside the test's temporary folder: /dev/shm is a tmpfs on Linux.
+class CrossFileSystemFolder {
+public:
+    CrossFileSystemFolder() {
+        std::string pattern = "/dev/shm/quillet-test-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~CrossFileSystemFolder() {
+        if (!path_.empty()) (void)RemoveTree(path_);
+    }
+    CrossFileSystemFolder(const CrossFileSystemFolder&) = delete;
+    CrossFileSystemFolder& operator=(const CrossFileSystemFolder&) = delete;
+    // true when the folder lies on another file system than other.
+    [[nodiscard]] bool ApartFrom(const std::string& other) const {
+        struct stat a {}, b {};
+        return !path_.empty() && ::stat(path_.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+    }
+    [[nodiscard]] std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct CrossMove {
+    const char* what;
+    bool replace;       // RenameReplace rather than RenameNoReplace
+    bool targetExists;  // a file stands at the target before the move
+    bool moved;         // expected result
+};
+
+TEST(FileSystemTest, MovesAcrossFileSystemsCopySyncAndRenameInTheTargetFolder) {
+    test::TempFolder local;
+    CrossFileSystemFolder other;
+    if (!other.ApartFrom(local.Path())) GTEST_SKIP() << "no second file system at /dev/shm";
+    const CrossMove cases[] = {
+        {"no-replace to a free name", false, false, true},
+        {"no-replace onto a file", false, true, false},
+        {"replace to a free name", true, false, true},
+        {"replace onto a file", true, true, true},
+    };
+    const std::int64_t when = 1700000000LL * 1000000000LL + 500;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const bool outward : {true, false}) {
+            const std::string from = outward ? local.Write("from", "new bytes") : other / "from";
+            const std::string to = outward ? other / "to" : local / "to";
+            if (!outward) {
+                File f;
+                ASSERT_TRUE(f.Open(from, FileMode::CreateWrite));
+                ASSERT_TRUE(f.Write("new bytes", 9));
+            }
+            ASSERT_EQ(::chmod(from.c_str(), 0640), 0);
+            ASSERT_TRUE(SetModifiedTime(from, when));
+            if (k.targetExists) {
+                File f;
+                ASSERT_TRUE(f.Open(to, FileMode::CreateWrite));
+                ASSERT_TRUE(f.Write("old", 3));
+            }
+            const bool moved = k.replace ? RenameReplace(from, to) : RenameNoReplace(from, to);
+            EXPECT_EQ(moved, k.moved);
+            EXPECT_EQ(Exists(from), !k.moved);
+            EXPECT_EQ(test::TempFolder::Read(to), k.moved ? "new bytes" : "old");
+            if (k.moved) {
+                EXPECT_EQ(StatusOf(to)->modifiedUnixNanos, when);
+                struct stat st {};
+                ASSERT_EQ(::stat(to.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            // Nothing of the copy is left beside the target under another name.
+            const std::string folder = to.substr(0, to.rfind('/'));
+            EXPECT_EQ(ListFolder(folder).size(), 1u);
+            (void)RemoveFile(from);
+            (void)RemoveFile(to);
+        }
+    }
+}
+
+TEST(FileSystemTest, HardLinkGivesASecondNameAndRefusesAnExistingOne) {
+    test::TempFolder dir;
+    const std::string a = dir.Write("a", "A"), b = dir.Write("b", "B");
+    EXPECT_FALSE(HardLink(a, b));
+    EXPECT_EQ(test::TempFolder::Read(b), "B");
+    ASSERT_TRUE(HardLink(a, dir / "c"));
+    EXPECT_TRUE(RemoveFile(a));
+    EXPECT_EQ(test::TempFolder::Read(dir / "c"), "A");
+}
+
 TEST(FileSystemTest, CopyWithFailIfExistsKeepsTheTarget) {
     test::TempFolder dir;
     std::string a = dir.Write("a", "new"), b = dir.Write("b", "old");

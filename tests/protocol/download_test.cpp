@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -240,6 +241,29 @@ TEST_F(DownloadTest, DownloadsThatCannotCompleteLeaveNoFileBehind) {
         if (*k.warning != '\0') EXPECT_TRUE(local.Logged(k.warning)) << k.name;
         EXPECT_EQ(local.Count(kWmBalloonInfo), 0) << k.name;
     }
+}
+
+// A server that answers every "Receive File" with "still preparing" kept the client waiting for
+// good: the wait has an end, while the server still goes on.
+TEST_F(DownloadTest, AServerThatOnlyEverSaysItIsPreparingIsGivenUpOn) {
+    constexpr int kMostBusyFrames = 100;  // 10 s of the script, far past the client's limit
+    std::atomic<bool> clientGaveUp{false};
+    std::atomic<int> busyFrames{0};
+    ScriptedPeer peer([&](PeerLink& link, ScriptedPeer& self) {
+        PrepareAndReady(link, self, std::string(32, 'a'));
+        self.Keep(link.ReadRequest());
+        while (!clientGaveUp.load() && busyFrames.load() < kMostBusyFrames && link.Write(ReplyFrame(0x30, {}))) {
+            ++busyFrames;
+            (void)link.Quiet(100);
+        }
+    });
+    auto c = Connected(peer);
+    EXPECT_FALSE(DownloadFile(*c, "RootFolder", "report.txt", 1000, kFileTime, 0, false));
+    clientGaveUp.store(true);
+    peer.Join();
+    EXPECT_LT(busyFrames.load(), kMostBusyFrames);
+    EXPECT_FALSE(std::filesystem::exists(root / "report.txt"));
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(DownloadTest, AFolderThatLeavesTheRootIsNeverRequested) {

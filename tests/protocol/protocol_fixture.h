@@ -99,6 +99,7 @@ inline Timing FastTiming() {
     t.fileReadyLimitMs = 2000;
     t.remoteLogsReadyLimitMs = 2000;
     t.lateInputDrainMs = 20;
+    t.blockBusyLimitMs = 1500;
     t.serverAvailablePollMs = 5;
     t.serverAvailableLimitMs = 2000;
     t.setupConnectPauseMs = 1;

@@ -23,10 +23,10 @@ TEST(ServerRegistryTest, AConnectionIsFoundByItsIdentifierInAnyCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
-        ServerRegistry registry(4);
+        ServerRegistry registry(4, 16);
         // A server's connection to the relay; the relay keeps the accepted end.
         test::SocketPair server = test::Connect(listener);
-        registry.Add(c.registered, std::move(server.far));
+        ASSERT_TRUE(registry.Add(c.registered, std::move(server.far)));
         EXPECT_EQ(registry.Waiting(c.asked), c.found ? 1u : 0u);
         EXPECT_EQ(registry.Take(c.asked).has_value(), c.found);
     }

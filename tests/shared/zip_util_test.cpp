@@ -198,6 +198,28 @@ TEST(ZipUtilTest, ADamagedEntryFailsAndLeavesNoPartialTarget) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
+struct UnpackBound {
+    std::uint64_t maxSize;
+    bool extracted;
+};
+
+// A megabyte of zeros packs to about a kilobyte: the bound, not the archive, limits what lands
+// on disc.
+TEST(ZipUtilTest, ExtractFileWritesNothingForAnEntryLargerThanTheBound) {
+    test::TempFolder dir;
+    constexpr std::uint64_t kSize = 1024 * 1024;
+    CZipUtil zip;
+    ASSERT_TRUE(zip.SetArchive(dir / "bomb.zip"));
+    ASSERT_TRUE(zip.AddFile("transfer.dat", dir.Write("zeros", std::string(kSize, '\0'))));
+    const UnpackBound cases[] = {{0, false}, {200 * 1024, false}, {kSize - 1, false}, {kSize, true}, {kSize + 1, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.maxSize);
+        EXPECT_EQ(zip.ExtractFile(dir / "bomb.zip", "transfer.dat", dir / "out", k.maxSize), k.extracted);
+        EXPECT_EQ(std::filesystem::exists(dir / "out"), k.extracted);
+        if (k.extracted) EXPECT_EQ(std::filesystem::file_size(dir / "out"), kSize);
+    }
+}
+
 TEST(ZipUtilTest, AddFileFailsWithoutASourceOrAnArchive) {
     test::TempFolder dir;
     std::string source = dir.Write("src", "data");

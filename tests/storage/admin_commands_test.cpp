@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 
 namespace quillet::storage {
 namespace {
@@ -158,6 +159,36 @@ TEST_F(AdminCommandsTest, ABrokenConfigurationIsNamedNotCrashedOn) {
         const ConfigLoad l = LoadServerConfig(Config(), site);
         EXPECT_FALSE(l.config);
         EXPECT_FALSE(l.error.empty());
+    }
+}
+
+// The configuration holds the global key and the password hashes.
+struct ConfigMode {
+    const char* what;
+    unsigned before;  // mode of the file before the rewrite
+    unsigned after;
+};
+
+TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKeepThat) {
+    ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"},
+                  "GlobalKey-1234\nsecret\n\n").exitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(Config().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(data.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    const ConfigMode cases[] = {
+        {"kept private", 0600, 0600},
+        {"opened to a group by the administrator", 0640, 0640},
+        {"left readable by everyone by an older version", 0644, 0640},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(::chmod(Config().c_str(), k.before), 0);
+        ASSERT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user",
+                       std::string("u") + std::to_string(k.before)}, "pw\n").exitCode, 0);
+        ASSERT_EQ(::stat(Config().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, k.after);
     }
 }
 

@@ -158,8 +158,10 @@ protected:
     }
 
     // Waits until the server has ended every connection (after a client vanished).
-    void WaitForIdleServer() {
-        for (int i = 0; i < 200 && server->ActiveConnections() > 0; ++i)
+    void WaitForIdleServer() { WaitForIdleServerBut(0); }
+    // Waits until the server serves at most `left` connections.
+    void WaitForIdleServerBut(int left) {
+        for (int i = 0; i < 200 && server->ActiveConnections() > left; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 

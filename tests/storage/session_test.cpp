@@ -4,6 +4,7 @@
 #include "protocol/frames.h"
 #include "protocol/server_scan.h"
 #include "server_fixture.h"
+#include "services/storage/connection_log_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,28 @@ TEST_F(StorageSessionTest, APeerStalledInsideAFrameDoesNotHoldOthers) {
     bool closed = false;
     (void)ReadRaw(stalled, 1, 5000, &closed);
     EXPECT_TRUE(closed);
+}
+
+TEST_F(StorageSessionTest, AConnectionThatRepeatsBadFramesDoesNotFloodTheLog) {
+    StartServer();
+    auto s = Raw();
+    constexpr int kFrames = 300;
+    for (int i = 0; i < kFrames; ++i) {
+        // Unknown codes, each a line of its own; every tenth repeats the one before.
+        const std::uint8_t code = static_cast<std::uint8_t>(0x70 + (i % 10 == 0 ? 0 : i % 7));
+        ASSERT_TRUE(SendRaw(s, {0xAA, 0x55, code, 0x00, static_cast<std::uint8_t>(0xAA ^ 0x55 ^ code)}));
+        ASSERT_EQ(ReadRaw(s, 7, 2000).size(), 7u);
+    }
+    s.Close();
+    WaitForIdleServer();
+    std::string logText;
+    for (const auto& f : log->Files()) logText += ReadFile(f);
+    std::size_t lines = 0;
+    for (std::size_t at = logText.find("unknown command code"); at != std::string::npos;
+         at = logText.find("unknown command code", at + 1))
+        ++lines;
+    EXPECT_LE(lines, static_cast<std::size_t>(ConnectionLogGate::kWarningsPerConnection));
+    EXPECT_NE(logText.find("more warnings of this connection were counted"), std::string::npos);
 }
 
 TEST_F(StorageSessionTest, AnIdleConnectionIsClosed) {

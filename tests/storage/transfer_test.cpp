@@ -1,3 +1,4 @@
+#include "platform/disk_space.h"
 #include "scan/scan_list.h"
 #include "platform/file_system.h"
 #include "protocol/block_transfer.h"
@@ -110,6 +111,106 @@ TEST_F(StorageTransferTest, AnUploadThatWouldEatTheDiskReserveIsRefused) {
     EXPECT_EQ(Upload(*c, "RootFolder", "big.txt", "x"), protocol::UploadResult::Refused);
     EXPECT_TRUE(sink.Logged("Not enough disk space left"));
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.txt"));
+}
+
+// Zeros pack to a thousandth of their size: an upload that declares a small file but unpacks to
+// a large one must stop at the declared size, whether it is unpacked in memory or on disc.
+struct PackedBomb {
+    const char* what;
+    std::int64_t declared;
+};
+
+TEST_F(StorageTransferTest, AnUploadThatUnpacksPastItsDeclaredSizeIsRefused) {
+    StartServer();
+    constexpr std::int64_t kUnpacked = 8LL * 1024 * 1024;
+    WriteFile(clientRoot / "bomb.bin", std::string(kUnpacked, '\0'));
+    const PackedBomb cases[] = {{"unpacked in memory", 100 * 1024}, {"unpacked on disc", 400 * 1024}};
+    auto c = LoggedIn();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string digest, zipName, zipPath;
+        ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "bomb.bin", kUnpacked, 0, digest, zipName, zipPath));
+        bool refused = false;
+        ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "bomb.bin", digest, kWindowsTime, k.declared, refused));
+        protocol::SendBlockResult r = protocol::SendBlockResult::Block;
+        for (std::size_t sent = 0, blocks = 0; r == protocol::SendBlockResult::Block && blocks < 100; ++blocks)
+            r = protocol::SendBlock(*c, "RootFolder", "bomb.bin", zipPath, sent);
+        EXPECT_EQ(r, protocol::SendBlockResult::Failed);
+        EXPECT_FALSE(platform::Exists(ServerRoot() + "/bomb.bin"));
+        EXPECT_TRUE(TempFilesLeft().empty());
+    }
+    // Refused while unpacking, not after the whole of it had been written and checked.
+    std::string logText;
+    for (const auto& f : log->Files()) logText += ReadFile(f);
+    std::size_t unpackRefusals = 0;
+    for (std::size_t at = logText.find("cannot unpack"); at != std::string::npos; at = logText.find("cannot unpack", at + 1))
+        ++unpackRefusals;
+    EXPECT_EQ(unpackRefusals, 2u);
+}
+
+// Each accepted upload holds room for its packed and its unpacked copy until it is stored or
+// dropped. The sizes are large so that other writers on the test machine's disc do not matter.
+TEST_F(StorageTransferTest, UploadsAcceptedSideBySideCannotTogetherEatTheDiskReserve) {
+    constexpr std::int64_t kGiB = 1024LL * 1024 * 1024;
+    constexpr std::int64_t kDeclared = 3 * kGiB / 2;  // holds about 3 GiB
+    const auto space = platform::DiskSpaceOf(data.Path());
+    ASSERT_TRUE(space);
+    if (space->freeBytes < 6 * kGiB) GTEST_SKIP() << "needs 6 GiB free on the test disc";
+    ServerConfig config = BaseConfig();
+    // Room for one such upload above the reserve, not for two.
+    config.diskReserveBytes = (space->freeBytes - 9 * kGiB / 2) / (1024 * 1024) * (1024 * 1024);
+    StartServer(config);
+    const std::string digest(32, 'a');
+    auto first = LoggedIn();
+    auto second = LoggedIn();
+    bool refused = false;
+    EXPECT_TRUE(protocol::PrepareTransmitFile(*first, "RootFolder", "one.bin", digest, kWindowsTime, kDeclared, refused));
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
+    EXPECT_TRUE(refused);
+    // The first client goes: its room is free again.
+    first->socket->Close();
+    WaitForIdleServerBut(1);
+    EXPECT_TRUE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
+    EXPECT_FALSE(refused);
+}
+
+// A broken or hostile server cannot fill the client's disc: a download brings at most what its
+// list entry says (plus the archive's margin) and unpacks to no more.
+struct OversizedDownload {
+    const char* what;
+    std::string content;     // what the server really holds
+    std::int64_t listedSize; // what the list told the client
+};
+
+TEST_F(StorageTransferTest, ADownloadLargerThanItsListEntryIsDropped) {
+    StartServer();
+    const OversizedDownload cases[] = {
+        {"arrives larger", protocol::test::NoiseText(3 * 1024 * 1024, 7), 1000},
+        {"unpacks larger", std::string(8 * 1024 * 1024, '\0'), 400 * 1024},
+    };
+    auto c = LoggedIn();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteFile(ServerRoot() + "/grown.bin", k.content);
+        const std::string local = clientRoot / "grown.bin";
+        std::filesystem::remove(local);
+        EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "grown.bin", k.listedSize, kWindowsTime, 0, false));
+        EXPECT_FALSE(platform::Exists(local));
+        EXPECT_TRUE(std::filesystem::is_empty(protocol::TempPath(base.Path(), "")));
+    }
+}
+
+TEST_F(StorageTransferTest, ATempFolderThatCannotBeWrittenIsAnErrorThatNamesIt) {
+    StartServer();
+    WriteFile(ServerRoot() + "/a.txt", "content");
+    auto c = LoggedIn();
+    // Where the Temp folder should be stands a file: nothing can be written below it.
+    std::filesystem::remove_all(base / "Temp");
+    WriteFile(base / "Temp", "not a folder");
+    EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "a.txt", 7, kWindowsTime, 0, false));
+    EXPECT_TRUE(sink.Logged("Cannot write the temporary file, the disc may be full: '" + base / "Temp/"));
+    EXPECT_FALSE(platform::Exists(clientRoot / "a.txt"));
 }
 
 struct Escape {
@@ -244,7 +345,7 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     for (int i = 0; i < 500 && !done; ++i) done = PollAfterPause([&] { return protocol::RescanServerDone(*c); });
     ASSERT_TRUE(done);
     ASSERT_TRUE(protocol::PrepareXMLFile(*c));
-    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", 0, protocol::MakeUniqueName(0), false));
+    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0), false));
     auto list = sync::ScanList::Load(protocol::TransferFilePath(base.Path(), c->projectName, "list.xml", 0));
     ASSERT_TRUE(list.list);
     EXPECT_EQ(list.list->FindFile("RootFolder", "large.bin"), nullptr);

@@ -14,8 +14,11 @@ struct NameCase {
 
 TEST(ExchangeStoreTest, StoredNamesAreMadeOnlyFromPlainParts) {
     const NameCase cases[] = {
-        {"ABC123", "0_12345.zip.enc", "ABC123_0_12345.zip.enc"},
-        {"ABC123", "S00ff.zip.enc", "ABC123_S00ff.zip.enc"},
+        {"ABC123", "C0123456789abcdef0123456789abcdef.zip.enc", "ABC123_C0123456789abcdef0123456789abcdef.zip.enc"},
+        {"ABC123", "S_00ff-00ff00ff00ff00ff00ff00ff00ff.zip.enc", "ABC123_S_00ff-00ff00ff00ff00ff00ff00ff00ff.zip.enc"},
+        // Names short enough to be guessed are refused.
+        {"ABC123", "0_12345.zip.enc", std::nullopt},
+        {"ABC123", "C0123456789abcdef0123456789abcde.zip.enc", std::nullopt},
         {"ABC123", "../etc/passwd.zip.enc", std::nullopt},
         {"ABC123", "a/b.zip.enc", std::nullopt},
         {"ABC123", ".zip.enc", std::nullopt},
@@ -26,7 +29,9 @@ TEST(ExchangeStoreTest, StoredNamesAreMadeOnlyFromPlainParts) {
         {"ABC", "x y.zip.enc", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(StoredName(c.identifier, c.fileName), c.stored) << c.identifier << " " << c.fileName;
-    EXPECT_EQ(CheckedStoredName("ABC_0_1.zip.enc"), "ABC_0_1.zip.enc");
+    EXPECT_EQ(CheckedStoredName("ABC_0_1000000000000000000000000000000001.zip.enc"),
+              "ABC_0_1000000000000000000000000000000001.zip.enc");
+    EXPECT_FALSE(CheckedStoredName("ABC_0_1.zip.enc"));
     EXPECT_FALSE(CheckedStoredName("ABC..zip.enc"));
     EXPECT_FALSE(CheckedStoredName("..%2F..zip.enc"));
 }

@@ -1,0 +1,155 @@
+// The storage server's limits against hostile peers, as a user would meet them, over 127.0.0.1:
+//   (0) a flood of connections that never log in, all from one address (127.0.0.2): how many the
+//       server holds, and how long a real login from 127.0.0.1 takes beside them;
+//   (1) wrong passwords from one address, with as many connections as it may hold: refusals
+//       answered per second;
+//   (2) right logins (login and logout on fresh connections): logins answered per second.
+// The server runs in this process with its real limits and the client's real timing.
+//
+// bench_limits [--flood N] [--seconds N]
+
+#include "bench/bench_support.h"
+#include "platform/file_system.h"
+#include "platform/socket.h"
+#include "protocol/connect_to_server.h"
+#include "protocol/server_connection.h"
+#include "protocol/session.h"
+#include "protocol/shared_values.h"
+#include "protocol/timing.h"
+#include "services/storage/config_store.h"
+#include "services/storage/server_config.h"
+#include "services/storage/server_log.h"
+#include "services/storage/storage_server.h"
+#include "shared/message_table.h"
+#include "shared/site_settings.h"
+#include "shared/text_forms.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace quillet;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kGlobalKey = "BenchGlobalKey17";
+
+struct Client {
+    Client(const std::string& base, std::uint16_t port, const protocol::Timing& timing, const MessageTable& messages,
+           const SiteSettings& site) {
+        shared.SetServerAddress("127.0.0.1");
+        shared.SetBaseFolder(base);
+        shared.serverPort.store(port);
+        connection = std::make_unique<protocol::ServerConnection>(protocol::ProtocolContext{shared, timing, messages, site},
+                                                                  nullptr);
+        connection->globalKey = kGlobalKey;
+        connection->projectRoot = base;
+        connection->ReplaceSocket();
+    }
+    protocol::SharedValues shared;
+    std::unique_ptr<protocol::ServerConnection> connection;
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int flood = 500, seconds = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const long value = std::strtol(argv[i + 1], nullptr, 10);
+        if (value < 1 || value > 100000) return 2;
+        if (name == "--flood") flood = static_cast<int>(value);
+        else if (name == "--seconds") seconds = static_cast<int>(value);
+        else return 2;
+    }
+    const bench::WorkFolder workFolder("quillet-bench-limits-");
+    const std::string& work = workFolder.Path();
+    if (work.empty()) return 1;
+    const SiteSettings site = SiteSettings::BuiltIn();
+    MessageTable messages;
+    LoadMessageTable(messages, 0x0409);
+    const protocol::Timing timing;
+
+    const storage::ServerConfig config = bench::BenchServerConfig(work, site, 10, kGlobalKey, "Bench", "bench", "right");
+    storage::ConfigStore store(config, work + "/QuilletServer.xml", site);
+    storage::ServerLog log(work + "/logs", false);
+    storage::StorageServer server(store, log, site);
+    std::string error;
+    if (!server.Start(error)) {
+        std::fprintf(stderr, "server: %s\n", error.c_str());
+        return 3;
+    }
+    const std::uint16_t port = server.Port();
+
+    // (0)
+    std::vector<platform::TcpSocket> idle(static_cast<std::size_t>(flood));
+    int connected = 0;
+    for (auto& s : idle)
+        if (s.Create() && s.BindLocal("127.0.0.2") && s.StartConnect("127.0.0.1", port) && s.WaitConnected(2000)) ++connected;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int held = server.ActiveConnections();
+    Client real(work, port, timing, messages, site);
+    const auto loginStart = Clock::now();
+    std::string hash;
+    const bool loggedIn =
+        protocol::OpenSession(*real.connection, {"Bench", "Project1", "bench", "right", "PC-1"}, protocol::ProjectLink{}, true, hash);
+    const double loginSeconds = Seconds(Clock::now() - loginStart);
+    if (loggedIn) protocol::Logout(*real.connection, protocol::ProjectLink{}, true);
+    std::printf("(0) %d connections from one address that never log in: the server holds %d; a real login beside "
+                "them %s in %.3f s\n",
+                connected, held, loggedIn ? "succeeds" : "FAILS", loginSeconds);
+    idle.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // (1)
+    std::atomic<long> refusals{0};
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 8; ++t) {
+        guessers.emplace_back([&, t] {
+            Client c(work, port, timing, messages, site);
+            protocol::ServerConnection& s = *c.connection;
+            s.projectName = "Bench";
+            s.userName = "bench";
+            s.clientName = "PC-" + std::to_string(t);
+            for (long guess = 0; Clock::now() < end; ++guess) {
+                s.ReplaceSocket();
+                if (!protocol::ConnectToServer(s, *s.socket, protocol::ProjectLink{}, true)) continue;
+                s.connected.store(true);
+                while (Clock::now() < end && protocol::GetSessionKey(s, true)) {
+                    s.userPassword = "wrong" + std::to_string(guess++);
+                    std::string h;
+                    if (protocol::Login(s, h, true)) break;
+                    ++refusals;
+                }
+            }
+        });
+    }
+    for (auto& g : guessers) g.join();
+    std::printf("(1) wrong passwords from one address over 8 connections: %.1f refusals answered per second\n",
+                static_cast<double>(refusals.load()) / seconds);
+
+    // (2)
+    long logins = 0;
+    const auto rightEnd = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < rightEnd) {
+        Client c(work, port, timing, messages, site);
+        std::string h;
+        if (!protocol::OpenSession(*c.connection, {"Bench", "Project1", "bench", "right", "PC-9"}, protocol::ProjectLink{},
+                                   true, h))
+            break;
+        protocol::Logout(*c.connection, protocol::ProjectLink{}, true);
+        ++logins;
+    }
+    std::printf("(2) right logins: %.1f answered per second\n", static_cast<double>(logins) / seconds);
+    server.Stop();
+    return 0;
+}

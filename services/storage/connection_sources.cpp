@@ -1,0 +1,64 @@
+#include "services/storage/connection_sources.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quillet::storage {
+
+ConnectionSources::Ticket& ConnectionSources::Ticket::operator=(Ticket&& other) noexcept {
+    if (this != &other) {
+        Release();
+        owner_ = std::exchange(other.owner_, nullptr);
+        address_ = std::move(other.address_);
+    }
+    return *this;
+}
+
+void ConnectionSources::Ticket::Release() {
+    if (owner_ == nullptr) return;
+    {
+        std::lock_guard lock(owner_->mutex_);
+        const auto it = owner_->waiting_.find(address_);
+        if (it != owner_->waiting_.end() && --it->second <= 0) owner_->waiting_.erase(it);
+    }
+    owner_ = nullptr;
+}
+
+ConnectionSources::Ticket ConnectionSources::Admit(const std::string& address, int limit) {
+    std::lock_guard lock(mutex_);
+    int& count = waiting_[address];
+    if (count >= limit) {
+        if (count == 0) waiting_.erase(address);
+        return {};
+    }
+    ++count;
+    return Ticket(this, address);
+}
+
+std::chrono::milliseconds ConnectionSources::LoginFailed(const std::string& address, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto it = failures_.find(address);
+    if (it == failures_.end()) {
+        if (failures_.size() >= kRememberedAddresses) {
+            const auto oldest = std::min_element(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) {
+                return a.second.last < b.second.last;
+            });
+            failures_.erase(oldest);
+        }
+        it = failures_.emplace(address, Failures{}).first;
+    }
+    Failures& f = it->second;
+    if (f.count > 0 && now - f.last > kFailureMemory) f.count = 0;
+    f.count = std::min(f.count + 1, 16);
+    f.last = now;
+    std::chrono::milliseconds pause = kFirstPause;
+    for (int i = 1; i < f.count && pause < kLongestPause; ++i) pause *= 2;
+    return std::min(pause, kLongestPause);
+}
+
+void ConnectionSources::LoginSucceeded(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    failures_.erase(address);
+}
+
+}  // namespace quillet::storage

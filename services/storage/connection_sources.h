@@ -1,0 +1,73 @@
+#pragma once
+// What the server remembers about the addresses its connections come from: how many connections
+// of each have not logged in yet (so that one address cannot take every place), and how many
+// logins from each failed lately (so that guessing passwords gets slower and slower).
+// Thread-safe; tickets must not outlive the object.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace quillet::storage {
+
+class ConnectionSources {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // One connection of an address that has not logged in; given back when released or destroyed.
+    class Ticket {
+    public:
+        Ticket() = default;
+        ~Ticket() { Release(); }
+        Ticket(Ticket&& other) noexcept : owner_(other.owner_), address_(std::move(other.address_)) { other.owner_ = nullptr; }
+        Ticket& operator=(Ticket&& other) noexcept;
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
+        void Release();
+        [[nodiscard]] bool Holds() const { return owner_ != nullptr; }
+
+    private:
+        friend class ConnectionSources;
+        Ticket(ConnectionSources* owner, std::string address) : owner_(owner), address_(std::move(address)) {}
+        ConnectionSources* owner_ = nullptr;
+        std::string address_;
+    };
+
+    ConnectionSources() = default;
+    ConnectionSources(const ConnectionSources&) = delete;
+    ConnectionSources& operator=(const ConnectionSources&) = delete;
+
+    // A ticket when address has fewer than limit connections that have not logged in; an empty
+    // one (Holds() false) otherwise.
+    [[nodiscard]] Ticket Admit(const std::string& address, int limit);
+
+    // Records a failed login from address and returns how long its answer waits: the first
+    // failure waits kFirstPause, each further one twice as long up to kLongestPause, while the
+    // failures of the address follow each other within kFailureMemory.
+    [[nodiscard]] std::chrono::milliseconds LoginFailed(const std::string& address, Clock::time_point now = Clock::now());
+    // A successful login forgets the address's failures.
+    void LoginSucceeded(const std::string& address);
+
+    static constexpr std::chrono::milliseconds kFirstPause{500};
+    // Below the five seconds a client waits for the login answer: a mistyped password must still
+    // be answered as refused, not time out.
+    static constexpr std::chrono::milliseconds kLongestPause{4000};
+    static constexpr std::chrono::minutes kFailureMemory{15};
+    // Addresses whose failures are remembered; past it the oldest are forgotten, so that a flood
+    // of addresses cannot grow the table without end.
+    static constexpr std::size_t kRememberedAddresses = 4096;
+
+private:
+    struct Failures {
+        int count = 0;
+        Clock::time_point last;
+    };
+
+    std::mutex mutex_;  // guards both maps
+    std::map<std::string, int> waiting_;  // connections not logged in, per address
+    std::map<std::string, Failures> failures_;
+};
+
+}  // namespace quillet::storage

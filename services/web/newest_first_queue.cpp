@@ -1,0 +1,40 @@
+#include "services/web/newest_first_queue.h"
+
+namespace quillet::web {
+
+NewestFirstQueue::NewestFirstQueue(std::size_t threads) {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+void NewestFirstQueue::enqueue(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void NewestFirstQueue::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void NewestFirstQueue::Work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;  // stopping, and nothing is left to serve
+            task = std::move(tasks_.back());
+            tasks_.pop_back();
+        }
+        task();
+    }
+}
+
+}  // namespace quillet::web

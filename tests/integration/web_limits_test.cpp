@@ -1,0 +1,131 @@
+// Hostile peers against a real QuilletWeb (HTTPS on 127.0.0.1 with the test CA): overwriting
+// someone's package, filling the exchange, idle connections, and weak TLS.
+
+#include "protocol/web_client.h"
+#include "protocol/web_paths.h"
+#include "relay_fixture.h"
+#include "services/web/web_service.h"
+#include "shared/site_settings.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+namespace quillet::integration::test {
+namespace {
+
+class WebLimitsTest : public ::testing::Test {
+protected:
+    WebLimitsTest() : site(SiteSettings::BuiltIn()) {}
+    ~WebLimitsTest() override { web.reset(); }
+
+    void StartWeb(web::WebConfig wc = {}) {
+        const TestCertificates& certs = TestCertificates::Get();
+        ASSERT_TRUE(certs.ok) << "the openssl command line could not make the test certificates";
+        wc.port = 0;
+        wc.certificate = certs.certFile;
+        wc.privateKey = certs.keyFile;
+        wc.dataFolder = data.Path();
+        web = std::make_unique<web::WebService>(wc, site.discoveryMask);
+        std::string error;
+        ASSERT_TRUE(web->Start(error)) << error;
+        site.webServiceUrl = "https://127.0.0.1:" + std::to_string(web->Port());
+        site.caBundle = certs.caFile;
+    }
+    // Posts content as the package exchangeName of identifier; true when the service took it.
+    bool Post(const std::string& identifier, const std::string& exchangeName, const std::string& content) {
+        const std::string path = files / (exchangeName + ".zip.enc");
+        files.Write(exchangeName + ".zip.enc", content);
+        return protocol::WebClient(site).WebPostFile(path, "uploadedfile",
+                                                     protocol::ExchangeUploadUrl(site.webServiceUrl, identifier)) ==
+               "success";
+    }
+    std::string Fetch(const std::string& identifier, const std::string& exchangeName) {
+        const std::string path = files / "fetched";
+        protocol::WebClient(site).WebFetchFile(path, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName));
+        return quillet::test::TempFolder::Read(path);
+    }
+    // Whether a TLS handshake with these settings succeeds.
+    bool Handshake(long version, const char* ciphers) {
+        CURL* h = curl_easy_init();
+        const std::string url = site.webServiceUrl + "/helper/getappversion.php";
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_CAINFO, site.caBundle.c_str());
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, version);
+        if (ciphers != nullptr) curl_easy_setopt(h, CURLOPT_SSL_CIPHER_LIST, ciphers);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT, 10L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
+        const CURLcode r = curl_easy_perform(h);
+        curl_easy_cleanup(h);
+        return r == CURLE_OK;
+    }
+
+    SiteSettings site;
+    quillet::test::TempFolder data, files;
+    std::unique_ptr<web::WebService> web;
+};
+
+const std::string kId = "0123456789ABCDEF0123456789ABCDEF";
+std::string Name(int i) { return "C0123456789abcdef0123456789abcd" + std::to_string(10 + i); }
+
+TEST_F(WebLimitsTest, APackageIsNeverOverwrittenAndShortNamesAreRefused) {
+    StartWeb();
+    ASSERT_TRUE(Post(kId, Name(0), "the uploader's package"));
+    EXPECT_FALSE(Post(kId, Name(0), "someone else's bytes"));
+    EXPECT_EQ(Fetch(kId, Name(0)), "the uploader's package");
+    EXPECT_FALSE(Post(kId, "0_12345", "a guessable name"));
+}
+
+struct QuotaStep {
+    const char* what;
+    int name;
+    std::size_t size;
+    bool taken;
+};
+
+TEST_F(WebLimitsTest, EachIdentifierHasAQuotaOfPackagesAndBytes) {
+    web::WebConfig wc;
+    wc.exchangeMaxPackages = 3;
+    wc.exchangeMaxBytes = 100000;
+    StartWeb(wc);
+    const QuotaStep steps[] = {
+        {"first", 0, 40000, true},         {"second", 1, 40000, true},
+        {"past the bytes", 2, 40000, false}, {"within the bytes", 3, 10000, true},
+        {"past the count", 4, 10, false},
+    };
+    for (const auto& k : steps) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(Post(kId, Name(k.name), std::string(k.size, 'x')), k.taken);
+    }
+    // Another identifier has its own quota.
+    EXPECT_TRUE(Post("FEDCBA9876543210FEDCBA9876543210", Name(4), "x"));
+}
+
+TEST_F(WebLimitsTest, OnlyForwardSecretAeadCiphersAreOfferedOnTls12AndTls13Works) {
+    StartWeb();
+    constexpr long kTls12Only = CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2;
+    EXPECT_FALSE(Handshake(kTls12Only, "AES128-SHA"));
+    EXPECT_FALSE(Handshake(kTls12Only, "AES256-GCM-SHA384"));      // static RSA key exchange
+    EXPECT_FALSE(Handshake(kTls12Only, "ECDHE-RSA-AES128-SHA"));   // CBC with SHA-1
+    EXPECT_TRUE(Handshake(kTls12Only, "ECDHE-RSA-AES128-GCM-SHA256"));
+    EXPECT_TRUE(Handshake(CURL_SSLVERSION_TLSv1_3, nullptr));
+    EXPECT_FALSE(Handshake(CURL_SSLVERSION_TLSv1_1 | CURL_SSLVERSION_MAX_TLSv1_1, nullptr));
+}
+
+TEST_F(WebLimitsTest, IdleConnectionsDoNotHoldBackARealRequest) {
+    web::WebConfig wc;
+    wc.workerThreads = 4;
+    wc.appVersion = "6.30";
+    StartWeb(wc);
+    std::vector<platform::TcpSocket> idle(300);
+    for (auto& s : idle) {
+        ASSERT_TRUE(s.Create());
+        ASSERT_TRUE(s.StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(s.WaitConnected(2000));
+    }
+    std::string raw, body;
+    EXPECT_TRUE(protocol::WebClient(site).WebGetBody(site.webServiceUrl + "/helper/getappversion.php", raw, body));
+    EXPECT_EQ(body, "6.30");
+}
+
+}  // namespace
+}  // namespace quillet::integration::test

@@ -1,0 +1,95 @@
+// Hostile peers against a real server: connections that never log in, keep-alive frames instead
+// of a login, and password guessing. A real client must get through beside them.
+
+#include "platform/file_system.h"
+#include "protocol/connect_to_server.h"
+#include "protocol/frames.h"
+#include "protocol/session.h"
+#include "protocol/upload.h"
+#include "services/storage/connection_runner.h"
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::storage::test {
+namespace {
+
+constexpr std::int64_t kWindowsTime = (1700000000LL + 11644473600LL) * 10000000LL;
+
+class ConnectionLimitsTest : public ServerFixture {
+protected:
+    // A raw connection from another loopback address than the real client's.
+    platform::TcpSocket RawFrom(const std::string& source) {
+        platform::TcpSocket s;
+        EXPECT_TRUE(s.Create());
+        EXPECT_TRUE(s.BindLocal(source));
+        EXPECT_TRUE(s.StartConnect("127.0.0.1", server->Port()));
+        EXPECT_TRUE(s.WaitConnected(2000));
+        return s;
+    }
+    static bool ClosedWithin(platform::TcpSocket& s, int timeoutMs) {
+        bool closed = false;
+        (void)ReadRaw(s, 1, timeoutMs, &closed);
+        return closed;
+    }
+    bool UploadSucceeds(protocol::ServerConnection& c, const std::string& name) {
+        WriteFile(clientRoot / name, "from the real client");
+        return protocol::UploadFile(c, "RootFolder", name, kWindowsTime, 20, 0) == protocol::UploadResult::Succeeded;
+    }
+};
+
+TEST_F(ConnectionLimitsTest, ConnectionsOfOneAddressThatNeverLogInCannotTakeEveryPlace) {
+    StartServer();  // eight per address by default
+    std::vector<platform::TcpSocket> flood;
+    for (int i = 0; i < 12; ++i) flood.push_back(RawFrom("127.0.0.2"));
+    int closed = 0;
+    for (auto& s : flood) closed += ClosedWithin(s, 300) ? 1 : 0;
+    EXPECT_EQ(closed, 4);
+    auto c = LoggedIn();
+    EXPECT_TRUE(UploadSucceeds(*c, "beside-the-flood.txt"));
+}
+
+TEST_F(ConnectionLimitsTest, KeepAliveFramesDoNotExtendTheTimeToLogIn) {
+    ServerConfig config = BaseConfig();
+    config.loginDeadlineSeconds = 1;
+    StartServer(config);
+    auto idle = Raw();
+    bool closed = false;
+    for (int i = 0; i < 20 && !closed; ++i) {
+        if (!SendRaw(idle, {protocol::frames::kKeepAlive.begin(), protocol::frames::kKeepAlive.end()})) break;
+        (void)ReadRaw(idle, 1, 200, &closed);
+    }
+    EXPECT_TRUE(closed);
+    // A session that has logged in is not held to it.
+    auto c = LoggedIn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(UploadSucceeds(*c, "after-the-deadline.txt"));
+}
+
+TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAndTheRightOneStillWorks) {
+    StartServer();
+    timing.replyTimeoutMs = protocol::Timing{}.replyTimeoutMs;  // the refusals wait
+    auto guesser = Client();
+    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->socket, protocol::ProjectLink{}, true));
+    guesser->connected.store(true);
+    int refusals = 0;
+    for (int i = 0; i < kMostFailedLogins + 2; ++i) {
+        if (!protocol::GetSessionKey(*guesser, true)) break;
+        std::string hash;
+        guesser->projectName = kProject;
+        guesser->userName = "anna";
+        guesser->userPassword = "guess" + std::to_string(i);
+        guesser->clientName = "PC-1";
+        if (protocol::Login(*guesser, hash, true)) break;
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, kMostFailedLogins);
+    std::string logText;
+    for (const auto& f : log->Files()) logText += ReadFile(f);
+    EXPECT_NE(logText.find("closed after " + std::to_string(kMostFailedLogins) + " failed logins"), std::string::npos);
+    auto c = LoggedIn();
+    EXPECT_TRUE(UploadSucceeds(*c, "after-the-guesses.txt"));
+}
+
+}  // namespace
+}  // namespace quillet::storage::test
