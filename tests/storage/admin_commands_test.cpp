@@ -171,7 +171,7 @@ struct ConfigMode {
 
 TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKeepThat) {
     ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"},
-                  "GlobalKey-1234\nsecret\n\n").exitCode, 0);
+                  "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
     struct stat st {};
     ASSERT_EQ(::stat(Config().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -186,7 +186,7 @@ TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKee
         SCOPED_TRACE(k.what);
         ASSERT_EQ(::chmod(Config().c_str(), k.before), 0);
         ASSERT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user",
-                       std::string("u") + std::to_string(k.before)}, "pw\n").exitCode, 0);
+                       std::string("u") + std::to_string(k.before)}, "password-u\n").exitCode, 0);
         ASSERT_EQ(::stat(Config().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, k.after);
     }
