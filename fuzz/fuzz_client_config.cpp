@@ -48,7 +48,12 @@ void Check(bool condition) {
 }
 
 void CheckConfiguration(const ClientConfiguration& config, int balloons) {
-    Check(config.loaded == (balloons == 0));
+    // One balloon for a file that cannot be read or a value that is refused, none otherwise.
+    Check(balloons == ((!config.loaded || !config.refusal.empty()) ? 1 : 0));
+    Check(config.refusal.empty() || config.projects.empty());
+    const std::int32_t port = config.settings.serverListenPort;
+    Check(!config.loaded || config.refusal.empty() ==
+                                (config.settings.activateRelayService || (port >= 1 && port <= 65535)));
     const int level = static_cast<int>(config.settings.logLevel);
     Check(level >= 0 && level <= 2);
     Check(!config.settings.clientName.empty() || !config.loaded);

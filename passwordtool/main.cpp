@@ -2,8 +2,10 @@
 
 #include "passwordtool/command_line.h"
 #include "passwordtool/hashwright_app.h"
+#include "shared/added_slots.h"
 #include "shared/program_info.h"
 #include "shared/site_settings.h"
+#include "ui/display_check.h"
 #include "ui/qt_prompter.h"
 
 #include <QApplication>
@@ -30,6 +32,8 @@ int main(int argc, char* argv[]) {
         case RunMode::Dialog:
             break;
     }
+    if (!quillet::ui::DisplayAvailable())
+        return quillet::ui::ReportNoDisplay("Hashwright", quillet::added_slot::kNoDisplayForWindow);
     QApplication application(argc, argv);
     quillet::ui::QtPrompter prompter;
     CHashwrightApp app(prompter);

@@ -23,6 +23,8 @@ struct FileStatus {
 [[nodiscard]] std::optional<FileStatus> StatusOf(const std::string& path);
 [[nodiscard]] bool Exists(const std::string& path);
 [[nodiscard]] bool IsFolder(const std::string& path);
+// true when the system refuses to list the folder for lack of permission.
+[[nodiscard]] bool IsAccessDenied(const std::string& folder);
 // Creates one folder; true when it was created or already is a folder.
 [[nodiscard]] bool MakeFolder(const std::string& path);
 // Removes a file (not a folder).
@@ -41,7 +43,8 @@ struct FileStatus {
 [[nodiscard]] bool HardLink(const std::string& from, const std::string& to);
 // Copies a file's bytes; with failIfExists the copy fails when the target exists.
 [[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
-// true when the file exists and cannot be opened for writing with an exclusive lock
+// true when the file exists and another process holds it open for writing (where a read lease can
+// tell: files this process's user owns), or it cannot be opened for writing with an exclusive lock
 // (read-only files count as locked).
 [[nodiscard]] bool IsLockedForWriting(const std::string& path);
 // Names in a folder, without "." and ".."; empty when it cannot be read.

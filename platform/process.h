@@ -19,5 +19,9 @@ namespace quillet::platform {
 // with exit code 0 in time, or wrote more than maxBytes.
 [[nodiscard]] std::optional<std::string> RunAndReadOutput(const std::vector<std::string>& arguments,
                                                           std::size_t maxBytes, int timeoutMs);
+// Ends the process at once with code, without running destructors or exit handlers: for a
+// program whose own thread will not end, where waiting would hold the exit for ever and going on
+// would free what that thread still uses.
+[[noreturn]] void EndProcessNow(int code);
 
 }  // namespace quillet::platform

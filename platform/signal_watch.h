@@ -25,6 +25,9 @@ public:
 
     // Waits up to timeoutMs for the next signal.
     [[nodiscard]] ProcessSignal Wait(int timeoutMs);
+    // Readable while a signal waits to be read with Wait(0): for an event loop that watches
+    // descriptors. Owned by this object.
+    [[nodiscard]] int Descriptor() const { return descriptor_; }
 
 private:
     explicit SignalWatch(int descriptor) : descriptor_(descriptor) {}

@@ -26,6 +26,12 @@ struct IoResult {
 // true when a system error number of a send or receive says that the connection is gone (reset,
 // aborted, no longer connected, the other end closed for writing).
 [[nodiscard]] bool ConnectionLost(int systemError);
+// LastSystemError() of a connection whose host name has no IPv4 address (not an errno value).
+inline constexpr int kHostNameNotFound = -1;
+
+// What a failed connection attempt met, in the words a user can act on.
+enum class ConnectFailure { Refused, NoRoute, NameNotFound, TimedOut, NetworkUnreachable, Other };
+[[nodiscard]] ConnectFailure ClassifyConnectError(int systemError);
 
 struct PollRequest;
 bool PollSockets(std::span<PollRequest> requests, int timeoutMs);

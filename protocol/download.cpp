@@ -143,7 +143,11 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 (void)CFileNeu::DeleteFileAt(transferPath);
                 ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
             }
-            if (!ok) (void)CFileNeu::DeleteFileAt(datPath);
+            if (!ok) {
+                // Received whole but empty or not a package: nothing of it is kept.
+                LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
+                (void)CFileNeu::DeleteFileAt(datPath);
+            }
             if (ok && logDone)
                 LogLine(c, LogLevel::Information,
                         FormatText("%s, %s '%s'", {Msg(c, slot::kFileReceived), Msg(c, slot::kProject),

@@ -1,5 +1,6 @@
 #include "protocol/ping.h"
 
+#include "protocol/connect_failure_text.h"
 #include "protocol/connect_to_server.h"
 #include "protocol/connection_log.h"
 #include "protocol/frames.h"
@@ -16,13 +17,20 @@ namespace quillet::protocol {
 namespace {
 
 bool PingOnce(ServerConnection& c) {
-    auto warn = [&c](int what, const char* pattern = "%s %s") {
-        LogLine(c, LogLevel::Warning, FormatText(pattern, {Msg(c, what), Msg(c, slot::kPing)}));
+    auto warn = [&c](int what, const char* pattern = "%s %s", const std::string& detail = {}) {
+        std::string text = FormatText(pattern, {Msg(c, what), Msg(c, slot::kPing)});
+        if (!detail.empty()) text += " (" + detail + ")";
+        LogLine(c, LogLevel::Warning, std::move(text));
         return false;
     };
     auto socket = std::make_unique<CSocketClass>(c.context.timing);
     if (!socket->CreateClient()) return warn(slot::kUnableToInitialiseSocket);
-    if (!ConnectToServer(c, *socket, ProjectLink{}, false)) return warn(slot::kUnableToConnect);
+    if (!ConnectToServer(c, *socket, ProjectLink{}, false)) {
+        if (c.context.shared.relayActive.load()) return warn(slot::kUnableToConnect);
+        const std::string detail = ConnectFailureText(c.context.messages, c.context.shared.ServerAddress(),
+                                                      c.context.shared.serverPort.load(), socket->LastError());
+        return warn(slot::kUnableToConnect, "%s %s", detail);
+    }
     if (!socket->SendAll(frames::kPing.data(), frames::kPing.size()))
         return warn(slot::kNetworkUnableToSend);
     int timeout = c.context.timing.pingTimeoutMs;

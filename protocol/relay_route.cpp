@@ -113,9 +113,10 @@ bool RelayRoute::DownloadViaExchange(ServerConnection& c, const std::string& nam
 }
 
 UploadResult RelayRoute::UploadViaExchange(ServerConnection& c, const std::string& folder, const std::string& name,
-                                           std::int64_t time, std::int64_t size) {
+                                           std::int64_t time, std::int64_t size,
+                                           const std::function<bool()>& unchanged) {
     return protocol::UploadViaExchange(c, ExchangeSite{web_, site_.webServiceUrl, identifier_}, folder, name, time,
-                                       size);
+                                       size, unchanged);
 }
 
 }  // namespace quillet::protocol

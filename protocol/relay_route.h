@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <functional>
 #include <string>
 
 namespace quillet {
@@ -49,7 +50,7 @@ public:
     // The web-exchange upload on connection (slot 0): see web_exchange.h.
     [[nodiscard]] UploadResult UploadViaExchange(ServerConnection& connection, const std::string& folder,
                                                  const std::string& name, std::int64_t time,
-                                                 std::int64_t size);
+                                                 std::int64_t size, const std::function<bool()>& unchanged = {});
 
 private:
     const SiteSettings& site_;

@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "protocol/block_transfer.h"
+#include "protocol/connect_failure_text.h"
 #include "protocol/exchange_command.h"
 #include "protocol/message_slots.h"
 #include "protocol/reply_parsers.h"
@@ -210,7 +211,8 @@ bool RemoteConnection::OpenAndLogin(const RemoteTarget& target, const std::strin
                                     std::string& message) {
     globalKey_ = target.globalKey;
     if (!Connect(target.host, target.port)) {
-        message = Msg(slot::kUnableToConnect);
+        message = Msg(slot::kUnableToConnect) + " (" + ConnectFailureText(context_.messages, target.host, target.port,
+                                                                           socket_ ? socket_->LastError() : 0) + ")";
         return false;
     }
     return GetSessionKey(message) && LoginServerRemote(password, message);

@@ -1,6 +1,7 @@
 #include "protocol/session.h"
 
 #include "platform/random.h"
+#include "protocol/connect_failure_text.h"
 #include "protocol/connect_to_server.h"
 #include "protocol/connection_log.h"
 #include "protocol/exchange_command.h"
@@ -14,6 +15,8 @@
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
 #include "protocol/wire_codes.h"
+#include "shared/added_slots.h"
+#include "shared/message_table.h"
 #include "shared/site_settings.h"
 #include "shared/utf.h"
 
@@ -59,11 +62,21 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
     c.clientName = texts.clientName;
     c.backupRefused = false;
     if (c.projectName.empty() || c.userName.empty() || c.userPassword.empty() ||
-        c.clientName.empty())
+        c.clientName.empty()) {
+        // Nothing is sent, but the user still learns why the cycle did not run.
+        if (!silent)
+            LogLine(c, LogLevel::Error,
+                    FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.projectName,
+                                               Msg(c, added_slot::kSessionSettingsMissing)}));
         return false;
+    }
 
     if (!c.socket || !ConnectToServer(c, *c.socket, project, silent)) {
         std::string text = ProjectFailure(c, slot::kUnableToConnect);
+        // Through the relay, the relay layer has said what failed.
+        if (c.socket && !c.context.shared.relayActive.load())
+            text += " (" + ConnectFailureText(c.context.messages, c.context.shared.ServerAddress(),
+                                              c.context.shared.serverPort.load(), c.socket->LastError()) + ")";
         if (!silent) LogLine(c, LogLevel::Warning, text);
         CloseSessionSocket(c, project, silent);
         return FailEarly(c, project, silent, text);
@@ -87,7 +100,8 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
         return true;
     }
     if (!(c.loginRefusedBusy || c.loginRefusedNoMoreClients || silent || c.mainWindow == nullptr)) {
-        std::string text = ProjectFailure(c, slot::kNetworkUnableToLogin);
+        // The server rightly does not say which of the three it refused.
+        std::string text = ProjectFailure(c, slot::kNetworkUnableToLogin) + " (" + Msg(c, added_slot::kLoginHint) + ")";
         LogLine(c, LogLevel::Warning, text);
         BalloonErrorOnce(c, c.once.login, text);
     }

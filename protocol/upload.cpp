@@ -18,6 +18,8 @@
 #include "protocol/transfer_paths.h"
 #include "protocol/transmit_reply.h"
 #include "protocol/wire_codes.h"
+#include "shared/added_slots.h"
+#include "shared/message_table.h"
 #include "shared/zip_util.h"
 
 #include <chrono>
@@ -60,7 +62,7 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 
 bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
                        std::int64_t size, int slot, std::string& digest, std::string& zipName,
-                       std::string& zipPath) {
+                       std::string& zipPath, const std::function<bool()>& unchanged) {
     auto local = LocalFilePath(c.projectRoot, folder, name);
     if (!local || !CFileNeu::FileExists(*local)) {
         LogLine(c, LogLevel::Warning,
@@ -79,12 +81,21 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
     LocalWork work(c);
     digest = c.md5.HashFile(*local);
     if (digest.empty()) return false;
-    if (size > kLargestPackedSize) return CFileNeu::CopyFileTo(*local, zipPath, true);
+    // Asked after the copy: what was copied is then the version the scan saw.
+    const auto copiedAsScanned = [&] {
+        if (!unchanged || unchanged()) return true;
+        (void)CFileNeu::DeleteFileAt(zipPath);
+        LogLine(c, LogLevel::Warning,
+                FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kProject), c.projectName, folder, name,
+                                                    Msg(c, added_slot::kChangedDuringUpload)}));
+        return false;
+    };
+    if (size > kLargestPackedSize) return CFileNeu::CopyFileTo(*local, zipPath, true) && copiedAsScanned();
     const std::string copyPath = TempPath(base, unique + ".dat");
     bool packed = false;
     if (CFileNeu::CopyFileTo(*local, copyPath, true)) {
         CZipUtil zip;
-        packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", copyPath);
+        packed = copiedAsScanned() && zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", copyPath);
     }
     (void)CFileNeu::DeleteFileAt(copyPath);
     if (!packed) (void)CFileNeu::DeleteFileAt(zipPath);
@@ -120,9 +131,10 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
 }
 
 UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                        std::int64_t time, std::int64_t size, int slot) {
+                        std::int64_t time, std::int64_t size, int slot,
+                        const std::function<bool()>& unchanged) {
     std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath))
+    if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath, unchanged))
         return UploadResult::Failed;
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;

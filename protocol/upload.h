@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillet::protocol {
@@ -16,10 +17,13 @@ enum class UploadResult {
     Failed,
 };
 
+// unchanged, when given, is asked once the file has been copied for sending: false (the file was
+// written to since the scan) drops the copy, so a half-written file is never stored as the scanned
+// version; the next cycle sends it again.
 [[nodiscard]] bool PrepareUploadFile(ServerConnection& connection, const std::string& folder,
                                      const std::string& name, std::int64_t size, int slot,
                                      std::string& digest, std::string& zipName,
-                                     std::string& zipPath);
+                                     std::string& zipPath, const std::function<bool()>& unchanged = {});
 [[nodiscard]] bool PrepareTransmitFile(ServerConnection& connection, const std::string& folder,
                                        const std::string& name, const std::string& digest,
                                        std::int64_t time, std::int64_t size, bool& refused);
@@ -31,6 +35,6 @@ enum class SendBlockResult;
 // time is a Windows file time.
 [[nodiscard]] UploadResult UploadFile(ServerConnection& connection, const std::string& folder,
                                       const std::string& name, std::int64_t time,
-                                      std::int64_t size, int slot);
+                                      std::int64_t size, int slot, const std::function<bool()>& unchanged = {});
 
 }  // namespace quillet::protocol

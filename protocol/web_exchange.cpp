@@ -107,8 +107,11 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
 DownloadDone PollDownloadFileDone(ServerConnection& c) {
     std::size_t received = 0;
     if (!ExchangeFrame(c, frames::kDownloadFileDone, "Download File Done", command::kDownloadFileDone, 7, received,
-                       ReplyLength::Fixed, false))
-        return DownloadDone::Failed;
+                       ReplyLength::Fixed, false)) {
+        // A server busy fetching a large package may miss one poll; only a lost connection ends it.
+        const bool stillConnected = c.connected.load() && c.socket && !c.socket->PeerHasClosed();
+        return stillConnected ? DownloadDone::NotYet : DownloadDone::Failed;
+    }
     switch (ReplyCode(c, received)) {
         case status::kDone: return DownloadDone::Stored;
         case status::kFailed: return DownloadDone::Failed;
@@ -117,9 +120,10 @@ DownloadDone PollDownloadFileDone(ServerConnection& c) {
 }
 
 UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& folder,
-                               const std::string& name, std::int64_t time, std::int64_t size) {
+                               const std::string& name, std::int64_t time, std::int64_t size,
+                               const std::function<bool()>& unchanged) {
     std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath)) return UploadResult::Failed;
+    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath, unchanged)) return UploadResult::Failed;
     // The package's name on the exchange is its file name: 128 random bits, not the temporary name.
     const std::string packageName = NewExchangeName('C') + ".zip";
     const std::string encPath = TempPath(c.context.shared.BaseFolder(), packageName + ".enc");
@@ -193,6 +197,8 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
         if (!ok) (void)CFileNeu::DeleteFileAt(datPath);
         (void)CFileNeu::DeleteFileAt(zipPath);
     }
+    // Nothing fetched (an empty answer, an error page that did not decrypt) or nothing unpacked.
+    if (!ok) LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
     return ok;
 }
 

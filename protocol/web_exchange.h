@@ -8,6 +8,7 @@
 #include "protocol/upload.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillet::protocol {
@@ -28,15 +29,18 @@ struct ExchangeSite {
                                         bool& refused);
 
 enum class DownloadDone { Stored, NotYet, Failed };
-// One "Download File Done" poll. Failed when the exchange fails or the server says it could not
-// fetch or store the package (0xEE 0xEE): waiting longer would not help.
+// One "Download File Done" poll. NotYet also when the server did not answer this poll in time
+// while the connection stands; Failed when the connection is lost or the server says it could
+// not fetch or store the package (0xEE 0xEE): waiting longer would not help.
 [[nodiscard]] DownloadDone PollDownloadFileDone(ServerConnection& connection);
 
 // Packs the file, encrypts it under a fresh key, uploads it, announces it and waits (up to two
 // hours) until the server has stored it. Refused: the server has no room or no write access.
+// unchanged: as for UploadFile (upload.h).
 [[nodiscard]] UploadResult UploadViaExchange(ServerConnection& connection, const ExchangeSite& site,
                                              const std::string& folder, const std::string& name,
-                                             std::int64_t time, std::int64_t size);
+                                             std::int64_t time, std::int64_t size,
+                                             const std::function<bool()>& unchanged = {});
 // After PrepareReceiveFile with route 0xAA: waits for "FileReadyForTX", fetches, decrypts and
 // unpacks the package to TransferFilePath(..., name, slot). false when any step fails; nothing
 // outside Temp is touched.

@@ -1,7 +1,9 @@
 // QuilletServerRemote: the administrator's window on a storage server.
 
 #include "remote/server_remote_app.h"
+#include "shared/added_slots.h"
 #include "shared/program_info.h"
+#include "ui/display_check.h"
 #include "ui/qt_prompter.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto answered = quillet::AnswerInfoOption(arguments, "QuilletServerRemote", UsageText()))
         return *answered;
+    if (!quillet::ui::DisplayAvailable())
+        return quillet::ui::ReportNoDisplay("QuilletServerRemote", quillet::added_slot::kNoDisplayForWindow);
     QApplication application(argc, argv);
     quillet::ui::QtPrompter prompter;
     quillet::remote::CQuilletServerRemoteApp app(prompter);

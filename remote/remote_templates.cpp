@@ -6,6 +6,7 @@ const ui::DialogTemplate& ServerRemoteTemplate() {
     using ui::ControlKind;
     using ui::kNoTextSlot;
     using ui::kStyleNone;
+    using ui::kStylePassword;
     static const ui::DialogTemplate kTemplate{
         kMainDialogId,
         321,
@@ -28,7 +29,7 @@ const ui::DialogTemplate& ServerRemoteTemplate() {
              kNoTextSlot, ""},
             {kPasswordLabel, ControlKind::Label, 12, 108, 66, 8, kStyleNone, 0, slot::kPassword,
              "Password"},
-            {kPasswordEdit, ControlKind::Edit, 96, 108, 156, 14, kStyleNone, kPasswordMaxLength,
+            {kPasswordEdit, ControlKind::Edit, 96, 108, 156, 14, kStylePassword, kPasswordMaxLength,
              kNoTextSlot, ""},
             {kChangeButton, ControlKind::PushButton, 258, 108, 50, 14, kStyleNone, 0,
              slot::kChange, "Change..."},
@@ -49,6 +50,7 @@ const ui::DialogTemplate& ChangePasswordTemplate() {
     using ui::ControlKind;
     using ui::kNoTextSlot;
     using ui::kStyleNone;
+    using ui::kStylePassword;
     static const ui::DialogTemplate kTemplate{
         kChangeDialogId,
         311,
@@ -57,15 +59,15 @@ const ui::DialogTemplate& ChangePasswordTemplate() {
         {
             {kOldPasswordLabel, ControlKind::Label, 12, 12, 78, 8, kStyleNone, 0,
              slot::kOldPassword, "Old password"},
-            {kOldPasswordEdit, ControlKind::Edit, 102, 12, 198, 14, kStyleNone,
+            {kOldPasswordEdit, ControlKind::Edit, 102, 12, 198, 14, kStylePassword,
              kChangePasswordMaxLength, kNoTextSlot, ""},
             {kNewPasswordLabel, ControlKind::Label, 12, 48, 78, 8, kStyleNone, 0,
              slot::kNewPassword, "New password"},
-            {kNewPasswordEdit, ControlKind::Edit, 102, 48, 198, 14, kStyleNone,
+            {kNewPasswordEdit, ControlKind::Edit, 102, 48, 198, 14, kStylePassword,
              kChangePasswordMaxLength, kNoTextSlot, ""},
             {kRepeatLabel, ControlKind::Label, 12, 72, 78, 8, kStyleNone, 0, slot::kRepeat,
              "Repeat"},
-            {kRepeatEdit, ControlKind::Edit, 102, 72, 198, 14, kStyleNone,
+            {kRepeatEdit, ControlKind::Edit, 102, 72, 198, 14, kStylePassword,
              kChangePasswordMaxLength, kNoTextSlot, ""},
             {kChangeOkButton, ControlKind::PushButton, 76, 108, 50, 14, kStyleNone, 0, slot::kOk,
              "OK"},

@@ -1,5 +1,7 @@
 #include "remote/server_remote_app.h"
 
+#include "platform/environment.h"
+#include "platform/terminal.h"
 #include "platform/ui_language.h"
 #include "protocol/timing.h"
 #include "remote/remote_templates.h"
@@ -23,6 +25,8 @@ int CQuilletServerRemoteApp::Run() {
     }
     // The sockets of this platform need no initialisation; the archives go to the current folder.
     CQuilletServerRemoteDlg dialog(messages, site.settings, protocol::Timing{}, prompter_, "");
+    // Without a terminal the program was started from a desktop: the user chooses where.
+    if (!platform::StandardInputIsTerminal()) dialog.AskWhereToSaveLogs(platform::HomeFolder());
     dialog.exec();
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "remote/server_remote_dlg.h"
 
+#include "platform/file_system.h"
 #include "remote/change_password_dialog.h"
 #include "remote/connection_fields.h"
 #include "remote/pre_configuration.h"
 #include "remote/remote_templates.h"
 #include "remote/trimmed_text.h"
+#include "shared/added_slots.h"
 #include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "ui/dialog_title.h"
@@ -161,6 +163,11 @@ void CQuilletServerRemoteDlg::OnUploadXml() {
 
 void CQuilletServerRemoteDlg::OnDownloadLogs() {
     if (runner_.Busy()) return;
+    std::optional<std::string> target;
+    if (logsFolder_) {
+        target = prompter_.SaveFile({WindowText(), *logsFolder_ + "/serverlogs.zip", {{"ZIP archives", "*.zip"}}});
+        if (!target) return;
+    }
     SetStatus(Messages()[slot::kDownloadInProgress]);
     const std::optional<Connecting> connecting = ReadConnectionFields();
     if (!connecting) return;
@@ -168,7 +175,18 @@ void CQuilletServerRemoteDlg::OnDownloadLogs() {
         [this, c = *connecting] {
             return connection_.ActionFetchLogs(c.target, c.password, workFolder_);
         },
-        [this](const protocol::RemoteActionResult& result) { SetStatus(result.text); });
+        [this, target](const protocol::RemoteActionResult& result) {
+            std::string saved = WorkPath("serverlogs.zip");
+            bool ok = result.ok;
+            if (ok && target && *target != saved) {
+                ok = platform::RenameReplace(saved, *target) || (platform::CopyFile(saved, *target, false) &&
+                                                                 CFileNeu::DeleteFileAt(saved));
+                saved = *target;
+            }
+            // Where it went, in full: the program may have been started from anywhere.
+            SetStatus(ok ? Messages()[added_slot::kLogsSavedAs] + " '" + platform::AbsolutePath(saved) + "'"
+                         : result.text);
+        });
 }
 
 std::optional<CQuilletServerRemoteDlg::Connecting> CQuilletServerRemoteDlg::ReadConnectionFields() {

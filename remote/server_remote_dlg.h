@@ -42,6 +42,9 @@ public:
 
     // The change-password dialog 130 unless replaced.
     void SetPasswordChangeAsker(PasswordChangeAsker asker) { askPasswordChange_ = std::move(asker); }
+    // Started from a desktop, where the current folder means nothing to the user: "Download
+    // logs" asks where to save the archive (proposed in initialFolder).
+    void AskWhereToSaveLogs(std::string initialFolder) { logsFolder_ = std::move(initialFolder); }
 
     // Commands 1015, 1006, 1008, 1004 and 1009.
     void OnReadConfig();
@@ -81,6 +84,7 @@ private:
     protocol::Timing timing_;
     ui::Prompter& prompter_;
     std::string workFolder_;
+    std::optional<std::string> logsFolder_;  // set: ask where the logs go
     PasswordChangeAsker askPasswordChange_;
     bool closing_ = false;
     protocol::SharedValues shared_;

@@ -3,6 +3,7 @@
 #include "scan/safe_name.h"
 #include "scan/scan_hashes.h"
 #include "scan/scan_layout.h"
+#include "scan/storable_name.h"
 #include "platform/file_system.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
@@ -42,8 +43,11 @@ void SortByDigest(std::vector<T>& items) {
 bool BelowLengthLimit(const std::string& path, std::int64_t listedSize) {
     if (listedSize < kMaxRecordedFileLength) return true;
     // The length is taken by opening the file; one that cannot be opened counts as -1 and so
-    // stays a candidate. Only files that look too large are opened at all.
-    return CFileNeu::GetFileLength(path) < kMaxRecordedFileLength;
+    // stays a candidate, unless it has gone since the listing. Only files that look too large
+    // are opened at all.
+    const std::int64_t length = CFileNeu::GetFileLength(path);
+    if (length < 0) return platform::Exists(path);
+    return length < kMaxRecordedFileLength;
 }
 
 // Reads one folder into its sorted candidates; nullopt when it cannot be read.
@@ -100,6 +104,11 @@ public:
             if (filter_.ExcludesFile(f.name)) continue;
             if (!IsSafeName(f.name)) {
                 outcome_.skipped.push_back({Join(SlashPath(relative), f.name), SkipReason::UnsafeName});
+                continue;
+            }
+            if (!IsStorableName(f.name) || !FitsTransferRequest(foldername, f.name)) {
+                outcome_.skipped.push_back({Join(SlashPath(relative), f.name),
+                                            IsStorableName(f.name) ? SkipReason::PathTooLong : SkipReason::UnstorableName});
                 continue;
             }
             if (!folderOpen_) {
@@ -170,6 +179,7 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
     auto rootListing = ListCandidates(root_, md5, stop_);
     if (!rootListing) {
         outcome.status = ScanStatus::UnreadableFolder;
+        outcome.accessDenied = platform::IsAccessDenied(root_);
         outcome.failedPath = root_;
         return outcome;
     }
@@ -190,6 +200,10 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
             outcome.skipped.push_back({Recorder::Join(slashParent, name), SkipReason::UnsafeName});
             continue;
         }
+        if (!IsStorableName(name)) {
+            outcome.skipped.push_back({Recorder::Join(slashParent, name), SkipReason::UnstorableName});
+            continue;
+        }
         if (top.relative.empty() && name == layout::kRootFolderName) {
             // Its files would be listed under the root's own Foldername.
             outcome.skipped.push_back({name, SkipReason::RootFolderCollision});
@@ -197,9 +211,16 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
         }
         std::string path = top.path + platform::kPathSeparator + name;
         std::string relative = top.relative.empty() ? name : top.relative + layout::kFoldernameSeparator + name;
+        if (!FitsTransferRequest(relative, "x")) {
+            // No file below it could be sent: one warning for the folder, not one per file.
+            outcome.skipped.push_back({SlashPath(relative), SkipReason::PathTooLong});
+            continue;
+        }
         auto listing = ListCandidates(path, md5, stop_);
+        if (!listing && !platform::Exists(path)) continue;  // deleted since its parent was listed
         if (!listing) {
             outcome.status = ScanStatus::UnreadableFolder;
+            outcome.accessDenied = platform::IsAccessDenied(path);
             outcome.failedPath = std::move(path);
             return outcome;
         }

@@ -16,8 +16,10 @@ enum class ScanStatus {
 };
 
 enum class SkipReason {
-    UnsafeName,         // a name that a list may not carry (safe_name.h)
-    RootFolderCollision // a top-level folder named "RootFolder": its Foldername would be the root's
+    UnsafeName,          // a name that a list may not carry (safe_name.h)
+    RootFolderCollision, // a top-level folder named "RootFolder": its Foldername would be the root's
+    UnstorableName,      // a name that a Windows file system cannot hold (storable_name.h)
+    PathTooLong,         // folder and name do not fit one transfer request
 };
 
 struct SkippedName {
@@ -28,6 +30,7 @@ struct SkippedName {
 struct ScanOutcome {
     ScanStatus status = ScanStatus::Complete;
     std::string failedPath;  // the folder or document behind a failure status
+    bool accessDenied = false;  // UnreadableFolder: the system refused the folder (permissions)
     int folderCount = 0;     // recorded folders
     int fileCount = 0;       // recorded files
     std::string totalHash;   // set for Complete and Stopped

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "shared/added_texts.h"
 #include "shared/message_texts.h"
 #include "shared/site_settings.h"
 
@@ -21,6 +22,7 @@ constexpr std::array<std::uint16_t, 7> kGermanUiIds = {0x0407, 0x0807, 0x0C07, 0
 constexpr std::array<int, 3> kFormatSlots = {40, 194, 435};
 
 bool InRange(int slot) { return slot >= 0 && slot < kMessageSlots; }
+bool InAddedRange(int slot) { return slot >= added_slot::kAddedSlotBase && slot < added_slot::kAddedSlotEnd; }
 
 }  // namespace
 
@@ -31,6 +33,10 @@ Language LanguageForUiId(std::uint16_t uiLanguageId) {
 }
 
 const char* MessageText(Language language, int slot) {
+    if (InAddedRange(slot)) {
+        const auto added = language == Language::German ? GermanAddedTexts() : EnglishAddedTexts();
+        return added[static_cast<std::size_t>(slot - added_slot::kAddedSlotBase)];
+    }
     if (!InRange(slot)) {
         return "";
     }
@@ -42,6 +48,9 @@ void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId) {
     table.language_ = LanguageForUiId(uiLanguageId);
     for (int slot = 0; slot < kMessageSlots; ++slot) {
         table.slots_[static_cast<std::size_t>(slot)] = MessageText(table.language_, slot);
+    }
+    for (int slot = added_slot::kAddedSlotBase; slot < added_slot::kAddedSlotEnd; ++slot) {
+        table.added_[static_cast<std::size_t>(slot - added_slot::kAddedSlotBase)] = MessageText(table.language_, slot);
     }
 }
 
@@ -59,6 +68,7 @@ void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId, const Sit
 
 const std::string& MessageTable::operator[](int slot) const {
     static const std::string kEmpty;
+    if (InAddedRange(slot)) return added_[static_cast<std::size_t>(slot - added_slot::kAddedSlotBase)];
     return InRange(slot) ? slots_[static_cast<std::size_t>(slot)] : kEmpty;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// The bilingual message table: 447 numbered texts, filled once at start in German or English.
+// The bilingual message table: 447 numbered texts, filled once at start in German or English, and
+// the added texts from added_slot::kAddedSlotBase on (shared/added_slots.h).
 // Read-only after LoadMessageTable, so any thread may read it without a lock.
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "shared/added_slots.h"
 
 namespace quillet {
 
@@ -19,7 +22,7 @@ enum class Language { English, German };
 
 class MessageTable {
 public:
-    // Slot 0 is "EN" or "DE". Out-of-range slots give an empty text.
+    // Slot 0 is "EN" or "DE". Slots in neither range give an empty text.
     [[nodiscard]] const std::string& operator[](int slot) const;
     [[nodiscard]] Language GetLanguage() const { return language_; }
     // printf-style use of the slots that hold placeholders (40, 194, 435).
@@ -30,6 +33,7 @@ private:
     friend void LoadMessageTable(MessageTable& table, std::uint16_t uiLanguageId,
                                  const SiteSettings& site);
     std::array<std::string, kMessageSlots> slots_{};
+    std::array<std::string, added_slot::kAddedSlotEnd - added_slot::kAddedSlotBase> added_{};
     Language language_ = Language::English;
 };
 

@@ -8,6 +8,8 @@
 #ifdef QUILLET_WITH_SHELL
 #include "client/app/client_timings.h"
 #include "client/shell/client_app.h"
+#include "shared/added_slots.h"
+#include "ui/display_check.h"
 #endif
 
 #include <cstdio>
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
             return RunStatus(options.baseFolder);
         case RunMode::Window: {
 #ifdef QUILLET_WITH_SHELL
+            if (!quillet::ui::DisplayAvailable())
+                return quillet::ui::ReportNoDisplay("QuilletClient", quillet::added_slot::kNoDisplay);
             const ClientTimings timings = options.shortTiming ? ShortTimings() : RealTimings();
             return quillet::shell::CQuilletClientApp::Run(argc, argv, options.baseFolder,
                                                           {timings.protocol, timings.sync, timings.core});

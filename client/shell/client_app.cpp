@@ -2,8 +2,10 @@
 
 #include "client/shell/main_dialog.h"
 #include "client/shell/shell_slots.h"
-#include "protocol/vendor_web_fetch.h"
+#include "client/shell/shell_templates.h"
+#include "platform/signal_watch.h"
 #include "platform/ui_language.h"
+#include "protocol/vendor_web_fetch.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 #include "ui/dialog_title.h"
@@ -11,12 +13,17 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
+
+#include <memory>
 
 namespace quillet::shell {
 
 int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::string>& baseFolder,
                            const TrayClientTimings& timings) {
+    // Before QApplication starts any thread, so that the signals reach only the descriptor.
+    const std::unique_ptr<platform::SignalWatch> signals = platform::SignalWatch::Create();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuilletClient"));
     QApplication::setDesktopFileName(QStringLiteral("quillet-client"));
@@ -40,6 +47,17 @@ int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::stri
     CMainDialog dialog(setup);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (signals) {
+        signalNotifier = std::make_unique<QSocketNotifier>(signals->Descriptor(), QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &dialog, [&signals, &dialog] {
+            switch (signals->Wait(0)) {
+                case platform::ProcessSignal::Terminate: dialog.ShutdownWithoutQuestion(); break;
+                case platform::ProcessSignal::SyncNow: dialog.SendCommand(kCmdSynchroniseNow); break;
+                case platform::ProcessSignal::None: break;
+            }
+        });
+    }
     dialog.Initialise();
     if (!dialog.Ended()) loop.exec();
     return 0;

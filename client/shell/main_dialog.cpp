@@ -9,6 +9,7 @@
 #include "client/shell/shell_texts.h"
 #include "client/shell/tray_icons.h"
 #include "client/shell/change_password.h"
+#include "client/sync/core_slots.h"
 #include "protocol/ping.h"
 #include "shared/message_table.h"
 #include "ui/dialog_title.h"
@@ -178,9 +179,17 @@ void CMainDialog::ShutdownClient() {
     const ui::MessageAnswer answer = setup_.prompter.ShowMessage(
         {Title(), setup_.messages[slot::kShutdownQuestion], ui::MessageButtons::YesNo, ui::MessageIcon::Question});
     if (answer != ui::MessageAnswer::Yes) return;
+    ShutdownWithoutQuestion();
+}
+
+void CMainDialog::ShutdownWithoutQuestion() {
+    if (ended_) return;
     timer_.stop();
     balloon_.CloseBalloon();
     core_.ShutdownClient();
+    // The threads have stopped; what they posted on the way out (a changed password to store,
+    // above all) is handled before the window goes.
+    QCoreApplication::sendPostedEvents(this, 0);
     logging_.reset();
     End();
 }
@@ -229,7 +238,10 @@ bool CMainDialog::event(QEvent* event) {
         const sync::ClientMessage& message = static_cast<ClientMessageEvent*>(event)->Message();
         if (type == protocol::kWmLogLine) {
             const auto level = static_cast<LogLevel>(static_cast<int>(message.record.level));
-            status_.OnLogLine(level, message.record.text);
+            // The closing line of a failed cycle: "Scan failed, Project 'NAME'".
+            const std::string failedCycle = setup_.messages[sync::core_slot::kScanFailed] + ", ";
+            if (level == LogLevel::Warning && message.record.text.rfind(failedCycle, 0) == 0) status_.OnCycleFailed();
+            else status_.OnLogLine(level, message.record.text);
             RefreshTrayState();
         }
         if (!ended_) (void)sync::DispatchMessage(core_, message);

@@ -61,6 +61,9 @@ public:
     void PingServer();
     void ChangePassword();
     void ShutdownClient();
+    // "Shutdown client" without the question: the system asks the client to end (SIGTERM from a
+    // log-out or a service stop, SIGINT).
+    void ShutdownWithoutQuestion();
     // "On OK" of the change-password dialog: the pending change, its log line and balloon.
     void RecordPasswordChange(ProjectRecord* project, const std::string& oldPassword, const std::string& newPassword);
 

@@ -7,6 +7,7 @@ namespace quillet::shell {
 using ui::ControlKind;
 using ui::kNoTextSlot;
 using ui::kStyleNone;
+using ui::kStylePassword;
 
 const ui::DialogTemplate& MainDialogTemplate() {
     static const ui::DialogTemplate kTemplate{
@@ -59,11 +60,11 @@ const ui::DialogTemplate& ChangePasswordTemplate() {
             {kStepTwoGroup, ControlKind::GroupBox, 7, 48, 297, 70, kStyleNone, 0, slot::kStepChangePassword,
              "Step 2: change password"},
             {kOldPasswordLabel, ControlKind::Label, 14, 64, 86, 8, kStyleNone, 0, slot::kOldPassword, "Old password"},
-            {kOldPasswordEdit, ControlKind::Edit, 104, 61, 193, 14, kStyleNone, kPasswordMaxLength, kNoTextSlot, ""},
+            {kOldPasswordEdit, ControlKind::Edit, 104, 61, 193, 14, kStylePassword, kPasswordMaxLength, kNoTextSlot, ""},
             {kNewPasswordLabel, ControlKind::Label, 14, 82, 86, 8, kStyleNone, 0, slot::kNewPassword, "New password"},
-            {kNewPasswordEdit, ControlKind::Edit, 104, 79, 193, 14, kStyleNone, kPasswordMaxLength, kNoTextSlot, ""},
+            {kNewPasswordEdit, ControlKind::Edit, 104, 79, 193, 14, kStylePassword, kPasswordMaxLength, kNoTextSlot, ""},
             {kRepeatLabel, ControlKind::Label, 14, 100, 86, 8, kStyleNone, 0, slot::kRepeat, "Repeat"},
-            {kRepeatEdit, ControlKind::Edit, 104, 97, 193, 14, kStyleNone, kPasswordMaxLength, kNoTextSlot, ""},
+            {kRepeatEdit, ControlKind::Edit, 104, 97, 193, 14, kStylePassword, kPasswordMaxLength, kNoTextSlot, ""},
             {kChangeOkButton, ControlKind::PushButton, 90, 123, 50, 14, kStyleNone, 0, slot::kOk, "OK"},
             {kChangeCancelButton, ControlKind::PushButton, 171, 123, 50, 14, kStyleNone, 0, slot::kCancel, "Cancel"},
         },

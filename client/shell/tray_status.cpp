@@ -7,6 +7,9 @@ namespace quillet::shell {
 namespace {
 
 constexpr int kErrorSlot = 23;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";  // one UTF-16 unit
+// How far back a cut looks for the end of a word before it cuts inside one.
+constexpr std::size_t kWordCutReach = 16;
 
 // Bytes of the UTF-8 sequence that starts with lead (1 for a stray continuation byte).
 std::size_t SequenceLength(unsigned char lead) {
@@ -19,6 +22,7 @@ std::size_t SequenceLength(unsigned char lead) {
 }  // namespace
 
 void TrayStatus::OnLogLine(LogLevel level, const std::string& text) {
+    if (level == LogLevel::Error || level == LogLevel::Warning) lastProblem_ = text;
     if (level == LogLevel::Error) {
         errorSeen_ = true;
         detail_ = text;
@@ -27,11 +31,18 @@ void TrayStatus::OnLogLine(LogLevel level, const std::string& text) {
     }
 }
 
+void TrayStatus::OnCycleFailed() {
+    // An error line of this session already names what went wrong.
+    if (!errorSeen_) detail_ = lastProblem_;
+    errorSeen_ = true;
+}
+
 void TrayStatus::OnSyncRunning(bool running) {
     if (running && !running_) {
         // A new session starts with a clean slate; its own errors count from here.
         errorSeen_ = false;
         detail_.clear();
+        lastProblem_.clear();
     }
     running_ = running;
 }
@@ -49,7 +60,15 @@ std::string TrayStatus::Tooltip(const std::string& title, const MessageTable& me
         case TrayState::Error: text += ": " + messages[kErrorSlot]; break;
     }
     if (State() != TrayState::Idle && !detail_.empty()) text += " - " + detail_;
-    return CutToUtf16Units(text, kTooltipLength);
+    const std::string fits = CutToUtf16Units(text, kTooltipLength);
+    if (fits.size() == text.size()) return text;
+    // Cut cleanly: at the end of a word when one ends near the limit, and marked as cut.
+    std::string cut = CutToUtf16Units(text, kTooltipLength - 1);
+    const std::size_t blank = cut.find_last_of(' ');
+    if (blank != std::string::npos && blank + kWordCutReach >= cut.size()) cut.erase(blank);
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == '-' || cut.back() == ':' || cut.back() == ','))
+        cut.pop_back();
+    return cut + kEllipsis;
 }
 
 std::string CutToUtf16Units(const std::string& text, std::size_t units) {

@@ -74,6 +74,7 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
 
     LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, true);
+    if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, true);
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();
@@ -228,6 +229,8 @@ void ClientCore::HandleRebuildSlot(int slot) {
 
 void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
     if (!report.succeeded) anyCycleFailed_.store(true);
+    if (report.succeeded) state_.cycle.CycleSucceeded();
+    else state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
     if (status_) (void)status_->Record(report);
     std::lock_guard<std::mutex> lock(cycledMutex_);
     if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);

@@ -23,10 +23,28 @@ namespace quillet::sync {
 struct CycleClock {
     std::atomic<std::int32_t> intervalCounter{0};
     std::atomic<bool> cycleTriggered{false};
+    // Seconds to the next cycle after a failed one (0: the full interval). A failed cycle tries
+    // again sooner, so that a server back from a restart is noticed within a minute; each further
+    // failure doubles the wait up to the interval.
+    std::atomic<std::int32_t> retrySeconds{0};
 
     void Restart() {
         intervalCounter.store(0);
         cycleTriggered.store(false);
+    }
+    void CycleFailed(std::int32_t firstRetrySeconds, std::int32_t intervalSeconds) {
+        std::int32_t now = retrySeconds.load();
+        std::int32_t next = 0;
+        do {
+            next = now == 0 ? firstRetrySeconds : (now > intervalSeconds / 2 ? intervalSeconds : now * 2);
+            if (next > intervalSeconds) next = intervalSeconds;
+        } while (!retrySeconds.compare_exchange_weak(now, next));
+    }
+    void CycleSucceeded() { retrySeconds.store(0); }
+    // The count of seconds at which the timer triggers the next cycle.
+    [[nodiscard]] std::int32_t DueAfter(std::int32_t intervalSeconds) const {
+        const std::int32_t retry = retrySeconds.load();
+        return retry > 0 && retry < intervalSeconds ? retry : intervalSeconds;
     }
 };
 

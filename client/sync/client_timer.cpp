@@ -21,7 +21,10 @@ void ClientTimer::Tick() {
     } else {
         const std::int32_t count = cycle_.intervalCounter.fetch_add(1) + 1;
         bool expected = false;
-        if (count == interval_ && cycle_.cycleTriggered.compare_exchange_strong(expected, true))
+        // Reached, not just equal: an earlier retry may be set while the count is past it.
+        // An interval of 0 or less never triggers.
+        if (interval_ > 0 && count >= cycle_.DueAfter(interval_) &&
+            cycle_.cycleTriggered.compare_exchange_strong(expected, true))
             hooks_.TriggerAll();
     }
     const int today = clock_.Now().day;

@@ -19,6 +19,7 @@ struct CoreTiming {
     int rescanDoneLimitMs = 3600000;     // the server's rescan, at most
     int shutdownPauseMs = 1000;          // after the threads have stopped
     int socketHandOverLimitMs = 10000;   // a sync thread's wait for its replaced socket
+    int failedRetryFirstSeconds = 30;    // the next cycle after a failed one, doubling to the interval
     int changeSettleMs = 2000;           // quiet time in a project root before a change starts a cycle
     int changeRetryMs = 60000;           // between tries to watch a root that could not be watched
 };

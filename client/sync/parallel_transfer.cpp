@@ -49,14 +49,15 @@ bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const
 
 void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
                  ProjectRecord& project) {
+    const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
+    if (!target) return;
     if (t.direction == TransferDirection::Upload) {
-        if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1) ==
+        const auto unchanged = [&] { return StillAsScanned(*target, true, static_cast<std::uint64_t>(t.time), t.size); };
+        if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged) ==
             protocol::UploadResult::Succeeded)
             project.filesSent.fetch_add(1);
         return;
     }
-    const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
-    if (!target) return;
     // The comparison checked this when it decided; the slot may have waited since.
     if (!StillAsScanned(*target, t.hasLocal, static_cast<std::uint64_t>(t.localTime), t.localSize)) return;
     const LocalTrash trash(connection.context.shared.BaseFolder(), project.projectName, *args.clock);

@@ -7,12 +7,15 @@
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_session.h"
 #include "client/sync/temperature_stages.h"
+#include "platform/process.h"
 #include "platform/thread_priority.h"
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "shared/message_table.h"
 
 #include <chrono>
+#include <cstdio>
+#include <utility>
 
 namespace quillet::sync {
 namespace {
@@ -42,8 +45,18 @@ ProjectThreads::~ProjectThreads() {
     wake_.Set();
     syncStop_.Set();
     watcherStop_.Set();
-    if (syncThread_.joinable()) syncThread_.join();
-    if (watcherThread_.joinable()) watcherThread_.join();
+    // Each thread gets the stop limit once more. One that is still running then is stuck (in a
+    // system call that never returns): it uses this object, so it can neither be joined nor left
+    // behind, and the process ends rather than hang.
+    const int limit = env_.coreTiming.threadStopWaitMs;
+    for (auto [thread, done] : {std::pair{&syncThread_, &syncDone_}, std::pair{&watcherThread_, &watcherDone_}}) {
+        if (!thread->joinable()) continue;
+        if (!done->WaitFor(limit)) {
+            std::fprintf(stderr, "a project thread did not end within %d ms; ending the process\n", limit);
+            platform::EndProcessNow(3);
+        }
+        thread->join();
+    }
 }
 
 void ProjectThreads::Log(LogLevel level, std::string text) {
@@ -186,10 +199,13 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
         WaitForSocketHandOver();
         ReportExternalAddress();
     }
+    // A failed cycle is a warning: the user (and the tray's error state) should learn of it. It
+    // goes past the cycle's own record of causes, which the line before it names.
     if (!env_.state.shared.shutdown.IsSet())
-        Log(LogLevel::Information,
+        env_.sink.PostLogLine(protocol::LogRecord{
             FormatText("%s, %s '%s'", {m[succeeded ? core_slot::kScanSuccessful : core_slot::kScanFailed],
-                                       m[core_slot::kProject], project_->projectName}));
+                                       m[core_slot::kProject], project_->projectName}),
+            succeeded ? LogLevel::Information : LogLevel::Warning});
     return succeeded;
 }
 

@@ -1,6 +1,8 @@
 #include "client/sync/read_configuration.h"
 
 #include "platform/file_system.h"
+#include "shared/added_slots.h"
+#include "shared/identifier_case.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
@@ -34,14 +36,6 @@ std::int32_t MinutesToSeconds(int minutes) {
     return static_cast<std::int32_t>(seconds);
 }
 
-// Identifiers are ASCII; other bytes (parts of UTF-8 sequences) stay as they are.
-std::string ToUpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& settings) {
     const CXmlFile::Path general{kRootElement, kGeneralElement};
     settings.clientName = xml.GetValue(general, "ClientName");
@@ -54,7 +48,7 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     settings.serverListenPort = xml.GetInt(general, "ServerListenPort", kDefaultListenPort);
     settings.serverAddress = xml.GetValue(general, "ServerAddress");
     settings.activateRelayService = xml.GetBool(general, "ActivateRelayService", false);
-    settings.relayServiceIdentifier = ToUpperAscii(xml.GetValue(general, "RelayServiceIdentifier"));
+    settings.relayServiceIdentifier = UpperIdentifier(xml.GetValue(general, "RelayServiceIdentifier"));
     settings.showBalloonMessages = xml.GetBool(general, "ShowBallonMessages", false);
     settings.setClientFolderIcon = xml.GetBool(general, "SetClientFolderIcon", true);
     settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);
@@ -138,6 +132,14 @@ ClientConfiguration ReadConfiguration(const std::string& baseFolder, const SiteS
     configuration.loaded = true;
 
     ReadGeneral(xml, site, configuration.settings);
+    const std::int32_t port = configuration.settings.serverListenPort;
+    // Through the relay the port is not used (a client installed for the relay may hold 0).
+    if (!configuration.settings.activateRelayService && (port < 1 || port > 65535)) {
+        // A wrapped port would send every session to some other service.
+        configuration.refusal = "ServerListenPort " + std::to_string(port) + " " + messages[added_slot::kListenPortOutOfRange];
+        report.ShowBalloon(configuration.refusal, kBalloonSeconds, BalloonIcon::Error);
+        return configuration;
+    }
     resolver.ResolveServerAddress(configuration.settings);
 
     // The numbering has no gaps: the first project that is incomplete or missing ends the list.

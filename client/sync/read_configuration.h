@@ -21,6 +21,10 @@ struct ClientConfiguration {
     // File order; empty when the file could not be loaded.
     std::vector<std::unique_ptr<ProjectRecord>> projects;
     bool loaded = false;  // false: the file could not be loaded and the presets stand
+    // A value that no session can work with (named with its element): ServerListenPort outside
+    // 1-65535 while the relay is off. The projects are then left out, so that nothing is
+    // synchronised against the wrong place.
+    std::string refusal;
 };
 
 // The configuration file under the base folder.

@@ -13,8 +13,9 @@ bool RelayExchangeTransfers::Download(protocol::ServerConnection& connection, co
 }
 
 bool RelayExchangeTransfers::Upload(protocol::ServerConnection& connection, const std::string& folder,
-                                    const std::string& name, std::int64_t size, std::int64_t time) {
-    return route_.UploadViaExchange(connection, folder, name, time, size) != protocol::UploadResult::Failed;
+                                    const std::string& name, std::int64_t size, std::int64_t time,
+                                    const std::function<bool()>& unchanged) {
+    return route_.UploadViaExchange(connection, folder, name, time, size, unchanged) != protocol::UploadResult::Failed;
 }
 
 }  // namespace quillet::sync

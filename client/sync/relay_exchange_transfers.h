@@ -19,7 +19,8 @@ public:
                                 const std::string& name, std::int64_t size, std::int64_t time,
                                 const std::function<bool()>& mayReplace) override;
     [[nodiscard]] bool Upload(protocol::ServerConnection& connection, const std::string& folder,
-                              const std::string& name, std::int64_t size, std::int64_t time) override;
+                              const std::string& name, std::int64_t size, std::int64_t time,
+                              const std::function<bool()>& unchanged) override;
 
 private:
     protocol::RelayRoute& route_;

@@ -4,6 +4,7 @@
 #include "client/sync/project_record.h"
 #include "scan/scan_document.h"
 #include "protocol/text_format.h"
+#include "shared/added_slots.h"
 #include "shared/message_table.h"
 
 namespace quillet::sync {
@@ -19,6 +20,22 @@ std::string ProjectText(SyncContext& c, int what) {
     return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
 }
 
+std::string SkippedText(SyncContext& c, const SkippedName& skipped) {
+    const std::string& project = c.messages[core_slot::kProject];
+    switch (skipped.reason) {
+        case SkipReason::UnstorableName:
+        case SkipReason::PathTooLong:
+            return FormatText("%s '%s': '%s' %s",
+                              {project, c.project.projectName, skipped.path,
+                               c.messages[skipped.reason == SkipReason::PathTooLong ? added_slot::kOverlongPathSkipped
+                                                                                   : added_slot::kUnstorableNameSkipped]});
+        case SkipReason::UnsafeName:
+        case SkipReason::RootFolderCollision:
+            break;
+    }
+    return FormatText("%s '%s': '%s' not synchronised", {project, c.project.projectName, skipped.path});
+}
+
 }  // namespace
 
 ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
@@ -32,7 +49,10 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
     ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan);
 
     if (outcome.status == ScanStatus::RootMissing) {
-        if (!state.rootMissingReported) Log(c, protocol::LogLevel::Error, ProjectText(c, core_slot::kCannotOpenRootFolder));
+        if (!state.rootMissingReported)
+            Log(c, protocol::LogLevel::Error,
+                ProjectText(c, core_slot::kCannotOpenRootFolder) + ": '" + outcome.failedPath + "' (" +
+                    c.messages[added_slot::kFolderDoesNotExist] + ")");
         state.rootMissingReported = true;
         return outcome;
     }
@@ -45,14 +65,14 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
         case ScanStatus::UnreadableFolder:
             // An unreadable folder would read as "its files were deleted": the scan is void.
             Log(c, protocol::LogLevel::Error,
-                ProjectText(c, core_slot::kScanFailed) + ": '" + outcome.failedPath + "'");
+                ProjectText(c, core_slot::kScanFailed) + ": '" + outcome.failedPath + "'" +
+                    (outcome.accessDenied ? " (" + c.messages[added_slot::kPermissionDenied] + ")" : std::string()));
             break;
         default:
             break;
     }
     for (const SkippedName& skipped : outcome.skipped) {
-        Log(c, protocol::LogLevel::Warning,
-            FormatText("%s '%s': '%s' not synchronised", {c.messages[core_slot::kProject], c.project.projectName, skipped.path}));
+        Log(c, protocol::LogLevel::Warning, SkippedText(c, skipped));
     }
     return outcome;
 }

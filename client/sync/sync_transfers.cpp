@@ -101,15 +101,22 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
             std::int64_t time) {
+    const auto path = LocalFilePath(context.project.rootFolder, folder, name);
+    if (!path) return false;
+    const std::string source = *path;
+    const auto unchanged = [&source, time, size] {
+        return StillAsScanned(source, true, static_cast<std::uint64_t>(time), size);
+    };
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline: {
-        const protocol::UploadResult result = protocol::UploadFile(context.connection, folder, name, time, size, 0);
+        const protocol::UploadResult result =
+            protocol::UploadFile(context.connection, folder, name, time, size, 0, unchanged);
         (void)CountSent(context, result == protocol::UploadResult::Succeeded);
         return result != protocol::UploadResult::Failed;
     }
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return CountSent(context, context.webExchange->Upload(context.connection, folder, name, size, time));
+        return CountSent(context, context.webExchange->Upload(context.connection, folder, name, size, time, unchanged));
     case TransferRoute::Parallel:
         break;
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,6 +23,34 @@ namespace {
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
+
+enum class LeaseAnswer { OpenForWriting, NotOpenForWriting, Unknown };
+
+// A read lease can be taken only on files the process owns (without CAP_LEASE) and on file
+// systems that support leases; otherwise the answer is Unknown.
+LeaseAnswer IsOpenForWriting(const std::string& path) {
+    // Another process that opens the file while the lease is held makes the kernel send the lease
+    // holder SIGIO, whose default action ends the process. The lease is given back at once, so
+    // the signal carries nothing this program waits for.
+    static const bool ignored = [] {
+        struct sigaction action {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGIO, &action, nullptr) == 0;
+    }();
+    if (!ignored) return LeaseAnswer::Unknown;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return LeaseAnswer::Unknown;
+    LeaseAnswer answer = LeaseAnswer::Unknown;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        answer = LeaseAnswer::NotOpenForWriting;
+        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+    } else if (errno == EAGAIN) {
+        answer = LeaseAnswer::OpenForWriting;
+    }
+    ::close(fd);
+    return answer;
+}
 
 enum class Replace { No, Yes };
 
@@ -93,6 +122,10 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsAccessDenied(const std::string& folder) {
+    return !folder.empty() && ::access(folder.c_str(), R_OK | X_OK) != 0 && errno == EACCES;
+}
+
 bool MakeFolder(const std::string& path) {
     if (path.empty()) return false;
     if (::mkdir(path.c_str(), 0755) == 0) return true;
@@ -152,6 +185,9 @@ bool IsLockedForWriting(const std::string& path) {
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     // Checked by the mode bits, not by open(): root may open a read-only file for writing.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    // Programs on Linux rarely lock what they write; a read lease is refused while any process
+    // holds the file open for writing.
+    if (IsOpenForWriting(path) == LeaseAnswer::OpenForWriting) return true;
     File f;
     if (!f.Open(path, FileMode::ReadWrite)) return true;
     return !f.TryLockExclusive();

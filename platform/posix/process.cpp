@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -95,5 +97,7 @@ std::optional<std::string> RunAndReadOutput(const std::vector<std::string>& argu
     if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return output;
 }
+
+void EndProcessNow(int code) { ::_exit(code); }
 
 }  // namespace quillet::platform

@@ -48,6 +48,17 @@ bool ResolveIpv4(const std::string& host, in_addr& out) {
 
 }  // namespace
 
+ConnectFailure ClassifyConnectError(int systemError) {
+    switch (systemError) {
+        case ECONNREFUSED: return ConnectFailure::Refused;
+        case EHOSTUNREACH: return ConnectFailure::NoRoute;
+        case ENETUNREACH: return ConnectFailure::NetworkUnreachable;
+        case ETIMEDOUT: return ConnectFailure::TimedOut;
+        case kHostNameNotFound: return ConnectFailure::NameNotFound;
+        default: return ConnectFailure::Other;
+    }
+}
+
 TcpSocket::~TcpSocket() { Close(); }
 
 TcpSocket::TcpSocket(TcpSocket&& other) noexcept : fd_(other.fd_), lastError_(other.lastError_) {
@@ -108,7 +119,7 @@ bool TcpSocket::StartConnect(const std::string& host, std::uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     if (!ResolveIpv4(host, address.sin_addr)) {
-        lastError_ = EHOSTUNREACH;
+        lastError_ = kHostNameNotFound;
         return false;
     }
     int r = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);

@@ -1,6 +1,7 @@
 #include "services/relay/relay_config.h"
 
 #include "shared/config_values.h"
+#include "shared/identifier_case.h"
 #include "shared/xml_file.h"
 
 namespace quillet::relay {
@@ -13,7 +14,7 @@ constexpr int kMaxStaticServers = 1000;
 
 const StaticServer* RelayConfig::FindServer(const std::string& identifier) const {
     for (const auto& s : servers)
-        if (s.identifier == identifier) return &s;
+        if (SameIdentifier(s.identifier, identifier)) return &s;
     return nullptr;
 }
 

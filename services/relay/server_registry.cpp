@@ -1,5 +1,7 @@
 #include "services/relay/server_registry.h"
 
+#include "shared/identifier_case.h"
+
 #include <iterator>
 #include <vector>
 
@@ -8,7 +10,7 @@ namespace quillet::relay {
 bool ServerRegistry::Add(const std::string& identifier, platform::TcpSocket socket) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (count_ >= total_ && Queued(identifier) < spares_) return false;
-    auto& queue = waiting_[identifier];
+    auto& queue = waiting_[UpperIdentifier(identifier)];
     queue.push_back(std::move(socket));
     ++count_;
     while (queue.size() > spares_) {
@@ -43,7 +45,7 @@ std::size_t ServerRegistry::DropClosed() {
 
 std::optional<platform::TcpSocket> ServerRegistry::Take(const std::string& identifier) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = waiting_.find(identifier);
+    auto it = waiting_.find(UpperIdentifier(identifier));
     if (it == waiting_.end()) return std::nullopt;
     auto& queue = it->second;
     while (!queue.empty()) {
@@ -65,7 +67,7 @@ bool ServerRegistry::HasRoomFor(const std::string& identifier) const {
 }
 
 std::size_t ServerRegistry::Queued(const std::string& identifier) const {
-    auto it = waiting_.find(identifier);
+    auto it = waiting_.find(UpperIdentifier(identifier));
     return it == waiting_.end() ? 0 : it->second.size();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The waiting connections that storage servers have opened to the relay, by machine identifier.
+// The waiting connections that storage servers have opened to the relay, by machine identifier
+// (without regard to case).
 // Thread-safe: session threads add and take connections at the same time.
 
 #include "platform/socket.h"

@@ -3,16 +3,19 @@
 #include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "platform/terminal.h"
 #include "services/storage/data_generation.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/server_config.h"
 #include "shared/file_neu.h"
+#include "shared/identifier_case.h"
 #include "shared/md5.h"
 #include "shared/port_text.h"
 #include "shared/text_forms.h"
 #include "shared/vm_pre_configuration.h"
 
 #include <istream>
+#include <ostream>
 #include <map>
 #include <optional>
 
@@ -44,11 +47,49 @@ std::string Value(const Options& o, const std::string& key) {
     return it == o.values.end() ? std::string() : it->second;
 }
 
-std::optional<std::string> ReadSecret(std::istream& in) {
+constexpr std::size_t kShortestSecret = 8;
+
+std::optional<std::string> ReadLine(std::istream& in) {
     std::string line;
     if (!std::getline(in, line)) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// Where the secrets come from: lines of a stream, and a person at a terminal when prompts is set.
+struct SecretSource {
+    std::istream& in;
+    std::ostream* prompts;
+
+    std::optional<std::string> Ask(const std::string& question) const {
+        if (prompts != nullptr) *prompts << question << ": " << std::flush;
+        const platform::HiddenTyping hidden;
+        return ReadLine(in);
+    }
+};
+
+enum class SecretKind { Key, Password, OptionalPassword };
+
+struct SecretAnswer {
+    std::optional<std::string> text;  // set when the answer stands
+    std::string refusal;              // why it does not
+};
+
+// what: "the global key", "the user's password" …; line: where it stands in piped input.
+SecretAnswer AskSecret(const SecretSource& source, SecretKind kind, const std::string& what, const std::string& line) {
+    const std::string place = source.prompts != nullptr ? what : what + " (" + line + ")";
+    const auto first = source.Ask(what);
+    if (!first || (first->empty() && kind != SecretKind::OptionalPassword))
+        return {std::nullopt, place + " is missing"};
+    if (first->empty()) return {first, {}};
+    if (first->size() < kShortestSecret)
+        return {std::nullopt, place + " must have at least " + std::to_string(kShortestSecret) + " characters"};
+    // A typing error in a hidden field would lock its owner out.
+    if (source.prompts != nullptr && kind != SecretKind::Key) {
+        const auto again = source.Ask("Repeat " + what);
+        if (!again || *again != *first) return {std::nullopt, "the two entries of " + what + " differ"};
+    }
+    return {first, {}};
 }
 
 std::string RandomHex(std::size_t bytes) {
@@ -74,7 +115,7 @@ AdminResult EditConfig(const Options& o, const SiteSettings& site, Change change
     return {0, message + " (a running server takes this at its next start)"};
 }
 
-AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
+AdminResult Init(const Options& o, std::istream& in, std::ostream* prompts, const SiteSettings& site) {
     const std::string data = Value(o, "data");
     const std::string project = Value(o, "project");
     const std::string user = Value(o, "user");
@@ -90,21 +131,24 @@ AdminResult Init(const Options& o, std::istream& in, const SiteSettings& site) {
         if (port < 1 || port > 65535) return Fail("--port must be from 1 to 65535");
         c.port = static_cast<std::uint16_t>(port);
     }
-    auto globalKey = ReadSecret(in);
-    if (!globalKey || globalKey->size() < 8) return Fail("the global key (first input line) must have at least 8 characters");
-    c.globalKey = *globalKey;
+    const SecretSource source{in, prompts};
+    const SecretAnswer globalKey = AskSecret(source, SecretKind::Key, "the global key", "first input line");
+    if (!globalKey.text) return Fail(globalKey.refusal);
+    c.globalKey = *globalKey.text;
     c.discoveryKeyHex = RandomHex(16);
-    c.machineIdentifier = RandomHex(16);
+    c.machineIdentifier = UpperIdentifier(RandomHex(16));
     c.relaySecret = RandomHex(16);
     if (!project.empty()) {
-        auto password = ReadSecret(in);
-        if (!password || password->empty()) return Fail("the user's password (second input line) is missing");
-        auto remote = ReadSecret(in);
         if (!IsValidName(project) || !IsValidName(user)) return Fail("invalid project or user name");
-        c.projects.push_back({project, {{user, HashPassword(*password, site), {}}}});
+        const SecretAnswer password = AskSecret(source, SecretKind::Password, user + "'s password", "second input line");
+        if (!password.text) return Fail(password.refusal);
+        const SecretAnswer remote =
+            AskSecret(source, SecretKind::OptionalPassword, "the remote-administration password", "third input line");
+        if (!remote.text) return Fail(remote.refusal);
+        c.projects.push_back({project, {{user, HashPassword(*password.text, site), {}}}});
         // Set up by hand: the setup program's first configuration is not needed any more.
         c.setUp = true;
-        c.remotePasswordHash = HashPassword(remote && !remote->empty() ? *remote : RandomHex(16), site);
+        c.remotePasswordHash = HashPassword(!remote.text->empty() ? *remote.text : RandomHex(16), site);
     } else {
         // Waits for the setup program, which reads this password once and hands it to the user.
         c.initialRemotePassword = RandomHex(8);
@@ -169,14 +213,15 @@ std::string UsageText() {
            "SIGHUP makes a running server read its configuration file again.\n";
 }
 
-AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& in, const SiteSettings& site) {
+AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& in, const SiteSettings& site,
+                            std::ostream* prompts) {
     if (args.empty()) return Fail(UsageText());
     const std::string& command = args[0];
     const Options o = ParseOptions(args, 1);
     if (!o.error.empty()) return Fail(o.error + "\n" + UsageText());
     const std::string project = Value(o, "project");
     const std::string user = Value(o, "user");
-    if (command == "init") return Init(o, in, site);
+    if (command == "init") return Init(o, in, prompts, site);
     if (command == "vm-preconfig") return WriteVmPreConfiguration(o, site);
     if (command == "add-project") {
         return EditConfig(o, site, [&](ServerConfig& c, std::string& m) {
@@ -188,8 +233,9 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& 
         });
     }
     if (command == "add-user" || command == "set-password") {
-        auto password = ReadSecret(in);
-        if (!password || password->empty()) return Fail("the password (input line) is missing");
+        const SecretAnswer answer = AskSecret({in, prompts}, SecretKind::Password, user + "'s password", "input line");
+        if (!answer.text) return Fail(answer.refusal);
+        const std::string* password = &*answer.text;
         const bool add = command == "add-user";
         return EditConfig(o, site, [&](ServerConfig& c, std::string& m) {
             ProjectConfig* p = c.FindProject(project);
@@ -215,10 +261,11 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& 
         });
     }
     if (command == "set-remote-password") {
-        auto password = ReadSecret(in);
-        if (!password || password->empty()) return Fail("the password (input line) is missing");
+        const SecretAnswer answer =
+            AskSecret({in, prompts}, SecretKind::Password, "the remote-administration password", "input line");
+        if (!answer.text) return Fail(answer.refusal);
         return EditConfig(o, site, [&](ServerConfig& c, std::string& m) {
-            c.remotePasswordHash = HashPassword(*password, site);
+            c.remotePasswordHash = HashPassword(*answer.text, site);
             c.initialRemotePassword.clear();
             return m = "remote password changed", true;
         });

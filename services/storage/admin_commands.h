@@ -19,9 +19,11 @@ struct AdminResult {
 };
 
 // arguments without the program name, e.g. {"init", "--data", "/srv/q", ...}. in supplies the
-// secrets the command needs.
+// secrets the command needs. prompts, when given, is where a person at a terminal is asked for
+// each secret: typing is then hidden and every password is asked twice. Passwords and the global
+// key must have at least 8 characters; an empty remote password at init makes a random one.
 [[nodiscard]] AdminResult RunAdminCommand(const std::vector<std::string>& arguments, std::istream& in,
-                                          const SiteSettings& site);
+                                          const SiteSettings& site, std::ostream* prompts = nullptr);
 // The usage text.
 [[nodiscard]] std::string UsageText();
 

@@ -1,6 +1,7 @@
 // QuilletServer: the storage server, and the administrator's commands for its configuration.
 
 #include "services/common/service_run.h"
+#include "platform/terminal.h"
 #include "services/storage/admin_commands.h"
 #include "services/storage/pending_config.h"
 #include "services/storage/server_config.h"
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stderr);
         return service::kExitUsage;
     }
-    const AdminResult r = RunAdminCommand(args, std::cin, *site);
+    // A person at a terminal is asked for each secret; piped input is read line by line.
+    const AdminResult r = RunAdminCommand(args, std::cin, *site, platform::StandardInputIsTerminal() ? &std::cerr : nullptr);
     std::fprintf(r.exitCode == 0 ? stdout : stderr, "%s\n", r.message.c_str());
     return r.exitCode;
 }

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "shared/file_neu.h"
+#include "shared/identifier_case.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,7 +32,8 @@ std::optional<std::string> StoredName(const std::string& identifier, const std::
     if (!IsPlain(identifier) || identifier.find('_') != std::string::npos || !IsPlain(exchange) ||
         exchange.size() < kShortestExchangeName)
         return std::nullopt;
-    return identifier + "_" + exchange + suffix;
+    // The server and its clients may write the identifier in different cases.
+    return UpperIdentifier(identifier) + "_" + exchange + suffix;
 }
 
 std::optional<std::string> CheckedStoredName(const std::string& requested) {

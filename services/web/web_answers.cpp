@@ -1,5 +1,7 @@
 #include "services/web/web_answers.h"
 
+#include "shared/identifier_case.h"
+
 namespace quillet::web {
 namespace {
 
@@ -34,7 +36,7 @@ std::string DiscoveryList(const WebConfig& config, const std::string& maskHex) {
 
 std::optional<RelayEntry> RelayFor(const WebConfig& config, const std::string& identifier) {
     for (const auto& r : config.relays)
-        if (r.identifier == identifier) return r;
+        if (SameIdentifier(r.identifier, identifier)) return r;
     if (!config.defaultRelay.address.empty()) return config.defaultRelay;
     return std::nullopt;
 }
@@ -47,7 +49,7 @@ std::optional<std::string> HostAddress(const WebConfig& config, const std::strin
 
 std::string EmailFor(const WebConfig& config, const std::string& identifier) {
     for (const auto& e : config.emails)
-        if (e.identifier == identifier && !e.address.empty()) return e.address;
+        if (SameIdentifier(e.identifier, identifier) && !e.address.empty()) return e.address;
     return "Error";
 }
 

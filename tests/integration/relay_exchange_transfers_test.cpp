@@ -45,12 +45,12 @@ TEST_F(RelayExchangeTransfersTest, AnUploadTheServerRefusesCountsAsHandledAndAFa
 
     const std::string refused = RandomText(100000, 8);
     WriteFile(clientRoot / "Archive/r.bin", refused);
-    EXPECT_TRUE(exchange.Upload(*c, "Archive", "r.bin", static_cast<std::int64_t>(refused.size()), kTime));
+    EXPECT_TRUE(exchange.Upload(*c, "Archive", "r.bin", static_cast<std::int64_t>(refused.size()), kTime, {}));
     EXPECT_FALSE(std::filesystem::exists(ServerRoot() + "/Archive/r.bin"));
 
     const std::string tooLarge = RandomText(3 * 1024 * 1024, 9);
     WriteFile(clientRoot / "huge.bin", tooLarge);
-    EXPECT_FALSE(exchange.Upload(*c, "RootFolder", "huge.bin", static_cast<std::int64_t>(tooLarge.size()), kTime));
+    EXPECT_FALSE(exchange.Upload(*c, "RootFolder", "huge.bin", static_cast<std::int64_t>(tooLarge.size()), kTime, {}));
     EXPECT_FALSE(std::filesystem::exists(ServerRoot() + "/huge.bin"));
 }
 

@@ -77,7 +77,7 @@ protected:
         if (!appVersion.empty()) xml += Element("AppVersion", appVersion);
         if (!discoveryKeyHex.empty()) xml += Element("DiscoveryKey", discoveryKeyHex);
         xml += "    <Host1>\n" + Element("Label", "home") + Element("Address", "127.0.0.1") + "    </Host1>\n";
-        const std::string identifiers[] = {integration::test::kIdentifier, kUnknownIdentifier};
+        const std::string identifiers[] = {webIdentifier, kUnknownIdentifier};
         for (int i = 0; i < 2; ++i)
             xml += "    <Relay" + std::to_string(i + 1) + ">\n" + Element("Identifier", identifiers[i]) +
                    Element("Address", relay) + Element("Port", std::to_string(relayPort)) + "    </Relay" +
@@ -159,6 +159,8 @@ protected:
 
     static inline const std::string kUnknownIdentifier = "FEDCBA9876543210FEDCBA9876543210";
 
+    // The identifier under which the web service names the relay, as its administrator typed it.
+    std::string webIdentifier = integration::test::kIdentifier;
     std::uint16_t relayPort = 0;  // known once each has started
     std::uint16_t webPort = 0;
     std::uint8_t serverClass = 0;  // parallel transfers unless a test wants the exchange

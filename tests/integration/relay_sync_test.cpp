@@ -1,7 +1,14 @@
 // Headless clients with ActivateRelayService syncing through QuilletRelay and QuilletWeb, every
 // part its own program.
 
+#include "services/storage/admin_commands.h"
+#include "services/storage/server_config.h"
+#include "shared/identifier_case.h"
 #include "tests/integration/relay_process_fixture.h"
+
+#include <cctype>
+#include <optional>
+#include <sstream>
 
 namespace quillet::integration {
 namespace {
@@ -12,6 +19,53 @@ constexpr std::int64_t kT2 = 1700003600;
 using integration::test::RandomText;
 
 class RelaySyncTest : public RelayProcessFixture {};
+
+// The README's set-up: `QuilletServer init`, RelayAddress and RelayPort added to its file, the
+// identifier copied by hand into the web service's relay table and the client's configuration,
+// here in lower case as a person may type it.
+class InitRelayTest : public RelaySyncTest {
+protected:
+    // Runs init once; StartServer writes the result back with the relay settings added.
+    storage::ServerConfig ServerSettings() override {
+        if (initConfig) return *initConfig;
+        std::istringstream typed(std::string(kGlobalKey) + "\n" + a.password + "\nremote-password\n");
+        const std::string data = work / "server";
+        fs::create_directories(data);
+        const storage::AdminResult init = storage::RunAdminCommand(
+            {"init", "--data", data, "--project", kProject, "--user", a.user, "--listen", "127.0.0.1", "--port",
+             std::to_string(port)},
+            typed, site);
+        EXPECT_EQ(init.exitCode, 0) << init.message;
+        const storage::ConfigLoad loaded = storage::LoadServerConfig(data + "/QuilletServer.xml", site);
+        EXPECT_TRUE(loaded.config) << loaded.error;
+        storage::ServerConfig c = loaded.config.value_or(storage::ServerConfig{});
+        c.relayAddress = "127.0.0.1";
+        c.relayPort = relayPort;
+        c.relayConnections = 2;
+        initConfig = c;
+        return c;
+    }
+    std::optional<storage::ServerConfig> initConfig;
+};
+
+TEST_F(InitRelayTest, AServerSetUpWithInitIsReachedThroughTheRelayByAnIdentifierInEitherCase) {
+    const std::string written = ServerSettings().machineIdentifier;
+    EXPECT_EQ(written, UpperIdentifier(written)) << "init writes identifiers in upper case";
+    std::string typed = written;
+    for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    webIdentifier = typed;
+    ASSERT_NO_FATAL_FAILURE(WriteSite());
+    ASSERT_NO_FATAL_FAILURE(StartWeb());
+    ASSERT_NO_FATAL_FAILURE(StartRelay());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_TRUE(WaitForOutput(relay, work / relayOutput, " registered")) << Output(relayOutput) << Output("server.out");
+    UseRelay(typed);
+    Put(a.root, "note.txt", "through the relay", kT1);
+    ASSERT_NO_FATAL_FAILURE(SyncOk(a));
+    EXPECT_EQ(quillet::test::TempFolder::Read(ServerRoot() + "/note.txt"), "through the relay");
+    EXPECT_EQ(Count(quillet::test::TempFolder::Read(work / relayOutput), "no server for identifier"), 0u)
+        << Output(relayOutput);
+}
 
 TEST_F(RelaySyncTest, SmallAndParallelFilesTravelBothWaysThroughTheRelay) {
     ASSERT_NO_FATAL_FAILURE(StartAll());

@@ -158,6 +158,22 @@ TEST(FileSystemTest, LockedForWritingWhileAnotherHolderHasTheLock) {
     EXPECT_TRUE(IsLockedForWriting(a));
 }
 
+TEST(FileSystemTest, LockedForWritingWhileAWriterHoldsItOpenWithoutALock) {
+    test::TempFolder dir;
+    const std::string a = dir.Write("a", "half");
+    {
+        File writer;
+        ASSERT_TRUE(writer.Open(a, FileMode::ReadWrite));  // as an editor that never locks
+        EXPECT_TRUE(IsLockedForWriting(a));
+    }
+    EXPECT_FALSE(IsLockedForWriting(a));
+    {
+        File reader;
+        ASSERT_TRUE(reader.Open(a, FileMode::ReadShared));  // readers do not hold it back
+        EXPECT_FALSE(IsLockedForWriting(a));
+    }
+}
+
 TEST(FileSystemTest, ListFolderOmitsDotEntries) {
     test::TempFolder dir;
     dir.Write("one", "1");

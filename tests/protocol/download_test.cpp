@@ -194,7 +194,7 @@ TEST_F(DownloadTest, DownloadsThatCannotCompleteLeaveNoFileBehind) {
              link.Write(Bytes(kDownloadEnd.begin(), kDownloadEnd.end()));
          },
          {0xAA},
-         ""},
+         "RX file transmission error, file will be discarded"},
         {"the peer closes after the first block",
          [](PeerLink& link, ScriptedPeer& self, const Bytes& zip) {
              self.Keep(link.ReadRequest());

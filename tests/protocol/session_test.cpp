@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace quillet::protocol {
 namespace {
@@ -263,15 +264,28 @@ TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
     }
 }
 
-TEST_F(SessionTest, EmptyClientNameFailsWithoutConnecting) {
-    ScriptedPeer peer([](PeerLink&, ScriptedPeer&) {}, 0);
-    auto c = Connection(peer);
-    SessionTexts texts = Texts();
-    texts.clientName.clear();
-    std::string hash;
-    EXPECT_FALSE(OpenSession(*c, texts, {}, false, hash));
-    EXPECT_FALSE(c->socket->IsConnected());
-    EXPECT_TRUE(sink.All().empty());
+TEST_F(SessionTest, MissingSessionTextsFailWithoutConnectingAndSayWhy) {
+    const std::function<void(SessionTexts&)> blank[] = {
+        [](SessionTexts& t) { t.clientName.clear(); },
+        [](SessionTexts& t) { t.userName.clear(); },
+        [](SessionTexts& t) { t.userPassword.clear(); },  // a stored password that did not decrypt
+        [](SessionTexts& t) { t.projectName.clear(); },
+    };
+    for (std::size_t i = 0; i < std::size(blank); ++i) {
+        SCOPED_TRACE(i);
+        ScriptedPeer peer([](PeerLink&, ScriptedPeer&) {}, 0);
+        auto c = Connection(peer);
+        SessionTexts texts = Texts();
+        blank[i](texts);
+        std::string hash;
+        EXPECT_FALSE(OpenSession(*c, texts, {}, false, hash));
+        EXPECT_FALSE(c->socket->IsConnected());
+        const auto posted = sink.All();
+        ASSERT_EQ(posted.size(), i + 1);  // one line per failed session, nothing else
+        EXPECT_EQ(posted[i].message, kWmLogLine);
+        EXPECT_NE(posted[i].text.find("the configuration lacks the project name"), std::string::npos) << posted[i].text;
+        EXPECT_EQ(posted[i].level, LogLevel::Error);
+    }
 }
 
 TEST_F(SessionTest, LoginTextsTooLongForOneFrameAreRefusedBeforeSending) {

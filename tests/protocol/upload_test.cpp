@@ -1,6 +1,7 @@
 #include "protocol/block_transfer.h"
 #include "protocol/frames.h"
 #include "protocol/upload.h"
+#include "protocol/web_exchange.h"
 #include "protocol_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,38 @@ protected:
         return root.Write("Docs/a.txt", content);
     }
 };
+
+TEST_F(UploadTest, AFileChangedSinceTheScanIsNotSentAndSaysWhy) {
+    ScriptedPeer peer([](PeerLink& link, ScriptedPeer& self) {
+        Bytes request = link.ReadRequest();
+        if (!request.empty()) self.Note("the server was asked to store a changed file");
+    });
+    auto c = Connected(peer);
+    LocalFile("half written");
+    int asked = 0;
+    const auto changed = [&asked] { return ++asked, false; };
+    EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, 12, 0, changed), UploadResult::Failed);
+    EXPECT_EQ(asked, 1);
+    c->socket->Close();
+    peer.Join();
+    EXPECT_TRUE(peer.Notes().empty()) << peer.Notes().front();
+    EXPECT_TRUE(sink.Logged("Docs\\a.txt' changed during its upload, sent again at the next cycle"));
+    for (const auto& e : std::filesystem::directory_iterator(base / "Temp"))
+        ADD_FAILURE() << "left behind: " << e.path();
+}
+
+TEST_F(UploadTest, AnUnansweredDownloadDonePollIsNotYetWhileTheConnectionStands) {
+    ScriptedPeer peer([](PeerLink& link, ScriptedPeer&) {
+        for (int attempt = 0; attempt < 2; ++attempt) (void)link.ReadRequest();  // the first poll goes unanswered
+        (void)link.ReadRequest();
+        link.Write(test::Status(0x36, 0xCC, 0xCC));
+    });  // then the server goes away
+    auto c = Connected(peer);
+    EXPECT_EQ(PollDownloadFileDone(*c), DownloadDone::NotYet);
+    EXPECT_EQ(PollDownloadFileDone(*c), DownloadDone::Stored);
+    peer.Join();
+    EXPECT_EQ(PollDownloadFileDone(*c), DownloadDone::Failed);
+}
 
 TEST_F(UploadTest, FilesTravelPackedInBlocksAndTheServerIsAwaited) {
     struct Case {

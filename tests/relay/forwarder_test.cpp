@@ -1,4 +1,5 @@
 #include "services/relay/forwarder.h"
+#include "tests/relay/socket_pair.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,8 @@
 namespace quillet::relay {
 namespace {
 
-// A connected pair of sockets on 127.0.0.1.
-struct SocketPair {
-    platform::TcpSocket near, far;
-};
-
-SocketPair Connect(platform::TcpListener& listener) {
-    SocketPair p;
-    EXPECT_TRUE(p.near.Create());
-    EXPECT_TRUE(p.near.StartConnect("127.0.0.1", listener.Port()));
-    auto accepted = listener.Accept(2000);
-    EXPECT_TRUE(accepted);
-    if (accepted) p.far = std::move(*accepted);
-    EXPECT_TRUE(p.near.WaitConnected(2000));
-    return p;
-}
+using test::Connect;
+using test::SocketPair;
 
 std::size_t SendSome(platform::TcpSocket& s, std::size_t count) {
     std::vector<std::uint8_t> data(count, 0x5A);

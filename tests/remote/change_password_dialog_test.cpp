@@ -51,7 +51,7 @@ TEST_F(ChangePasswordDialogTest, ShowsItsControlsAndThePresetOldPassword) {
     for (const int id : {kOldPasswordEdit, kNewPasswordEdit, kRepeatEdit}) {
         auto* edit = dialog->ControlAs<QLineEdit>(id);
         EXPECT_EQ(edit->maxLength(), 30);
-        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);  // bullets, never the password
     }
     EXPECT_EQ(dialog->WindowText(), "Quillet - Change password");
     EXPECT_EQ(dialog->TemplateId(), kChangeDialogId);

@@ -124,7 +124,7 @@ TEST_F(RemoteActionsTest, PasswordChangeRewritesThePreConfigurationFile) {
 
     // The server takes the new password from now on.
     Press(*dialog, kDownloadButton);
-    EXPECT_EQ(Status(*dialog), "server logs downloaded as 'serverlogs.zip'");
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + std::string(work / "serverlogs.zip") + "'");
 }
 
 TEST_F(RemoteActionsTest, PasswordChangeAddsAMissingPasswordElement) {
@@ -243,17 +243,34 @@ TEST_F(RemoteActionsTest, CancelledUploadClearsTheStatusAndRemovesALeftoverArchi
     EXPECT_TRUE(prompter.AllAsScripted());
 }
 
+TEST_F(RemoteActionsTest, FromADesktopTheLogDownloadAsksWhereAndNamesThatPlace) {
+    const auto dialog = OpenDialog();
+    dialog->AskWhereToSaveLogs(files.Path());
+    prompter.QueuePath(std::nullopt);  // cancelled: nothing is fetched
+    const std::string before = Status(*dialog);
+    Press(*dialog, kDownloadButton);
+    EXPECT_EQ(Status(*dialog), before);
+    EXPECT_FALSE(CFileNeu::FileExists(work / "serverlogs.zip"));
+    const std::string chosen = files / "office-logs.zip";
+    prompter.QueuePath(chosen);
+    Press(*dialog, kDownloadButton);
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + chosen + "'");
+    EXPECT_EQ(ReadFile(chosen).substr(0, 2), "PK");
+    EXPECT_FALSE(CFileNeu::FileExists(work / "serverlogs.zip"));
+    EXPECT_TRUE(prompter.AllAsScripted());
+}
+
 TEST_F(RemoteActionsTest, SecondLogDownloadReplacesTheFirst) {
     const auto dialog = OpenDialog();
     const std::string zipPath = work / "serverlogs.zip";
     work.Write("serverlogs.zip", "an older download");
     Press(*dialog, kDownloadButton);
-    EXPECT_EQ(Status(*dialog), "server logs downloaded as 'serverlogs.zip'");
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + std::string(work / "serverlogs.zip") + "'");
     const std::string first = ReadFile(zipPath);
     EXPECT_EQ(first.substr(0, 2), "PK");
 
     Press(*dialog, kDownloadButton);
-    EXPECT_EQ(Status(*dialog), "server logs downloaded as 'serverlogs.zip'");
+    EXPECT_EQ(Status(*dialog), "server logs saved as '" + std::string(work / "serverlogs.zip") + "'");
     const std::string second = ReadFile(zipPath);
     EXPECT_EQ(second.substr(0, 2), "PK");
     // The server logged the first download, so the second archive holds more.

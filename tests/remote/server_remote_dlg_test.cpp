@@ -54,7 +54,8 @@ TEST_F(ServerRemoteDlgTest, ShowsEveryControlWithItsTextAndLimit) {
         }
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             EXPECT_EQ(edit->maxLength(), c.maxLength);
-            EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);  // the password too is shown
+            // Bullets for the password alone; the administrator checks address, port and key by eye.
+            EXPECT_EQ(edit->echoMode(), c.id == kPasswordEdit ? QLineEdit::Password : QLineEdit::Normal);
         }
     }
     EXPECT_EQ(dialog->WindowText(), "Quillet - Server remote access");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,13 @@ protected:
             for (const auto& f : list.FilesOf(*folder)) names.push_back(f.name);
         }
         return names;
+    }
+
+    static std::vector<std::pair<std::string, SkipReason>> SortedSkips(const ScanOutcome& outcome) {
+        std::vector<std::pair<std::string, SkipReason>> skipped;
+        for (const auto& s : outcome.skipped) skipped.emplace_back(s.path, s.reason);
+        std::sort(skipped.begin(), skipped.end());
+        return skipped;
     }
 
     ScanTree tree_;
@@ -262,9 +270,7 @@ TEST_F(ScanDocumentTest, NamesAListCannotCarryAreSkippedAndReported) {
     ASSERT_EQ(outcome.status, ScanStatus::Complete);
     EXPECT_EQ(FilenamesIn("RootFolder"), (std::vector<std::string>{"fine"}));
     EXPECT_EQ(FilenamesIn("deep\\RootFolder"), (std::vector<std::string>{"ok"}));
-    std::vector<std::pair<std::string, SkipReason>> skipped;
-    for (const auto& s : outcome.skipped) skipped.emplace_back(s.path, s.reason);
-    std::sort(skipped.begin(), skipped.end());
+    const std::vector<std::pair<std::string, SkipReason>> skipped = SortedSkips(outcome);
     const std::vector<std::pair<std::string, SkipReason>> expected = {
         {"RootFolder", SkipReason::RootFolderCollision},
         {"back\\slash", SkipReason::UnsafeName},
@@ -377,11 +383,44 @@ TEST_F(ScanDocumentTest, UnreadableFolderVoidsTheScanInsteadOfReadingAsEmpty) {
     std::filesystem::permissions(tree_.Path("locked"), std::filesystem::perms::owner_all);
     EXPECT_EQ(outcome.status, ScanStatus::UnreadableFolder);
     EXPECT_EQ(outcome.failedPath, tree_.Path("locked"));
+    EXPECT_TRUE(outcome.accessDenied);
     EXPECT_FALSE(platform::Exists(documentPath_));
     EXPECT_FALSE(platform::Exists(documentPath_ + ".part"));
 }
 
-TEST_F(ScanDocumentTest, FolderBeyondThePathLengthLimitVoidsTheScan) {
+TEST_F(ScanDocumentTest, NamesAServerCannotStoreAreSkippedOnceWhileTheirNeighboursAreRecorded) {
+    const std::string longest(255 - 32 - std::string("RootFolder").size(), 'n');
+    tree_.File("colon:star*q?.txt");
+    tree_.File("trailing dot.");
+    tree_.File("trailing blank ");
+    tree_.File("nul.txt");
+    tree_.File("Com7");
+    tree_.File(longest);         // exactly fits one request
+    tree_.File(longest + "x");   // one byte too many
+    tree_.File("COM0");          // not a device
+    tree_.File("console");
+    tree_.Folder("pipe|folder");
+    tree_.File("pipe|folder/inside");
+    tree_.File("fine.txt");
+    const ScanOutcome outcome = Scan();
+    ASSERT_EQ(outcome.status, ScanStatus::Complete);
+    std::vector<std::string> recorded = FilenamesIn("RootFolder");
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, (std::vector<std::string>{"COM0", "console", "fine.txt", longest}));
+    const std::vector<std::pair<std::string, SkipReason>> skipped = SortedSkips(outcome);
+    const std::vector<std::pair<std::string, SkipReason>> expected = {
+        {"Com7", SkipReason::UnstorableName},
+        {"colon:star*q?.txt", SkipReason::UnstorableName},
+        {longest + "x", SkipReason::PathTooLong},
+        {"nul.txt", SkipReason::UnstorableName},
+        {"pipe|folder", SkipReason::UnstorableName},
+        {"trailing blank ", SkipReason::UnstorableName},
+        {"trailing dot.", SkipReason::UnstorableName},
+    };
+    EXPECT_EQ(skipped, expected);
+}
+
+TEST_F(ScanDocumentTest, FolderBeyondTheRequestLimitIsSkippedWithOneWarningAndTheRestIsRecorded) {
     // Made step by step from inside, as no single path to it may be given.
     tree_.File("a");
     const std::string segment(200, 'd');
@@ -395,9 +434,11 @@ TEST_F(ScanDocumentTest, FolderBeyondThePathLengthLimitVoidsTheScan) {
     std::filesystem::current_path(previous);
 
     const ScanOutcome outcome = Scan();
-    EXPECT_EQ(outcome.status, ScanStatus::UnreadableFolder);
-    EXPECT_GT(outcome.failedPath.size(), 4000u);
-    EXPECT_FALSE(platform::Exists(documentPath_));
+    EXPECT_EQ(outcome.status, ScanStatus::Complete);
+    EXPECT_EQ(FilenamesIn("RootFolder"), (std::vector<std::string>{"a"}));
+    ASSERT_EQ(outcome.skipped.size(), 1u);  // the first folder too deep, nothing below it
+    EXPECT_EQ(outcome.skipped[0].path, segment + "/" + segment);
+    EXPECT_EQ(outcome.skipped[0].reason, SkipReason::PathTooLong);
     // Removed from inside for the same reason.
     std::filesystem::current_path(tree_.Root());
     for (int i = 0; i < 22; ++i) std::filesystem::current_path(segment);

@@ -91,6 +91,23 @@ TEST(MessageTableTest, LoadingCopiesEverySlotOfTheChosenLanguageOverAnEarlierLoa
     }
 }
 
+TEST(MessageTableTest, AddedTextsStandInBothLanguagesWithoutPlaceholders) {
+    const MessageTable english = LoadedTable(0x0409), german = LoadedTable(0x0407);
+    for (int slot = added_slot::kAddedSlotBase; slot < added_slot::kAddedSlotEnd; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(english[slot].empty());
+        EXPECT_FALSE(german[slot].empty());
+        EXPECT_EQ(english[slot], MessageText(Language::English, slot));
+        EXPECT_EQ(german[slot], MessageText(Language::German, slot));
+        EXPECT_EQ(english[slot].find('%'), std::string::npos);
+        EXPECT_EQ(german[slot].find('%'), std::string::npos);
+    }
+    // The ends of the added range are empty, as every slot outside both ranges.
+    EXPECT_EQ(english[added_slot::kAddedSlotBase - 1], "");
+    EXPECT_EQ(english[added_slot::kAddedSlotEnd], "");
+    EXPECT_EQ(german[added_slot::kConnectionRefused], "Verbindung abgelehnt");
+}
+
 TEST(MessageTableTest, SlotsOutsideTheTableGiveAnEmptyText) {
     const MessageTable table = LoadedTable(0x0409);
     for (const int slot : {-1, kMessageSlots, 100000}) {

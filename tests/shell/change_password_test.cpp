@@ -100,7 +100,7 @@ TEST_F(ChangePasswordTest, FieldsTakeAtMostThirtyCharacters) {
         auto* edit = dialog.ControlAs<QLineEdit>(id);
         QTest::keyClicks(edit, QString(31, QLatin1Char('x')));
         EXPECT_EQ(edit->text().size(), 30);
-        EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);  // shown as typed
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);  // bullets, never the password
     }
 }
 

@@ -89,7 +89,8 @@ TEST_F(PingRouteTest, FailedFirstPingRefreshesTheServerAddressAndTheSecondSuccee
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Ping Server success"}));
     EXPECT_EQ(shared.ServerAddress(), "127.0.0.1");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Contains(Logbook(), "Warning: unable to connect to server Ping\r\n")) << Logbook();
+    EXPECT_TRUE(Contains(Logbook(), "Warning: unable to connect to server Ping (127.0.0.2 port ")) << Logbook();
+    EXPECT_TRUE(Contains(Logbook(), ": connection refused)\r\n")) << Logbook();
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include "client/shell/change_password.h"
 #include "client/shell/logging_dialog.h"
+#include "client/shell/tray_icons.h"
+#include "client/shell/tray_status.h"
 #include "tests/ui/widget_pictures.h"
 #include "ui/widget_png.h"
 
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -24,14 +27,60 @@
 namespace quillet::shell::test {
 namespace {
 
-class ShellPictureTest : public ShellFixture {};
+class ShellPictureTest : public ShellFixture {
+protected:
+    // QUILLET_SCREENSHOT_DIR when set, else a folder that goes with the test.
+    QDir PictureFolder() const {
+        const QString kept = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
+        return QDir(kept.isEmpty() ? scratch.path() : kept);
+    }
+    QTemporaryDir scratch;
+};
+
+// The icon of each tray state beside its tooltip, as the notification area shows them; the three
+// icons must differ, and each tooltip keeps its limit.
+TEST_F(ShellPictureTest, TrayStatesShowTheirIconAndTooltip) {
+    ASSERT_TRUE(scratch.isValid());
+    const QDir folder = PictureFolder();
+    for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
+        LoadMessageTable(messages, language);
+        const QString suffix = QString::fromStdString(messages[0]);
+        TrayStatus status;
+        std::vector<QImage> icons;
+        const auto keep = [&](const char* name) {
+            QWidget card;
+            auto* layout = new QHBoxLayout(&card);
+            auto* icon = new QLabel(&card);
+            const QPixmap pixmap = TrayStateIcon(status.State()).pixmap(32, 32);
+            icons.push_back(pixmap.toImage());
+            icon->setPixmap(pixmap);
+            const std::string tip = status.Tooltip("Quillet - Client", messages);
+            EXPECT_LE(tip.size(), 2 * kTooltipLength);
+            layout->addWidget(icon);
+            layout->addWidget(new QLabel(QString::fromStdString(tip), &card));
+            card.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+            quillet::test::KeepPicture(card, folder, QString("tray_%1_%2.png").arg(name, suffix));
+        };
+        keep("idle");
+        status.OnSyncRunning(true);
+        status.OnLogLine(LogLevel::Info, "Project 'Office', Preparing file: RootFolder\\report.pdf");
+        keep("syncing");
+        status.OnLogLine(LogLevel::Warning, "unable to connect to server: Project 'Office' (192.168.1.20 port 50000: connection refused)");
+        status.OnSyncRunning(false);
+        status.OnCycleFailed();
+        keep("error");
+        ASSERT_EQ(icons.size(), 3u);
+        EXPECT_NE(icons[0], icons[1]);
+        EXPECT_NE(icons[1], icons[2]);
+        EXPECT_NE(icons[0], icons[2]);
+    }
+}
 
 
 TEST_F(ShellPictureTest, EveryWindowRendersWholeInBothLanguages) {
-    QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString kept = qEnvironmentVariable("QUILLET_SCREENSHOT_DIR");
-    const QDir folder(kept.isEmpty() ? scratch.path() : kept);
+    const QDir folder = PictureFolder();
 
     for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
         LoadMessageTable(messages, language);

@@ -45,13 +45,52 @@ TEST(TrayStatusTest, ErrorStaysUntilTheNextSessionBegins) {
     EXPECT_EQ(status.State(), TrayState::Idle);
 }
 
+TEST(TrayStatusTest, EveryFailedCycleShowsTheErrorWithTheWarningThatSaysWhy) {
+    const MessageTable messages = Messages(0x0409);
+    const struct {
+        const char* reason;
+        LogLevel level;
+    } cycles[] = {
+        {"unable to connect to server (127.0.0.1 port 50000: connection refused)", LogLevel::Warning},
+        {"Network: unable to login (check the user name, the password and the global key)", LogLevel::Warning},
+        {"cannot open root folder: '/home/anna/Office' (the folder does not exist)", LogLevel::Error},
+        {"'RootFolder\\big.bin' - Not enough disk space on server", LogLevel::Error},
+    };
+    for (const auto& cycle : cycles) {
+        SCOPED_TRACE(cycle.reason);
+        TrayStatus status;
+        status.OnSyncRunning(true);
+        status.OnLogLine(cycle.level, cycle.reason);
+        status.OnLogLine(LogLevel::Info, "Logged out");
+        status.OnSyncRunning(false);
+        status.OnCycleFailed();
+        EXPECT_EQ(status.State(), TrayState::Error);
+        EXPECT_EQ(status.Detail(), cycle.reason);
+        // A later session that goes well clears it.
+        status.OnSyncRunning(true);
+        status.OnSyncRunning(false);
+        EXPECT_EQ(status.State(), TrayState::Idle);
+    }
+    // A cycle that succeeded with a warning (a locked file skipped) is no error.
+    TrayStatus status;
+    status.OnSyncRunning(true);
+    status.OnLogLine(LogLevel::Warning, "file locked");
+    status.OnSyncRunning(false);
+    EXPECT_EQ(status.State(), TrayState::Idle);
+}
+
 TEST(TrayStatusTest, TooltipIsCutTo63UnitsWithoutSplittingACharacter) {
     const MessageTable messages = Messages(0x0409);
     TrayStatus status;
     status.OnSyncRunning(true);
     status.OnLogLine(LogLevel::Info, std::string(40, 'x') + "\xC3\xA4\xC3\xA4" + std::string(40, 'y'));
     const std::string tooltip = status.Tooltip("Quillet - Client", messages);
-    EXPECT_EQ(tooltip.size(), 63u);
+    // 34 units of prefix, 28 of the line, the ellipsis: 63 units, 65 bytes.
+    EXPECT_EQ(tooltip, "Quillet - Client: Synchronising - " + std::string(28, 'x') + "\xE2\x80\xA6");
+    // Near the limit a word ends: the cut is made there.
+    status.OnLogLine(LogLevel::Info, "Project 'Office', Preparing file: RootFolder\\quarterly-report.pdf");
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages),
+              "Quillet - Client: Synchronising - Project 'Office', Preparing\xE2\x80\xA6");
     EXPECT_EQ(CutToUtf16Units("ab\xC3\xA4", 3), "ab\xC3\xA4");
     EXPECT_EQ(CutToUtf16Units("ab\xC3\xA4", 2), "ab");
     // A character beyond the BMP takes two units and is never cut in half.

@@ -1,5 +1,6 @@
 #include "protocol/generation_file.h"
 #include "services/storage/admin_commands.h"
+#include "platform/file_system.h"
 #include "services/storage/server_config.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
@@ -32,7 +33,7 @@ protected:
 
 TEST_F(AdminCommandsTest, InitWithAProjectAndUserMakesASetUpServer) {
     const AdminResult r = Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna", "--port", "50123"},
-                              "GlobalKey-1234\nsecret\nremote-pw\n");
+                              "GlobalKey-1234\nsecret-anna\nremote-pw\n");
     ASSERT_EQ(r.exitCode, 0) << r.message;
     const ServerConfig c = Load();
     EXPECT_EQ(c.globalKey, "GlobalKey-1234");
@@ -41,10 +42,10 @@ TEST_F(AdminCommandsTest, InitWithAProjectAndUserMakesASetUpServer) {
     EXPECT_TRUE(c.initialRemotePassword.empty());
     EXPECT_EQ(c.remotePasswordHash, HashPassword("remote-pw", site));
     ASSERT_NE(c.FindProject("Office"), nullptr);
-    EXPECT_EQ(c.FindProject("Office")->FindUser("anna")->passwordHash, HashPassword("secret", site));
+    EXPECT_EQ(c.FindProject("Office")->FindUser("anna")->passwordHash, HashPassword("secret-anna", site));
     // No secret stands in the file in plain text.
     const std::string text = quillet::test::TempFolder::Read(Config());
-    for (const char* secret : {"GlobalKey-1234", "secret", "remote-pw"})
+    for (const char* secret : {"GlobalKey-1234", "secret-anna", "remote-pw"})
         EXPECT_EQ(text.find(std::string(">") + secret + "<"), std::string::npos) << secret;
     EXPECT_NE(Run({"init", "--data", data.Path()}, "AnotherKey123\n").exitCode, 0);  // never overwrites
     // The data folder has its identity from the start, so that a backup of it carries one.
@@ -62,16 +63,16 @@ TEST_F(AdminCommandsTest, InitWithoutAProjectWaitsForTheSetupProgram) {
 TEST_F(AdminCommandsTest, ProjectsAndUsersAreManaged) {
     ASSERT_EQ(Run({"init", "--data", data.Path()}, "GlobalKey-1234\n").exitCode, 0);
     EXPECT_EQ(Run({"add-project", "--config", Config(), "--project", "Office"}).exitCode, 0);
-    EXPECT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user", "bob", "--no-write", "Archive"}, "pw1\n").exitCode, 0);
-    EXPECT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user", "eva"}, "pw2\n").exitCode, 0);
-    EXPECT_EQ(Run({"set-password", "--config", Config(), "--project", "Office", "--user", "eva"}, "pw3\n").exitCode, 0);
+    EXPECT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user", "bob", "--no-write", "Archive"}, "password-1\n").exitCode, 0);
+    EXPECT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user", "eva"}, "password-2\n").exitCode, 0);
+    EXPECT_EQ(Run({"set-password", "--config", Config(), "--project", "Office", "--user", "eva"}, "password-3\n").exitCode, 0);
     EXPECT_EQ(Run({"remove-user", "--config", Config(), "--project", "Office", "--user", "bob"}).exitCode, 0);
     const ServerConfig c = Load();
     const ProjectConfig* p = c.FindProject("Office");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->users.size(), 1u);
     EXPECT_EQ(p->users[0].name, "eva");
-    EXPECT_EQ(p->users[0].passwordHash, HashPassword("pw3", site));
+    EXPECT_EQ(p->users[0].passwordHash, HashPassword("password-3", site));
 }
 
 struct BadCommand {
@@ -80,16 +81,16 @@ struct BadCommand {
 };
 
 TEST_F(AdminCommandsTest, BadRequestsFailWithAMessageAndChangeNothing) {
-    ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"}, "GlobalKey-1234\nsecret\n\n").exitCode, 0);
+    ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"}, "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
     const std::string before = quillet::test::TempFolder::Read(Config());
     const BadCommand cases[] = {
         {{"add-project", "--config", Config(), "--project", "Office"}, ""},
         {{"add-project", "--config", Config(), "--project", "../up"}, ""},
-        {{"add-user", "--config", Config(), "--project", "Office", "--user", "anna"}, "pw\n"},
-        {{"add-user", "--config", Config(), "--project", "Nope", "--user", "x"}, "pw\n"},
+        {{"add-user", "--config", Config(), "--project", "Office", "--user", "anna"}, "password-x\n"},
+        {{"add-user", "--config", Config(), "--project", "Nope", "--user", "x"}, "password-x\n"},
         {{"add-user", "--config", Config(), "--project", "Office", "--user", "x"}, ""},
         {{"remove-user", "--config", Config(), "--project", "Office", "--user", "x"}, ""},
-        {{"set-password", "--config", data / "missing.xml", "--project", "Office", "--user", "anna"}, "pw\n"},
+        {{"set-password", "--config", data / "missing.xml", "--project", "Office", "--user", "anna"}, "password-x\n"},
         {{"frobnicate"}, ""},
         {{"add-user", "--config"}, ""},
     };
@@ -99,6 +100,54 @@ TEST_F(AdminCommandsTest, BadRequestsFailWithAMessageAndChangeNothing) {
         EXPECT_FALSE(r.message.empty());
     }
     EXPECT_EQ(quillet::test::TempFolder::Read(Config()), before);
+}
+
+TEST_F(AdminCommandsTest, SecretsShorterThanEightCharactersOrMissingAreRefusedByName) {
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+        const char* named;
+    } cases[] = {
+        {{"init", "--data", "", "--project", "Office", "--user", "anna"}, "GlobalKey-1234\nseven77\n\n", "anna's password"},
+        {{"init", "--data", "", "--project", "Office", "--user", "anna"}, "GlobalKey-1234\nsecret-anna\nshort\n", "remote"},
+        {{"init", "--data", ""}, "Key-123\n", "the global key"},
+        {{"init", "--data", "", "--project", "Office", "--user", "anna"}, "GlobalKey-1234\n", "anna's password"},
+    };
+    for (const auto& k : cases) {
+        std::vector<std::string> args = k.args;
+        args[2] = data.Path();
+        const AdminResult r = Run(args, k.input);
+        SCOPED_TRACE(k.input);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.message.find(k.named), std::string::npos) << r.message;
+        EXPECT_FALSE(platform::Exists(Config()));
+    }
+    ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"}, "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
+    const std::string before = quillet::test::TempFolder::Read(Config());
+    for (const char* command : {"add-user", "set-password"}) {
+        const AdminResult r = Run({command, "--config", Config(), "--project", "Office", "--user", "eva"}, "1234567\n");
+        EXPECT_NE(r.exitCode, 0) << command;
+        EXPECT_NE(r.message.find("at least 8 characters"), std::string::npos) << r.message;
+    }
+    EXPECT_NE(Run({"set-remote-password", "--config", Config()}, "tiny\n").exitCode, 0);
+    EXPECT_EQ(quillet::test::TempFolder::Read(Config()), before);
+}
+
+TEST_F(AdminCommandsTest, AtATerminalEachSecretIsAskedForAndEveryPasswordTwice) {
+    std::ostringstream prompts;
+    std::istringstream typed("GlobalKey-1234\nsecret-anna\nsecret-anna\nremote-pw-1\nremote-pw-2\n");
+    const AdminResult mismatch = RunAdminCommand(
+        {"init", "--data", data.Path(), "--project", "Office", "--user", "anna"}, typed, site, &prompts);
+    EXPECT_NE(mismatch.exitCode, 0);
+    EXPECT_NE(mismatch.message.find("differ"), std::string::npos) << mismatch.message;
+    EXPECT_EQ(prompts.str(), "the global key: anna's password: Repeat anna's password: "
+                             "the remote-administration password: Repeat the remote-administration password: ");
+    EXPECT_FALSE(platform::Exists(Config()));
+
+    std::istringstream retyped("GlobalKey-1234\nsecret-anna\nsecret-anna\nremote-pw-1\nremote-pw-1\n");
+    ASSERT_EQ(RunAdminCommand({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"}, retyped, site,
+                              &prompts).exitCode, 0);
+    EXPECT_EQ(Load().remotePasswordHash, HashPassword("remote-pw-1", site));
 }
 
 TEST_F(AdminCommandsTest, ABrokenConfigurationIsNamedNotCrashedOn) {
@@ -125,7 +174,7 @@ struct ConfigMode {
 
 TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKeepThat) {
     ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"},
-                  "GlobalKey-1234\nsecret\n\n").exitCode, 0);
+                  "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
     struct stat st {};
     ASSERT_EQ(::stat(Config().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -140,7 +189,7 @@ TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKee
         SCOPED_TRACE(k.what);
         ASSERT_EQ(::chmod(Config().c_str(), k.before), 0);
         ASSERT_EQ(Run({"add-user", "--config", Config(), "--project", "Office", "--user",
-                       std::string("u") + std::to_string(k.before)}, "pw\n").exitCode, 0);
+                       std::string("u") + std::to_string(k.before)}, "password-u\n").exitCode, 0);
         ASSERT_EQ(::stat(Config().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, k.after);
     }

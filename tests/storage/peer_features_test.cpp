@@ -35,8 +35,9 @@ TEST_F(StoragePeerFeaturesTest, OnlyAnAnnouncingClientOfAnAnsweringServerGetsAnA
         EXPECT_EQ(c->peerAnswer.has_value(), k.answered) << k.name;
         // The external-address reply is the last one of the open.
         const Bytes reply(c->receive.begin(), c->receive.begin() + 5 + c->receive[3]);
-        if (!k.answered)
+        if (!k.answered) {
             EXPECT_EQ(reply, protocol::test::ReplyFrame(0x64, Bytes(address.begin(), address.end()))) << k.name;
+        }
         protocol::Logout(*c, protocol::ProjectLink{}, true);
         StopServer();
     }

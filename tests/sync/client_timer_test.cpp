@@ -84,5 +84,32 @@ TEST_F(ClientTimerTest, TheDayChangeHookRunsOncePerNewDayAlsoOnTheFirstTick) {
     EXPECT_EQ(hooks.dayChanges, 2);
 }
 
+TEST_F(ClientTimerTest, AFailedCycleTriesAgainAfterThirtySecondsDoublingToTheInterval) {
+    Ticks(1);  // the first tick and its cycle
+    // Each row: the cycle that just ended failed (or not), the ticks until the next trigger.
+    const struct {
+        bool failed;
+        int ticksToTrigger;
+    } rows[] = {{true, 30}, {true, 60}, {true, 120}, {true, 240}, {true, 300}, {true, 300}, {false, 300}, {true, 30}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ticksToTrigger);
+        if (row.failed) cycle.CycleFailed(30, 300);
+        else cycle.CycleSucceeded();
+        cycle.Restart();
+        const int before = hooks.triggers;
+        Ticks(row.ticksToTrigger - 1);
+        EXPECT_EQ(hooks.triggers, before);
+        Ticks(1);
+        EXPECT_EQ(hooks.triggers, before + 1);
+    }
+}
+
+TEST_F(ClientTimerTest, ARetrySetWhileTheCountIsPastItTriggersAtTheNextTick) {
+    Ticks(1 + 100);
+    cycle.CycleFailed(30, 300);
+    Ticks(1);
+    EXPECT_EQ(hooks.triggers, 1);
+}
+
 }  // namespace
 }  // namespace quillet::sync

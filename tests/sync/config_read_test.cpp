@@ -179,6 +179,35 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .trashDays = 7});
 }
 
+TEST_F(ConfigReadTest, ListenPortOutsideOneTo65535IsRefusedByNameAndNoProjectRuns) {
+    const struct {
+        const char* port;
+        bool refused;
+    } cases[] = {{"70000", true}, {"65536", true}, {"0", true}, {"-1", true}, {"port", true},
+                 {"1", false}, {"65535", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        report.balloons.clear();
+        const ClientConfiguration config = ReadText(
+            ConfigBuilder().General({{"ServerListenPort", c.port}}).Element("Project1", Project("Alpha")).Text());
+        EXPECT_EQ(config.projects.empty(), c.refused);
+        EXPECT_EQ(config.refusal.empty(), !c.refused);
+        if (!c.refused) continue;
+        EXPECT_EQ(config.refusal.rfind("ServerListenPort ", 0), 0u) << config.refusal;
+        EXPECT_NE(config.refusal.find("from 1 to 65535"), std::string::npos) << config.refusal;
+        ASSERT_EQ(report.balloons.size(), 1u);
+        EXPECT_EQ(report.balloons[0].text, config.refusal);
+        EXPECT_EQ(report.balloons[0].icon, BalloonIcon::Error);
+    }
+    // Through the relay the port is not used: a client installed for the relay may hold 0.
+    const ClientConfiguration relayed = ReadText(ConfigBuilder()
+                                                     .General({{"ServerListenPort", "0"}, {"ActivateRelayService", "true"}})
+                                                     .Element("Project1", Project("Alpha"))
+                                                     .Text());
+    EXPECT_TRUE(relayed.refusal.empty());
+    EXPECT_EQ(relayed.projects.size(), 1u);
+}
+
 TEST_F(ConfigReadTest, IntegersReadLeadingDigitsAndGiveZeroWithoutAny) {
     const struct {
         const char* element;

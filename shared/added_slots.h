@@ -1,0 +1,32 @@
+#pragma once
+// Texts of our own beyond the original table's 447 slots: causes and hints that make a failure
+// something a user can act on. They live from kAddedSlotBase on, so the original numbering keeps
+// its gaps and its end; MessageTable[] serves both ranges. No added text holds a placeholder:
+// callers put the details (paths, addresses) beside them.
+
+namespace quillet::added_slot {
+
+inline constexpr int kAddedSlotBase = 1000;
+
+inline constexpr int kConnectionRefused = 1000;
+inline constexpr int kNoRouteToHost = 1001;
+inline constexpr int kNameNotFound = 1002;
+inline constexpr int kTimedOut = 1003;
+inline constexpr int kSystemError = 1004;
+inline constexpr int kPort = 1005;
+inline constexpr int kLoginHint = 1006;
+inline constexpr int kSessionSettingsMissing = 1007;
+inline constexpr int kPermissionDenied = 1008;
+inline constexpr int kFolderDoesNotExist = 1009;
+inline constexpr int kUnstorableNameSkipped = 1010;
+inline constexpr int kOverlongPathSkipped = 1011;
+inline constexpr int kListenPortOutOfRange = 1012;
+inline constexpr int kChangedDuringUpload = 1013;
+inline constexpr int kNoDisplay = 1014;
+inline constexpr int kLogsSavedAs = 1015;
+inline constexpr int kNetworkUnreachable = 1016;
+inline constexpr int kNoDisplayForWindow = 1017;
+
+inline constexpr int kAddedSlotEnd = 1018;
+
+}  // namespace quillet::added_slot

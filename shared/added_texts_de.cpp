@@ -1,0 +1,34 @@
+#include "shared/added_texts.h"
+
+#include <iterator>
+
+namespace quillet {
+namespace {
+
+constexpr const char* kTexts[] = {
+    /* 1000 */ "Verbindung abgelehnt",
+    /* 1001 */ "keine Route zum Rechner",
+    /* 1002 */ "Name nicht gefunden",
+    /* 1003 */ "Zeitüberschreitung",
+    /* 1004 */ "Systemfehler",
+    /* 1005 */ "Port",
+    /* 1006 */ "Benutzername, Passwort und globalen Schlüssel prüfen",
+    /* 1007 */ "der Konfiguration fehlt der Projektname, der Benutzername oder ein lesbares Passwort",
+    /* 1008 */ "Zugriff verweigert",
+    /* 1009 */ "der Ordner existiert nicht",
+    /* 1010 */ "übersprungen: ein Name, den der Server nicht speichern kann",
+    /* 1011 */ "übersprungen: der Pfad ist für den Server zu lang",
+    /* 1012 */ "muss ein Port von 1 bis 65535 sein; kein Projekt wird synchronisiert",
+    /* 1013 */ "hat sich während des Uploads geändert, wird im nächsten Zyklus erneut gesendet",
+    /* 1014 */ "kein Bildschirm; QuilletClient --headless läuft ohne",
+    /* 1015 */ "Server-Logs gespeichert als",
+    /* 1016 */ "Netz nicht erreichbar",
+    /* 1017 */ "kein Bildschirm; dieses Programm braucht eine Desktop-Sitzung (DISPLAY oder WAYLAND_DISPLAY)",
+};
+static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
+
+}  // namespace
+
+std::span<const char* const, kAddedSlots> GermanAddedTexts() { return kTexts; }
+
+}  // namespace quillet

@@ -1,0 +1,34 @@
+#include "shared/added_texts.h"
+
+#include <iterator>
+
+namespace quillet {
+namespace {
+
+constexpr const char* kTexts[] = {
+    /* 1000 */ "connection refused",
+    /* 1001 */ "no route to the host",
+    /* 1002 */ "name not found",
+    /* 1003 */ "timed out",
+    /* 1004 */ "system error",
+    /* 1005 */ "port",
+    /* 1006 */ "check the user name, the password and the global key",
+    /* 1007 */ "the configuration lacks the project name, the user name or a readable password",
+    /* 1008 */ "permission denied",
+    /* 1009 */ "the folder does not exist",
+    /* 1010 */ "skipped: a name that the server cannot store",
+    /* 1011 */ "skipped: the path is too long for the server",
+    /* 1012 */ "must be a port from 1 to 65535; no project is synchronised",
+    /* 1013 */ "changed during its upload, sent again at the next cycle",
+    /* 1014 */ "no display; QuilletClient --headless runs without one",
+    /* 1015 */ "server logs saved as",
+    /* 1016 */ "network unreachable",
+    /* 1017 */ "no display; this program needs a desktop session (DISPLAY or WAYLAND_DISPLAY)",
+};
+static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
+
+}  // namespace
+
+std::span<const char* const, kAddedSlots> EnglishAddedTexts() { return kTexts; }
+
+}  // namespace quillet
