@@ -31,8 +31,11 @@ namespace feature {
 // The server keeps an identity and a change counter of its data folder (ServerGeneration) and
 // hands them over in its answer.
 inline constexpr std::uint32_t kServerGeneration = 1u << 0;
-// Bits 1 to 31 are free for the fast path (batched transfers and the like).
-inline constexpr std::uint32_t kAllKnown = kServerGeneration;
+// The client may ask for its server list as a folder delta ("Rescan Server Delta"): the folders
+// unchanged since the list it holds come without their files, and it merges them from that list.
+inline constexpr std::uint32_t kFolderDeltaList = 1u << 2;
+// Bits 1 and 3 to 31 are free for the fast path (batched transfers and the like).
+inline constexpr std::uint32_t kAllKnown = kServerGeneration | kFolderDeltaList;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

@@ -20,6 +20,9 @@ inline constexpr std::uint8_t kLoginServerRemote = 0x13;
 inline constexpr std::uint8_t kRescanServer = 0x15;
 inline constexpr std::uint8_t kRescanServerDone = 0x16;
 inline constexpr std::uint8_t kGetTemperature = 0x17;
+// Only with feature::kFolderDeltaList in force: "Rescan Server" asking for a folder delta against
+// the list whose key the data carry (32 lower-case hex digits, or none for no list).
+inline constexpr std::uint8_t kRescanServerDelta = 0x18;
 inline constexpr std::uint8_t kPrepareXmlFile = 0x20;
 inline constexpr std::uint8_t kPrepareReceiveFile = 0x22;
 inline constexpr std::uint8_t kPrepareXmlConfigFile = 0x23;

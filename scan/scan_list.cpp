@@ -177,9 +177,14 @@ private:
     }
 
     bool ReadGeneral() {
-        bool project = false, user = false;
+        bool project = false, user = false, key = false;
         std::string value;
         return Children([&](std::string_view name) {
+            if (name == layout::kListKey && !key) {
+                if (!FirstValue(key, value)) return false;
+                list_.listKey_ = std::string(Trimmed(value));
+                return true;
+            }
             if (name == layout::kProjectname && !project) {
                 if (!FirstValue(project, value)) return false;
                 list_.projectName_ = std::string(Trimmed(value));
@@ -197,10 +202,15 @@ private:
     bool ReadFolder(std::size_t number) {
         NumberedFolder f;
         f.number = number;
-        bool name = false, hash = false, write = false;
+        bool name = false, hash = false, write = false, asBefore = false;
         std::string value;
         std::vector<NumberedFile> files;
         const bool ok = Children([&](std::string_view element) {
+            if (element == layout::kFilesAsBefore && !asBefore) {
+                if (!FirstValue(asBefore, value)) return false;
+                f.folder.filesAsBefore = Trimmed(value) == layout::kTrue;
+                return true;
+            }
             if (element == layout::kFoldername) return FirstValue(name, f.folder.name);
             if (element == layout::kFolderHash && !hash) {
                 if (!FirstValue(hash, value)) return false;
@@ -261,6 +271,7 @@ private:
                 list_.files_.push_back(std::move(file));
             }
             entry.fileCount = list_.files_.size() - entry.firstFile;
+            list_.delta_ = list_.delta_ || entry.filesAsBefore;
             list_.folders_.push_back(std::move(entry));
             f->files = {};  // give the memory back as the list takes the files over
         }

@@ -16,6 +16,7 @@ constexpr std::array kCommands = {
     CommandEntry{command::kLoginServerRemote, "LoginServerRemote", Access::KeyAgreed, HandleLoginServerRemote},
     CommandEntry{command::kRescanServer, "Rescan Server", Access::Client, HandleRescanServer},
     CommandEntry{command::kRescanServerDone, "Rescan Server Done", Access::Client, HandleRescanServerDone},
+    CommandEntry{command::kRescanServerDelta, "Rescan Server Delta", Access::Client, HandleRescanServerDelta},
     CommandEntry{command::kGetTemperature, "Get temperature", Access::Client, HandleGetTemperature},
     CommandEntry{command::kPrepareXmlFile, "PrepareXMLFile", Access::Client, HandlePrepareXmlFile},
     CommandEntry{command::kPrepareReceiveFile, "PrepareReceiveFile", Access::Client, HandlePrepareReceiveFile},

@@ -74,6 +74,7 @@ void OfferExchangeDownload(CommandContext& c, const std::string& path, const std
 // scan_commands.cpp
 void HandleRescanServer(CommandContext&, const protocol::RequestFrame&);
 void HandleRescanServerDone(CommandContext&, const protocol::RequestFrame&);
+void HandleRescanServerDelta(CommandContext&, const protocol::RequestFrame&);
 void HandlePrepareXmlFile(CommandContext&, const protocol::RequestFrame&);
 // remote_commands.cpp
 void HandleLoginServerRemote(CommandContext&, const protocol::RequestFrame&);

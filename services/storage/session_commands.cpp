@@ -9,7 +9,7 @@
 #include "protocol/frames.h"
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
-#include "services/storage/server_list.h"
+#include "services/storage/server_features.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/site_settings.h"
@@ -21,9 +21,6 @@
 
 namespace quillet::storage {
 namespace {
-
-// The features this server offers to a client that announces them.
-constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGeneration;
 
 void LoginReply(CommandContext& c, std::uint8_t status, const std::string& hash, std::uint8_t serverClass) {
     std::array<std::uint8_t, 35> data{};
