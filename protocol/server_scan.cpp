@@ -8,6 +8,9 @@
 #include "protocol/text_format.h"
 #include "protocol/wire_codes.h"
 
+#include <array>
+#include <span>
+
 namespace quillet::protocol {
 
 bool RescanServer(ServerConnection& c) {
@@ -15,6 +18,32 @@ bool RescanServer(ServerConnection& c) {
     std::size_t received = 0;
     if (ExchangeFrame(c, frames::kRescanServer, "Rescan Server", command::kRescanServer, 7, received,
                       ReplyLength::Fixed, true) &&
+        ReplyCode(c, received) == status::kOk) {
+        LogLine(c, LogLevel::Information,
+                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
+        return true;
+    }
+    LogLine(c, LogLevel::Warning,
+            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
+    return false;
+}
+
+bool FolderDeltasInForce(const ServerConnection& c) {
+    return c.peerAnswer && (c.peerAnswer->features & feature::kFolderDeltaList) != 0;
+}
+
+bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
+    if (!c.connected.load() || !c.loggedIn.load() || !FolderDeltasInForce(c)) return false;
+    if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return false;
+    std::array<std::uint8_t, 5 + kDigestTextLength> frame{};
+    const std::size_t length =
+        BuildShortFrame(command::kRescanServerDelta,
+                        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(baseKey.data()), baseKey.size()),
+                        frame);
+    std::size_t received = 0;
+    if (length != 0 &&
+        ExchangeFrame(c, std::span<const std::uint8_t>(frame.data(), length), "Rescan Server Delta",
+                      command::kRescanServerDelta, 7, received, ReplyLength::Fixed, true) &&
         ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));

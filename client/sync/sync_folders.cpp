@@ -319,7 +319,9 @@ void LogUnreadable(SyncContext& context, int textSlot) {
 SyncFoldersResult SyncFolders(SyncContext& context) {
     SyncFoldersResult result;
     ListReadResult serverRead = ScanList::Load(context.paths.serverList);
-    if (!serverRead.list) {
+    // A folder delta holds no files for its unchanged folders: compared as it stands, they would
+    // read as deleted on the server. Only the merged list may be compared.
+    if (!serverRead.list || serverRead.list->IsDelta()) {
         LogUnreadable(context, slot::kUnableToReadServerXml);
         return result;
     }

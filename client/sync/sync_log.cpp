@@ -55,9 +55,12 @@ constexpr BilingualText kTexts[] = {
      "der Server ist nicht im Stand des letzten Abgleichs (aus einer Sicherung zur\xC3\xBC" "ckgespielt oder "
      "ersetzt): seine fr\xC3\xBChere Liste bleibt unbeachtet, hier wird nichts gel\xC3\xB6scht und was dem "
      "Server fehlt, wird erneut hochgeladen"},
+    {"the changed folders of the server list do not fit the list held here; the whole list is fetched",
+     "die ge\xC3\xA4nderten Ordner der Serverliste passen nicht zur hier gehaltenen Liste; die ganze Liste "
+     "wird geholt"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::OtherServer) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::DeltaListUnmerged) + 1, "one text each");
 
 }  // namespace
 

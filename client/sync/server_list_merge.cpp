@@ -1,0 +1,107 @@
+#include "client/sync/server_list_merge.h"
+
+#include "scan/list_xml_reader.h"
+#include "scan/scan_document_writer.h"
+#include "scan/scan_hashes.h"
+#include "scan/scan_layout.h"
+#include "scan/scan_list.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace quillet::sync {
+namespace {
+
+bool HasTimesAndSizes(std::span<const ListFile> files) {
+    for (const ListFile& f : files) {
+        if (!f.Time() || !f.size) return false;
+    }
+    return true;
+}
+
+bool IsKeyText(std::string_view text) {
+    if (text.size() != 32) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ListKeyOf(const std::string& path) {
+    XmlFileSource source;
+    if (!source.Open(path)) return {};
+    ListXmlReader xml(source);
+    // Scanresult > General > ListKey, General being the root's first child in every list we write.
+    bool inKey = false;
+    for (;;) {
+        switch (xml.Next()) {
+            case XmlEvent::StartElement:
+                if ((xml.Depth() == 1 && xml.Name() != layout::kRoot) || (xml.Depth() == 2 && xml.Name() != layout::kGeneral))
+                    return {};
+                inKey = xml.Depth() == 3 && xml.Name() == layout::kListKey;
+                break;
+            case XmlEvent::Text:
+                if (inKey) return IsKeyText(xml.Text()) ? xml.Text() : std::string();
+                break;
+            case XmlEvent::EndElement:
+                if (xml.Depth() < 2) return {};  // General ended without a key
+                inKey = false;
+                break;
+            case XmlEvent::Other:
+            case XmlEvent::Comment: break;
+            case XmlEvent::End:
+            case XmlEvent::Error: return {};
+        }
+    }
+}
+
+MergeResult MergeServerList(const std::string& deltaPath, const std::string& basePath, const std::string& outPath) {
+    ListReadResult deltaRead = ScanList::Load(deltaPath);
+    if (!deltaRead.list) return MergeResult::DeltaUnreadable;
+    const ScanList& delta = *deltaRead.list;
+    std::optional<ScanList> base;
+    if (delta.IsDelta()) {
+        if (basePath.empty()) return MergeResult::BaseMissing;
+        ListReadResult baseRead = ScanList::Load(basePath);
+        if (!baseRead.list || baseRead.list->IsDelta()) return MergeResult::BaseMissing;
+        base = std::move(baseRead.list);
+    }
+    // Everything is checked before the writer replaces what stands at outPath. Every folder the
+    // server has is in the delta: their hashes must make its total.
+    const auto filesOf = [&](const ListFolder& folder) {
+        return folder.filesAsBefore ? base->FilesOf(*base->FindFolder(folder.name)) : delta.FilesOf(folder);
+    };
+    TotalHashBuilder total;
+    for (const ListFolder& folder : delta.Folders()) {
+        total.AddFolderHash(folder.hash);
+        if (folder.filesAsBefore) {
+            const ListFolder* before = base->FindFolder(folder.name);
+            if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return MergeResult::Inconsistent;
+        }
+        if (!HasTimesAndSizes(filesOf(folder))) return MergeResult::Inconsistent;
+    }
+    if (total.Finish() != delta.TotalHash() || !delta.Warnings().empty()) return MergeResult::Inconsistent;
+
+    ScanRequest request;
+    request.projectName = delta.ProjectName();
+    request.userName = delta.UserName();
+    request.kind = ListKind::ServerList;
+    request.listKey = delta.ListKey();
+    request.folderWritable = [&delta](std::string_view name) { return delta.IsFolderWritable(name); };
+    auto writer = ScanDocumentWriter::Create(outPath, request);
+    if (!writer) return MergeResult::CannotWrite;
+    int number = 1;
+    for (const ListFolder& folder : delta.Folders()) {
+        writer->BeginFolder(number++, folder.name);
+        int file = 1;
+        for (const ListFile& f : filesOf(folder)) writer->AddFile(file++, {f.name, *f.Time(), *f.size});
+        writer->EndFolder(folder.hash);
+    }
+    writer->Finish(delta.TotalHash());
+    return writer->Commit() ? MergeResult::Merged : MergeResult::CannotWrite;
+}
+
+}  // namespace quillet::sync
