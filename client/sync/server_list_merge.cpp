@@ -58,15 +58,20 @@ std::string ListKeyOf(const std::string& path) {
     }
 }
 
-MergeResult MergeServerList(const std::string& deltaPath, const std::string& basePath, const std::string& outPath) {
+MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& basePath, const std::string& outPath) {
+    MergeOutcome outcome;
+    const auto failed = [&outcome](MergeResult why) {
+        outcome.result = why;
+        return outcome;
+    };
     ListReadResult deltaRead = ScanList::Load(deltaPath);
-    if (!deltaRead.list) return MergeResult::DeltaUnreadable;
+    if (!deltaRead.list) return failed(MergeResult::DeltaUnreadable);
     const ScanList& delta = *deltaRead.list;
     std::optional<ScanList> base;
     if (delta.IsDelta()) {
-        if (basePath.empty()) return MergeResult::BaseMissing;
+        if (basePath.empty()) return failed(MergeResult::BaseMissing);
         ListReadResult baseRead = ScanList::Load(basePath);
-        if (!baseRead.list || baseRead.list->IsDelta()) return MergeResult::BaseMissing;
+        if (!baseRead.list || baseRead.list->IsDelta()) return failed(MergeResult::BaseMissing);
         base = std::move(baseRead.list);
     }
     // Everything is checked before the writer replaces what stands at outPath. Every folder the
@@ -77,13 +82,14 @@ MergeResult MergeServerList(const std::string& deltaPath, const std::string& bas
     TotalHashBuilder total;
     for (const ListFolder& folder : delta.Folders()) {
         total.AddFolderHash(folder.hash);
+        outcome.sentFolders += folder.filesAsBefore ? 0 : 1;
         if (folder.filesAsBefore) {
             const ListFolder* before = base->FindFolder(folder.name);
-            if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return MergeResult::Inconsistent;
+            if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return failed(MergeResult::Inconsistent);
         }
-        if (!HasTimesAndSizes(filesOf(folder))) return MergeResult::Inconsistent;
+        if (!HasTimesAndSizes(filesOf(folder))) return failed(MergeResult::Inconsistent);
     }
-    if (total.Finish() != delta.TotalHash() || !delta.Warnings().empty()) return MergeResult::Inconsistent;
+    if (total.Finish() != delta.TotalHash() || !delta.Warnings().empty()) return failed(MergeResult::Inconsistent);
 
     ScanRequest request;
     request.projectName = delta.ProjectName();
@@ -92,7 +98,7 @@ MergeResult MergeServerList(const std::string& deltaPath, const std::string& bas
     request.listKey = delta.ListKey();
     request.folderWritable = [&delta](std::string_view name) { return delta.IsFolderWritable(name); };
     auto writer = ScanDocumentWriter::Create(outPath, request);
-    if (!writer) return MergeResult::CannotWrite;
+    if (!writer) return failed(MergeResult::CannotWrite);
     int number = 1;
     for (const ListFolder& folder : delta.Folders()) {
         writer->BeginFolder(number++, folder.name);
@@ -101,7 +107,10 @@ MergeResult MergeServerList(const std::string& deltaPath, const std::string& bas
         writer->EndFolder(folder.hash);
     }
     writer->Finish(delta.TotalHash());
-    return writer->Commit() ? MergeResult::Merged : MergeResult::CannotWrite;
+    if (!writer->Commit()) return failed(MergeResult::CannotWrite);
+    outcome.folders = delta.Folders().size();
+    outcome.result = MergeResult::Merged;
+    return outcome;
 }
 
 }  // namespace quillet::sync

@@ -10,6 +10,7 @@
 // and every file needs its times and size. Anything else is a failed merge, and the caller asks
 // for the whole list instead.
 
+#include <cstddef>
 #include <string>
 
 namespace quillet::sync {
@@ -26,9 +27,15 @@ enum class MergeResult {
     CannotWrite,      // the result could not be written
 };
 
+struct MergeOutcome {
+    MergeResult result = MergeResult::DeltaUnreadable;
+    std::size_t folders = 0;        // in the merged list
+    std::size_t sentFolders = 0;    // of them with their files in the delta
+};
+
 // Writes the merged list to outPath (which may be basePath itself; the base is read first).
 // basePath may be empty when the delta was asked for against no list.
-[[nodiscard]] MergeResult MergeServerList(const std::string& deltaPath, const std::string& basePath,
-                                          const std::string& outPath);
+[[nodiscard]] MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& basePath,
+                                           const std::string& outPath);
 
 }  // namespace quillet::sync

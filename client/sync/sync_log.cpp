@@ -58,9 +58,10 @@ constexpr BilingualText kTexts[] = {
     {"the changed folders of the server list do not fit the list held here; the whole list is fetched",
      "die ge\xC3\xA4nderten Ordner der Serverliste passen nicht zur hier gehaltenen Liste; die ganze Liste "
      "wird geholt"},
+    {"server list folders fetched as changed", "als ge\xC3\xA4ndert geholte Ordner der Serverliste"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::DeltaListUnmerged) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::DeltaListMerged) + 1, "one text each");
 
 }  // namespace
 

@@ -127,9 +127,15 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
             (void)platform::RemoveFile(c.paths.serverList);
             return platform::RenameReplace(*received, c.paths.serverList);
         }
-        const MergeResult merged = MergeServerList(*received, base, c.paths.serverList);
+        const MergeOutcome merged = MergeServerList(*received, base, c.paths.serverList);
         (void)platform::RemoveFile(*received);
-        if (merged == MergeResult::Merged) return true;
+        if (merged.result == MergeResult::Merged) {
+            Log(c, LogLevel::Information,
+                FormatText("%s '%s': %s: %s / %s", {Msg(c, slot::kProject), c.project.projectName,
+                                                    Text(c, EngineText::DeltaListMerged),
+                                                    std::to_string(merged.sentFolders), std::to_string(merged.folders)}));
+            return true;
+        }
         Log(c, LogLevel::Warning,
             FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::DeltaListUnmerged)}));
         key.clear();
