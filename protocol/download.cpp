@@ -43,8 +43,9 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "PrepareReceiveFile", command::kPrepareReceiveFile, kLongFrameSize, 7, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "PrepareReceiveFile", .code = command::kPrepareReceiveFile,
+                          .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
@@ -60,11 +61,12 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
     return false;
 }
 
-bool FileReadyForTX(ServerConnection& c, bool report) {
+bool FileReadyForTX(ServerConnection& c, FailureReport report) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kFileReadyForTx, "FileReadyForTX", command::kFileReadyForTx, 0, received,
-                       ReplyLength::FromHeader, report))
+    if (!ExchangeFrame(c, frames::kFileReadyForTx,
+                       {.name = "FileReadyForTX", .code = command::kFileReadyForTx,
+                        .length = ReplyLength::FromHeader, .report = report}, received))
         return false;
     auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),
                                ReadyMarker::ClientOnly);
@@ -95,7 +97,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
         if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
             c.socket->PeerHasClosed())
             return false;
-        ready = FileReadyForTX(c, first);
+        ready = FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent);
     }
     DrainLateInput(c);
     const std::string base = shared.BaseFolder();

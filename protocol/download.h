@@ -2,6 +2,8 @@
 // Downloads on a ServerConnection: preparing a file on the server, waiting until it is ready,
 // receiving its blocks into Temp, checking its digest and moving it into the project.
 
+#include "protocol/failure_report.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,7 +16,7 @@ class ServerConnection;
 [[nodiscard]] bool PrepareReceiveFile(ServerConnection& connection, const std::string& folder,
                                       const std::string& name, bool viaExchange);
 // One "FileReadyForTX" poll; when ready the digest and exchange name are kept in the connection.
-[[nodiscard]] bool FileReadyForTX(ServerConnection& connection, bool report);
+[[nodiscard]] bool FileReadyForTX(ServerConnection& connection, FailureReport report);
 // One "Receive File" block into the connection's decrypted buffer (from byte 1); count 0 is the
 // end of the file.
 [[nodiscard]] bool ReceiveBlock(ServerConnection& connection, std::size_t& count);

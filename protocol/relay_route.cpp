@@ -80,7 +80,8 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
         if (!silent) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
         return false;
     }
-    if (SendMachineIdentifier(c, socket, identifier_, !silent)) return true;
+    const FailureReport report = silent ? FailureReport::Silent : FailureReport::Log;
+    if (SendMachineIdentifier(c, socket, identifier_, report)) return true;
     if (silent) return false;
     // The relay has dropped this socket: the user-interface thread makes a fresh one.
     if (project.record != nullptr && project.socketHandOver != nullptr && c.mainWindow != nullptr) {
@@ -95,7 +96,7 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
                 return false;
             }
-            if (SendMachineIdentifier(c, fresh, identifier_, true)) return true;
+            if (SendMachineIdentifier(c, fresh, identifier_, FailureReport::Log)) return true;
         }
     }
     LogLine(c, LogLevel::Warning, Msg(c, slot::kUnableToSendMachineIdentifier));

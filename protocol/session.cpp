@@ -123,8 +123,9 @@ bool GetSessionKey(ServerConnection& c, bool silent) {
                                                              c.transmit, c.announceFeatures);
     c.sessionAnnounced = c.announceFeatures;
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "GetSessionKey", command::kGetSessionKey, request.frameLength, 21, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "GetSessionKey", .code = command::kGetSessionKey,
+                          .sendCount = request.frameLength, .replyCount = 21}, received))
         return false;
     auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(c.receive.data(), received));
     if (!y) {
@@ -170,8 +171,9 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
         command::kLogin, std::span<const std::uint8_t>(c.cipherOut.data(), sealed), c.transmit);
     std::size_t received = 0;
     if (frameLength == 0 ||
-        !ExchangeCommand(c, *c.socket, "Login", command::kLogin, frameLength, 40, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+        !ExchangeCommand(c, *c.socket,
+                         {.name = "Login", .code = command::kLogin, .sendCount = frameLength, .replyCount = 40},
+                         received))
         return false;
     auto answer = ParseLoginReply(std::span<const std::uint8_t>(c.receive.data(), received));
     auto refusal = [&c](const std::string& reason) {
@@ -205,8 +207,9 @@ void Logout(ServerConnection& c, const ProjectLink& project, bool silent) {
     if (c.socket) {
         std::copy(frames::kLogout.begin(), frames::kLogout.end(), c.transmit.begin());
         std::size_t received = 0;
-        if (ExchangeCommand(c, *c.socket, "Logout", command::kLogout, frames::kLogout.size(), 7, received,
-                            c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false)) {
+        if (ExchangeCommand(c, *c.socket,
+                            {.name = "Logout", .code = command::kLogout, .sendCount = frames::kLogout.size(),
+                             .replyCount = 7, .report = FailureReport::Silent}, received)) {
             auto pair = ReplyPair(std::span<const std::uint8_t>(c.receive.data(), received));
             if (pair && *pair == status::Bytes(status::kAcknowledged)) {
                 c.once.logout = false;
@@ -233,8 +236,10 @@ bool GetExternalIP(ServerConnection& c) {
     c.context.shared.SetExternalAddress("");
     std::copy(frames::kGetExternalIp.begin(), frames::kGetExternalIp.end(), c.transmit.begin());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "GetExternalIP", command::kGetExternalIp, frames::kGetExternalIp.size(), 0,
-                         received, c.context.timing.replyTimeoutMs, ReplyLength::FromHeader, true))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "GetExternalIP", .code = command::kGetExternalIp,
+                          .sendCount = frames::kGetExternalIp.size(), .length = ReplyLength::FromHeader},
+                         received))
         return false;
     const std::span<const std::uint8_t> reply(c.receive.data(), received);
     const ExternalIpData data = ReadExternalIpData(ReplyDataBytes(reply), c.sessionAnnounced);
@@ -247,8 +252,10 @@ int GetTemperature(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load() || !c.socket) return SharedValues::kNoTemperature;
     std::copy(frames::kGetTemperature.begin(), frames::kGetTemperature.end(), c.transmit.begin());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "Get temperature", command::kGetTemperature, frames::kGetTemperature.size(), 6,
-                         received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "Get temperature", .code = command::kGetTemperature,
+                          .sendCount = frames::kGetTemperature.size(), .replyCount = 6,
+                          .report = FailureReport::Silent}, received))
         return SharedValues::kNoTemperature;
     auto t = ParseTemperature(std::span<const std::uint8_t>(c.receive.data(), received));
     return t ? *t : SharedValues::kNoTemperature;

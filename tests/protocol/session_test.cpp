@@ -19,12 +19,13 @@ using test::ScriptedPeer;
 
 class SessionTest : public test::ProtocolFixture {
 protected:
-    bool Exchange(ServerConnection& c, std::uint8_t code, bool report) {
+    bool Exchange(ServerConnection& c, std::uint8_t code) {
         const Bytes request = {0xAA, 0x55, code, 0x00, static_cast<std::uint8_t>(0xAA ^ 0x55 ^ code)};
         std::copy(request.begin(), request.end(), c.transmit.begin());
         std::size_t received = 0;
-        return ExchangeCommand(c, *c.socket, "Probe", code, request.size(), 7, received,
-                               timing.replyTimeoutMs, ReplyLength::Fixed, report);
+        return ExchangeCommand(c, *c.socket,
+                               {.name = "Probe", .code = code, .sendCount = request.size(), .replyCount = 7},
+                               received);
     }
 
     Bytes LoginReply(std::uint8_t status) {
@@ -62,7 +63,7 @@ TEST_F(SessionTest, WrongCodeOnTheFirstAttemptIsRetriedSilently) {
         link.Write(ReplyFrame(0x05, {0xCC, 0x33}));
     });
     auto c = Connected(peer);
-    EXPECT_TRUE(Exchange(*c, 0x05, true));
+    EXPECT_TRUE(Exchange(*c, 0x05));
     EXPECT_TRUE(sink.Logs().empty());
 }
 
@@ -74,7 +75,7 @@ TEST_F(SessionTest, WrongCodeOnBothAttemptsNamesTheReceivedCode) {
         }
     });
     auto c = Connected(peer);
-    EXPECT_FALSE(Exchange(*c, 0x05, true));
+    EXPECT_FALSE(Exchange(*c, 0x05));
     ASSERT_EQ(sink.Logs().size(), 1u);
     EXPECT_EQ(sink.Logs()[0], "answer contains wrong command ID for command 'Probe' (13)!");
 }
@@ -99,7 +100,7 @@ TEST_F(SessionTest, FailureMessagesOfTheSecondAttemptAreTheirKinds) {
         });
         auto c = Connected(peer);
         c->mainWindow = &local;
-        EXPECT_FALSE(Exchange(*c, 0x05, true)) << k.name;
+        EXPECT_FALSE(Exchange(*c, 0x05)) << k.name;
         ASSERT_EQ(local.Logs().size(), 1u) << k.name;
         EXPECT_EQ(local.Logs()[0], k.message) << k.name;
     }
@@ -118,8 +119,8 @@ TEST_F(SessionTest, StaleBytesAreDrainedBeforeTheNextRequest) {
         link.Write(ReplyFrame(0x06, {0xCC, 0x33}));
     });
     auto c = Connected(peer);
-    ASSERT_TRUE(Exchange(*c, 0x05, true));
-    ASSERT_TRUE(Exchange(*c, 0x06, true));
+    ASSERT_TRUE(Exchange(*c, 0x05));
+    ASSERT_TRUE(Exchange(*c, 0x06));
     EXPECT_EQ(c->receive[4], 0xCC);
 }
 
