@@ -129,7 +129,7 @@ TEST_F(SessionTest, OpenSessionAgreesAKeyLogsInAndReadsTheExternalAddress) {
     auto c = Connection(peer);
     std::atomic<bool> active{true};
     std::string hash;
-    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());
     EXPECT_EQ(hash, "0123456789abcdef0123456789abcdef");
@@ -164,7 +164,7 @@ TEST_F(SessionTest, AnAnnouncingClientSpeaksThePlainProtocolToAServerThatDoesNot
     c->announceFeatures = feature::kAllKnown;
     std::atomic<bool> active{true};
     std::string hash;
-    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
     peer.Join();
     // The plain server's script read the same frames as ever (a 37-byte key request, the login,
     // the 5-byte external-address request) and its plain answer stands as it came.
@@ -193,7 +193,7 @@ TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
         c->mainWindow = &local;
         std::atomic<bool> active{true};
         std::string hash;
-        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
         EXPECT_EQ(c->loginRefusedBusy, k.busy);
         EXPECT_EQ(c->loginRefusedNoMoreClients, k.noMore);
         EXPECT_FALSE(active.load());
@@ -216,7 +216,7 @@ TEST_F(SessionTest, ZeroSessionKeyIsABackupRefusalWithoutSessionKeyFailure) {
     auto c = Connection(peer);
     std::atomic<bool> active{true};
     std::string hash;
-    EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
     EXPECT_TRUE(c->backupRefused);
     EXPECT_TRUE(sink.Logged("Connection refused, Backup running"));
     EXPECT_FALSE(sink.Logged("unable to get a session key"));
@@ -254,7 +254,7 @@ TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
         c->sessionKey = before;
         std::atomic<bool> active{true};
         std::string hash;
-        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash)) << int(k.n);
+        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash)) << int(k.n);
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << int(k.n);
         EXPECT_EQ(c->sessionKey, before) << int(k.n);
@@ -279,7 +279,7 @@ TEST_F(SessionTest, MissingSessionTextsFailWithoutConnectingAndSayWhy) {
         SessionTexts texts = Texts();
         blank[i](texts);
         std::string hash;
-        EXPECT_FALSE(OpenSession(*c, texts, {}, false, hash));
+        EXPECT_FALSE(OpenSession(*c, texts, {}, SessionRole::Main, hash));
         EXPECT_FALSE(c->socket->IsConnected());
         const auto posted = sink.All();
         ASSERT_EQ(posted.size(), i + 1);  // one line per failed session, nothing else
@@ -299,7 +299,7 @@ TEST_F(SessionTest, LoginTextsTooLongForOneFrameAreRefusedBeforeSending) {
     SessionTexts texts = Texts();
     texts.projectName = std::string(200, 'p');
     std::string hash;
-    EXPECT_FALSE(OpenSession(*c, texts, {}, false, hash));
+    EXPECT_FALSE(OpenSession(*c, texts, {}, SessionRole::Main, hash));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());
     EXPECT_TRUE(sink.Logged("Network: unable to login"));
@@ -312,7 +312,7 @@ TEST_F(SessionTest, LogoutOverwritesTheSessionKeyAndAsksForANewSocket) {
     });
     auto c = Connected(peer);
     std::atomic<bool> active{true};
-    Logout(*c, {nullptr, &active}, false);
+    Logout(*c, {nullptr, &active}, SessionRole::Main);
     peer.Join();
     EXPECT_EQ(peer.Received().at(0), Bytes(frames::kLogout.begin(), frames::kLogout.end()));
     EXPECT_NE(c->sessionKey, test::kSessionKey);
