@@ -13,11 +13,12 @@
 
 namespace quillet::protocol {
 
-bool RescanServer(ServerConnection& c) {
-    if (!c.connected.load() || !c.loggedIn.load()) return false;
+namespace {
+
+// Sends a rescan request (the plain one or the delta one) and logs whether it was taken.
+bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const char* name, std::uint8_t code) {
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kRescanServer, "Rescan Server", command::kRescanServer, 7, received,
-                      ReplyLength::Fixed, true) &&
+    if (ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received) &&
         ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
@@ -26,6 +27,13 @@ bool RescanServer(ServerConnection& c) {
     LogLine(c, LogLevel::Warning,
             FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
     return false;
+}
+
+}  // namespace
+
+bool RescanServer(ServerConnection& c) {
+    if (!c.connected.load() || !c.loggedIn.load()) return false;
+    return StartRescan(c, frames::kRescanServer, "Rescan Server", command::kRescanServer);
 }
 
 bool FolderDeltasInForce(const ServerConnection& c) {
@@ -36,37 +44,28 @@ bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
     if (!c.connected.load() || !c.loggedIn.load() || !FolderDeltasInForce(c)) return false;
     if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return false;
     std::array<std::uint8_t, 5 + kDigestTextLength> frame{};
-    const std::size_t length =
-        BuildShortFrame(command::kRescanServerDelta,
-                        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(baseKey.data()), baseKey.size()),
-                        frame);
-    std::size_t received = 0;
-    if (length != 0 &&
-        ExchangeFrame(c, std::span<const std::uint8_t>(frame.data(), length), "Rescan Server Delta",
-                      command::kRescanServerDelta, 7, received, ReplyLength::Fixed, true) &&
-        ReplyCode(c, received) == status::kOk) {
-        LogLine(c, LogLevel::Information,
-                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
-        return true;
-    }
-    LogLine(c, LogLevel::Warning,
-            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
-    return false;
+    const std::size_t length = BuildShortFrame(
+        command::kRescanServerDelta,
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(baseKey.data()), baseKey.size()), frame);
+    return length != 0 && StartRescan(c, std::span<const std::uint8_t>(frame.data(), length), "Rescan Server Delta",
+                                      command::kRescanServerDelta);
 }
 
 bool RescanServerDone(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load()) return false;
     std::size_t received = 0;
-    return ExchangeFrame(c, frames::kRescanServerDone, "Rescan Server Done", command::kRescanServerDone, 7, received,
-                         ReplyLength::Fixed, false) &&
+    return ExchangeFrame(c, frames::kRescanServerDone,
+                         {.name = "Rescan Server Done", .code = command::kRescanServerDone, .replyCount = 7,
+                          .report = FailureReport::Silent}, received) &&
            ReplyCode(c, received) == status::kDone;
 }
 
 bool PrepareXMLFile(ServerConnection& c) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kPrepareXmlFile, "PrepareXMLFile", command::kPrepareXmlFile, 7, received,
-                      ReplyLength::Fixed, true) &&
+    if (ExchangeFrame(c, frames::kPrepareXmlFile,
+                      {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
+                      received) &&
         ReplyCode(c, received) == status::kOk) {
         c.once.serverXml = false;
         LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
@@ -81,8 +80,8 @@ bool PrepareXMLFile(ServerConnection& c) {
 
 int GetDiscSpace(ServerConnection& c) {
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kGetDiscSpace, "GetDiscSpace", command::kGetDiscSpace, 6, received,
-                       ReplyLength::Fixed, true) ||
+    if (!ExchangeFrame(c, frames::kGetDiscSpace,
+                       {.name = "GetDiscSpace", .code = command::kGetDiscSpace, .replyCount = 6}, received) ||
         c.receive[3] != 1)
         return 100;
     return c.receive[4];
@@ -91,8 +90,9 @@ int GetDiscSpace(ServerConnection& c) {
 bool ServerAvailable(ServerConnection& c) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    return ExchangeFrame(c, frames::kServerAvailable, "ServerAvailable", command::kServerAvailable, 7, received,
-                         ReplyLength::Fixed, false) &&
+    return ExchangeFrame(c, frames::kServerAvailable,
+                         {.name = "ServerAvailable", .code = command::kServerAvailable, .replyCount = 7,
+                          .report = FailureReport::Silent}, received) &&
            ReplyCode(c, received) == status::kAcknowledged;
 }
 
