@@ -1,5 +1,7 @@
 #include "scan/list_xml_reader.h"
 
+#include "shared/utf.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,26 +15,8 @@ bool IsNameStart(int c) {
 }
 bool IsNameChar(int c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-// A code point as UTF-8; false for one that XML text cannot hold.
-bool AppendUtf8(std::uint32_t cp, std::string& out) {
-    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    return true;
-}
+// A character reference that XML text can hold: no NUL, no surrogate, within Unicode.
+bool IsTextCodePoint(std::uint32_t cp) { return cp != 0 && (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF; }
 
 }  // namespace
 
@@ -148,7 +132,8 @@ bool ListXmlReader::ReadEntity(std::string& out) {
             cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
             if (cp > 0x10FFFF) return Fail("a character reference out of range");
         }
-        if (!AppendUtf8(cp, out)) return Fail("a character reference out of range");
+        if (!IsTextCodePoint(cp)) return Fail("a character reference out of range");
+        AppendUtf8(out, static_cast<char32_t>(cp));
     } else {
         return Fail("an unknown reference");
     }

@@ -149,6 +149,8 @@ measure "no change (many)" rsync rsync -an "$WORK/rsync/many-local/" "$URL/many/
 echo "changed by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
 measure "one changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
 cmp -s "$WORK/rsync/many-local/$CHANGED" "$WORK/rsync/module/many/$CHANGED" || { echo "bench/sync: rsync missed the change" >&2; exit 1; }
+echo "changed again by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
+measure "the next changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
 rm -rf "$WORK/rsync/module" "$WORK/rsync/down" "$WORK/rsync/many-local"
 
 # ---- Quillet -----------------------------------------------------------------------------------
@@ -235,6 +237,10 @@ for timing in $TIMINGS; do
     echo "changed by the benchmark" >>"$q/a-root/$CHANGED"
     measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    # The client holds a server list now, as a resident client does from its second session on.
+    echo "changed again by the benchmark" >>"$q/a-root/$CHANGED"
+    measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
     rm -rf "$q"
@@ -253,7 +259,7 @@ rule="|---|"
 for t in "${tools[@]}"; do header+=" $t s | MB | cpu |"; rule+="---:|---:|---:|"; done
 echo "$header"
 echo "$rule"
-for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)"; do
+for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)" "the next changed file (many)"; do
     row="| $name |"
     for t in "${tools[@]}"; do
         row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d | %s |", $3, $4 / 1024, $5; found = 1 }

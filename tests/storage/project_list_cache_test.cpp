@@ -3,7 +3,9 @@
 // a client asks for leaves out exactly the folders it holds already.
 
 #include "platform/file_system.h"
+#include "scan/scan_document.h"
 #include "scan/scan_list.h"
+#include "services/storage/project_paths.h"
 #include "services/storage/project_list_cache.h"
 #include "services/storage/project_listing.h"
 #include "services/storage/server_list.h"
@@ -44,10 +46,21 @@ protected:
         EXPECT_TRUE(cache.WriteList("Office", root, user, path, request, nullptr));
         return quillet::test::TempFolder::Read(path);
     }
+    // The scan library's own walk into a server list document, as the server wrote lists before
+    // it kept them in memory; and the server's walk without the cache.
     std::string Walked() {
+        sync::ScanRequest request;
+        request.rootFolder = root;
+        request.projectName = "Office";
+        request.userName = user.name;
+        request.kind = sync::ListKind::ServerList;
+        request.folderWritable = [this](std::string_view folder) { return MayWrite(user, std::string(folder)); };
         const std::string path = temp / "walked.xml";
+        EXPECT_EQ(sync::WriteScanDocument(request, path).status, sync::ScanStatus::Complete);
+        const std::string walked = quillet::test::TempFolder::Read(path);
         EXPECT_TRUE(WriteServerList(root, "Office", user, path, nullptr));
-        return quillet::test::TempFolder::Read(path);
+        EXPECT_EQ(quillet::test::TempFolder::Read(path), walked);
+        return walked;
     }
     static sync::ScanList Parsed(const std::string& text) {
         auto read = sync::ScanList::Parse(text);
