@@ -6,7 +6,6 @@
 #include "scan/scan_layout.h"
 #include "scan/scan_list.h"
 
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -67,24 +66,22 @@ MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& ba
     ListReadResult deltaRead = ScanList::Load(deltaPath);
     if (!deltaRead.list) return failed(MergeResult::DeltaUnreadable);
     const ScanList& delta = *deltaRead.list;
-    std::optional<ScanList> base;
-    if (delta.IsDelta()) {
-        if (basePath.empty()) return failed(MergeResult::BaseMissing);
-        ListReadResult baseRead = ScanList::Load(basePath);
-        if (!baseRead.list || baseRead.list->IsDelta()) return failed(MergeResult::BaseMissing);
-        base = std::move(baseRead.list);
-    }
+    if (!delta.IsDelta()) return failed(MergeResult::Whole);
+    if (basePath.empty()) return failed(MergeResult::BaseMissing);
+    ListReadResult baseRead = ScanList::Load(basePath);
+    if (!baseRead.list || baseRead.list->IsDelta()) return failed(MergeResult::BaseMissing);
+    const ScanList& base = *baseRead.list;
     // Everything is checked before the writer replaces what stands at outPath. Every folder the
     // server has is in the delta: their hashes must make its total.
     const auto filesOf = [&](const ListFolder& folder) {
-        return folder.filesAsBefore ? base->FilesOf(*base->FindFolder(folder.name)) : delta.FilesOf(folder);
+        return folder.filesAsBefore ? base.FilesOf(*base.FindFolder(folder.name)) : delta.FilesOf(folder);
     };
     TotalHashBuilder total;
     for (const ListFolder& folder : delta.Folders()) {
         total.AddFolderHash(folder.hash);
         outcome.sentFolders += folder.filesAsBefore ? 0 : 1;
         if (folder.filesAsBefore) {
-            const ListFolder* before = base->FindFolder(folder.name);
+            const ListFolder* before = base.FindFolder(folder.name);
             if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return failed(MergeResult::Inconsistent);
         }
         if (!HasTimesAndSizes(filesOf(folder))) return failed(MergeResult::Inconsistent);

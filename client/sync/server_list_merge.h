@@ -21,6 +21,7 @@ namespace quillet::sync {
 
 enum class MergeResult {
     Merged,
+    Whole,            // the list is no delta: it is the whole list as it stands; nothing written
     DeltaUnreadable,  // the delta is no list
     BaseMissing,      // the delta has FilesAsBefore folders and the base cannot be read
     Inconsistent,     // a check above failed

@@ -7,7 +7,6 @@
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
-#include "scan/scan_list.h"
 #include "protocol/download.h"
 #include "protocol/generation_file.h"
 #include "protocol/poll_back_off.h"
@@ -119,15 +118,13 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
         if (!protocol::RescanServerDelta(c.connection, key)) return false;
         const std::optional<std::string> received = ReceiveServerList(c, environment);
         if (!received) return false;
-        const bool delta = [&] {
-            const ListReadResult read = ScanList::Load(*received);
-            return read.list && read.list->IsDelta();
-        }();
-        if (!delta) {
+        const MergeOutcome merged = MergeServerList(*received, base, c.paths.serverList);
+        // A whole list is used as it came, as the plain protocol uses it (an unreadable one is
+        // then told by the comparison).
+        if (merged.result == MergeResult::Whole || merged.result == MergeResult::DeltaUnreadable) {
             (void)platform::RemoveFile(c.paths.serverList);
             return platform::RenameReplace(*received, c.paths.serverList);
         }
-        const MergeOutcome merged = MergeServerList(*received, base, c.paths.serverList);
         (void)platform::RemoveFile(*received);
         if (merged.result == MergeResult::Merged) {
             Log(c, LogLevel::Information,

@@ -75,8 +75,12 @@ TEST_F(ServerListMergeTest, TheMergedListIsTheWholeListForEveryKindOfChange) {
         const std::string delta = Ask("delta.xml", KeyOf(held));
         const std::string whole = Ask("whole.xml", std::string(32, 'f'));
         ASSERT_FALSE(ScanList::Load(whole).list->IsDelta());
-        // The list held is replaced by the merge, as the session does it.
-        ASSERT_EQ(MergeServerList(delta, held, held).result, MergeResult::Merged);
+        // The list held is replaced by the merge, or by a list that came whole (no folder of it
+        // is one the client held), as the session does it.
+        const bool isDelta = ScanList::Load(delta).list->IsDelta();
+        const MergeResult result = MergeServerList(delta, held, held).result;
+        EXPECT_EQ(result, isDelta ? MergeResult::Merged : MergeResult::Whole);
+        if (result == MergeResult::Whole) ASSERT_TRUE(platform::CopyFile(delta, held, false));
         EXPECT_EQ(TempFolder::Read(held), TempFolder::Read(whole));
         EXPECT_EQ(ListKeyOf(held), KeyOf(whole));
     }
@@ -119,6 +123,7 @@ TEST_F(ServerListMergeTest, ADeltaThatDoesNotFitTheListHeldIsRefusedAndChangesNo
                   "<TimeHigh>1</TimeHigh><Size>1</Size></File1>"),
          heldText, MergeResult::Inconsistent},
         {"a delta that is no list", "<Scanresult>", heldText, MergeResult::DeltaUnreadable},
+        {"a whole list", TempFolder::Read(Ask("whole.xml", std::string(32, 'f'))), heldText, MergeResult::Whole},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
