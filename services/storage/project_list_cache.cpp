@@ -57,6 +57,7 @@ std::shared_ptr<const ProjectListing> ProjectListCache::UpToDate(Entry& e, const
         // Watched afresh: the paths it knows may be out of date after a folder moved.
         e.watch.reset();
     }
+    walks_.fetch_add(1);
     std::optional<ProjectListing> walked = ProjectListing::Walk(root, stop);
     if (!walked) return nullptr;
     e.listing = std::make_shared<const ProjectListing>(std::move(*walked));

@@ -52,6 +52,9 @@ public:
     // watched is walked.
     void Invalidate(const std::string& project);
 
+    // How many walks of a whole project folder the cache has made, for every project together.
+    [[nodiscard]] std::size_t Walks() const { return walks_.load(); }
+
     // How many lists of one project are remembered for delta requests.
     static constexpr std::size_t kRememberedLists = 8;
 
@@ -75,6 +78,7 @@ private:
 
     std::mutex mutex_;  // guards entries_ and everything in them
     std::map<std::string, Entry> entries_;
+    std::atomic<std::size_t> walks_{0};
 };
 
 }  // namespace quillet::storage

@@ -81,11 +81,26 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
     Put("Locked/l.txt", "l", 4);
     Put("Gone/g.txt", "g", 5);
     Put("Moving/m.txt", "m", 6);
+    // A change that single folders cannot tell is walked; every other one is read folder by
+    // folder.
+    constexpr bool kWalk = true;
     const struct {
         const char* what;
         std::function<void()> change;
+        bool walks = false;
     } cases[] = {
         {"nothing changed", [] {}},
+        // Written outside the project, then renamed into place.
+        {"a file stored as the server stores one", [&] {
+             const std::string temporary = temp / "upload.tmp";
+             std::ofstream(temporary) << "stored";
+             ASSERT_TRUE(platform::SetModifiedTime(temporary, (kT + 14) * kSecond));
+             fs::rename(temporary, root + "/A/stored.txt");
+         }},
+        {"a file put into the trash as the server deletes one", [&] {
+             fs::create_directories(temp / "trash");
+             fs::rename(root + "/A/stored.txt", temp / "trash/stored.txt");
+         }},
         {"a file added in the root", [&] { Put("new.txt", "new", 7); }},
         {"a file added deep down", [&] { Put("A/B/deep.txt", "deep", 8); }},
         {"a file's time changed", [&] { ASSERT_TRUE(platform::SetModifiedTime(root + "/A/a.txt", (kT + 20) * kSecond)); }},
@@ -99,23 +114,26 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
         {"a file in a folder made empty before", [&] { Put("Empty/Below/late.txt", "late", 12); }},
         {"a folder removed with its files", [&] { fs::remove_all(root + "/Gone"); }},
         {"a folder removed with folders below it", [&] { fs::remove_all(root + "/N1"); }},
-        {"a folder renamed", [&] { fs::rename(root + "/Moving", root + "/Moved"); }},
+        {"a folder renamed", [&] { fs::rename(root + "/Moving", root + "/Moved"); }, kWalk},
         {"a file in the renamed folder", [&] { Put("Moved/after.txt", "after", 13); }},
         {"a folder moved in from outside", [&] {
              const std::string outside = temp / "outside";
              fs::create_directories(outside + "/In/Deeper");
              std::ofstream(outside + "/In/Deeper/x.txt") << "x";
              fs::rename(outside + "/In", root + "/In");
-         }},
+         }, kWalk},
         {"the root's own files all removed", [&] { fs::remove(root + "/A/a.txt"); fs::remove(root + "/A/moved.txt"); }},
     };
     EXPECT_EQ(Served(), Walked());
+    EXPECT_EQ(cache.Walks(), 1u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::size_t walksBefore = cache.Walks();
         c.change();
         const std::string walked = Walked();
         EXPECT_EQ(Served(), walked);
         EXPECT_EQ(cache.TotalHash("Office", root, nullptr), Parsed(walked).TotalHash());
+        EXPECT_EQ(cache.Walks(), walksBefore + (c.walks ? 1 : 0));
     }
 }
 
@@ -125,10 +143,12 @@ TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrent
     ASSERT_TRUE(before);
     Put("b.txt", "b", 2);
     EXPECT_EQ(cache.TotalHash("Office", root, nullptr, true), before);
+    EXPECT_EQ(cache.Walks(), 1u);
     const auto after = cache.TotalHash("Office", root, nullptr);
     ASSERT_TRUE(after);
     EXPECT_NE(*after, *before);
     EXPECT_EQ(*after, Parsed(Walked()).TotalHash());
+    EXPECT_EQ(cache.Walks(), 1u);
 }
 
 TEST_F(ProjectListCacheTest, ADeltaLeavesOutTheFoldersTheClientHoldsAndNothingElse) {
