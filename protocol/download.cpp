@@ -17,6 +17,7 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transfer_progress.h"
 #include "protocol/wire_codes.h"
 #include "shared/zip_util.h"
 
@@ -110,6 +111,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     } else {
         bool complete = false;
         std::int64_t total = 0;
+        // Only a file too large to pack travels as it is, with a length known before it arrives.
+        ProgressReport progress(c, name, TransferWay::Download, slot, size, size > kLargestPackedSize ? size : -1);
         for (;;) {
             if (shared.shutdown.IsSet()) break;
             std::size_t count = 0;
@@ -128,6 +131,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Error, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}));
                 break;
             }
+            progress.Moved(total);
         }
         c.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
