@@ -89,6 +89,9 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                    const std::string& tempName, bool logDone, int slot) {
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
+    // Named while the server still packs it. Only a file too large to pack travels as it is, with a
+    // length known before it arrives.
+    ProgressReport progress(c, name, TransferWay::Download, slot, size, size > kLargestPackedSize ? size : -1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.fileReadyLimitMs);
     bool ready = false;
     for (bool first = true; !ready; first = false) {
@@ -111,8 +114,6 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     } else {
         bool complete = false;
         std::int64_t total = 0;
-        // Only a file too large to pack travels as it is, with a length known before it arrives.
-        ProgressReport progress(c, name, TransferWay::Download, slot, size, size > kLargestPackedSize ? size : -1);
         for (;;) {
             if (shared.shutdown.IsSet()) break;
             std::size_t count = 0;

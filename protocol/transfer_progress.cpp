@@ -26,10 +26,15 @@ ProgressReport::ProgressReport(ServerConnection& connection, std::string name, T
     : connection_(connection), progress_{std::move(name), way, slot, 0, total, false} {
     reports_ = connection.mainWindow != nullptr && size >= 0;
     steps_ = reports_ && size >= kProgressFromSize;
-    const std::int64_t whole = total > 0 ? total : size;
-    step_ = std::max(kSmallestStep, whole / kProgressSteps);
+    step_ = std::max(kSmallestStep, (total > 0 ? total : size) / kProgressSteps);
     nextPost_ = step_;
     if (reports_) Post(false);
+}
+
+void ProgressReport::SetTotal(std::int64_t total) {
+    progress_.total = total;
+    if (total > 0) step_ = std::max(kSmallestStep, total / kProgressSteps);
+    nextPost_ = progress_.done - progress_.done % step_ + step_;
 }
 
 ProgressReport::~ProgressReport() {

@@ -47,6 +47,8 @@ public:
 
     // done bytes have been moved; posts when that reaches the next step.
     void Moved(std::int64_t done);
+    // The bytes the transfer moves, once known (an upload's, when its file has been packed).
+    void SetTotal(std::int64_t total);
 
 private:
     void Post(bool finished);

@@ -135,6 +135,8 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
 UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
                         std::int64_t time, std::int64_t size, int slot,
                         const std::function<bool()>& unchanged) {
+    // Named from the start: packing a large file takes a while too.
+    ProgressReport progress(c, name, TransferWay::Upload, slot, size, -1);
     std::string digest, zipName, zipPath;
     if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath, unchanged))
         return UploadResult::Failed;
@@ -149,7 +151,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
                 FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
         const std::optional<platform::FileStatus> packed = platform::StatusOf(zipPath);
-        ProgressReport progress(c, name, TransferWay::Upload, slot, size, packed ? packed->size : -1);
+        if (packed) progress.SetTotal(packed->size);
         while (!shared.shutdown.IsSet()) {
             std::size_t sent = 0;
             SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);

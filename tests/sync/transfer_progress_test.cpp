@@ -69,9 +69,11 @@ TEST_F(TransferProgressTest, EachTransferNamesItsFileAndALargeOneReportsStepsUpT
         EXPECT_LE(reports.size(), 103u);
         for (std::size_t i = 1; i + 1 < reports.size(); ++i) EXPECT_GT(reports[i].done, reports[i - 1].done);
         if (c.way == TransferWay::Upload) {
-            // The packed file's length is known before it goes: per cent, up to the whole.
-            EXPECT_GE(reports.front().total, static_cast<std::int64_t>(kLarge));
-            EXPECT_EQ(reports.back().done, reports.front().total);
+            // Named while it is packed; the packed file's length is known before it goes: per
+            // cent, up to the whole.
+            EXPECT_EQ(reports.front().total, -1);
+            EXPECT_GE(reports[1].total, static_cast<std::int64_t>(kLarge));
+            EXPECT_EQ(reports.back().done, reports[1].total);
             EXPECT_EQ(reports.back().Percent(), 100);
         } else {
             // A packed download tells its length only at its end: bytes so far.
