@@ -17,6 +17,15 @@ protected:
         if (makeRoot) fs::create_directories(side.root);
         return side;
     }
+    // Replaces one piece of a client's written configuration.
+    static void Rewrite(const ClientSide& side, const std::string& from, const std::string& to) {
+        const std::string path = side.base + "/Config/QuilletClient.xml";
+        std::string text = quillet::test::TempFolder::Read(path);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
     static void ExpectLines(const RunResult& run, const std::vector<std::string>& lines) {
         for (const std::string& line : lines)
             EXPECT_NE(run.output.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << run.output;
@@ -70,6 +79,26 @@ TEST_F(UserMessagesTest, EachFailureNamesTheAddressPathOrCauseInBothLanguages) {
                      "mkdir -p '" + fresh.root + "'"});
         EXPECT_FALSE(fs::exists(fresh.root));
 
+        // A password that is not in the stored form fails before any connection, and says so.
+        const ClientSide unreadable = Side("unreadable-" + tag);
+        WriteClientConfig(unreadable, unreadable.password);
+        Rewrite(unreadable, "<Userpassword>" + EncryptText(unreadable.password, site) + "</Userpassword>",
+                "<Userpassword>typed in plain text</Userpassword>");
+        const RunResult settings = RunOnce(unreadable, true);
+        EXPECT_EQ(settings.exitCode, 1);
+        ExpectLines(settings, {german ? "der Konfiguration fehlt der Projektname, der Benutzername oder ein lesbares Passwort"
+                                      : "the configuration lacks the project name, the user name or a readable password"});
+
+        // A port beyond 65535 is refused with the element named, never wrapped round.
+        const ClientSide wrapped = Side("wrapped-" + tag);
+        WriteClientConfig(wrapped, wrapped.password);
+        Rewrite(wrapped, "<ServerListenPort>" + portText + "</ServerListenPort>", "<ServerListenPort>70000</ServerListenPort>");
+        const RunResult range = RunOnce(wrapped, true);
+        EXPECT_EQ(range.exitCode, 1);
+        ExpectLines(range, {german ? "ServerListenPort 70000 muss ein Port von 1 bis 65535 sein; kein Projekt wird "
+                                     "synchronisiert"
+                                   : "ServerListenPort 70000 must be a port from 1 to 65535; no project is synchronised"});
+
         // A root that held files and is gone now: no hint to make an empty one in its place.
         const ClientSide unplugged = Side("unplugged-" + tag);
         Put(unplugged.root, "kept-" + tag + ".txt", "kept", kT1);
@@ -112,6 +141,26 @@ TEST_F(UserMessagesTest, ANameTheServerCannotStoreIsSkippedByNameAndTheOtherFile
     const Tree expected = {{"normal.txt", {"normal", kT1}}, {"sub/also.txt", {"also", kT1 + 1}}};
     EXPECT_EQ(ReadTree(b.root), expected) << Describe(ReadTree(b.root));
     EXPECT_EQ(ReadTree(ServerRoot()), expected) << Describe(ReadTree(ServerRoot()));
+}
+
+// A file that another program still writes is not sent half-written: it is skipped with a
+// warning that names it, and sent once the writer has closed it.
+TEST_F(UserMessagesTest, AFileThatAnotherProgramHoldsOpenForWritingIsSentOnlyOnceItIsClosed) {
+    StartServer();
+    Put(a.root, "draft.txt", "being written", kT1);
+    Put(a.root, "done.txt", "finished", kT1);
+    {
+        std::ofstream writer(fs::path(a.root) / "draft.txt", std::ios::binary | std::ios::app);
+        ASSERT_TRUE(writer.is_open());
+        const RunResult held = RunOnce(a);
+        EXPECT_EQ(held.exitCode, 0) << held.output;
+        ExpectLines(held, {"file is locked, will be skipped: RootFolder\\draft.txt"});
+        EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"done.txt", {"finished", kT1}}})) << Describe(ReadTree(ServerRoot()));
+    }
+    const RunResult closed = RunOnce(a);
+    EXPECT_EQ(closed.exitCode, 0) << closed.output;
+    EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"done.txt", {"finished", kT1}}, {"draft.txt", {"being written", kT1}}}))
+        << Describe(ReadTree(ServerRoot()));
 }
 
 }  // namespace
