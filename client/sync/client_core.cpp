@@ -240,7 +240,10 @@ void ClientCore::HandleMissingRoot(ProjectRecord* project) {
     if (state_.shared.shutdown.IsSet()) return;
     ProjectThreads* threads = ThreadsOf(project);
     if (threads == nullptr) return;
-    switch (setup_.shell.OfferToCreateRoot(project->projectName, project->rootFolder)) {
+    const RootOffer answer = setup_.shell.OfferToCreateRoot(project->projectName, project->rootFolder);
+    // The question may have stood while the client was told to end.
+    if (state_.shared.shutdown.IsSet()) return;
+    switch (answer) {
         case RootOffer::CannotAsk:
             LogNow(LogLevel::Warning, CreateRootHint(setup_.messages, project->projectName, project->rootFolder));
             return;

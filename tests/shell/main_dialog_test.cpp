@@ -318,6 +318,35 @@ TEST_F(MainDialogTest, AMissingRootThatNeverHeldFilesIsOfferedAndMadeOnlyWhenThe
     EXPECT_TRUE(prompter.AllAsScripted());
 }
 
+// The user answers yes only after the client was told to end (a log-out while the box stood):
+// nothing is made and no cycle starts on the stopped threads.
+TEST_F(MainDialogTest, AYesThatComesAfterTheClientWasToldToEndMakesNothing) {
+    class EndsWhileAsking final : public ui::Prompter {
+    public:
+        ui::MessageAnswer ShowMessage(const ui::MessageRequest&) override {
+            ++asked;
+            if (dialog != nullptr) dialog->ShutdownWithoutQuestion();
+            return ui::MessageAnswer::Yes;
+        }
+        std::optional<std::string> OpenFile(const ui::FileRequest&) override { return std::nullopt; }
+        std::optional<std::string> SaveFile(const ui::FileRequest&) override { return std::nullopt; }
+        std::optional<std::string> ChooseFolder(const ui::FolderRequest&) override { return std::nullopt; }
+        CMainDialog* dialog = nullptr;
+        int asked = 0;
+    } ending;
+    StartServer();
+    const std::string root = base / "never made";
+    WriteClientConfig({.rootPath = root});
+    dialog = std::make_unique<CMainDialog>(
+        TrayClientSetup{site, messages, timing, syncTiming, core, clock, ending, base.Path(), true, {}});
+    ending.dialog = dialog.get();
+    dialog->Initialise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Ended(); }, 30000));
+    EXPECT_EQ(ending.asked, 1);
+    EXPECT_FALSE(std::filesystem::exists(root));
+    EXPECT_TRUE(Contains(Logbook(), "Client application terminated"));
+}
+
 // A root whose earlier scans held files is more likely a disc that is not there: nothing is
 // offered, so that an empty folder never stands in for it.
 TEST_F(MainDialogTest, AMissingRootThatHeldFilesIsNotOffered) {
