@@ -38,7 +38,7 @@ public:
     virtual void PostBalloonInfo(std::string text) = 0;            // 42774
     virtual void PostBalloonError(std::string text) = 0;           // 42775
     virtual void PostPasswordChanged() = 0;                        // 42776
-    // How far a large transfer has come (transfer_progress.h).
+    // Which file a transfer moves and how far it has come (transfer_progress.h).
     virtual void PostTransferProgress(TransferProgress progress) = 0;  // 42778
 };
 

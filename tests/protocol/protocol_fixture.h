@@ -47,11 +47,7 @@ public:
     void PostBalloonInfo(std::string t) override { Add({kWmBalloonInfo, std::move(t)}); }
     void PostBalloonError(std::string t) override { Add({kWmBalloonError, std::move(t)}); }
     void PostPasswordChanged() override { Add({kWmPasswordChanged, ""}); }
-    void PostTransferProgress(TransferProgress p) override {
-        Add({kWmTransferProgress, p.name});
-        std::lock_guard<std::mutex> lock(mutex_);
-        progress_.push_back(std::move(p));
-    }
+    void PostTransferProgress(TransferProgress p) override { Add({kWmTransferProgress, std::move(p.name)}); }
 
     std::vector<Posted> All() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -68,10 +64,6 @@ public:
             if (l.find(piece) != std::string::npos) return true;
         return false;
     }
-    std::vector<TransferProgress> Progress() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return progress_;
-    }
     int Count(int message) {
         int n = 0;
         for (const auto& p : All()) n += p.message == message;
@@ -85,7 +77,6 @@ private:
     }
     std::mutex mutex_;
     std::vector<Posted> posted_;
-    std::vector<TransferProgress> progress_;
 };
 
 inline Timing FastTiming() {
