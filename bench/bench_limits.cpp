@@ -5,8 +5,8 @@
 //       answered per second;
 //   (2) right logins (login and logout on fresh connections): logins answered per second;
 //   (3) connections that never log in, spread over many addresses (their per-address share each)
-//       up to the server's cap of open connections: how many it holds and the resident memory
-//       each costs it.
+//       up to the server's cap of open connections (which follows MaxClients): how many it holds
+//       and the resident memory each costs it.
 // The server runs in this process with its real limits (--max-clients sets the cap, 10 by
 // default as in the server's own configuration) and the client's real timing.
 //
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     const int spreadHeld = server.ActiveConnections();
     const std::int64_t grown = platform::OwnUsage().residentBytes - before;
     std::printf("(3) %zu connections that never log in from many addresses (%d each at most): the server holds %d "
-                "(its cap %d); %.1f KiB more resident memory, %.1f KiB per held connection\n",
+                "(MaxClients %d); %.1f KiB more resident memory, %.1f KiB per held connection\n",
                 spread.size(), share, spreadHeld, maxClients, static_cast<double>(grown) / 1024,
                 spreadHeld > 0 ? static_cast<double>(grown) / 1024 / spreadHeld : 0.0);
     spread.clear();
