@@ -35,10 +35,4 @@ AddressCount::Ticket AddressCount::Admit(const std::string& address, int limit) 
     return Ticket(this, address);
 }
 
-int AddressCount::Held(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    const auto it = held_.find(address);
-    return it == held_.end() ? 0 : it->second;
-}
-
 }  // namespace quillet::service

@@ -35,8 +35,6 @@ public:
 
     // A ticket when address holds fewer than limit; an empty one (Holds() false) otherwise.
     [[nodiscard]] Ticket Admit(const std::string& address, int limit);
-    // The places address holds now.
-    [[nodiscard]] int Held(const std::string& address);
 
 private:
     std::mutex mutex_;  // guards held_

@@ -40,8 +40,6 @@ public:
     void Start();
     // Ends accepting, lets every worker finish within a stop poll and joins them.
     void Stop();
-    // Connections of address open now (queued or being served).
-    [[nodiscard]] int ConnectionsOf(const std::string& address) { return sources_.Held(address); }
 
 private:
     void AcceptLoop();
