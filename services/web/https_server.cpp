@@ -11,6 +11,7 @@ namespace {
 // How soon the accept loop notices a stop while no connection comes.
 constexpr int kAcceptPollMs = 200;
 constexpr int kBacklog = 128;
+constexpr int kAcceptBurst = 64;  // connections taken from the backlog in one turn
 // httplib reads its own listening socket only as a running flag (an answer streamed from a
 // content provider stops when it becomes invalid); it never listens, so it never closes it. Any
 // valid-looking descriptor tells it that the server runs.
@@ -73,21 +74,52 @@ void HttpsServer::Stop() {
 }
 
 void HttpsServer::AcceptLoop() {
+    const auto timeout = std::chrono::seconds(limits_.timeoutSeconds);
+    std::vector<Silent> silent;
+    std::vector<platform::PollRequest> requests;
     while (!stopping_.load()) {
-        std::optional<platform::TcpSocket> socket = listener_.Accept(kAcceptPollMs);
-        if (!socket) continue;
-        // Counted from here to its close, waiting in the queue included: what one address opens
-        // beyond its share is closed at once, before it costs a handshake or a worker.
+        requests.assign(1, platform::PollRequest{});
+        requests[0].listener = &listener_;
+        requests[0].wantRead = true;
+        for (const Silent& s : silent) {
+            platform::PollRequest r;
+            r.socket = &s.held->first;
+            r.wantRead = true;
+            requests.push_back(r);
+        }
+        (void)platform::PollSockets(requests, kAcceptPollMs);
+        const auto now = Clock::now();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < silent.size(); ++i) {
+            if (requests[i + 1].readable) ToWorker(std::move(silent[i].held));
+            else if (now - silent[i].since < timeout) silent[kept++] = std::move(silent[i]);
+            // else: silent past the time-out, closed here with its place given back
+        }
+        silent.resize(kept);
+        if (requests[0].readable) AcceptWaiting(silent);
+    }
+}
+
+void HttpsServer::AcceptWaiting(std::vector<Silent>& silent) {
+    // The first waits out the poll period when no descriptor is left, so that a full table
+    // does not make the loop spin; the rest of a burst is taken without waiting.
+    for (int taken = 0; taken < kAcceptBurst; ++taken) {
+        std::optional<platform::TcpSocket> socket = listener_.Accept(taken == 0 ? kAcceptPollMs : 0);
+        if (!socket) return;
+        // Counted from here to its close: what one address opens beyond its share is closed at
+        // once, before it costs a handshake or a worker.
         auto ticket = sources_.Admit(socket->PeerAddress(), limits_.connectionsPerAddress);
         if (!ticket.Holds()) continue;
-        auto held = std::make_shared<std::pair<platform::TcpSocket, service::AddressCount::Ticket>>(std::move(*socket),
-                                                                                                 std::move(ticket));
-        pool_->enqueue([this, held] {
-            Serve(held->first);
-            held->first.Close();
-            held->second.Release();
-        });
+        silent.push_back({std::make_shared<Held>(std::move(*socket), std::move(ticket)), Clock::now()});
     }
+}
+
+void HttpsServer::ToWorker(std::shared_ptr<Held> held) {
+    pool_->enqueue([this, held] {
+        Serve(held->first);
+        held->first.Close();
+        held->second.Release();
+    });
 }
 
 void HttpsServer::Serve(platform::TcpSocket& socket) {

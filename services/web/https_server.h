@@ -1,7 +1,9 @@
 #pragma once
 // The web service's HTTPS server: cpp-httplib parses requests and routes them; accepting, the
 // per-address limit and TLS are ours, so that a connection is counted and can be refused before
-// it costs a TLS handshake or a worker. Routes are added through httplib::Server before Start.
+// it costs a TLS handshake or a worker. A connection gets a worker only once its peer has sent
+// something; one that stays silent past the time-out is closed by the accept thread, so idle
+// connections hold no worker at all. Routes are added through httplib::Server before Start.
 
 #include "platform/socket.h"
 #include "services/common/address_count.h"
@@ -10,10 +12,13 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quillet::web {
 
@@ -42,7 +47,17 @@ public:
     void Stop();
 
 private:
+    using Clock = std::chrono::steady_clock;
+    using Held = std::pair<platform::TcpSocket, service::AddressCount::Ticket>;
+    // Accepted, and nothing received from the peer yet.
+    struct Silent {
+        std::shared_ptr<Held> held;
+        Clock::time_point since;
+    };
+
     void AcceptLoop();
+    void AcceptWaiting(std::vector<Silent>& silent);
+    void ToWorker(std::shared_ptr<Held> held);
     void Serve(platform::TcpSocket& socket);
 
     const TlsContext& tls_;

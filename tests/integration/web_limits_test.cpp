@@ -177,5 +177,43 @@ TEST_F(WebLimitsTest, ConnectionsOfOneAddressBeyondItsShareAreClosedAtOnce) {
     }
 }
 
+// A connection whose peer says nothing holds no worker: with every worker's worth of silent
+// connections open (each within its address's share), a real request is served at once, not
+// when a silent one has timed out.
+TEST_F(WebLimitsTest, SilentConnectionsHoldNoWorker) {
+    web::WebConfig wc;
+    wc.workerThreads = 2;
+    wc.connectionsPerAddress = 2;
+    wc.timeoutSeconds = 30;
+    wc.appVersion = "6.30";
+    StartWeb(wc);
+    std::vector<platform::TcpSocket> silent(6);
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        ASSERT_TRUE(silent[i].Create());
+        ASSERT_TRUE(silent[i].BindLocal("127.0.0." + std::to_string(2 + i / 2)));
+        ASSERT_TRUE(silent[i].StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(silent[i].WaitConnected(2000));
+    }
+    // One more from each address is closed at once only once the service has taken both of that
+    // address's connections: then all six are its own before the real request comes.
+    for (int a = 0; a < 3; ++a) {
+        platform::TcpSocket probe;
+        ASSERT_TRUE(probe.Create());
+        ASSERT_TRUE(probe.BindLocal("127.0.0." + std::to_string(2 + a)));
+        ASSERT_TRUE(probe.StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(probe.WaitConnected(2000));
+        ASSERT_TRUE(probe.WaitReadable(5000));
+        char byte = 0;
+        ASSERT_NE(probe.Receive(&byte, 1).kind, platform::IoResult::Kind::Done);
+    }
+    std::string raw, body;
+    EXPECT_TRUE(protocol::WebClient(site).WebGetBody(site.webServiceUrl + "/helper/getappversion.php", raw, body));
+    EXPECT_EQ(body, "6.30");
+    // Served beside them, not after one of them was given up.
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        EXPECT_FALSE(silent[i].WaitReadable(0)) << "silent connection " << i << " was closed";
+    }
+}
+
 }  // namespace
 }  // namespace quillet::integration::test
