@@ -56,7 +56,8 @@ HttpsServer::~HttpsServer() { Stop(); }
 bool HttpsServer::Bind(const std::string& address, std::uint16_t port) { return listener_.Listen(address, port, kBacklog); }
 
 void HttpsServer::Start() {
-    // An idle connection holds a worker only until its time-out; the newest is served first.
+    // The workers take the newest connection first: a real request does not queue behind older
+    // ones that only send slowly.
     pool_ = std::make_unique<NewestFirstQueue>(static_cast<std::size_t>(limits_.workerThreads));
     svr_sock_.store(kRunning);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
@@ -92,7 +93,10 @@ void HttpsServer::AcceptLoop() {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < silent.size(); ++i) {
             if (requests[i + 1].readable) ToWorker(std::move(silent[i].held));
-            else if (now - silent[i].since < timeout) silent[kept++] = std::move(silent[i]);
+            else if (now - silent[i].since < timeout) {
+                if (kept != i) silent[kept] = std::move(silent[i]);
+                ++kept;
+            }
             // else: silent past the time-out, closed here with its place given back
         }
         silent.resize(kept);
