@@ -107,9 +107,9 @@ TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverM
     for (int i = 0; i < kBurst; ++i) {
         guessers.push_back(Client());
         protocol::ServerConnection& g = *guessers.back();
-        ASSERT_TRUE(protocol::ConnectToServer(g, *g.socket, protocol::ProjectLink{}, true));
+        ASSERT_TRUE(protocol::ConnectToServer(g, *g.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
         g.connected.store(true);
-        ASSERT_TRUE(protocol::GetSessionKey(g, true));
+        ASSERT_TRUE(protocol::GetSessionKey(g, protocol::SessionRole::Extra));
         g.projectName = kProject;
         g.userName = "anna";
         g.userPassword = "burst" + std::to_string(i);
@@ -121,7 +121,7 @@ TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverM
         burst.emplace_back([&, i] {
             const auto start = std::chrono::steady_clock::now();
             std::string hash;
-            if (!protocol::Login(*guessers[static_cast<std::size_t>(i)], hash, true))
+            if (!protocol::Login(*guessers[static_cast<std::size_t>(i)], hash, protocol::SessionRole::Extra))
                 waited[static_cast<std::size_t>(i)] =
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         });
