@@ -55,6 +55,9 @@ constexpr BilingualText kTexts[] = {
      "der Server ist nicht im Stand des letzten Abgleichs (aus einer Sicherung zur\xC3\xBC" "ckgespielt oder "
      "ersetzt): seine fr\xC3\xBChere Liste bleibt unbeachtet, hier wird nichts gel\xC3\xB6scht und was dem "
      "Server fehlt, wird erneut hochgeladen"},
+    {"a parallel file transfer did not end in time; the comparison stops and nothing is deleted",
+     "eine parallele Datei\xC3\xBC" "bertragung endete nicht rechtzeitig; der Abgleich h\xC3\xA4lt an und es wird "
+     "nichts gel\xC3\xB6scht"},
     {"the changed folders of the server list do not fit the list held here; the whole list is fetched",
      "die ge\xC3\xA4nderten Ordner der Serverliste passen nicht zur hier gehaltenen Liste; die ganze Liste "
      "wird geholt"},
