@@ -80,7 +80,9 @@ TEST_F(ServerListMergeTest, TheMergedListIsTheWholeListForEveryKindOfChange) {
         const bool isDelta = ScanList::Load(delta).list->IsDelta();
         const MergeResult result = MergeServerList(delta, held, held).result;
         EXPECT_EQ(result, isDelta ? MergeResult::Merged : MergeResult::Whole);
-        if (result == MergeResult::Whole) ASSERT_TRUE(platform::CopyFile(delta, held, false));
+        if (result == MergeResult::Whole) {
+            ASSERT_TRUE(platform::CopyFile(delta, held, false));
+        }
         EXPECT_EQ(TempFolder::Read(held), TempFolder::Read(whole));
         EXPECT_EQ(ListKeyOf(held), KeyOf(whole));
     }
