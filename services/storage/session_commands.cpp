@@ -23,7 +23,7 @@ namespace quillet::storage {
 namespace {
 
 // The features this server offers to a client that announces them.
-constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGeneration;
+constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGeneration | protocol::feature::kBatchTransfer;
 
 void LoginReply(CommandContext& c, std::uint8_t status, const std::string& hash, std::uint8_t serverClass) {
     std::array<std::uint8_t, 35> data{};
