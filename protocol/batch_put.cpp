@@ -68,6 +68,7 @@ private:
                 const auto r = batch::ReadResult(frame.body);
                 if (!r || r->index >= results_.size() || results_[r->index]) return false;
                 results_[r->index] = r->result;
+                Report(items_[r->index], r->result);
                 return true;
             }
             case Type::BatchEnd:
@@ -75,6 +76,23 @@ private:
                 return true;
             default:
                 return false;
+        }
+    }
+
+    // The lines a single upload writes for its outcome.
+    void Report(const BatchPutItem& item, FileResult result) {
+        if (result == FileResult::Stored) {
+            c_.once.upload = false;
+            LogLine(c_, LogLevel::Information,
+                    FormatText("%s '%s': %s '%s\\%s'", {Msg(c_, slot::kProject), c_.projectName,
+                                                         Msg(c_, slot::kFileTransmitted), item.folder, item.name}));
+        } else if (result != FileResult::Dropped) {
+            const std::string text =
+                FormatText("%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
+                                                         Msg(c_, slot::kTransmissionOfFile), item.folder, item.name,
+                                                         Msg(c_, slot::kFailed)});
+            LogLine(c_, LogLevel::Warning, text);
+            BalloonErrorOnce(c_, c_.once.upload, text);
         }
     }
 

@@ -1,7 +1,14 @@
 // The batch transfers against every kind of peer: a client and a server that both speak them, and
 // each of the two with the other switched off (PeerFeatures), syncing one tree through the server.
 
+#include "protocol/protocol_context.h"
+#include "protocol/server_connection.h"
+#include "protocol/session.h"
+#include "protocol/shared_values.h"
+#include "protocol/timing.h"
+#include "shared/message_table.h"
 #include "tests/integration/sync_fixture.h"
+#include "tests/support/batch_driver.h"
 
 #include <random>
 
@@ -9,6 +16,12 @@ namespace quillet::integration {
 namespace {
 
 constexpr std::int64_t kT1 = 1700000000;
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // Small and large, text and noise, in the root and deep down: every codec and route.
 Tree MixedTree() {
@@ -59,6 +72,50 @@ INSTANTIATE_TEST_SUITE_P(EveryPairing, FastPathTest,
                                            Peers{"FastClientPlainServer", true, false},
                                            Peers{"PlainClientFastServer", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Batched files cost no pause and are not held by the session's transfer limit: one session
+// takes them all.
+TEST_F(SyncFixture, BatchedFilesAreNotHeldByTheTransferLimit) {
+    StartServer();
+    for (int i = 0; i < 253; ++i) Put(a.root, "many/f" + std::to_string(i) + ".txt", "file " + std::to_string(i), kT1 + i);
+    const Tree expected = ReadTree(a.root);
+    const RunResult r = RunOnce(a);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Count(r.output, "Start scanning project"), 1u) << r.output;
+    EXPECT_EQ(Count(r.output, "file transmitted"), 253u);
+    EXPECT_EQ(ReadTree(ServerRoot()), expected);
+}
+
+// A server killed in the middle of a batch has made nothing durable under a file's name that is
+// not whole: what it had received waits in its temporary folder and is never placed.
+TEST_F(SyncFixture, AServerKilledMidBatchLeavesOnlyWholeFilesUnderTheirNames) {
+    StartServer();
+    protocol::SharedValues shared;
+    shared.SetServerAddress("127.0.0.1");
+    shared.serverPort.store(port);
+    const protocol::Timing timing;
+    MessageTable messages;
+    LoadMessageTable(messages, 0x0409);
+    protocol::ServerConnection c(protocol::ProtocolContext{shared, timing, messages, site}, nullptr);
+    c.globalKey = kGlobalKey;
+    c.announceFeatures = protocol::feature::kAllKnown;
+    ASSERT_TRUE(c.ReplaceSocket());
+    std::string hash;
+    ASSERT_TRUE(protocol::OpenSession(c, {kProject, "Project1", a.user, a.password, a.name}, protocol::ProjectLink{},
+                                      false, hash));
+    quillet::test::HandDrivenBatch b(c);
+    ASSERT_TRUE(b.started);
+    const std::string first(300000, 'f'), second(200000, 's');
+    ASSERT_TRUE(b.File(0, "first.bin", first));
+    ASSERT_TRUE(b.Head(1, "second.bin", second.size()));
+    ASSERT_TRUE(b.Data(second.substr(0, 100000)));
+    ASSERT_TRUE(b.Acknowledged(4));
+    ASSERT_TRUE(server->Send(platform::ChildSignal::Kill));
+    (void)server->Wait(20000);
+    server.reset();
+    const Tree left = ReadTree(ServerRoot());
+    for (const auto& [path, file] : left) EXPECT_TRUE(path == "first.bin" && file.bytes == first) << path;
+}
 
 }  // namespace
 }  // namespace quillet::integration

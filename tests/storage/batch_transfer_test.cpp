@@ -9,6 +9,7 @@
 #include "protocol/frames.h"
 #include "protocol/transfer_paths.h"
 #include "server_fixture.h"
+#include "tests/support/batch_driver.h"
 #include "shared/md5.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,8 @@ std::string Noise(std::size_t size, unsigned seed) {
     return s;
 }
 
-std::string Digest(const std::string& bytes) {
-    CMD5 md5;
-    return md5.HashBytes(bytes.data(), bytes.size());
-}
-
-std::span<const std::uint8_t> Bytes(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using quillet::test::Digest;
+using quillet::test::HandDrivenBatch;
 
 class BatchTransferTest : public ServerFixture {
 protected:
@@ -167,52 +162,6 @@ TEST_F(BatchTransferTest, AServerThatWasNotAskedForTheFeatureRefusesABatch) {
     EXPECT_EQ(protocol::ReplyCode(*c, received), protocol::status::kFailed);
 }
 
-// A batch driven frame by frame, as no well-behaved client would.
-class HandDrivenBatch {
-public:
-    explicit HandDrivenBatch(protocol::ServerConnection& c) {
-        started = protocol::StartBatch(c, protocol::command::kBatchPut, nonce_);
-        if (started) {
-            link_ = std::make_unique<protocol::SocketBatchLink>(*c.socket);
-            channel_ = std::make_unique<batch::BatchChannel>(*link_, c.cipher, nonce_, batch::Direction::ClientToServer);
-        }
-    }
-    bool Head(std::uint32_t index, const std::string& name, std::size_t size) {
-        return channel_->Send(batch::Type::FileHead,
-                              batch::WriteFileHead({index, "RootFolder", name, kWindowsTime,
-                                                    static_cast<std::int64_t>(size), batch::Codec::Raw}));
-    }
-    // In pieces of a chunk; a few, so that the window never fills.
-    bool Data(const std::string& bytes) {
-        for (std::size_t at = 0; at < bytes.size(); at += batch::kChunkSize)
-            if (!channel_->Send(batch::Type::Data, Bytes(bytes).subspan(at, std::min(batch::kChunkSize, bytes.size() - at))))
-                return false;
-        return true;
-    }
-    bool End(const std::string& digest) { return channel_->Send(batch::Type::FileEnd, Bytes(digest)); }
-    bool File(std::uint32_t index, const std::string& name, const std::string& bytes) {
-        return Head(index, name, bytes.size()) && Data(bytes) && End(Digest(bytes));
-    }
-    bool Finish() { return channel_->Send(batch::Type::BatchEnd, {}); }
-    // The result the server gave for index, reading up to its end of the batch.
-    std::optional<FileResult> ResultOf(std::uint32_t index) {
-        std::optional<FileResult> result;
-        for (int i = 0; i < 1000; ++i) {
-            batch::Frame frame;
-            if (channel_->Next(frame, 5000) != batch::Arrival::Frame || frame.type == batch::Type::BatchEnd) break;
-            const auto r = frame.type == batch::Type::Result ? batch::ReadResult(frame.body) : std::nullopt;
-            if (r && r->index == index) result = r->result;
-        }
-        return result;
-    }
-    bool started = false;
-
-private:
-    batch::Nonce nonce_{};
-    std::unique_ptr<protocol::SocketBatchLink> link_;
-    std::unique_ptr<batch::BatchChannel> channel_;
-};
-
 TEST_F(BatchTransferTest, AFileThatFailsItsDigestIsNotStored) {
     StartServer();
     auto c = Fast();
@@ -250,10 +199,9 @@ TEST_F(BatchTransferTest, ABatchCutOffLeavesOnlyWholeFilesUnderTheirNames) {
                 ASSERT_TRUE(b.Head(1, "second.bin", second.size()));
                 ASSERT_TRUE(b.Data(second.substr(0, 100000)));
             }
+            // What was sent is on the server's side before the cut, or there would be nothing to cut.
+            ASSERT_TRUE(b.Acknowledged(cut == CutOff::ConnectionClosedBetweenFiles ? 2 : 3));
             if (cut == CutOff::ServerStoppedMidFile) {
-                // The frames sent must have been taken before the stop, or there is nothing to cut.
-                for (int i = 0; i < 500 && ServerFiles().empty() && TempFilesLeft().size() < 2; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 StopServer();
             } else {
                 c->socket->Close();
