@@ -165,13 +165,15 @@ private:
             LogLine(c_, LogLevel::Warning,
                     FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name,
                                                          Msg(c_, added_slot::kChangedDuringUpload)}));
-            return channel_.Send(Type::FileDrop, {});  // the server answers it as dropped
+            return channel_.Send(Type::FileDrop, {}) && Read(0, false);  // the server answers it as dropped
         }
         std::uint8_t digest[16];
         md5.Final(digest);
         const std::string text = HexLower(digest, sizeof digest);
+        // Results are taken as they come, also between files without data (empty ones).
         return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
-                                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+                                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) &&
+               Read(0, false);
     }
 
     ServerConnection& c_;

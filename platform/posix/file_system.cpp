@@ -247,6 +247,14 @@ bool SyncFolder(const std::string& path) {
     return ok;
 }
 
+bool SyncFileSystem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool SetModifiedTime(const std::string& path, std::int64_t unixNanos) {
     struct timespec times[2];
     times[0].tv_sec = 0;

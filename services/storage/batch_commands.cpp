@@ -27,8 +27,8 @@ using batch::FileResult;
 using batch::Type;
 
 // A group is made durable and confirmed once it holds this many files or bytes (or the batch ends).
-constexpr std::size_t kGroupFiles = 64;
-constexpr std::int64_t kGroupBytes = 64LL * 1024 * 1024;
+constexpr std::size_t kGroupFiles = 256;
+constexpr std::int64_t kGroupBytes = 128LL * 1024 * 1024;
 
 class ConnectionLink : public batch::BatchLink {
 public:
@@ -110,7 +110,6 @@ private:
         std::uint32_t index = 0;
         std::string folder, name, relative, target, tempPath;
         std::int64_t time = 0, size = 0;
-        platform::File file;
         DiskReservations::Hold space;
     };
 
@@ -136,8 +135,9 @@ private:
 
     bool Head(std::span<const std::uint8_t> body) {
         auto head = batch::ReadFileHead(body);
-        if (!head || head->index != nextIndex_) return false;
-        ++nextIndex_;
+        // Indices only grow: the client leaves out files it could not read itself.
+        if (!head || head->index < nextIndex_ || head->index == UINT32_MAX) return false;
+        nextIndex_ = head->index + 1;
         current_.emplace();
         Incoming& in = *current_;
         in.head = *head;
@@ -217,7 +217,7 @@ private:
         done.tempPath = in.tempPath;
         done.time = in.head.time;
         done.size = in.head.size;
-        done.file = std::move(in.file);
+        in.file.Close();  // a group of open files would eat the process's descriptors
         done.space = std::move(in.space);
         groupBytes_ += done.size;
         group_.push_back(std::move(done));
@@ -226,14 +226,18 @@ private:
         return true;
     }
 
-    // Syncs the group's files, places them and syncs the folders they went into; only then are
-    // they confirmed.
+    // Makes the group's files durable, places them and makes their names durable; only then are
+    // they confirmed. One flush of the file system serves the whole group; where that cannot be
+    // had, each file and folder is synced by itself.
     bool Flush() {
+        if (group_.empty()) return true;
         std::vector<std::pair<std::uint32_t, FileResult>> answers;
         std::set<std::string> folders;
+        const bool whole = platform::SyncFileSystem(c_.server.paths.Temp());
         for (Checked& f : group_) {
-            const bool synced = f.file.Sync();
-            f.file.Close();
+            platform::File file;
+            const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
+            file.Close();
             if (!synced) {
                 (void)platform::RemoveFile(f.tempPath);
                 answers.emplace_back(f.index, FileResult::Failed);
@@ -255,8 +259,11 @@ private:
         }
         group_.clear();
         groupBytes_ = 0;
-        bool durable = true;
-        for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;
+        bool durable = !folders.empty() && platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
+        if (!durable) {
+            durable = true;
+            for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;
+        }
         for (const auto& [index, result] : answers)
             if (!Answer(index, durable || result != FileResult::Stored ? result : FileResult::Failed)) return false;
         return true;

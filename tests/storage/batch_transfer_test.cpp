@@ -120,14 +120,15 @@ TEST_F(BatchTransferTest, TheRulesOfASingleTransferHoldForEachFile) {
     WriteFile(Local(clientRoot.Path(), "Archive", "locked.txt"), "bob may not write here");
     WriteFile(Local(clientRoot.Path(), "RootFolder", "changed.txt"), "changed after the scan");
     auto c = Fast("bob", "bobpw");
+    // The missing file never leaves the client; the files after it go on.
     const std::vector<protocol::BatchPutItem> puts = {
+        {"RootFolder", "missing.txt", kWindowsTime, 5, {}},
         {"RootFolder", "kept.txt", kWindowsTime, 11, {}},
         {"Archive", "locked.txt", kWindowsTime, 22, {}},
         {"RootFolder", "changed.txt", kWindowsTime, 22, [] { return false; }},
-        {"RootFolder", "missing.txt", kWindowsTime, 5, {}},
     };
-    EXPECT_EQ(protocol::PutBatch(*c, puts), (std::vector<FileResult>{FileResult::Stored, FileResult::NoWriteAccess,
-                                                                     FileResult::Dropped, FileResult::Failed}));
+    EXPECT_EQ(protocol::PutBatch(*c, puts), (std::vector<FileResult>{FileResult::Failed, FileResult::Stored,
+                                                                     FileResult::NoWriteAccess, FileResult::Dropped}));
     EXPECT_EQ(ReadFile(Local(ServerRoot(), "RootFolder", "kept.txt")), "new version");
     EXPECT_FALSE(platform::Exists(Local(ServerRoot(), "Archive", "locked.txt")));
     EXPECT_FALSE(platform::Exists(Local(ServerRoot(), "RootFolder", "changed.txt")));
