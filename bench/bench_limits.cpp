@@ -100,9 +100,10 @@ int main(int argc, char** argv) {
     const auto loginStart = Clock::now();
     std::string hash;
     const bool loggedIn =
-        protocol::OpenSession(*real.connection, {"Bench", "Project1", "bench", "right", "PC-1"}, protocol::ProjectLink{}, true, hash);
+        protocol::OpenSession(*real.connection, {"Bench", "Project1", "bench", "right", "PC-1"},
+                              protocol::ProjectLink{}, protocol::SessionRole::Extra, hash);
     const double loginSeconds = Seconds(Clock::now() - loginStart);
-    if (loggedIn) protocol::Logout(*real.connection, protocol::ProjectLink{}, true);
+    if (loggedIn) protocol::Logout(*real.connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     std::printf("(0) %d connections from one address that never log in: the server holds %d; a real login beside "
                 "them %s in %.3f s\n",
                 connected, held, loggedIn ? "succeeds" : "FAILS", loginSeconds);
@@ -122,12 +123,14 @@ int main(int argc, char** argv) {
             s.clientName = "PC-" + std::to_string(t);
             for (long guess = 0; Clock::now() < end; ++guess) {
                 s.ReplaceSocket();
-                if (!protocol::ConnectToServer(s, *s.socket, protocol::ProjectLink{}, true)) continue;
+                if (!protocol::ConnectToServer(s, *s.socket, protocol::ProjectLink{},
+                                               protocol::SessionRole::Extra))
+                    continue;
                 s.connected.store(true);
-                while (Clock::now() < end && protocol::GetSessionKey(s, true)) {
+                while (Clock::now() < end && protocol::GetSessionKey(s, protocol::SessionRole::Extra)) {
                     s.userPassword = "wrong" + std::to_string(guess++);
                     std::string h;
-                    if (protocol::Login(s, h, true)) break;
+                    if (protocol::Login(s, h, protocol::SessionRole::Extra)) break;
                     ++refusals;
                 }
             }
@@ -143,10 +146,10 @@ int main(int argc, char** argv) {
     while (Clock::now() < rightEnd) {
         Client c(work, port, timing, messages, site);
         std::string h;
-        if (!protocol::OpenSession(*c.connection, {"Bench", "Project1", "bench", "right", "PC-9"}, protocol::ProjectLink{},
-                                   true, h))
+        if (!protocol::OpenSession(*c.connection, {"Bench", "Project1", "bench", "right", "PC-9"},
+                                   protocol::ProjectLink{}, protocol::SessionRole::Extra, h))
             break;
-        protocol::Logout(*c.connection, protocol::ProjectLink{}, true);
+        protocol::Logout(*c.connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         ++logins;
     }
     std::printf("(2) right logins: %.1f answered per second\n", static_cast<double>(logins) / seconds);

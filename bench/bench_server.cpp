@@ -184,8 +184,9 @@ public:
     }
     bool Open(int number) {
         std::string hash;
-        return protocol::OpenSession(*connection_, {kProject, "Project1", kUser, kPassword, "PC-" + std::to_string(number)},
-                                     protocol::ProjectLink{}, false, hash);
+        return protocol::OpenSession(*connection_,
+                                     {kProject, "Project1", kUser, kPassword, "PC-" + std::to_string(number)},
+                                     protocol::ProjectLink{}, protocol::SessionRole::Main, hash);
     }
     protocol::ServerConnection& Connection() { return *connection_; }
     [[nodiscard]] const std::string& Root() const { return root_; }
@@ -324,7 +325,8 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         idleRss = server.Usage().value_or(platform::ProcessUsage{}).residentBytes;
-        for (auto& c : idle) protocol::Logout(c->Connection(), protocol::ProjectLink{}, true);
+        for (auto& c : idle)
+            protocol::Logout(c->Connection(), protocol::ProjectLink{}, protocol::SessionRole::Extra);
     }
     for (int i = 0; i < options.idle; ++i) (void)platform::RemoveTree(work + "/idle" + std::to_string(i));
 
@@ -359,12 +361,14 @@ int main(int argc, char** argv) {
             for (int i = 0; i < options.files; ++i) {
                 const std::string name = "f" + std::to_string(i) + ".dat";
                 const auto size = static_cast<std::int64_t>(SmallFileContent(s, i).size());
-                if (!protocol::DownloadFile(client.Connection(), folder, name, size, kWindowsTime, 0, false)) ++small.failures;
+                if (!protocol::DownloadFile(client.Connection(), folder, name, size, kWindowsTime, 0,
+                                            protocol::DownloadWay::Direct))
+                    ++small.failures;
             }
             meeting.arrive_and_wait();
             for (int i = 0; i < options.files; ++i)
                 if (ReadWhole(local + std::to_string(i) + ".dat") != SmallFileContent(s, i)) ++small.failures;
-            protocol::Logout(client.Connection(), protocol::ProjectLink{}, true);
+            protocol::Logout(client.Connection(), protocol::ProjectLink{}, protocol::SessionRole::Extra);
         });
     }
 
@@ -388,10 +392,12 @@ int main(int argc, char** argv) {
             meeting.arrive_and_wait();
             (void)platform::RemoveFile(local);
             meeting.arrive_and_wait();
-            if (!protocol::DownloadFile(client.Connection(), "Big", name, size, kWindowsTime, 0, false)) ++large.failures;
+            if (!protocol::DownloadFile(client.Connection(), "Big", name, size, kWindowsTime, 0,
+                                        protocol::DownloadWay::Direct))
+                ++large.failures;
             meeting.arrive_and_wait();
             if (CMD5().HashFile(local) != bigDigests[static_cast<std::size_t>(b)]) ++large.failures;
-            protocol::Logout(client.Connection(), protocol::ProjectLink{}, true);
+            protocol::Logout(client.Connection(), protocol::ProjectLink{}, protocol::SessionRole::Extra);
         });
     }
 

@@ -206,7 +206,8 @@ TransferFigures RunTransfer(const std::string& work, const std::string& dataPath
         const bool up = UploadFile(c, "RootFolder", "data.bin", 0, kDataBytes, 0) == UploadResult::Succeeded;
         figures.upload = Seconds(start);
         start = Clock::now();
-        const bool down = DownloadFile(c, "RootFolder", "back.bin", kDataBytes, 0, 0, false);
+        const bool down =
+            DownloadFile(c, "RootFolder", "back.bin", kDataBytes, 0, 0, protocol::DownloadWay::Direct);
         figures.download = Seconds(start);
         figures.ok = up && down;
     }

@@ -177,7 +177,7 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
     bool answered = false;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         std::size_t received = 0;
-        if (!exchanger.Exchange(frameLength, attempt == 3, received)) continue;
+        if (!exchanger.Exchange(frameLength, attempt == 3 ? FailureReport::Log : FailureReport::Silent, received)) continue;
         answered = true;
         auto pair = ReplyPair(std::span<const std::uint8_t>(ch.receive.data(), received));
         if (pair && *pair == status::Bytes(status::kOk)) {

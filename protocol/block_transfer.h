@@ -2,6 +2,8 @@
 // The data-block halves of a file transfer, shared by the client and the server-remote program:
 // receiving one download block ("Receive File", 0x31) and sending one upload block (0x33).
 
+#include "protocol/failure_report.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +57,9 @@ struct BlockChannel {
 class BlockExchanger {
 public:
     virtual ~BlockExchanger() = default;
-    // Sends sendCount bytes of the transmit buffer and awaits the 7-byte reply (code 0x33).
-    virtual bool Exchange(std::size_t sendCount, bool lastAttempt, std::size_t& received) = 0;
+    // Sends sendCount bytes of the transmit buffer and awaits the 7-byte reply (code 0x33); only
+    // the last attempt reports its failure.
+    virtual bool Exchange(std::size_t sendCount, FailureReport report, std::size_t& received) = 0;
     virtual void Stored() {}
     virtual void Refused() {}
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/session_role.h"
+
 #include <cstdint>
 #include <string>
 // The seam for the ways to the server beyond a direct connect: the relay branch of
@@ -18,7 +20,7 @@ public:
     // Connects socket through the relay and introduces the client (called only while the relay
     // service is active); reports its own failures.
     virtual bool ConnectViaRelay(ServerConnection& connection, CSocketClass& socket,
-                                 const ProjectLink& project, bool silent) = 0;
+                                 const ProjectLink& project, SessionRole role) = 0;
     // Refreshes the resolved server address (after a failed session open or ping).
     virtual void ResolveServerAddress() = 0;
     // The web-exchange leg of a download after "PrepareReceiveFile" with route 0xAA: leaves the

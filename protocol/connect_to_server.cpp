@@ -10,16 +10,16 @@
 namespace quillet::protocol {
 
 bool ConnectToServer(ServerConnection& c, CSocketClass& socket, const ProjectLink& project,
-                     bool silent) {
+                     SessionRole role) {
     SharedValues& shared = c.context.shared;
     bool ok = false;
     if (!shared.relayActive.load()) {
         ok = socket.ConnectTo(shared.ServerAddress(), shared.serverPort.load());
     } else if (c.route != nullptr) {
-        ok = c.route->ConnectViaRelay(c, socket, project, silent);
+        ok = c.route->ConnectViaRelay(c, socket, project, role);
     } else {
         // Relay switched on but this program has no relay layer: say so, as a relay failure.
-        if (!silent) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
+        if (role == SessionRole::Main) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
     }
     if (ok) StartKeepAlive(c);
     return ok;

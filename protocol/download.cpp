@@ -33,18 +33,21 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 }  // namespace
 
 bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                        bool viaExchange) {
+                        DownloadWay way) {
     if (!c.connected.load() || !c.socket) return false;
     platform::FillRandom(c.fileKey.data(), c.fileKey.size());
-    auto body = PrepareReceiveBody(folder, name, viaExchange ? route::kWebExchange : route::kThisConnection, c.fileKey);
+    const std::uint8_t wireRoute =
+        way == DownloadWay::WebExchange ? route::kWebExchange : route::kThisConnection;
+    auto body = PrepareReceiveBody(folder, name, wireRoute, c.fileKey);
     if (!body || !WriteSealedLongFrame(c, command::kPrepareReceiveFile, LongFrameByte3::LowByteOfLength, *body,
                                        TrailingZero::Unmasked, Filler::AsBefore)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "PrepareReceiveFile", command::kPrepareReceiveFile, kLongFrameSize, 7, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "PrepareReceiveFile", .code = command::kPrepareReceiveFile,
+                          .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
@@ -60,11 +63,12 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
     return false;
 }
 
-bool FileReadyForTX(ServerConnection& c, bool report) {
+bool FileReadyForTX(ServerConnection& c, FailureReport report) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kFileReadyForTx, "FileReadyForTX", command::kFileReadyForTx, 0, received,
-                       ReplyLength::FromHeader, report))
+    if (!ExchangeFrame(c, frames::kFileReadyForTx,
+                       {.name = "FileReadyForTX", .code = command::kFileReadyForTx,
+                        .length = ReplyLength::FromHeader, .report = report}, received))
         return false;
     auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),
                                ReadyMarker::ClientOnly);
@@ -85,7 +89,7 @@ bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
 }
 
 bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
-                   const std::string& tempName, bool logDone, int slot) {
+                   const std::string& tempName, ReceivedLine line, int slot) {
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.fileReadyLimitMs);
@@ -95,7 +99,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
         if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
             c.socket->PeerHasClosed())
             return false;
-        ready = FileReadyForTX(c, first);
+        ready = FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent);
     }
     DrainLateInput(c);
     const std::string base = shared.BaseFolder();
@@ -148,7 +152,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
                 (void)CFileNeu::DeleteFileAt(datPath);
             }
-            if (ok && logDone)
+            if (ok && line == ReceivedLine::Log)
                 LogLine(c, LogLevel::Information,
                         FormatText("%s, %s '%s'", {Msg(c, slot::kFileReceived), Msg(c, slot::kProject),
                                                    c.projectName}));
@@ -158,30 +162,29 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     return ok;
 }
 
-bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                  std::int64_t size, std::int64_t time, int slot, bool viaExchange,
-                  const std::function<bool()>& mayReplace) {
-    return DownloadFileAs(c, folder, name, name, size, time, slot, viaExchange, mayReplace);
+bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name, std::int64_t size,
+                  std::int64_t time, int slot, DownloadWay way, const std::function<bool()>& mayReplace) {
+    return DownloadFileAs(c, folder, name, name, size, time, slot, way, mayReplace);
 }
 
 bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::string& name,
                     const std::string& localName, std::int64_t size, std::int64_t time, int slot,
-                    bool viaExchange, const std::function<bool()>& mayReplace) {
+                    DownloadWay way, const std::function<bool()>& mayReplace) {
     auto target = LocalFilePath(c.projectRoot, folder, localName);
     if (!target) {
         // A folder or name that would leave the project root is never asked for.
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
-    if (!PrepareReceiveFile(c, folder, name, viaExchange)) return false;
+    if (!PrepareReceiveFile(c, folder, name, way)) return false;
     LogLine(c, LogLevel::Information,
             FormatText("%s: %s\\%s", {Msg(c, slot::kFilePreparedStarting), folder, name}));
     const std::string unique = MakeUniqueName(slot);
     bool received = false;
-    if (viaExchange)
+    if (way == DownloadWay::WebExchange)
         received = c.route != nullptr && c.route->DownloadViaExchange(c, name, size, slot);
     else
-        received = ReceiveToTemp(c, name, size, unique, false, slot);
+        received = ReceiveToTemp(c, name, size, unique, ReceivedLine::Omit, slot);
     if (!received) return false;
     const std::string transferPath =
         TransferFilePath(c.context.shared.BaseFolder(), c.projectName, name, slot);

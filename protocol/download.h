@@ -2,6 +2,8 @@
 // Downloads on a ServerConnection: preparing a file on the server, waiting until it is ready,
 // receiving its blocks into Temp, checking its digest and moving it into the project.
 
+#include "protocol/failure_report.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,10 +13,16 @@ namespace quillet::protocol {
 
 class ServerConnection;
 
+// How a prepared file comes: in blocks over this connection, or as a package by way of the web
+// exchange (the route byte of "PrepareReceiveFile").
+enum class DownloadWay { Direct, WebExchange };
+// Whether a file received into Temp is logged as received.
+enum class ReceivedLine { Omit, Log };
+
 [[nodiscard]] bool PrepareReceiveFile(ServerConnection& connection, const std::string& folder,
-                                      const std::string& name, bool viaExchange);
+                                      const std::string& name, DownloadWay way);
 // One "FileReadyForTX" poll; when ready the digest and exchange name are kept in the connection.
-[[nodiscard]] bool FileReadyForTX(ServerConnection& connection, bool report);
+[[nodiscard]] bool FileReadyForTX(ServerConnection& connection, FailureReport report);
 // One "Receive File" block into the connection's decrypted buffer (from byte 1); count 0 is the
 // end of the file.
 [[nodiscard]] bool ReceiveBlock(ServerConnection& connection, std::size_t& count);
@@ -23,21 +31,19 @@ class ServerConnection;
 // gives it, or kUnlistedSize for a file that no list describes (the server list itself): what
 // arrives is bounded by TransferLimit of it, what it unpacks to by the size, so that a broken or
 // hostile server cannot fill the disc. A Temp folder that cannot be written is logged by name.
-[[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name,
-                                 std::int64_t size, const std::string& tempName, bool logDone,
-                                 int slot = 0);
+[[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name, std::int64_t size,
+                                 const std::string& tempName, ReceivedLine line, int slot = 0);
 // time is a Windows file time (100 ns units since 1601). mayReplace, when given, is asked right
 // before the received file takes the local file's place (by one rename over it) and may keep the
 // old version aside; false leaves the local file alone, drops the received one and makes the
 // download fail.
 [[nodiscard]] bool DownloadFile(ServerConnection& connection, const std::string& folder,
-                                const std::string& name, std::int64_t size, std::int64_t time,
-                                int slot, bool viaExchange,
-                                const std::function<bool()>& mayReplace = {});
+                                const std::string& name, std::int64_t size, std::int64_t time, int slot,
+                                DownloadWay way, const std::function<bool()>& mayReplace = {});
 // The same, with the received file put under localName in the folder instead of under name.
 [[nodiscard]] bool DownloadFileAs(ServerConnection& connection, const std::string& folder,
                                   const std::string& name, const std::string& localName, std::int64_t size,
-                                  std::int64_t time, int slot, bool viaExchange,
+                                  std::int64_t time, int slot, DownloadWay way,
                                   const std::function<bool()>& mayReplace = {});
 
 // The tail of every download, single or batched: a received file whose digest has been checked

@@ -22,10 +22,10 @@ struct AttemptResult {
     std::optional<std::string> message;
 };
 
-AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, std::string_view name,
-                      std::uint8_t code, std::size_t sendCount, std::size_t replyCount,
-                      std::size_t& received, int timeoutMs, ReplyLength length) {
-    const std::string quoted(name);
+AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, const CommandSpec& spec,
+                      std::size_t sendCount, int timeoutMs, std::size_t& received) {
+    const std::string quoted(spec.name);
+    const std::uint8_t code = spec.code;
     std::uint8_t* rx = c.receive.data();
     (void)socket.ReceiveTimed(rx, kFrameBufferSize, 0);  // throw away stale input
     if (!socket.SendAll(c.transmit.data(), sendCount))
@@ -36,8 +36,8 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, std::string_vie
         if (code == command::kFileReadyForTx) return std::nullopt;
         return noAnswer;
     };
-    if (length == ReplyLength::Fixed) {
-        replyCount = std::min(replyCount, kFrameBufferSize);
+    if (spec.length == ReplyLength::Fixed) {
+        const std::size_t replyCount = std::min(spec.replyCount, kFrameBufferSize);
         received = socket.ReceiveTimed(rx, replyCount, timeoutMs);
         if (received < replyCount) return {false, silentIfPolled()};
     } else {
@@ -57,45 +57,40 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, std::string_vie
 
 }  // namespace
 
-bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, std::string_view name,
-                     std::uint8_t code, std::size_t sendCount, std::size_t replyCount,
-                     std::size_t& received, int timeoutMs, ReplyLength length, bool report,
-                     int endPauseMs) {
+bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, const CommandSpec& spec,
+                     std::size_t& received) {
     const Timing& timing = connection.context.timing;
+    int timeoutMs = spec.timeoutMs < 0 ? timing.replyTimeoutMs : spec.timeoutMs;
     if (connection.context.shared.relayActive.load()) timeoutMs *= 2;
-    sendCount = std::min(sendCount, kFrameBufferSize);
+    const std::size_t sendCount = std::min(spec.sendCount, kFrameBufferSize);
     received = 0;
     bool ok = false;
     for (int attempt = 1; attempt <= 2 && !ok; ++attempt) {
-        AttemptResult r =
-            Attempt(connection, socket, name, code, sendCount, replyCount, received, timeoutMs, length);
+        AttemptResult r = Attempt(connection, socket, spec, sendCount, timeoutMs, received);
         ok = r.ok;
         if (ok) break;
         if (attempt == 2) {
-            if (report && r.message) LogLine(connection, LogLevel::Warning, *r.message);
+            if (spec.report == FailureReport::Log && r.message)
+                LogLine(connection, LogLevel::Warning, *r.message);
         } else {
             connection.context.shared.shutdown.WaitFor(timing.retryPauseMs);
         }
     }
     // The pause lets the rest of a short or late reply arrive before the next request drains
     // stale input; a reply that came complete leaves nothing to wait for.
-    const int pause = endPauseMs < 0 ? timing.exchangeEndPauseMs : endPauseMs;
+    const int pause = spec.endPauseMs < 0 ? timing.exchangeEndPauseMs : spec.endPauseMs;
     if (!ok && pause > 0) connection.context.shared.shutdown.WaitFor(pause);
     return ok;
 }
 
-}  // namespace quillet::protocol
 
-namespace quillet::protocol {
-
-bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame,
-                   std::string_view name, std::uint8_t code, std::size_t replyCount,
-                   std::size_t& received, ReplyLength length, bool report) {
+bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame, CommandSpec spec,
+                   std::size_t& received) {
     received = 0;
     if (!connection.socket || frame.size() > kFrameBufferSize) return false;
     std::copy(frame.begin(), frame.end(), connection.transmit.begin());
-    return ExchangeCommand(connection, *connection.socket, name, code, frame.size(), replyCount,
-                           received, connection.context.timing.replyTimeoutMs, length, report);
+    spec.sendCount = frame.size();
+    return ExchangeCommand(connection, *connection.socket, spec, received);
 }
 
 int ReplyCode(const ServerConnection& connection, std::size_t received) {

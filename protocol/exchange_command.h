@@ -3,8 +3,11 @@
 // the transmit buffer and waits for a valid reply with the same code, which then starts at
 // byte 0 of the receive buffer.
 
+#include "protocol/failure_report.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace quillet::protocol {
@@ -14,28 +17,29 @@ class ServerConnection;
 
 enum class ReplyLength { Fixed, FromHeader };
 
-// Two attempts (stale input drained before each, 200 ms between them, 5 ms at the end when no
-// valid reply came); time-outs
-// double while the relay is active. Messages A to D go to the log on the second failure only,
-// when report is true. `received` is the reply's byte count. endPauseMs < 0 takes the end
-// pause of Timing.
+// One request/reply exchange: what goes out, what must come back and how long to wait.
+struct CommandSpec {
+    std::string_view name;   // the command as log messages name it
+    std::uint8_t code = 0;   // the command code the reply must carry
+    std::size_t sendCount = 0;   // bytes of the transmit buffer to send
+    std::size_t replyCount = 0;  // the reply's length with ReplyLength::Fixed
+    int timeoutMs = -1;          // < 0: the reply time-out of Timing
+    ReplyLength length = ReplyLength::Fixed;
+    FailureReport report = FailureReport::Log;
+    int endPauseMs = -1;  // pause after a failed exchange; < 0: the end pause of Timing
+};
+
+// Two attempts (stale input drained before each, 200 ms between them, the end pause when no
+// valid reply came); the time-out doubles while the relay is active. The report covers the
+// messages A to D of the second failure. `received` is the reply's
+// byte count.
 [[nodiscard]] bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket,
-                                   std::string_view name, std::uint8_t code,
-                                   std::size_t sendCount, std::size_t replyCount,
-                                   std::size_t& received, int timeoutMs, ReplyLength length,
-                                   bool report, int endPauseMs = -1);
+                                   const CommandSpec& spec, std::size_t& received);
 
-}  // namespace quillet::protocol
-
-#include <span>
-
-namespace quillet::protocol {
-
-// Copies a ready frame into the transmit buffer and exchanges it on the session socket; false
-// without a session socket.
+// Copies a ready frame into the transmit buffer and exchanges it on the session socket; the
+// frame's size is the send count. False without a session socket.
 [[nodiscard]] bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame,
-                                 std::string_view name, std::uint8_t code, std::size_t replyCount,
-                                 std::size_t& received, ReplyLength length, bool report);
+                                 CommandSpec spec, std::size_t& received);
 // The two data bytes of a 7-byte reply in the receive buffer, as one number (0x5533 ...: protocol::status); -1 when
 // the reply does not have exactly two data bytes.
 [[nodiscard]] int ReplyCode(const ServerConnection& connection, std::size_t received);

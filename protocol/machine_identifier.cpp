@@ -66,7 +66,7 @@ std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code, const std::s
 }
 
 bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std::string& identifier,
-                           bool report) {
+                           FailureReport report) {
     CRijndael relayCipher;
     relayCipher.SetKeyText(RelayKeyText(c.context.site));
     const std::vector<std::uint8_t> frame =
@@ -74,8 +74,9 @@ bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std:
     if (frame.empty() || frame.size() > c.transmit.size()) return false;
     std::memcpy(c.transmit.data(), frame.data(), frame.size());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, socket, "SendMachineIdentifier", command::kMachineIdentifierToRelay, frame.size(), 7,
-                         received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, report))
+    if (!ExchangeCommand(c, socket,
+                         {.name = "SendMachineIdentifier", .code = command::kMachineIdentifierToRelay,
+                          .sendCount = frame.size(), .replyCount = 7, .report = report}, received))
         return false;
     return ReplyCode(c, received) == status::kAcknowledged;
 }

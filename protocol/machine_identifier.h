@@ -3,6 +3,7 @@
 // key it is sealed under. The storage server registers with the relay by the same frame under
 // another code (command::kRelayRegister), so both sides share one builder.
 
+#include "protocol/failure_report.h"
 #include "protocol/wire_codes.h"
 
 #include <cstddef>
@@ -44,6 +45,6 @@ inline constexpr std::size_t kRegistrationSecretMax = 64;
                                                                const CRijndael& relayCipher);
 // Introduces the client to the relay on socket; accepted when the reply's data are 0xCC 0x33.
 [[nodiscard]] bool SendMachineIdentifier(ServerConnection& connection, CSocketClass& socket,
-                                         const std::string& identifier, bool report);
+                                         const std::string& identifier, FailureReport report);
 
 }  // namespace quillet::protocol

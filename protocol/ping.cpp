@@ -25,7 +25,7 @@ bool PingOnce(ServerConnection& c) {
     };
     auto socket = std::make_unique<CSocketClass>(c.context.timing);
     if (!socket->CreateClient()) return warn(slot::kUnableToInitialiseSocket);
-    if (!ConnectToServer(c, *socket, ProjectLink{}, false)) {
+    if (!ConnectToServer(c, *socket, ProjectLink{}, SessionRole::Main)) {
         if (c.context.shared.relayActive.load()) return warn(slot::kUnableToConnect);
         const std::string detail = ConnectFailureText(c.context.messages, c.context.shared.ServerAddress(),
                                                       c.context.shared.serverPort.load(), socket->LastError());

@@ -71,17 +71,18 @@ std::uint16_t RelayRoute::RelayPort() const {
 }
 
 bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, const ProjectLink& project,
-                                 bool silent) {
+                                 SessionRole role) {
     if (RelayAddress().empty() || RelayPort() == 0) LookUpRelay();
     const std::string address = RelayAddress();
     const std::uint16_t port = RelayPort();
     if (address.empty() || port == 0) LogLine(c, LogLevel::Warning, Msg(c, slot::kRelayFailedToResolve));
     if (!socket.ConnectTo(address, port)) {
-        if (!silent) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
+        if (role == SessionRole::Main) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
         return false;
     }
-    if (SendMachineIdentifier(c, socket, identifier_, !silent)) return true;
-    if (silent) return false;
+    const FailureReport report = role == SessionRole::Extra ? FailureReport::Silent : FailureReport::Log;
+    if (SendMachineIdentifier(c, socket, identifier_, report)) return true;
+    if (role == SessionRole::Extra) return false;
     // The relay has dropped this socket: the user-interface thread makes a fresh one.
     if (project.record != nullptr && project.socketHandOver != nullptr && c.mainWindow != nullptr) {
         const Timing& t = c.context.timing;
@@ -95,7 +96,7 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
                 return false;
             }
-            if (SendMachineIdentifier(c, fresh, identifier_, true)) return true;
+            if (SendMachineIdentifier(c, fresh, identifier_, FailureReport::Log)) return true;
         }
     }
     LogLine(c, LogLevel::Warning, Msg(c, slot::kUnableToSendMachineIdentifier));

@@ -42,7 +42,7 @@ public:
     [[nodiscard]] std::uint16_t RelayPort() const;
 
     bool ConnectViaRelay(ServerConnection& connection, CSocketClass& socket, const ProjectLink& project,
-                         bool silent) override;
+                         SessionRole role) override;
     // Updates the shared resolved server address.
     void ResolveServerAddress() override;
     bool DownloadViaExchange(ServerConnection& connection, const std::string& name, std::int64_t size,

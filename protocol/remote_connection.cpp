@@ -27,7 +27,7 @@ namespace {
 class RemoteBlockExchanger : public BlockExchanger {
 public:
     RemoteBlockExchanger(RemoteConnection& r, std::string& message) : r_(r), message_(message) {}
-    bool Exchange(std::size_t sendCount, bool, std::size_t& received) override {
+    bool Exchange(std::size_t sendCount, FailureReport, std::size_t& received) override {
         return r_.RemoteExchange("TXFileClient2Server", command::kTxFileClientToServer, sendCount, 7, received, message_,
                                  ReplyLength::Fixed);
     }

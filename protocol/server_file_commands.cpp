@@ -25,8 +25,9 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "DeleteServerFile", command::kDeleteServerFile, kLongFrameSize, 7, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "DeleteServerFile", .code = command::kDeleteServerFile,
+                          .sendCount = kLongFrameSize, .replyCount = 7}, received))
         return false;
     switch (ReplyCode(c, received)) {
         case status::kOk:
@@ -65,8 +66,9 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
     }
     std::size_t received = 0;
     const bool answered =
-        ExchangeCommand(c, *c.socket, "ChangeUserPassword", command::kChangeUserPassword, frameLength, 7, received,
-                        c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true);
+        ExchangeCommand(c, *c.socket,
+                        {.name = "ChangeUserPassword", .code = command::kChangeUserPassword,
+                         .sendCount = frameLength, .replyCount = 7}, received);
     if (answered && ReplyCode(c, received) == status::kOk) {
         c.once.passwordChange = false;
         LogLine(c, LogLevel::Warning, what);

@@ -13,8 +13,8 @@ namespace quillet::protocol {
 bool RescanServer(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load()) return false;
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kRescanServer, "Rescan Server", command::kRescanServer, 7, received,
-                      ReplyLength::Fixed, true) &&
+    if (ExchangeFrame(c, frames::kRescanServer,
+                      {.name = "Rescan Server", .code = command::kRescanServer, .replyCount = 7}, received) &&
         ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
@@ -28,16 +28,18 @@ bool RescanServer(ServerConnection& c) {
 bool RescanServerDone(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load()) return false;
     std::size_t received = 0;
-    return ExchangeFrame(c, frames::kRescanServerDone, "Rescan Server Done", command::kRescanServerDone, 7, received,
-                         ReplyLength::Fixed, false) &&
+    return ExchangeFrame(c, frames::kRescanServerDone,
+                         {.name = "Rescan Server Done", .code = command::kRescanServerDone, .replyCount = 7,
+                          .report = FailureReport::Silent}, received) &&
            ReplyCode(c, received) == status::kDone;
 }
 
 bool PrepareXMLFile(ServerConnection& c) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kPrepareXmlFile, "PrepareXMLFile", command::kPrepareXmlFile, 7, received,
-                      ReplyLength::Fixed, true) &&
+    if (ExchangeFrame(c, frames::kPrepareXmlFile,
+                      {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
+                      received) &&
         ReplyCode(c, received) == status::kOk) {
         c.once.serverXml = false;
         LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
@@ -52,8 +54,8 @@ bool PrepareXMLFile(ServerConnection& c) {
 
 int GetDiscSpace(ServerConnection& c) {
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kGetDiscSpace, "GetDiscSpace", command::kGetDiscSpace, 6, received,
-                       ReplyLength::Fixed, true) ||
+    if (!ExchangeFrame(c, frames::kGetDiscSpace,
+                       {.name = "GetDiscSpace", .code = command::kGetDiscSpace, .replyCount = 6}, received) ||
         c.receive[3] != 1)
         return 100;
     return c.receive[4];
@@ -62,8 +64,9 @@ int GetDiscSpace(ServerConnection& c) {
 bool ServerAvailable(ServerConnection& c) {
     if (!c.connected.load()) return false;
     std::size_t received = 0;
-    return ExchangeFrame(c, frames::kServerAvailable, "ServerAvailable", command::kServerAvailable, 7, received,
-                         ReplyLength::Fixed, false) &&
+    return ExchangeFrame(c, frames::kServerAvailable,
+                         {.name = "ServerAvailable", .code = command::kServerAvailable, .replyCount = 7,
+                          .report = FailureReport::Silent}, received) &&
            ReplyCode(c, received) == status::kAcknowledged;
 }
 

@@ -26,14 +26,15 @@
 namespace quillet::protocol {
 namespace {
 
-void CloseSessionSocket(ServerConnection& c, const ProjectLink& project, bool silent) {
+void CloseSessionSocket(ServerConnection& c, const ProjectLink& project, SessionRole role) {
     if (c.socket) c.socket->Close();
-    if (!silent) project.ClearActive();
+    if (role == SessionRole::Main) project.ClearActive();
     c.connected.store(false);
 }
 
-void PostRecreate(ServerConnection& c, const ProjectLink& project, bool silent) {
-    if (!silent && c.mainWindow != nullptr) c.mainWindow->PostRecreateSocket(project.record);
+void PostRecreate(ServerConnection& c, const ProjectLink& project, SessionRole role) {
+    if (role == SessionRole::Main && c.mainWindow != nullptr)
+        c.mainWindow->PostRecreateSocket(project.record);
 }
 
 std::string ProjectFailure(ServerConnection& c, int what) {
@@ -42,19 +43,18 @@ std::string ProjectFailure(ServerConnection& c, int what) {
 
 // The common end of OpenSession after a failed connect or session key: report once, have the
 // socket made anew and look the server's address up again.
-bool FailEarly(ServerConnection& c, const ProjectLink& project, bool silent,
-               const std::string& text) {
+bool FailEarly(ServerConnection& c, const ProjectLink& project, SessionRole role, const std::string& text) {
     // After a backup refusal there is no failure text; an empty balloon would say nothing.
-    if (!silent && !text.empty()) BalloonErrorOnce(c, c.once.login, text);
-    PostRecreate(c, project, silent);
+    if (role == SessionRole::Main && !text.empty()) BalloonErrorOnce(c, c.once.login, text);
+    PostRecreate(c, project, role);
     RefreshServerAddress(c);
     return false;
 }
 
 }  // namespace
 
-bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLink& project,
-                 bool silent, std::string& serverHash) {
+bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLink& project, SessionRole role,
+                 std::string& serverHash) {
     c.projectName = texts.projectName;
     c.elementName = texts.elementName;
     c.userName = texts.userName;
@@ -64,49 +64,50 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
     if (c.projectName.empty() || c.userName.empty() || c.userPassword.empty() ||
         c.clientName.empty()) {
         // Nothing is sent, but the user still learns why the cycle did not run.
-        if (!silent)
+        if (role == SessionRole::Main)
             LogLine(c, LogLevel::Error,
                     FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.projectName,
                                                Msg(c, added_slot::kSessionSettingsMissing)}));
         return false;
     }
 
-    if (!c.socket || !ConnectToServer(c, *c.socket, project, silent)) {
+    if (!c.socket || !ConnectToServer(c, *c.socket, project, role)) {
         std::string text = ProjectFailure(c, slot::kUnableToConnect);
         // Through the relay, the relay layer has said what failed.
         if (c.socket && !c.context.shared.relayActive.load())
             text += " (" + ConnectFailureText(c.context.messages, c.context.shared.ServerAddress(),
                                               c.context.shared.serverPort.load(), c.socket->LastError()) + ")";
-        if (!silent) LogLine(c, LogLevel::Warning, text);
-        CloseSessionSocket(c, project, silent);
-        return FailEarly(c, project, silent, text);
+        if (role == SessionRole::Main) LogLine(c, LogLevel::Warning, text);
+        CloseSessionSocket(c, project, role);
+        return FailEarly(c, project, role, text);
     }
     c.connected.store(true);
-    if (!GetSessionKey(c, silent)) {
+    if (!GetSessionKey(c, role)) {
         std::string text;
         if (!c.backupRefused) {
             text = ProjectFailure(c, slot::kUnableToGetSessionKey);
             LogLine(c, LogLevel::Warning, text);
         }
-        CloseSessionSocket(c, project, silent);
-        return FailEarly(c, project, silent, text);
+        CloseSessionSocket(c, project, role);
+        return FailEarly(c, project, role, text);
     }
     c.loginRefusedBusy = false;
     c.loginRefusedNoMoreClients = false;
-    if (Login(c, serverHash, silent)) {
+    if (Login(c, serverHash, role)) {
         c.context.shared.SetExternalAddress("");
         (void)GetExternalIP(c);
         c.loggedIn.store(true);
         return true;
     }
-    if (!(c.loginRefusedBusy || c.loginRefusedNoMoreClients || silent || c.mainWindow == nullptr)) {
+    if (!(c.loginRefusedBusy || c.loginRefusedNoMoreClients || role == SessionRole::Extra ||
+          c.mainWindow == nullptr)) {
         // The server rightly does not say which of the three it refused.
         std::string text = ProjectFailure(c, slot::kNetworkUnableToLogin) + " (" + Msg(c, added_slot::kLoginHint) + ")";
         LogLine(c, LogLevel::Warning, text);
         BalloonErrorOnce(c, c.once.login, text);
     }
-    CloseSessionSocket(c, project, silent);
-    PostRecreate(c, project, silent);
+    CloseSessionSocket(c, project, role);
+    PostRecreate(c, project, role);
     const Timing& t = c.context.timing;
     const int steps = platform::RandomByte() % 11;
     c.context.shared.shutdown.WaitFor(t.loginBackoffBaseMs + steps * t.loginBackoffStepMs);
@@ -114,7 +115,7 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
     return false;
 }
 
-bool GetSessionKey(ServerConnection& c, bool silent) {
+bool GetSessionKey(ServerConnection& c, SessionRole role) {
     c.backupRefused = false;
     c.sessionAnnounced = 0;
     c.peerAnswer.reset();
@@ -123,8 +124,9 @@ bool GetSessionKey(ServerConnection& c, bool silent) {
                                                              c.transmit, c.announceFeatures);
     c.sessionAnnounced = c.announceFeatures;
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "GetSessionKey", command::kGetSessionKey, request.frameLength, 21, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "GetSessionKey", .code = command::kGetSessionKey,
+                          .sendCount = request.frameLength, .replyCount = 21}, received))
         return false;
     auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(c.receive.data(), received));
     if (!y) {
@@ -133,14 +135,14 @@ bool GetSessionKey(ServerConnection& c, bool silent) {
     }
     if (std::all_of(y->begin(), y->end(), [](std::uint8_t b) { return b == 0; })) {
         c.backupRefused = true;
-        if (!silent) LogLine(c, LogLevel::Information, Msg(c, slot::kBackupRunning));
+        if (role == SessionRole::Main) LogLine(c, LogLevel::Information, Msg(c, slot::kBackupRunning));
         return false;
     }
     FinishSessionKey(c.cipher, request.r2, *y, c.sessionKey);
     return true;
 }
 
-bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
+bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
     if (!c.connected.load() || !c.socket) return false;
     const std::string digest = c.md5.HashText(c.userName + c.clientName);
     const std::string text = c.userName + c.userPassword + c.projectName + c.clientName + digest;
@@ -157,7 +159,7 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
     std::uint8_t* body = c.plainChunk.data();
     body[0] = 0xC3;
     body[1] = 0x3C;
-    body[2] = silent ? 0xA5 : 0x00;
+    body[2] = role == SessionRole::Extra ? 0xA5 : 0x00;
     for (int i = 0; i < 5; ++i) body[3 + i] = static_cast<std::uint8_t>(lengths[i]);
     std::memcpy(body + 8, text.data(), text.size());
     c.cipher.SetKey(c.sessionKey.data(), 16, 16);
@@ -170,8 +172,9 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
         command::kLogin, std::span<const std::uint8_t>(c.cipherOut.data(), sealed), c.transmit);
     std::size_t received = 0;
     if (frameLength == 0 ||
-        !ExchangeCommand(c, *c.socket, "Login", command::kLogin, frameLength, 40, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true))
+        !ExchangeCommand(c, *c.socket,
+                         {.name = "Login", .code = command::kLogin, .sendCount = frameLength, .replyCount = 40},
+                         received))
         return false;
     auto answer = ParseLoginReply(std::span<const std::uint8_t>(c.receive.data(), received));
     auto refusal = [&c](const std::string& reason) {
@@ -181,7 +184,7 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
         c.loggedIn.store(true);
         serverHash = answer->serverHash;
         c.context.shared.serverClass.store(answer->serverClass);
-        if (!silent)
+        if (role == SessionRole::Main)
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s'", {Msg(c, slot::kLoggedIn), c.projectName}));
         c.once.login = false;
@@ -200,17 +203,18 @@ bool Login(ServerConnection& c, std::string& serverHash, bool silent) {
     return false;
 }
 
-void Logout(ServerConnection& c, const ProjectLink& project, bool silent) {
+void Logout(ServerConnection& c, const ProjectLink& project, SessionRole role) {
     if (!c.connected.load()) return;
     if (c.socket) {
         std::copy(frames::kLogout.begin(), frames::kLogout.end(), c.transmit.begin());
         std::size_t received = 0;
-        if (ExchangeCommand(c, *c.socket, "Logout", command::kLogout, frames::kLogout.size(), 7, received,
-                            c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false)) {
+        if (ExchangeCommand(c, *c.socket,
+                            {.name = "Logout", .code = command::kLogout, .sendCount = frames::kLogout.size(),
+                             .replyCount = 7, .report = FailureReport::Silent}, received)) {
             auto pair = ReplyPair(std::span<const std::uint8_t>(c.receive.data(), received));
             if (pair && *pair == status::Bytes(status::kAcknowledged)) {
                 c.once.logout = false;
-                if (!silent)
+                if (role == SessionRole::Main)
                     LogLine(c, LogLevel::Information,
                             FormatText("%s '%s'", {Msg(c, slot::kLoggedOut), c.projectName}));
             } else {
@@ -223,8 +227,8 @@ void Logout(ServerConnection& c, const ProjectLink& project, bool silent) {
     }
     // Whatever the server said, the session is over.
     c.loggedIn.store(false);
-    CloseSessionSocket(c, project, silent);
-    PostRecreate(c, project, silent);
+    CloseSessionSocket(c, project, role);
+    PostRecreate(c, project, role);
     platform::FillRandom(c.sessionKey.data(), c.sessionKey.size());
 }
 
@@ -233,8 +237,10 @@ bool GetExternalIP(ServerConnection& c) {
     c.context.shared.SetExternalAddress("");
     std::copy(frames::kGetExternalIp.begin(), frames::kGetExternalIp.end(), c.transmit.begin());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "GetExternalIP", command::kGetExternalIp, frames::kGetExternalIp.size(), 0,
-                         received, c.context.timing.replyTimeoutMs, ReplyLength::FromHeader, true))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "GetExternalIP", .code = command::kGetExternalIp,
+                          .sendCount = frames::kGetExternalIp.size(), .length = ReplyLength::FromHeader},
+                         received))
         return false;
     const std::span<const std::uint8_t> reply(c.receive.data(), received);
     const ExternalIpData data = ReadExternalIpData(ReplyDataBytes(reply), c.sessionAnnounced);
@@ -247,8 +253,10 @@ int GetTemperature(ServerConnection& c) {
     if (!c.connected.load() || !c.loggedIn.load() || !c.socket) return SharedValues::kNoTemperature;
     std::copy(frames::kGetTemperature.begin(), frames::kGetTemperature.end(), c.transmit.begin());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "Get temperature", command::kGetTemperature, frames::kGetTemperature.size(), 6,
-                         received, c.context.timing.replyTimeoutMs, ReplyLength::Fixed, false))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "Get temperature", .code = command::kGetTemperature,
+                          .sendCount = frames::kGetTemperature.size(), .replyCount = 6,
+                          .report = FailureReport::Silent}, received))
         return SharedValues::kNoTemperature;
     auto t = ParseTemperature(std::span<const std::uint8_t>(c.receive.data(), received));
     return t ? *t : SharedValues::kNoTemperature;

@@ -2,6 +2,8 @@
 // Opening and ending a session on a ServerConnection: connect, session key, login, external
 // address; logout; the temperature query.
 
+#include "protocol/session_role.h"
+
 #include <string>
 
 namespace quillet::protocol {
@@ -17,13 +19,13 @@ struct SessionTexts {
     std::string clientName;
 };
 
-// silent: the extra connections of parallel transfers (no messages, no 42772, the project's
-// active flag untouched). On success serverHash holds the server's total hash.
+// SessionRole::Extra: the extra connections of parallel transfers (no messages, no 42772, the
+// project's active flag untouched). On success serverHash holds the server's total hash.
 [[nodiscard]] bool OpenSession(ServerConnection& connection, const SessionTexts& texts,
-                               const ProjectLink& project, bool silent, std::string& serverHash);
-[[nodiscard]] bool GetSessionKey(ServerConnection& connection, bool silent);
-[[nodiscard]] bool Login(ServerConnection& connection, std::string& serverHash, bool silent);
-void Logout(ServerConnection& connection, const ProjectLink& project, bool silent);
+                               const ProjectLink& project, SessionRole role, std::string& serverHash);
+[[nodiscard]] bool GetSessionKey(ServerConnection& connection, SessionRole role);
+[[nodiscard]] bool Login(ServerConnection& connection, std::string& serverHash, SessionRole role);
+void Logout(ServerConnection& connection, const ProjectLink& project, SessionRole role);
 // Writes the external address text into the shared values.
 bool GetExternalIP(ServerConnection& connection);
 // Degrees Celsius, or -1000 when not available.

@@ -32,10 +32,11 @@ public:
     ClientBlockExchanger(ServerConnection& c, const std::string& folder, const std::string& name)
         : c_(c), folder_(folder), name_(name) {}
 
-    bool Exchange(std::size_t sendCount, bool lastAttempt, std::size_t& received) override {
-        return ExchangeCommand(c_, *c_.socket, "TXFileClient2Server", command::kTxFileClientToServer, sendCount, 7, received,
-                               c_.context.timing.replyTimeoutMs, ReplyLength::Fixed, lastAttempt,
-                               c_.context.timing.uploadBlockEndPauseMs);
+    bool Exchange(std::size_t sendCount, FailureReport report, std::size_t& received) override {
+        return ExchangeCommand(c_, *c_.socket,
+                               {.name = "TXFileClient2Server", .code = command::kTxFileClientToServer,
+                                .sendCount = sendCount, .replyCount = 7, .report = report,
+                                .endPauseMs = c_.context.timing.uploadBlockEndPauseMs}, received);
     }
     void Stored() override { c_.once.upload = false; }
     void Refused() override {
@@ -114,8 +115,10 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket, "PrepareTransmitFile", command::kPrepareTransmitFile, kLongFrameSize, 7, received,
-                         c.context.timing.prepareTransmitTimeoutMs, ReplyLength::Fixed, true))
+    if (!ExchangeCommand(c, *c.socket,
+                         {.name = "PrepareTransmitFile", .code = command::kPrepareTransmitFile,
+                          .sendCount = kLongFrameSize, .replyCount = 7,
+                          .timeoutMs = c.context.timing.prepareTransmitTimeoutMs}, received))
         return false;
     return TakeTransmitReply(c, received, folder, name, PrepareFailure(c, folder, name), refused);
 }

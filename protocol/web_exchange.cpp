@@ -64,7 +64,7 @@ bool WaitUntilReady(ServerConnection& c) {
         if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
             c.socket->PeerHasClosed())
             return false;
-        if (FileReadyForTX(c, first)) return true;
+        if (FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent)) return true;
     }
 }
 
@@ -96,8 +96,9 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
     std::size_t received = 0;
     if (!body || !WriteSealedLongFrame(c, command::kAnnounceTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random) ||
-        !ExchangeCommand(c, *c.socket, "AnnounceTransmitFile", command::kAnnounceTransmitFile, kLongFrameSize, 7, received,
-                         c.context.timing.replyTimeoutMs, ReplyLength::Fixed, true)) {
+        !ExchangeCommand(c, *c.socket,
+                         {.name = "AnnounceTransmitFile", .code = command::kAnnounceTransmitFile,
+                          .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, failure);
         return false;
     }
@@ -106,8 +107,9 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& r
 
 DownloadDone PollDownloadFileDone(ServerConnection& c) {
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kDownloadFileDone, "Download File Done", command::kDownloadFileDone, 7, received,
-                       ReplyLength::Fixed, false)) {
+    if (!ExchangeFrame(c, frames::kDownloadFileDone,
+                       {.name = "Download File Done", .code = command::kDownloadFileDone, .replyCount = 7,
+                        .report = FailureReport::Silent}, received)) {
         // A server busy fetching a large package may miss one poll; only a lost connection ends it.
         const bool stillConnected = c.connected.load() && c.socket && !c.socket->PeerHasClosed();
         return stillConnected ? DownloadDone::NotYet : DownloadDone::Failed;

@@ -70,7 +70,8 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
                                     protocol::LogLevel::Warning});
         return r == Replacement::Ready;
     };
-    if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1, false, mayReplace))
+    if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1,
+                               protocol::DownloadWay::Direct, mayReplace))
         project.filesReceived.fetch_add(1);
 }
 
@@ -83,10 +84,11 @@ void TransferThread(ThreadArgs args) {
         std::string serverHash;
         const protocol::SessionTexts texts{project->projectName, project->elementName, project->userName,
                                            project->UserPassword(), project->clientName};
-        if (connection != nullptr &&
-            protocol::OpenSession(*connection, texts, protocol::ProjectLink{}, true, serverHash)) {
+        if (connection != nullptr && protocol::OpenSession(*connection, texts, protocol::ProjectLink{},
+                                                           protocol::SessionRole::Extra, serverHash)) {
             RunTransfer(*connection, slot.transfer, args.index, args, *project);
-            if (!args.shutdown->IsSet()) protocol::Logout(*connection, protocol::ProjectLink{}, true);
+            if (!args.shutdown->IsSet())
+                protocol::Logout(*connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
             break;
         }
         if (attempt >= args.timing.parallelLoginAttempts) {

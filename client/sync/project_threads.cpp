@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace quillet::sync {
@@ -171,21 +172,26 @@ void ProjectThreads::SyncThreadMain() {
 }
 
 bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
-    bool succeeded = RunCycle(context);
+    std::optional<WaitingForTurn> notWaiting;
+    bool succeeded = RunCycle(context, notWaiting);
     while (project_->moreToDo.load() && !MustEnd()) {
         // The pause exists to give another project its turn; with none waiting, the rest of
         // this project's work follows at once.
         bool ended = false;
         const bool yield = env_.state.syncWaiting.load() > 0;
+        // A project that yielded waits for its turn from now on, through its pause and its scan,
+        // so that the one that goes first yields back to it when it too has more to do.
+        std::optional<WaitingForTurn> waitingForTurn;
+        if (yield) waitingForTurn.emplace(env_.state.syncWaiting);
         for (int step = 0; yield && step < env_.coreTiming.moreToDoPauseSteps && !ended; ++step)
             ended = WaitStop(env_.coreTiming.moreToDoStepMs);
         if (ended) break;
-        succeeded = RunCycle(context) && succeeded;
+        succeeded = RunCycle(context, waitingForTurn) && succeeded;
     }
     return succeeded;
 }
 
-bool ProjectThreads::RunCycle(SyncContext& context) {
+bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn>& waitingForTurn) {
     const MessageTable& m = env_.messages;
     Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kStartScanning], project_->projectName}));
     const ScanOutcome scan = ScanProject(context, scanState_, &stop_);
@@ -193,6 +199,7 @@ bool ProjectThreads::RunCycle(SyncContext& context) {
     if (scan.Written()) {
         if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
             SyncRunningHold hold(env_.state.syncRunning);
+            waitingForTurn.reset();  // its turn has come; a holder never counts itself as waiting
             SessionEnvironment session{env_.state, env_.coreTiming, scanState_, &stop_, scan.totalHash};
             succeeded = RunSyncSession(context, session);
         }

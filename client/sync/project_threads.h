@@ -9,9 +9,11 @@
 #include "client/sync/project_environment.h"
 #include "client/sync/scan_project.h"
 #include "client/sync/sync_context.h"
+#include "client/sync/sync_running_gate.h"
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace quillet::protocol {
@@ -52,7 +54,8 @@ private:
     void WatcherMain();
     // One cycle with its more-to-do repeats; true when every part succeeded.
     bool RunCycleWithRepeats(SyncContext& context);
-    bool RunCycle(SyncContext& context);
+    // waitingForTurn, when set, counts this project as waiting until it takes the sync-running flag.
+    bool RunCycle(SyncContext& context, std::optional<WaitingForTurn>& waitingForTurn);
     void ReportExternalAddress();
     void WaitForSocketHandOver();
     // Waits up to ms on the stop event; true when the thread must end.

@@ -9,7 +9,8 @@ bool RelayExchangeTransfers::Download(protocol::ServerConnection& connection, co
                                       const std::string& name, std::int64_t size, std::int64_t time,
                                       const std::function<bool()>& mayReplace) {
     // DownloadFile asks the connection's route for the exchange leg: route_ is that route.
-    return protocol::DownloadFile(connection, folder, name, size, time, 0, true, mayReplace);
+    return protocol::DownloadFile(connection, folder, name, size, time, 0, protocol::DownloadWay::WebExchange,
+                                  mayReplace);
 }
 
 bool RelayExchangeTransfers::Upload(protocol::ServerConnection& connection, const std::string& folder,

@@ -19,24 +19,12 @@ int RandomUpTo(int limit) {
     return static_cast<int>(r % static_cast<unsigned>(limit + 1));
 }
 
-// Counts the thread among the waiting ones while it lives.
-class Waiting {
-public:
-    explicit Waiting(std::atomic<int>& count) : count_(count) { ++count_; }
-    ~Waiting() { --count_; }
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
-
-private:
-    std::atomic<int>& count_;
-};
-
 }  // namespace
 
 bool TakeSyncRunning(std::atomic<bool>& flag, std::atomic<int>& waiting, const CoreTiming& timing,
                      const std::function<bool(int)>& waitStop) {
     if (TryTake(flag)) return true;
-    const Waiting counted(waiting);
+    const WaitingForTurn counted(waiting);
     for (;;) {
         while (flag.load()) {
             if (waitStop(timing.syncPollMs)) return false;

@@ -20,6 +20,18 @@ namespace quillet::sync {
 [[nodiscard]] bool TakeSyncRunning(std::atomic<bool>& flag, const CoreTiming& timing,
                                    const std::function<bool(int)>& waitStop);
 
+// Counts a thread among those waiting for their turn while it lives.
+class WaitingForTurn {
+public:
+    explicit WaitingForTurn(std::atomic<int>& count) : count_(count) { ++count_; }
+    ~WaitingForTurn() { --count_; }
+    WaitingForTurn(const WaitingForTurn&) = delete;
+    WaitingForTurn& operator=(const WaitingForTurn&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
+
 // Holds a taken flag and frees it when it goes.
 class SyncRunningHold {
 public:

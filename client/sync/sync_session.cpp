@@ -108,7 +108,7 @@ bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
     if (!WaitForServerRescan(c, environment.timing)) return false;
     if (!protocol::PrepareXMLFile(c.connection)) return false;
     if (!protocol::ReceiveToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
-                                 protocol::MakeUniqueName(0), true, 0))
+                                 protocol::MakeUniqueName(0), protocol::ReceivedLine::Log, 0))
         return false;
     const std::string received =
         protocol::TransferFilePath(environment.state.baseFolder, c.project.projectName, kServerListName, 0);
@@ -134,7 +134,8 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     std::string serverHash;
     const protocol::SessionTexts texts{c.project.projectName, c.project.elementName, c.project.userName,
                                        c.project.UserPassword(), c.project.clientName};
-    if (!protocol::OpenSession(c.connection, texts, LinkOf(c), false, serverHash)) return false;
+    if (!protocol::OpenSession(c.connection, texts, LinkOf(c), protocol::SessionRole::Main, serverHash))
+        return false;
     const std::optional<protocol::ServerGeneration> seen = AnnouncedGeneration(c.connection);
     c.previousServerListVoid = seen && PreviousServerListIsVoid(c.paths.serverGeneration, *seen);
     if (c.previousServerListVoid)
@@ -173,7 +174,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
             c.project.ClearPasswordChangePending();
     }
     // Log out unless the program is ending.
-    if (!ShuttingDown(c)) protocol::Logout(c.connection, LinkOf(c), false);
+    if (!ShuttingDown(c)) protocol::Logout(c.connection, LinkOf(c), protocol::SessionRole::Main);
 
     // Only a complete session makes the current lists the previous ones; one that reached the
     // transfer limit leaves more to do for the next cycle.

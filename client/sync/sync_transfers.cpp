@@ -88,8 +88,8 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     }
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
-        return CountReceived(context, protocol::DownloadFile(context.connection, folder, name, size, time, 0, false,
-                                                             mayReplace));
+        return CountReceived(context, protocol::DownloadFile(context.connection, folder, name, size, time, 0,
+                                                             protocol::DownloadWay::Direct, mayReplace));
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
         return CountReceived(context,
@@ -119,8 +119,10 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
     const auto stillFree = [&target] { return StillAsScanned(target, nullptr); };
     const bool viaExchange = RouteFor(context, size) == TransferRoute::WebExchange;
     if (viaExchange && context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-    return CountReceived(context, protocol::DownloadFileAs(context.connection, folder, name, localName, size, time,
-                                                           0, viaExchange, stillFree));
+    const protocol::DownloadWay way =
+        viaExchange ? protocol::DownloadWay::WebExchange : protocol::DownloadWay::Direct;
+    return CountReceived(context, protocol::DownloadFileAs(context.connection, folder, name, localName, size,
+                                                           time, 0, way, stillFree));
 }
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,

@@ -212,6 +212,9 @@ TEST_F(PropagationTest, AnEmptiedRootDeletesNothingOnTheServer) {
 }
 
 TEST_F(PropagationTest, AServerThatIsDownFailsTheCycleAndTheNextCycleRecovers) {
+    // Started once so that the clients know its port, then down when the first cycle runs.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    StopServer();
     Put(a.root, "waiting.txt", "for the server", kT1);
     const RunResult down = RunOnce(a);
     EXPECT_EQ(down.exitCode, 1) << down.output;

@@ -37,7 +37,8 @@ TEST_F(RelayExchangeTest, SessionThroughTheRelayMovesFilesBothWays) {
     const std::string down = RandomText(70000, 2);
     WriteFile(ServerRoot() + "/Docs/down.bin", down);
     std::filesystem::create_directories(clientRoot / "Docs");  // the sync engine makes new folders first
-    EXPECT_TRUE(protocol::DownloadFile(*c, "Docs", "down.bin", static_cast<std::int64_t>(down.size()), kTime, 0, false));
+    EXPECT_TRUE(protocol::DownloadFile(*c, "Docs", "down.bin", static_cast<std::int64_t>(down.size()), kTime,
+                                       0, protocol::DownloadWay::Direct));
     EXPECT_TRUE(ReadFile(clientRoot / "Docs/down.bin") == down) << "content differs";
 }
 
@@ -55,7 +56,8 @@ TEST_F(RelayExchangeTest, FilesTravelThroughTheWebExchangeAndLeaveNoPackageBehin
 
     const std::string down = RandomText(250000, 4);
     WriteFile(ServerRoot() + "/down.bin", down);
-    EXPECT_TRUE(protocol::DownloadFile(*c, "RootFolder", "down.bin", static_cast<std::int64_t>(down.size()), kTime, 0, true));
+    EXPECT_TRUE(protocol::DownloadFile(*c, "RootFolder", "down.bin", static_cast<std::int64_t>(down.size()),
+                                       kTime, 0, protocol::DownloadWay::WebExchange));
     EXPECT_TRUE(ReadFile(clientRoot / "down.bin") == down) << "content differs";
     EXPECT_TRUE(ExchangeFiles().empty());
     EXPECT_TRUE(c->loggedIn.load());
@@ -84,7 +86,8 @@ TEST_F(RelayExchangeTest, PackageFetchAnsweredWithAnErrorPageChangesNothing) {
     // Fetching under another identifier asks for a package that is not there: 404 and its page.
     auto& elsewhere = Route("SOMEONEELSE");
     c->route = &elsewhere;
-    EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "keep.txt", 50000, kTime, 0, true));
+    EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "keep.txt", 50000, kTime, 0,
+                                        protocol::DownloadWay::WebExchange));
     EXPECT_EQ(ReadFile(clientRoot / "keep.txt"), "the local copy");
     for (const auto& e : std::filesystem::directory_iterator(base / "Temp"))
         EXPECT_EQ(e.path().string().find(".zip"), std::string::npos) << e.path();

@@ -25,25 +25,29 @@ class RelaySyncTest : public RelayProcessFixture {};
 // here in lower case as a person may type it.
 class InitRelayTest : public RelaySyncTest {
 protected:
-    // Runs init once; StartServer writes the result back with the relay settings added.
+    // Runs init once; StartServer writes the result back with the ports the services took and the
+    // relay settings added.
     storage::ServerConfig ServerSettings() override {
-        if (initConfig) return *initConfig;
+        if (!initConfig) initConfig = RunInit();
+        storage::ServerConfig c = *initConfig;
+        c.port = port;
+        c.relayAddress = "127.0.0.1";
+        c.relayPort = relayPort;
+        c.relayConnections = 2;
+        return c;
+    }
+    storage::ServerConfig RunInit() {
         std::istringstream typed(std::string(kGlobalKey) + "\n" + a.password + "\nremote-password\n");
         const std::string data = work / "server";
         fs::create_directories(data);
         const storage::AdminResult init = storage::RunAdminCommand(
             {"init", "--data", data, "--project", kProject, "--user", a.user, "--listen", "127.0.0.1", "--port",
-             std::to_string(port)},
+             "50000"},
             typed, site);
         EXPECT_EQ(init.exitCode, 0) << init.message;
         const storage::ConfigLoad loaded = storage::LoadServerConfig(data + "/QuilletServer.xml", site);
         EXPECT_TRUE(loaded.config) << loaded.error;
-        storage::ServerConfig c = loaded.config.value_or(storage::ServerConfig{});
-        c.relayAddress = "127.0.0.1";
-        c.relayPort = relayPort;
-        c.relayConnections = 2;
-        initConfig = c;
-        return c;
+        return loaded.config.value_or(storage::ServerConfig{});
     }
     std::optional<storage::ServerConfig> initConfig;
 };
@@ -54,9 +58,10 @@ TEST_F(InitRelayTest, AServerSetUpWithInitIsReachedThroughTheRelayByAnIdentifier
     std::string typed = written;
     for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     webIdentifier = typed;
+    // The web service names the relay's port, so the relay starts first.
     ASSERT_NO_FATAL_FAILURE(WriteSite());
-    ASSERT_NO_FATAL_FAILURE(StartWeb());
     ASSERT_NO_FATAL_FAILURE(StartRelay());
+    ASSERT_NO_FATAL_FAILURE(StartWeb());
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_TRUE(WaitForOutput(relay, work / relayOutput, " registered")) << Output(relayOutput) << Output("server.out");
     UseRelay(typed);

@@ -19,12 +19,13 @@ using test::ScriptedPeer;
 
 class SessionTest : public test::ProtocolFixture {
 protected:
-    bool Exchange(ServerConnection& c, std::uint8_t code, bool report) {
+    bool Exchange(ServerConnection& c, std::uint8_t code) {
         const Bytes request = {0xAA, 0x55, code, 0x00, static_cast<std::uint8_t>(0xAA ^ 0x55 ^ code)};
         std::copy(request.begin(), request.end(), c.transmit.begin());
         std::size_t received = 0;
-        return ExchangeCommand(c, *c.socket, "Probe", code, request.size(), 7, received,
-                               timing.replyTimeoutMs, ReplyLength::Fixed, report);
+        return ExchangeCommand(c, *c.socket,
+                               {.name = "Probe", .code = code, .sendCount = request.size(), .replyCount = 7},
+                               received);
     }
 
     Bytes LoginReply(std::uint8_t status) {
@@ -62,7 +63,7 @@ TEST_F(SessionTest, WrongCodeOnTheFirstAttemptIsRetriedSilently) {
         link.Write(ReplyFrame(0x05, {0xCC, 0x33}));
     });
     auto c = Connected(peer);
-    EXPECT_TRUE(Exchange(*c, 0x05, true));
+    EXPECT_TRUE(Exchange(*c, 0x05));
     EXPECT_TRUE(sink.Logs().empty());
 }
 
@@ -74,7 +75,7 @@ TEST_F(SessionTest, WrongCodeOnBothAttemptsNamesTheReceivedCode) {
         }
     });
     auto c = Connected(peer);
-    EXPECT_FALSE(Exchange(*c, 0x05, true));
+    EXPECT_FALSE(Exchange(*c, 0x05));
     ASSERT_EQ(sink.Logs().size(), 1u);
     EXPECT_EQ(sink.Logs()[0], "answer contains wrong command ID for command 'Probe' (13)!");
 }
@@ -99,7 +100,7 @@ TEST_F(SessionTest, FailureMessagesOfTheSecondAttemptAreTheirKinds) {
         });
         auto c = Connected(peer);
         c->mainWindow = &local;
-        EXPECT_FALSE(Exchange(*c, 0x05, true)) << k.name;
+        EXPECT_FALSE(Exchange(*c, 0x05)) << k.name;
         ASSERT_EQ(local.Logs().size(), 1u) << k.name;
         EXPECT_EQ(local.Logs()[0], k.message) << k.name;
     }
@@ -118,8 +119,8 @@ TEST_F(SessionTest, StaleBytesAreDrainedBeforeTheNextRequest) {
         link.Write(ReplyFrame(0x06, {0xCC, 0x33}));
     });
     auto c = Connected(peer);
-    ASSERT_TRUE(Exchange(*c, 0x05, true));
-    ASSERT_TRUE(Exchange(*c, 0x06, true));
+    ASSERT_TRUE(Exchange(*c, 0x05));
+    ASSERT_TRUE(Exchange(*c, 0x06));
     EXPECT_EQ(c->receive[4], 0xCC);
 }
 
@@ -128,7 +129,7 @@ TEST_F(SessionTest, OpenSessionAgreesAKeyLogsInAndReadsTheExternalAddress) {
     auto c = Connection(peer);
     std::atomic<bool> active{true};
     std::string hash;
-    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());
     EXPECT_EQ(hash, "0123456789abcdef0123456789abcdef");
@@ -163,7 +164,7 @@ TEST_F(SessionTest, AnAnnouncingClientSpeaksThePlainProtocolToAServerThatDoesNot
     c->announceFeatures = feature::kAllKnown;
     std::atomic<bool> active{true};
     std::string hash;
-    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
     peer.Join();
     // The plain server's script read the same frames as ever (a 37-byte key request, the login,
     // the 5-byte external-address request) and its plain answer stands as it came.
@@ -192,7 +193,7 @@ TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
         c->mainWindow = &local;
         std::atomic<bool> active{true};
         std::string hash;
-        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
         EXPECT_EQ(c->loginRefusedBusy, k.busy);
         EXPECT_EQ(c->loginRefusedNoMoreClients, k.noMore);
         EXPECT_FALSE(active.load());
@@ -215,7 +216,7 @@ TEST_F(SessionTest, ZeroSessionKeyIsABackupRefusalWithoutSessionKeyFailure) {
     auto c = Connection(peer);
     std::atomic<bool> active{true};
     std::string hash;
-    EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash));
+    EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
     EXPECT_TRUE(c->backupRefused);
     EXPECT_TRUE(sink.Logged("Connection refused, Backup running"));
     EXPECT_FALSE(sink.Logged("unable to get a session key"));
@@ -253,7 +254,7 @@ TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
         c->sessionKey = before;
         std::atomic<bool> active{true};
         std::string hash;
-        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, false, hash)) << int(k.n);
+        EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash)) << int(k.n);
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << int(k.n);
         EXPECT_EQ(c->sessionKey, before) << int(k.n);
@@ -278,7 +279,7 @@ TEST_F(SessionTest, MissingSessionTextsFailWithoutConnectingAndSayWhy) {
         SessionTexts texts = Texts();
         blank[i](texts);
         std::string hash;
-        EXPECT_FALSE(OpenSession(*c, texts, {}, false, hash));
+        EXPECT_FALSE(OpenSession(*c, texts, {}, SessionRole::Main, hash));
         EXPECT_FALSE(c->socket->IsConnected());
         const auto posted = sink.All();
         ASSERT_EQ(posted.size(), i + 1);  // one line per failed session, nothing else
@@ -298,7 +299,7 @@ TEST_F(SessionTest, LoginTextsTooLongForOneFrameAreRefusedBeforeSending) {
     SessionTexts texts = Texts();
     texts.projectName = std::string(200, 'p');
     std::string hash;
-    EXPECT_FALSE(OpenSession(*c, texts, {}, false, hash));
+    EXPECT_FALSE(OpenSession(*c, texts, {}, SessionRole::Main, hash));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());
     EXPECT_TRUE(sink.Logged("Network: unable to login"));
@@ -311,7 +312,7 @@ TEST_F(SessionTest, LogoutOverwritesTheSessionKeyAndAsksForANewSocket) {
     });
     auto c = Connected(peer);
     std::atomic<bool> active{true};
-    Logout(*c, {nullptr, &active}, false);
+    Logout(*c, {nullptr, &active}, SessionRole::Main);
     peer.Join();
     EXPECT_EQ(peer.Received().at(0), Bytes(frames::kLogout.begin(), frames::kLogout.end()));
     EXPECT_NE(c->sessionKey, test::kSessionKey);

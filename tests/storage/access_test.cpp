@@ -59,7 +59,7 @@ TEST_F(StorageAccessTest, AFolderOfTheProjectThatLinksOutsideIsNotFollowed) {
     const std::string digest(32, 'a');
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.folder) + " | " + k.name);
-        EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, false));
+        EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, protocol::DownloadWay::Direct));
         bool refused = false;
         EXPECT_FALSE(protocol::PrepareTransmitFile(*c, k.folder, k.name, digest, kWindowsTime, 3, refused));
         EXPECT_EQ(Upload(*c, k.folder, "planted.txt", "new"), protocol::UploadResult::Failed);
@@ -160,10 +160,10 @@ TEST_F(StorageAccessTest, AFifoInTheProjectIsRefusedAndTheConnectionGoesOn) {
     StartServer();
     ASSERT_EQ(::mkfifo((ServerRoot() + "/pipe").c_str(), 0600), 0);
     auto c = LoggedIn();
-    EXPECT_FALSE(protocol::PrepareReceiveFile(*c, "RootFolder", "pipe", false));
+    EXPECT_FALSE(protocol::PrepareReceiveFile(*c, "RootFolder", "pipe", protocol::DownloadWay::Direct));
     // The same connection still answers: nothing hangs on opening the FIFO.
     WriteFile(ServerRoot() + "/plain.txt", "plain");
-    EXPECT_TRUE(protocol::PrepareReceiveFile(*c, "RootFolder", "plain.txt", false));
+    EXPECT_TRUE(protocol::PrepareReceiveFile(*c, "RootFolder", "plain.txt", protocol::DownloadWay::Direct));
 }
 
 }  // namespace

@@ -70,17 +70,18 @@ TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAnd
     StartServer();
     timing.replyTimeoutMs = protocol::Timing{}.replyTimeoutMs;  // the refusals wait
     auto guesser = Client();
-    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->socket, protocol::ProjectLink{}, true));
+    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->socket, protocol::ProjectLink{},
+                                          protocol::SessionRole::Extra));
     guesser->connected.store(true);
     int refusals = 0;
     for (int i = 0; i < kMostFailedLogins + 2; ++i) {
-        if (!protocol::GetSessionKey(*guesser, true)) break;
+        if (!protocol::GetSessionKey(*guesser, protocol::SessionRole::Extra)) break;
         std::string hash;
         guesser->projectName = kProject;
         guesser->userName = "anna";
         guesser->userPassword = "guess" + std::to_string(i);
         guesser->clientName = "PC-1";
-        if (protocol::Login(*guesser, hash, true)) break;
+        if (protocol::Login(*guesser, hash, protocol::SessionRole::Extra)) break;
         ++refusals;
     }
     EXPECT_EQ(refusals, kMostFailedLogins);

@@ -16,7 +16,7 @@ protected:
         EXPECT_TRUE(Open(*c, "anna", "secret"));
         std::optional<protocol::ServerGeneration> g;
         if (c->peerAnswer) g = c->peerAnswer->generation;
-        protocol::Logout(*c, protocol::ProjectLink{}, true);
+        protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         return g;
     }
 };
@@ -32,7 +32,7 @@ TEST_F(DataGenerationTest, EveryStoredOrDeletedFileCountsAndTheCountSurvivesARes
     ASSERT_NE(protocol::UploadFile(*c, "RootFolder", "a.txt", 133000000000000000LL, 5, 0), protocol::UploadResult::Failed);
     ASSERT_TRUE(protocol::DeleteServerFile(*c, "RootFolder", "a.txt"));
     ASSERT_TRUE(protocol::DeleteServerFile(*c, "RootFolder", "never-there.txt"));  // nothing changed
-    protocol::Logout(*c, protocol::ProjectLink{}, true);
+    protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     const auto after = Seen();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->identity, first->identity);

@@ -38,7 +38,7 @@ TEST_F(StoragePeerFeaturesTest, OnlyAnAnnouncingClientOfAnAnsweringServerGetsAnA
         if (!k.answered) {
             EXPECT_EQ(reply, protocol::test::ReplyFrame(0x64, Bytes(address.begin(), address.end()))) << k.name;
         }
-        protocol::Logout(*c, protocol::ProjectLink{}, true);
+        protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         StopServer();
     }
 }

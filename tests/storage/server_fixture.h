@@ -109,7 +109,7 @@ protected:
               std::string* hash = nullptr, const std::string& project = kProject) {
         std::string h;
         const bool ok = protocol::OpenSession(c, {project, "Project1", user, password, "PC-1"},
-                                              protocol::ProjectLink{}, false, h);
+                                              protocol::ProjectLink{}, protocol::SessionRole::Main, h);
         if (hash) *hash = h;
         return ok;
     }

@@ -19,7 +19,8 @@ protected:
         for (int i = 0; i < 500 && !done; ++i) done = PollAfterPause([&] { return protocol::RescanServerDone(c); });
         EXPECT_TRUE(done);
         EXPECT_TRUE(protocol::PrepareXMLFile(c));
-        EXPECT_TRUE(protocol::ReceiveToTemp(c, "serverlist.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0), false));
+        EXPECT_TRUE(protocol::ReceiveToTemp(c, "serverlist.xml", protocol::kUnlistedSize,
+                                            protocol::MakeUniqueName(0), protocol::ReceivedLine::Omit));
         return protocol::TransferFilePath(base.Path(), c.projectName, "serverlist.xml", 0);
     }
 };

@@ -63,7 +63,7 @@ TEST_F(StorageSessionTest, LoginHashFollowsChangesMadeBehindTheServersBack) {
         if (i == 0) {
             EXPECT_EQ(hash, ClientTotalHash(clientRoot.Path(), base / "scan.xml"));
         }
-        protocol::Logout(*c, protocol::ProjectLink{}, true);
+        protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         if (i < std::size(changes)) changes[i](ServerRoot());
     }
 }
@@ -99,7 +99,7 @@ TEST_F(StorageSessionTest, LoginPastTheMaximumOfClientsIsRefusedUntilAPlaceIsFre
     auto second = Client();
     EXPECT_FALSE(Open(*second, "bob", "bobpw"));
     EXPECT_TRUE(second->loginRefusedNoMoreClients);
-    protocol::Logout(*first, protocol::ProjectLink{}, false);
+    protocol::Logout(*first, protocol::ProjectLink{}, protocol::SessionRole::Main);
     auto third = Client();
     EXPECT_TRUE(Open(*third, "bob", "bobpw"));
 }
@@ -135,7 +135,7 @@ TEST_F(StorageSessionTest, QueriesOfALoggedInClientAreAnswered) {
 TEST_F(StorageSessionTest, LogoutEndsTheSession) {
     StartServer();
     auto c = LoggedIn();
-    protocol::Logout(*c, protocol::ProjectLink{}, false);
+    protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Main);
     EXPECT_FALSE(c->loggedIn.load());
     EXPECT_TRUE(sink.Logged("logged out from project 'Office'"));
 }

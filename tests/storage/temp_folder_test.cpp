@@ -53,7 +53,7 @@ TEST_F(StorageTempFolderTest, EachConnectionHasItsOwnFolderWhichGoesWithTheSessi
     // The logout ends the first session: its folder and its half upload are gone, the other
     // connection's are untouched.
     first->file.Close();
-    protocol::Logout(*first, protocol::ProjectLink{}, true);
+    protocol::Logout(*first, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     const auto left = TempFolders();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(left[0] == both[0] || left[0] == both[1]);

@@ -59,7 +59,8 @@ TEST_F(StorageTransferTest, UploadAndDownloadAreByteExactWithTheirTimes) {
 
         const std::string local = Local(clientRoot.Path(), k.folder, k.name);
         std::filesystem::remove(local);
-        ASSERT_TRUE(protocol::DownloadFile(*c, k.folder, k.name, static_cast<std::int64_t>(k.size), kWindowsTime, 0, false));
+        ASSERT_TRUE(protocol::DownloadFile(*c, k.folder, k.name, static_cast<std::int64_t>(k.size),
+                                           kWindowsTime, 0, protocol::DownloadWay::Direct));
         EXPECT_EQ(ReadFile(local), content);
         EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
     }
@@ -195,7 +196,8 @@ TEST_F(StorageTransferTest, ADownloadLargerThanItsListEntryIsDropped) {
         WriteFile(ServerRoot() + "/grown.bin", k.content);
         const std::string local = clientRoot / "grown.bin";
         std::filesystem::remove(local);
-        EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "grown.bin", k.listedSize, kWindowsTime, 0, false));
+        EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "grown.bin", k.listedSize, kWindowsTime, 0,
+                                            protocol::DownloadWay::Direct));
         EXPECT_FALSE(platform::Exists(local));
         // Nothing is left behind; the folder itself may not have been made yet.
         const std::string temp = protocol::TempPath(base.Path(), "");
@@ -210,7 +212,8 @@ TEST_F(StorageTransferTest, ATempFolderThatCannotBeWrittenIsAnErrorThatNamesIt) 
     // Where the Temp folder should be stands a file: nothing can be written below it.
     std::filesystem::remove_all(base / "Temp");
     WriteFile(base / "Temp", "not a folder");
-    EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "a.txt", 7, kWindowsTime, 0, false));
+    EXPECT_FALSE(
+        protocol::DownloadFile(*c, "RootFolder", "a.txt", 7, kWindowsTime, 0, protocol::DownloadWay::Direct));
     EXPECT_TRUE(sink.Logged("Cannot write the temporary file, the disc may be full: '" + base / "Temp/"));
     EXPECT_FALSE(platform::Exists(clientRoot / "a.txt"));
 }
@@ -235,7 +238,7 @@ TEST_F(StorageTransferTest, NamesThatLeaveTheProjectAreRefused) {
         SCOPED_TRACE(std::string(k.folder) + " | " + k.name);
         bool refused = false;
         EXPECT_FALSE(protocol::PrepareTransmitFile(*c, k.folder, k.name, digest, kWindowsTime, 1, refused));
-        EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, false));
+        EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, protocol::DownloadWay::Direct));
         EXPECT_FALSE(protocol::DeleteServerFile(*c, k.folder, k.name));
     }
     EXPECT_TRUE(platform::Exists(data / "projects/secret.txt"));
@@ -347,7 +350,8 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     for (int i = 0; i < 500 && !done; ++i) done = PollAfterPause([&] { return protocol::RescanServerDone(*c); });
     ASSERT_TRUE(done);
     ASSERT_TRUE(protocol::PrepareXMLFile(*c));
-    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0), false));
+    ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0),
+                                        protocol::ReceivedLine::Omit));
     auto list = sync::ScanList::Load(protocol::TransferFilePath(base.Path(), c->projectName, "list.xml", 0));
     ASSERT_TRUE(list.list);
     EXPECT_EQ(list.list->FindFile("RootFolder", "large.bin"), nullptr);
@@ -359,7 +363,7 @@ TEST_F(StorageTransferTest, APasswordChangeHoldsAcrossARestart) {
         auto c = LoggedIn();
         EXPECT_TRUE(protocol::ChangeUserPassword(*c, "secret", "n3w-secret", "anna", kProject, protocol::ProjectLink{}));
         EXPECT_FALSE(protocol::ChangeUserPassword(*c, "wrong-old", "other", "anna", kProject, protocol::ProjectLink{}));
-        protocol::Logout(*c, protocol::ProjectLink{}, false);
+        protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Main);
     }
     StopServer();
     StartFromFile();

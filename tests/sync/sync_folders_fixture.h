@@ -101,8 +101,9 @@ protected:
         connection->projectRoot = clientRoot.Path();
         ASSERT_TRUE(connection->ReplaceSocket());
         std::string hash;
-        ASSERT_TRUE(protocol::OpenSession(*connection, {kProject, "Project1", project.userName, "secret", "PC-1"},
-                                          protocol::ProjectLink{}, false, hash));
+        ASSERT_TRUE(protocol::OpenSession(*connection,
+                                          {kProject, "Project1", project.userName, "secret", "PC-1"},
+                                          protocol::ProjectLink{}, protocol::SessionRole::Main, hash));
     }
 
     // Writes a file below root with its last-write time at kBaseUnixSeconds + second.

@@ -173,7 +173,8 @@ TEST_F(SyncFoldersServerTest, LockedAndReadOnlyLocalFilesAreSkippedWithAWarning)
 
 TEST_F(SyncFoldersServerTest, ANewerLocalFileInAFolderWithoutWriteRightStaysWithAWarning) {
     ASSERT_TRUE(protocol::OpenSession(*connection, {kProject, "Project1", "bob", "bobpw", "PC-1"},
-                                      protocol::ProjectLink{}, false, *std::make_unique<std::string>()));
+                                      protocol::ProjectLink{}, protocol::SessionRole::Main,
+                                      *std::make_unique<std::string>()));
     project.userName = "bob";
     project.SetUserPassword("bobpw");
     PutLocal("Archive/report.txt", "newer here", 30);

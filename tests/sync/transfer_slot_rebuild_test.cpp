@@ -41,7 +41,7 @@ TEST_F(TransferSlotRebuildTest, ARebuildGivesTheSlotAFreshConnectionForItsProjec
     EXPECT_EQ(slots[1].connection->projectRoot, project.rootFolder);
     std::string hash;
     EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
-                                      protocol::ProjectLink{}, true, hash));
+                                      protocol::ProjectLink{}, protocol::SessionRole::Extra, hash));
     ASSERT_TRUE(slots[1].connection->loggedIn.load());
     RebuildTransferSlot(slots, 1, slotSettings);
     ASSERT_TRUE(slots[1].ready.load());
@@ -50,7 +50,7 @@ TEST_F(TransferSlotRebuildTest, ARebuildGivesTheSlotAFreshConnectionForItsProjec
     // second login of the slot besides the fixture's own.
     EXPECT_FALSE(slots[1].connection->loggedIn.load());
     EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
-                                      protocol::ProjectLink{}, true, hash));
+                                      protocol::ProjectLink{}, protocol::SessionRole::Extra, hash));
     EXPECT_EQ(Count(ServerLogText(), "user 'anna' (PC-1) logged in"), 3);
 }
 
