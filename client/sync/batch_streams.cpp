@@ -99,9 +99,9 @@ void ExtraStream(const protocol::ServerConnection& main, const SyncContext& cont
     const ProjectRecord& p = context.project;
     const protocol::SessionTexts texts{p.projectName, p.elementName, p.userName, p.UserPassword(), p.clientName};
     std::string serverHash;
-    if (!protocol::OpenSession(connection, texts, protocol::ProjectLink{}, true, serverHash)) return;
+    if (!protocol::OpenSession(connection, texts, protocol::ProjectLink{}, protocol::SessionRole::Extra, serverHash)) return;
     Work(connection, work, context.shutdown, slot);
-    if (!context.shutdown.IsSet()) protocol::Logout(connection, protocol::ProjectLink{}, true);
+    if (!context.shutdown.IsSet()) protocol::Logout(connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
 }
 
 // One round over everything queued; what failed stays in the queue for another round.

@@ -102,7 +102,7 @@ TEST_F(SyncFixture, AServerKilledMidBatchLeavesOnlyWholeFilesUnderTheirNames) {
     ASSERT_TRUE(c.ReplaceSocket());
     std::string hash;
     ASSERT_TRUE(protocol::OpenSession(c, {kProject, "Project1", a.user, a.password, a.name}, protocol::ProjectLink{},
-                                      false, hash));
+                                      protocol::SessionRole::Main, hash));
     quillet::test::HandDrivenBatch b(c);
     ASSERT_TRUE(b.started);
     const std::string first(300000, 'f'), second(200000, 's');

@@ -158,8 +158,7 @@ TEST_F(BatchTransferTest, AServerThatWasNotAskedForTheFeatureRefusesABatch) {
     const std::array<std::uint8_t, 8> nonce{};
     const std::size_t length = protocol::BuildShortFrame(protocol::command::kBatchPut, nonce, c->transmit);
     std::size_t received = 0;
-    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->socket, "BatchPut", protocol::command::kBatchPut, length, 7, received,
-                                          timing.replyTimeoutMs, protocol::ReplyLength::Fixed, true));
+    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->socket, {"BatchPut", protocol::command::kBatchPut, length, 7}, received));
     EXPECT_EQ(protocol::ReplyCode(*c, received), protocol::status::kFailed);
 }
 
