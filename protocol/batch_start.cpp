@@ -29,7 +29,8 @@ bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
     platform::FillRandom(nonce.data(), nonce.size());
     const std::size_t length = BuildShortFrame(code, nonce, c.transmit);
     std::size_t received = 0;
-    const CommandSpec spec{code == command::kBatchPut ? "BatchPut" : "BatchGet", code, length, 7};
+    const CommandSpec spec{.name = code == command::kBatchPut ? "BatchPut" : "BatchGet", .code = code,
+                           .sendCount = length, .replyCount = 7};
     if (length == 0 || !ExchangeCommand(c, *c.socket, spec, received)) return false;
     if (ReplyCode(c, received) != status::kOk) return false;
     c.cipher.SetKey(c.sessionKey.data(), 16, 16);

@@ -5,6 +5,7 @@
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
 #include "protocol/shared_values.h"
+#include "protocol/timing.h"
 
 #include <memory>
 #include <mutex>
@@ -90,7 +91,13 @@ void Work(protocol::ServerConnection& connection, SharedWork& work, const protoc
 
 // One more stream: its own connection and session, for the time of the queue.
 void ExtraStream(const protocol::ServerConnection& main, const SyncContext& context, SharedWork& work, int slot) {
-    protocol::ServerConnection connection(main.context, main.mainWindow);
+    // A stream the server does not let in (no client place left) just ends at once: the others
+    // carry its share, so the back-off after a refused login would only hold the queue's end.
+    protocol::Timing timing = main.context.timing;
+    timing.loginBackoffBaseMs = 0;
+    timing.loginBackoffStepMs = 0;
+    protocol::ServerConnection connection(
+        protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.mainWindow);
     connection.projectRoot = main.projectRoot;
     connection.globalKey = main.globalKey;
     connection.route = main.route;

@@ -158,7 +158,9 @@ TEST_F(BatchTransferTest, AServerThatWasNotAskedForTheFeatureRefusesABatch) {
     const std::array<std::uint8_t, 8> nonce{};
     const std::size_t length = protocol::BuildShortFrame(protocol::command::kBatchPut, nonce, c->transmit);
     std::size_t received = 0;
-    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->socket, {"BatchPut", protocol::command::kBatchPut, length, 7}, received));
+    const protocol::CommandSpec spec{
+        .name = "BatchPut", .code = protocol::command::kBatchPut, .sendCount = length, .replyCount = 7};
+    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->socket, spec, received));
     EXPECT_EQ(protocol::ReplyCode(*c, received), protocol::status::kFailed);
 }
 
