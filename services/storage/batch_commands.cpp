@@ -234,6 +234,7 @@ private:
         std::vector<std::pair<std::uint32_t, FileResult>> answers;
         std::set<std::string> folders;
         const bool whole = platform::SyncFileSystem(c_.server.paths.Temp());
+        std::uint64_t stored = 0;
         for (Checked& f : group_) {
             platform::File file;
             const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
@@ -249,8 +250,7 @@ private:
             const std::string what = Quoted(f.folder, f.name) + " in project '" + c_.session.project + "'";
             if (r == StoreResult::Stored) {
                 folders.insert(CFileNeu::ParentFolder(f.target));
-                c_.server.hashes.Invalidate(c_.session.project);
-                c_.server.generation.Advance();
+                ++stored;
                 c_.Log(LogLevel::Info, "stored " + what);
             } else {
                 c_.Log(LogLevel::Error, "upload of " + what + " discarded: cannot write");
@@ -259,6 +259,10 @@ private:
         }
         group_.clear();
         groupBytes_ = 0;
+        if (stored > 0) {
+            c_.server.hashes.Invalidate(c_.session.project);
+            c_.server.generation.Advance(stored);
+        }
         bool durable = !folders.empty() && platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
         if (!durable) {
             durable = true;

@@ -108,8 +108,11 @@ TEST_F(BatchTransferTest, FilesGoUpAndComeBackByteForByteWithTheirTimes) {
         EXPECT_EQ(ReadFile(local), k.bytes);
         EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, (kUnixSeconds + 1) * 1000000000LL);
     }
-    // The session goes on in the plain protocol after both batches.
-    EXPECT_TRUE(protocol::GetExternalIP(*c));
+    // The session goes on in the plain protocol after both batches; every stored file counted
+    // as a change of the data folder.
+    ASSERT_TRUE(protocol::GetExternalIP(*c));
+    ASSERT_TRUE(c->peerAnswer && c->peerAnswer->generation);
+    EXPECT_EQ(c->peerAnswer->generation->counter, contents.size());
 }
 
 TEST_F(BatchTransferTest, TheRulesOfASingleTransferHoldForEachFile) {
