@@ -3,6 +3,8 @@
 // the main window (the client's CMainDialog or the headless runner). A null sink means "no main
 // window": nothing is shown then.
 
+#include "protocol/transfer_progress.h"
+
 #include <atomic>
 #include <string>
 
@@ -36,6 +38,8 @@ public:
     virtual void PostBalloonInfo(std::string text) = 0;            // 42774
     virtual void PostBalloonError(std::string text) = 0;           // 42775
     virtual void PostPasswordChanged() = 0;                        // 42776
+    // Which file a transfer moves and how far it has come (transfer_progress.h).
+    virtual void PostTransferProgress(TransferProgress progress) = 0;  // 42778
 };
 
 // The project a session belongs to, as far as this layer touches it: the record to hand back

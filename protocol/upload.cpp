@@ -1,5 +1,6 @@
 #include "protocol/upload.h"
 
+#include "platform/file_system.h"
 #include "protocol/block_transfer.h"
 #include "protocol/connection_log.h"
 #include "protocol/download.h"
@@ -16,6 +17,7 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transfer_progress.h"
 #include "protocol/transmit_reply.h"
 #include "protocol/wire_codes.h"
 #include "shared/added_slots.h"
@@ -136,6 +138,8 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
 UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
                         std::int64_t time, std::int64_t size, int slot,
                         const std::function<bool()>& unchanged) {
+    // Named from the start: packing a large file takes a while too.
+    ProgressReport progress(c, name, TransferWay::Upload, slot, size, -1);
     std::string digest, zipName, zipPath;
     if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath, unchanged))
         return UploadResult::Failed;
@@ -149,10 +153,13 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
+        const std::optional<platform::FileStatus> packed = platform::StatusOf(zipPath);
+        if (packed) progress.SetTotal(packed->size);
         while (!shared.shutdown.IsSet()) {
             std::size_t sent = 0;
             SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);
             if (r == SendBlockResult::Failed) break;
+            progress.Moved(c.uploadFilePosition);
             if (r == SendBlockResult::End) {
                 LogLine(c, LogLevel::Information,
                         FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,

@@ -9,6 +9,7 @@ namespace quillet::sync {
 
 inline constexpr int kWmUserLogLine = 42771;
 inline constexpr int kWmRebuildSlot = 42777;
+inline constexpr int kWmMissingRoot = 42779;
 
 class ClientMessageSink : public protocol::MessageSink {
 public:
@@ -17,6 +18,9 @@ public:
     // 42777: rebuild the connection of transfer slot `slot` on the thread that creates sockets;
     // the handler calls RebuildTransferSlot (transfer_slot.h).
     virtual void PostRebuildSlot(int slot) = 0;
+    // 42779: the project's root folder is missing and no scan ever found a file in it (a new
+    // installation rather than a disc that is not there): the user side may offer to create it.
+    virtual void PostMissingRoot(ProjectRecord* project) = 0;
 };
 
 }  // namespace quillet::sync

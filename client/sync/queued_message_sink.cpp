@@ -34,6 +34,8 @@ bool DispatchMessage(ClientCore& core, const ClientMessage& m) {
         case protocol::kWmBalloonError: core.HandleBalloon(m.text, BalloonIcon::Error); return true;
         case protocol::kWmPasswordChanged: core.HandlePasswordChanged(); return true;
         case kWmRebuildSlot: core.HandleRebuildSlot(m.slot); return true;
+        case protocol::kWmTransferProgress: core.HandleTransferProgress(m.progress); return true;
+        case kWmMissingRoot: core.HandleMissingRoot(m.project); return true;
         default: return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "client/sync/scan_project.h"
 
 #include "client/sync/core_slots.h"
+#include "client/sync/missing_root.h"
 #include "client/sync/project_record.h"
 #include "scan/scan_document.h"
 #include "protocol/text_format.h"
@@ -20,20 +21,20 @@ std::string ProjectText(SyncContext& c, int what) {
     return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
 }
 
-std::string SkippedText(SyncContext& c, const SkippedName& skipped) {
-    const std::string& project = c.messages[core_slot::kProject];
-    switch (skipped.reason) {
-        case SkipReason::UnstorableName:
-        case SkipReason::PathTooLong:
-            return FormatText("%s '%s': '%s' %s",
-                              {project, c.project.projectName, skipped.path,
-                               c.messages[skipped.reason == SkipReason::PathTooLong ? added_slot::kOverlongPathSkipped
-                                                                                   : added_slot::kUnstorableNameSkipped]});
-        case SkipReason::UnsafeName:
-        case SkipReason::RootFolderCollision:
-            break;
+int SkippedSlot(SkipReason reason) {
+    switch (reason) {
+        case SkipReason::UnstorableName: return added_slot::kUnstorableNameSkipped;
+        case SkipReason::PathTooLong: return added_slot::kOverlongPathSkipped;
+        case SkipReason::UnsafeName: return added_slot::kUnsafeNameSkipped;
+        case SkipReason::RootFolderCollision: return added_slot::kRootFolderNameSkipped;
     }
-    return FormatText("%s '%s': '%s' not synchronised", {project, c.project.projectName, skipped.path});
+    return added_slot::kUnsafeNameSkipped;
+}
+
+// One warning per skipped name, in the table's language, naming the path and why.
+std::string SkippedText(SyncContext& c, const SkippedName& skipped) {
+    return FormatText("%s '%s': '%s' %s", {c.messages[core_slot::kProject], c.project.projectName, skipped.path,
+                                           c.messages[SkippedSlot(skipped.reason)]});
 }
 
 }  // namespace
@@ -49,10 +50,12 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
     ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan);
 
     if (outcome.status == ScanStatus::RootMissing) {
-        if (!state.rootMissingReported)
+        if (!state.rootMissingReported) {
             Log(c, protocol::LogLevel::Error,
                 ProjectText(c, core_slot::kCannotOpenRootFolder) + ": '" + outcome.failedPath + "' (" +
                     c.messages[added_slot::kFolderDoesNotExist] + ")");
+            if (NoScanEverFoundFiles(c.paths)) c.sink.PostMissingRoot(&c.project);
+        }
         state.rootMissingReported = true;
         return outcome;
     }

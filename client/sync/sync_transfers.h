@@ -35,7 +35,9 @@ namespace quillet::sync {
 
 // Carries out the batched transfers queued so far, then returns when neither slot is busy and
 // the connection's keep-alive thread has settled, or at shutdown. Meanwhile the keep-alive thread
-// keeps the project's session open.
+// keeps the project's session open. A slot still busy after the slot wait limit sets the
+// transfer-abort flag (logged): the passes stop and no deletion follows a comparison whose
+// transfers may still run.
 void WaitForIdleSlots(SyncContext& context);
 
 // The keep-alive frame on the connection, when it is connected and logged in.

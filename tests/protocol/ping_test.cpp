@@ -31,6 +31,7 @@ public:
     void PostBalloonInfo(std::string) override {}
     void PostBalloonError(std::string) override {}
     void PostPasswordChanged() override {}
+    void PostTransferProgress(TransferProgress) override {}
     std::vector<std::string> logs;
 
 private:

@@ -47,6 +47,7 @@ public:
     void PostBalloonInfo(std::string t) override { Add({kWmBalloonInfo, std::move(t)}); }
     void PostBalloonError(std::string t) override { Add({kWmBalloonError, std::move(t)}); }
     void PostPasswordChanged() override { Add({kWmPasswordChanged, ""}); }
+    void PostTransferProgress(TransferProgress p) override { Add({kWmTransferProgress, std::move(p.name)}); }
 
     std::vector<Posted> All() {
         std::lock_guard<std::mutex> lock(mutex_);
