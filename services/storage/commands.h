@@ -65,7 +65,7 @@ void HandleReceiveFile(CommandContext&, const protocol::RequestFrame&);
 void HandlePrepareTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleUpload(CommandContext&, const protocol::RequestFrame&);
 void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
-// batch_commands.cpp (feature::kBatchTransfer)
+// batch_put_commands.cpp, batch_get_commands.cpp (feature::kBatchTransfer)
 void HandleBatchPut(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
