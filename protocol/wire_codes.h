@@ -45,6 +45,10 @@ inline constexpr std::uint8_t kReadServerVersion = 0x52;
 inline constexpr std::uint8_t kReadRemotePassword = 0x54;
 inline constexpr std::uint8_t kMachineIdentifierToRelay = 0x62;
 inline constexpr std::uint8_t kGetExternalIp = 0x64;
+// The batch transfers (feature::kBatchTransfer only): a short frame whose data is the batch's
+// nonce, answered with a status reply; batch frames follow until both sides have sent their end.
+inline constexpr std::uint8_t kBatchPut = 0x70;
+inline constexpr std::uint8_t kBatchGet = 0x71;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

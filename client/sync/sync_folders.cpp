@@ -174,9 +174,10 @@ private:
         SendKeepAliveFrame(c_.connection);
     }
 
-    void CountTransfer() {
+    // Batched files do not count towards the session's transfer limit: they cost no pause.
+    void CountTransfer(std::int64_t size) {
         ++transfers;
-        ++c_.counters.transfers;
+        if (!Batched(c_, size)) ++c_.counters.transfers;
     }
 
     void Warn(int textSlot, const std::string& folder, const std::string& name) {
@@ -233,11 +234,11 @@ private:
                     FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
                 return false;
             }
-            CountTransfer();
+            CountTransfer(file.size.value_or(0));
             return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
         case SyncAction::Upload:
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            CountTransfer();
+            CountTransfer(LocalFileLength(*path));
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));
         case SyncAction::DeleteOnServer:
@@ -270,7 +271,7 @@ private:
             return true;
         case SyncAction::Upload:
             if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
-            CountTransfer();
+            CountTransfer(LocalFileLength(*path));
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));
         case SyncAction::DeleteLocal:
@@ -362,11 +363,18 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     }
 
     Comparison comparison(context, server, local, previousServer, previousLocal);
+    // A batched file that failed twice is a failed decision, found when its pass's batches ran.
+    const auto batchesFailed = [&context](Stop s) {
+        return s == Stop::None && context.counters.batchFailures > 0 ? Stop::Failed : s;
+    };
+    context.counters.batchFailures = 0;
     Stop stop = comparison.Pass1();
     WaitForIdleSlots(context);
+    stop = batchesFailed(stop);
     if (stop != Stop::Failed) {
         stop = comparison.Pass2();
         WaitForIdleSlots(context);
+        stop = batchesFailed(stop);
     }
     // Deletions follow only a comparison that ran to its end.
     const bool compared = stop == Stop::None && !context.slots.transferAbort.load();

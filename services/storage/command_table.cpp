@@ -39,6 +39,8 @@ constexpr std::array kCommands = {
     CommandEntry{command::kReadServerVersion, "ReadServerVersion", Access::Anyone, HandleReadServerVersion},
     CommandEntry{command::kReadRemotePassword, "ReadRemotePassword", Access::Anyone, HandleReadRemotePassword},
     CommandEntry{command::kGetExternalIp, "GetExternalIP", Access::Client, HandleGetExternalIp},
+    CommandEntry{command::kBatchPut, "BatchPut", Access::Client, HandleBatchPut},
+    CommandEntry{command::kBatchGet, "BatchGet", Access::Client, HandleBatchGet},
 };
 
 }  // namespace

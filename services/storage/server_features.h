@@ -10,7 +10,7 @@
 namespace quillet::storage {
 
 inline constexpr std::uint32_t kServerFeatures =
-    protocol::feature::kServerGeneration | protocol::feature::kFolderDeltaList;
+    protocol::feature::kServerGeneration | protocol::feature::kBatchTransfer | protocol::feature::kFolderDeltaList;
 
 // The client announced the feature (with the server's answering switched on) and this server
 // offers it.
