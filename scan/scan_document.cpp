@@ -2,11 +2,12 @@
 
 #include "scan/folder_scanner.h"
 #include "scan/scan_document_writer.h"
+#include "scan/scan_sink_tee.h"
 #include "platform/file_system.h"
 
 namespace quillet::sync {
 
-ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath) {
+ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath, ScanSink* also) {
     FolderScanner scanner(request.rootFolder, request.filter, request.stop);
     ScanOutcome outcome;
     // A missing root is told before anything is created, so the previous document stays.
@@ -21,7 +22,8 @@ ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& doc
         outcome.failedPath = documentPath;
         return outcome;
     }
-    outcome = scanner.Scan(*writer);
+    ScanSinkTee both(*writer, also);
+    outcome = scanner.Scan(both);
     if (outcome.Written() && !writer->Commit()) {
         outcome.status = ScanStatus::CannotWriteDocument;
         outcome.failedPath = documentPath;

@@ -45,7 +45,11 @@ struct ScanRequest {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Scans request.rootFolder and writes the document to documentPath (native path).
-[[nodiscard]] ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath);
+class ScanSink;
+
+// Scans request.rootFolder and writes the document to documentPath (native path). also, when
+// given, is handed every folder and file the document gets, as the writer gets them.
+[[nodiscard]] ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath,
+                                            ScanSink* also = nullptr);
 
 }  // namespace quillet::sync

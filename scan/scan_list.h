@@ -105,6 +105,7 @@ public:
 private:
     ScanList() = default;
     friend class ScanListReader;
+    friend class ScanListBuilder;
 
     struct FileKey {
         std::size_t folder;

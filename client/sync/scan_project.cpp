@@ -4,6 +4,7 @@
 #include "client/sync/missing_root.h"
 #include "client/sync/project_record.h"
 #include "scan/scan_document.h"
+#include "scan/scan_list_builder.h"
 #include "protocol/text_format.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
@@ -47,7 +48,10 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
     request.userName = c.project.userName;
     request.kind = ListKind::ScanResult;
     request.stop = stop;
-    ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan);
+    c.localScanList.reset();
+    ScanListBuilder list(request);
+    ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan, &list);
+    if (outcome.Written()) c.localScanList = list.Take();
 
     if (outcome.status == ScanStatus::RootMissing) {
         if (!state.rootMissingReported) {

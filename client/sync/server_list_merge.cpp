@@ -5,6 +5,8 @@
 #include "scan/scan_hashes.h"
 #include "scan/scan_layout.h"
 #include "scan/scan_list.h"
+#include "scan/scan_list_builder.h"
+#include "scan/scan_sink_tee.h"
 
 #include <span>
 #include <string_view>
@@ -28,6 +30,71 @@ bool IsKeyText(std::string_view text) {
 }
 
 }  // namespace
+
+MergeOutcome MergeServerList(const std::string& deltaPath, const ScanList* baseList, const std::string& outPath) {
+    MergeOutcome outcome;
+    const auto failed = [](MergeResult why) {
+        MergeOutcome failure;
+        failure.result = why;
+        return failure;
+    };
+    ListReadResult deltaRead = ScanList::Load(deltaPath);
+    if (!deltaRead.list) return failed(MergeResult::DeltaUnreadable);
+    const ScanList& delta = *deltaRead.list;
+    if (!delta.IsDelta()) {
+        outcome.result = MergeResult::Whole;
+        outcome.list = std::move(deltaRead.list);
+        return outcome;
+    }
+    if (baseList == nullptr || baseList->IsDelta()) return failed(MergeResult::BaseMissing);
+    const ScanList& base = *baseList;
+    // Everything is checked before the writer replaces what stands at outPath. Every folder the
+    // server has is in the delta: their hashes must make its total.
+    const auto filesOf = [&](const ListFolder& folder) {
+        return folder.filesAsBefore ? base.FilesOf(*base.FindFolder(folder.name)) : delta.FilesOf(folder);
+    };
+    TotalHashBuilder total;
+    for (const ListFolder& folder : delta.Folders()) {
+        total.AddFolderHash(folder.hash);
+        outcome.sentFolders += folder.filesAsBefore ? 0 : 1;
+        if (folder.filesAsBefore) {
+            const ListFolder* before = base.FindFolder(folder.name);
+            if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return failed(MergeResult::Inconsistent);
+        }
+        if (!HasTimesAndSizes(filesOf(folder))) return failed(MergeResult::Inconsistent);
+    }
+    if (total.Finish() != delta.TotalHash() || !delta.Warnings().empty()) return failed(MergeResult::Inconsistent);
+
+    ScanRequest request;
+    request.projectName = delta.ProjectName();
+    request.userName = delta.UserName();
+    request.kind = ListKind::ServerList;
+    request.listKey = delta.ListKey();
+    request.folderWritable = [&delta](std::string_view name) { return delta.IsFolderWritable(name); };
+    auto writer = ScanDocumentWriter::Create(outPath, request);
+    if (!writer) return failed(MergeResult::CannotWrite);
+    ScanListBuilder merged(request);
+    ScanSinkTee both(*writer, &merged);
+    int number = 1;
+    for (const ListFolder& folder : delta.Folders()) {
+        both.BeginFolder(number++, folder.name);
+        int file = 1;
+        for (const ListFile& f : filesOf(folder)) both.AddFile(file++, {f.name, *f.Time(), *f.size});
+        both.EndFolder(folder.hash);
+    }
+    both.Finish(delta.TotalHash());
+    if (!writer->Commit()) return failed(MergeResult::CannotWrite);
+    outcome.folders = delta.Folders().size();
+    outcome.result = MergeResult::Merged;
+    outcome.list = merged.Take();
+    return outcome;
+}
+
+MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& basePath, const std::string& outPath) {
+    std::optional<ScanList> base;
+    if (!basePath.empty()) base = std::move(ScanList::Load(basePath).list);
+    return MergeServerList(deltaPath, base ? &*base : nullptr, outPath);
+}
 
 std::string ListKeyOf(const std::string& path) {
     XmlFileSource source;
@@ -55,59 +122,6 @@ std::string ListKeyOf(const std::string& path) {
             case XmlEvent::Error: return {};
         }
     }
-}
-
-MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& basePath, const std::string& outPath) {
-    MergeOutcome outcome;
-    const auto failed = [&outcome](MergeResult why) {
-        outcome.result = why;
-        return outcome;
-    };
-    ListReadResult deltaRead = ScanList::Load(deltaPath);
-    if (!deltaRead.list) return failed(MergeResult::DeltaUnreadable);
-    const ScanList& delta = *deltaRead.list;
-    if (!delta.IsDelta()) return failed(MergeResult::Whole);
-    if (basePath.empty()) return failed(MergeResult::BaseMissing);
-    ListReadResult baseRead = ScanList::Load(basePath);
-    if (!baseRead.list || baseRead.list->IsDelta()) return failed(MergeResult::BaseMissing);
-    const ScanList& base = *baseRead.list;
-    // Everything is checked before the writer replaces what stands at outPath. Every folder the
-    // server has is in the delta: their hashes must make its total.
-    const auto filesOf = [&](const ListFolder& folder) {
-        return folder.filesAsBefore ? base.FilesOf(*base.FindFolder(folder.name)) : delta.FilesOf(folder);
-    };
-    TotalHashBuilder total;
-    for (const ListFolder& folder : delta.Folders()) {
-        total.AddFolderHash(folder.hash);
-        outcome.sentFolders += folder.filesAsBefore ? 0 : 1;
-        if (folder.filesAsBefore) {
-            const ListFolder* before = base.FindFolder(folder.name);
-            if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return failed(MergeResult::Inconsistent);
-        }
-        if (!HasTimesAndSizes(filesOf(folder))) return failed(MergeResult::Inconsistent);
-    }
-    if (total.Finish() != delta.TotalHash() || !delta.Warnings().empty()) return failed(MergeResult::Inconsistent);
-
-    ScanRequest request;
-    request.projectName = delta.ProjectName();
-    request.userName = delta.UserName();
-    request.kind = ListKind::ServerList;
-    request.listKey = delta.ListKey();
-    request.folderWritable = [&delta](std::string_view name) { return delta.IsFolderWritable(name); };
-    auto writer = ScanDocumentWriter::Create(outPath, request);
-    if (!writer) return failed(MergeResult::CannotWrite);
-    int number = 1;
-    for (const ListFolder& folder : delta.Folders()) {
-        writer->BeginFolder(number++, folder.name);
-        int file = 1;
-        for (const ListFile& f : filesOf(folder)) writer->AddFile(file++, {f.name, *f.Time(), *f.size});
-        writer->EndFolder(folder.hash);
-    }
-    writer->Finish(delta.TotalHash());
-    if (!writer->Commit()) return failed(MergeResult::CannotWrite);
-    outcome.folders = delta.Folders().size();
-    outcome.result = MergeResult::Merged;
-    return outcome;
 }
 
 }  // namespace quillet::sync

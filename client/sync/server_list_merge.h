@@ -10,7 +10,10 @@
 // and every file needs its times and size. Anything else is a failed merge, and the caller asks
 // for the whole list instead.
 
+#include "scan/scan_list.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quillet::sync {
@@ -32,11 +35,16 @@ struct MergeOutcome {
     MergeResult result = MergeResult::DeltaUnreadable;
     std::size_t folders = 0;        // in the merged list
     std::size_t sentFolders = 0;    // of them with their files in the delta
+    // Merged: the list written to outPath. Whole: the list as it came. Otherwise unset.
+    std::optional<ScanList> list;
 };
 
 // Writes the merged list to outPath (which may be basePath itself; the base is read first).
 // basePath may be empty when the delta was asked for against no list.
 [[nodiscard]] MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& basePath,
+                                           const std::string& outPath);
+// The same against a base already in memory (nullptr: asked for against no list).
+[[nodiscard]] MergeOutcome MergeServerList(const std::string& deltaPath, const ScanList* base,
                                            const std::string& outPath);
 
 }  // namespace quillet::sync

@@ -9,8 +9,10 @@
 #include "client/sync/local_clock.h"
 #include "client/sync/sync_timing.h"
 #include "client/sync/transfer_slot.h"
+#include "scan/scan_list.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillet {
@@ -75,6 +77,10 @@ struct SyncContext {
     bool previousServerListVoid = false;
     // The transfers decided on since the last flush, while the batch transfers are in force.
     BatchQueue batches{};
+    // The lists this session has written, as read back they would be, so that it never reads
+    // again what it has just written; each, when set, is what its file in paths holds.
+    std::optional<ScanList> localScanList{};
+    std::optional<ScanList> serverList{};
 };
 
 }  // namespace quillet::sync

@@ -319,20 +319,22 @@ void LogUnreadable(SyncContext& context, int textSlot) {
 
 SyncFoldersResult SyncFolders(SyncContext& context) {
     SyncFoldersResult result;
-    ListReadResult serverRead = ScanList::Load(context.paths.serverList);
+    // The lists the session has just written are held in memory; any other is read.
+    if (!context.serverList) context.serverList = std::move(ScanList::Load(context.paths.serverList).list);
     // A folder delta holds no files for its unchanged folders: compared as it stands, they would
     // read as deleted on the server. Only the merged list may be compared.
-    if (!serverRead.list || serverRead.list->IsDelta()) {
+    if (!context.serverList || context.serverList->IsDelta()) {
+        context.serverList.reset();
         LogUnreadable(context, slot::kUnableToReadServerXml);
         return result;
     }
-    ListReadResult localRead = ScanList::Load(context.paths.localScan);
-    if (!localRead.list) {
+    if (!context.localScanList) context.localScanList = std::move(ScanList::Load(context.paths.localScan).list);
+    if (!context.localScanList) {
         LogUnreadable(context, slot::kUnableToReadClientXml);
         return result;
     }
-    ScanList& server = *serverRead.list;
-    ScanList& local = *localRead.list;
+    ScanList& server = *context.serverList;
+    ScanList& local = *context.localScanList;
     if (server.TotalHash() == local.TotalHash()) {
         result.succeeded = true;
         return result;

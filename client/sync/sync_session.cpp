@@ -16,6 +16,7 @@
 #include "protocol/session.h"
 #include "protocol/text_format.h"
 #include "protocol/transfer_paths.h"
+#include "scan/scan_list.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
 
@@ -99,13 +100,25 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
 }
 
 // The list the client holds that a folder delta may be asked against: the current server list,
-// else the previous one, as long as it carries the key of the server's state it describes.
-std::string DeltaBase(const SyncContext& c, std::string& key) {
+// else the previous one, as long as it carries the key of the server's state it describes. The
+// list this session has merged already is taken as it is in memory.
+std::optional<ScanList> DeltaBase(SyncContext& c, std::string& key) {
+    if (c.serverList && !c.serverList->ListKey().empty()) {
+        key = c.serverList->ListKey();
+        return std::move(c.serverList);
+    }
+    c.serverList.reset();
     for (const std::string* path : {&c.paths.serverList, &c.paths.previousServerList}) {
         key = ListKeyOf(*path);
-        if (!key.empty()) return *path;
+        if (key.empty()) continue;
+        ListReadResult read = ScanList::Load(*path);
+        // A base that cannot be read is none: the server sends the whole list for the key.
+        if (read.list && read.list->ListKey() == key) return std::move(read.list);
+        key.clear();
+        return std::nullopt;
     }
-    return {};
+    key.clear();
+    return std::nullopt;
 }
 
 // The server sends only the folders that changed since the list the client holds; merged with
@@ -113,20 +126,23 @@ std::string DeltaBase(const SyncContext& c, std::string& key) {
 // list, which brings the whole list.
 bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment) {
     std::string key;
-    std::string base = DeltaBase(c, key);
+    std::optional<ScanList> base = DeltaBase(c, key);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!protocol::RescanServerDelta(c.connection, key)) return false;
         const std::optional<std::string> received = ReceiveServerList(c, environment);
         if (!received) return false;
-        const MergeOutcome merged = MergeServerList(*received, base, c.paths.serverList);
+        MergeOutcome merged = MergeServerList(*received, base ? &*base : nullptr, c.paths.serverList);
         // A whole list is used as it came, as the plain protocol uses it (an unreadable one is
         // then told by the comparison).
         if (merged.result == MergeResult::Whole || merged.result == MergeResult::DeltaUnreadable) {
             (void)platform::RemoveFile(c.paths.serverList);
-            return platform::RenameReplace(*received, c.paths.serverList);
+            if (!platform::RenameReplace(*received, c.paths.serverList)) return false;
+            c.serverList = std::move(merged.list);
+            return true;
         }
         (void)platform::RemoveFile(*received);
         if (merged.result == MergeResult::Merged) {
+            c.serverList = std::move(merged.list);
             Log(c, LogLevel::Information,
                 FormatText("%s '%s': %s: %s / %s", {Msg(c, slot::kProject), c.project.projectName,
                                                     Text(c, EngineText::DeltaListMerged),
@@ -136,7 +152,7 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
         Log(c, LogLevel::Warning,
             FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::DeltaListUnmerged)}));
         key.clear();
-        base.clear();
+        base.reset();
     }
     return false;
 }
@@ -170,6 +186,8 @@ bool RotateList(const std::string& path, const std::string& oldPath) {
 
 bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
     if (protocol::FolderDeltasInForce(c.connection)) return RefreshServerListByDelta(c, environment);
+    // The file is replaced by one that the comparison reads.
+    c.serverList.reset();
     if (!protocol::RescanServer(c.connection)) return false;
     const std::optional<std::string> received = ReceiveServerList(c, environment);
     if (!received) return false;
@@ -181,6 +199,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     ClientState& state = environment.state;
     // A session starts with no transfers counted and nothing left over.
     c.counters = SyncCounters{};
+    c.serverList.reset();
     c.project.moreToDo.store(false);
     TrashOf(c).Purge(c.settings.trashDays);
 
@@ -238,6 +257,9 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         if (reached) (void)protocol::WriteGenerationFile(c.paths.serverGeneration, *reached);
     }
     if (limitReached && !ShuttingDown(c)) c.project.moreToDo.store(true);
+    // The next cycle scans again; a resident client holds no list between sessions.
+    c.serverList.reset();
+    c.localScanList.reset();
     return succeeded;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "scan/scan_list.h"
 #include "services/storage/project_list_cache.h"
+#include "tests/scan/same_list.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,16 @@ TEST_F(ServerListMergeTest, TheMergedListIsTheWholeListForEveryKindOfChange) {
         // The list held is replaced by the merge, or by a list that came whole (no folder of it
         // is one the client held), as the session does it.
         const bool isDelta = ScanList::Load(delta).list->IsDelta();
-        const MergeResult result = MergeServerList(delta, held, held).result;
+        const MergeOutcome outcome = MergeServerList(delta, held, held);
+        const MergeResult result = outcome.result;
         EXPECT_EQ(result, isDelta ? MergeResult::Merged : MergeResult::Whole);
         if (result == MergeResult::Whole) {
             ASSERT_TRUE(platform::CopyFile(delta, held, false));
         }
         EXPECT_EQ(TempFolder::Read(held), TempFolder::Read(whole));
+        // The list handed back is the one the session compares against: the file read back.
+        ASSERT_TRUE(outcome.list);
+        test::ExpectSameList(*outcome.list, *ScanList::Load(held).list);
         EXPECT_EQ(ListKeyOf(held), KeyOf(whole));
     }
 }
@@ -131,7 +136,9 @@ TEST_F(ServerListMergeTest, ADeltaThatDoesNotFitTheListHeldIsRefusedAndChangesNo
         SCOPED_TRACE(c.what);
         std::ofstream(badDelta, std::ios::binary | std::ios::trunc) << c.deltaText;
         if (!c.heldText.empty()) std::ofstream(otherHeld, std::ios::binary | std::ios::trunc) << c.heldText;
-        EXPECT_EQ(MergeServerList(badDelta, c.heldText.empty() ? "" : otherHeld, out).result, c.want);
+        const MergeOutcome refused = MergeServerList(badDelta, c.heldText.empty() ? "" : otherHeld, out);
+        EXPECT_EQ(refused.result, c.want);
+        EXPECT_EQ(refused.list.has_value(), c.want == MergeResult::Whole);
         EXPECT_EQ(TempFolder::Read(out), "untouched");
     }
     const MergeOutcome merged = MergeServerList(delta, held, out);
