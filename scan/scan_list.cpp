@@ -300,15 +300,8 @@ ListReadResult ScanList::Parse(std::string_view text) {
 
 void ScanList::BuildIndex() {
     folderIndex_.reserve(folders_.size());
-    fileIndex_.reserve(files_.size());
-    for (std::size_t f = 0; f < folders_.size(); ++f) {
-        // emplace keeps the first of equal names, as the numbered search finds the first.
-        folderIndex_.emplace(folders_[f].name, f);
-        const ListFolder& folder = folders_[f];
-        for (std::size_t i = folder.firstFile; i < folder.firstFile + folder.fileCount; ++i) {
-            fileIndex_.emplace(FileKey{f, files_[i].name}, i);
-        }
-    }
+    // emplace keeps the first of equal names, as the numbered search finds the first.
+    for (std::size_t f = 0; f < folders_.size(); ++f) folderIndex_.emplace(folders_[f].name, f);
 }
 
 const ListFolder* ScanList::FindFolder(std::string_view foldername) const {
@@ -327,10 +320,26 @@ bool ScanList::IsFolderWritable(std::string_view foldername) const {
 }
 
 const ListFile* ScanList::FindFile(std::string_view foldername, std::string_view filename) const {
-    const auto folder = folderIndex_.find(foldername);
-    if (folder == folderIndex_.end()) return nullptr;
-    const auto it = fileIndex_.find(FileKey{folder->second, filename});
-    return it == fileIndex_.end() ? nullptr : &files_[it->second];
+    const auto found = folderIndex_.find(foldername);
+    if (found == folderIndex_.end()) return nullptr;
+    const ListFolder& folder = folders_[found->second];
+    // A short folder is searched through: cheaper than an index, and the first of equal names wins.
+    constexpr std::size_t kSearchedThrough = 16;
+    if (folder.fileCount <= kSearchedThrough || !fileIndex_) {
+        for (std::size_t i = folder.firstFile; i < folder.firstFile + folder.fileCount; ++i) {
+            if (files_[i].name == filename) return &files_[i];
+        }
+        return nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(fileIndex_->mutex);
+    auto [entry, added] = fileIndex_->byFolder.try_emplace(found->second);
+    std::unordered_map<std::string_view, std::size_t>& names = entry->second;
+    if (added) {
+        names.reserve(folder.fileCount);
+        for (std::size_t i = folder.firstFile; i < folder.firstFile + folder.fileCount; ++i) names.emplace(files_[i].name, i);
+    }
+    const auto it = names.find(filename);
+    return it == names.end() ? nullptr : &files_[it->second];
 }
 
 }  // namespace quillet::sync

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,15 +109,12 @@ private:
     friend class ScanListReader;
     friend class ScanListBuilder;
 
-    struct FileKey {
-        std::size_t folder;
-        std::string_view name;
-        bool operator==(const FileKey&) const = default;
-    };
-    struct FileKeyHash {
-        std::size_t operator()(const FileKey& k) const noexcept {
-            return std::hash<std::string_view>{}(k.name) ^ (k.folder * 0x9E3779B97F4A7C15ull);
-        }
+    // The files of a folder are indexed by name when the folder is first searched: a comparison
+    // looks into the few folders whose hashes differ, so most folders are never indexed. Lists
+    // may be searched from more than one thread.
+    struct FileIndex {
+        std::mutex mutex;
+        std::unordered_map<std::size_t, std::unordered_map<std::string_view, std::size_t>> byFolder;
     };
     void BuildIndex();
 
@@ -129,7 +128,7 @@ private:
     std::vector<ListWarning> warnings_;
     // Keys view the names held in folders_ and files_, whose storage never moves once built.
     std::unordered_map<std::string_view, std::size_t> folderIndex_;
-    std::unordered_map<FileKey, std::size_t, FileKeyHash> fileIndex_;
+    std::unique_ptr<FileIndex> fileIndex_ = std::make_unique<FileIndex>();
 };
 
 struct ListReadResult {

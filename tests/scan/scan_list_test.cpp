@@ -186,13 +186,22 @@ TEST(ScanListTest, OnlyTheExactTextFalseRefusesWriting) {
 }
 
 TEST(ScanListTest, TheFirstOfTwoEqualNamesIsFound) {
-    const ScanList list = Parsed(Document(Folder(1, "A", File(1, "f", "1") + File(2, "f", "2")) +
-                                          Folder(2, "A", File(1, "f", "3") + File(2, "g", "4"))));
-    EXPECT_EQ(list.Folders().size(), 2u);
-    EXPECT_EQ(list.FindFile("A", "f")->timeLow, 1u);
-    // The folder found is the first; the second's files are not reached by name.
-    EXPECT_EQ(list.FindFile("A", "g"), nullptr);
-    EXPECT_EQ(list.FolderHashOf("A"), "hA");
+    // A short folder is searched through, a long one through its index: the same answers.
+    for (const int others : {0, 40}) {
+        SCOPED_TRACE(others);
+        std::string files = File(1, "f", "1") + File(2, "f", "2");
+        for (int n = 0; n < others; ++n) files += File(3 + n, "other" + std::to_string(n));
+        const ScanList list = Parsed(Document(Folder(1, "A", files) + Folder(2, "A", File(1, "f", "3") + File(2, "g", "4"))));
+        EXPECT_EQ(list.Folders().size(), 2u);
+        EXPECT_EQ(list.FindFile("A", "f")->timeLow, 1u);
+        // The folder found is the first; the second's files are not reached by name.
+        EXPECT_EQ(list.FindFile("A", "g"), nullptr);
+        EXPECT_EQ(list.FolderHashOf("A"), "hA");
+        if (others > 0) {
+            EXPECT_EQ(list.FindFile("A", "other39"), &list.FilesOf(list.Folders()[0])[41]);
+        }
+        EXPECT_EQ(list.FindFile("B", "f"), nullptr);
+    }
 }
 
 TEST(ScanListTest, NamesThatWouldLeaveTheRootAreSkippedWithAWarning) {
@@ -221,11 +230,16 @@ TEST(ScanListTest, NamesKeepTheirBlanksAndEntities) {
 }
 
 TEST(ScanListTest, MovingAListKeepsItsIndex) {
-    auto result = ScanList::Parse(Document(Folder(1, "A", File(1, "short") + File(2, std::string(100, 'l')))));
+    std::string files = File(1, "short") + File(2, std::string(100, 'l'));
+    for (int n = 0; n < 20; ++n) files += File(3 + n, "n" + std::to_string(n));
+    auto result = ScanList::Parse(Document(Folder(1, "A", files) + Folder(2, "B", File(1, "short"))));
+    EXPECT_NE(result.list->FindFile("A", "n3"), nullptr);  // the long folder's index made before the move
     ScanList moved = std::move(*result.list);
     result.list.reset();
     EXPECT_NE(moved.FindFile("A", "short"), nullptr);
     EXPECT_NE(moved.FindFile("A", std::string(100, 'l')), nullptr);
+    EXPECT_EQ(moved.FindFile("A", "n19")->name, "n19");
+    EXPECT_NE(moved.FindFile("B", "short"), nullptr);
 }
 
 }  // namespace
