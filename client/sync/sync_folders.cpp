@@ -100,6 +100,7 @@ public:
     }
     Stop CarryOutDeletions(Side side) {
         const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
+        localTreeChanged = localTreeChanged || (side == Side::Local && !pending.empty());
         for (const PendingDeletion& d : pending) {
             if (Stop s = DeletionStop(); s != Stop::None) return s;
             const bool done = side == Side::Server
@@ -112,6 +113,7 @@ public:
 
     std::int32_t decisions = 0;
     std::int32_t transfers = 0;
+    bool localTreeChanged = false;
 
 private:
     struct PendingDeletion {
@@ -228,6 +230,7 @@ private:
                 WarnChanged(folder.name, file.name);
                 return true;
             }
+            localTreeChanged = true;
             if (conflict && !KeepLocalVersion(c_, folder.name, *scanned)) return false;
             if (scanned == nullptr && !MakeFolderPath(c_.project.rootFolder, folder.name)) {
                 Log(c_, LogLevel::Error,
@@ -237,6 +240,7 @@ private:
             CountTransfer(file.size.value_or(0));
             return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
         case SyncAction::Upload:
+            localTreeChanged = localTreeChanged || conflict;  // the server's version is kept beside it
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
             CountTransfer(LocalFileLength(*path));
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
@@ -395,6 +399,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     }
     result.decisions = comparison.decisions;
     result.transfers = comparison.transfers;
+    result.localTreeChanged = comparison.localTreeChanged;
     result.moreToDo = context.counters.transfers >= kTransferLimit;
     // A parallel transfer that could not log in may have set the flag after the last check.
     const bool aborted = stop == Stop::Abort || context.slots.transferAbort.load();

@@ -19,6 +19,10 @@ struct SyncFoldersResult {
     // The transfer limit was reached: the session succeeds without rotating the lists and the
     // project runs another cycle (the more-to-do flag).
     bool moreToDo = false;
+    // The comparison changed the local tree (a download, a conflict copy or a local deletion was
+    // gone for, whether or not it succeeded); else the tree is as the scan recorded it, but for
+    // what the user did meanwhile.
+    bool localTreeChanged = false;
     // The passes stopped early because of shutdown, a lost connection or the transfer-abort flag;
     // the session should not go on with its rescan.
     bool mustStop = false;

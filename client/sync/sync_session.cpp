@@ -226,10 +226,14 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
             const SyncFoldersResult result = SyncFolders(c);
             limitReached = result.moreToDo || c.counters.transfers >= kTransferLimit;
             if (result.succeeded && !result.mustStop && !ShuttingDown(c)) {
-                // The transfers changed both sides: a fresh local scan and server list make the
-                // lists that the next session compares against.
-                const ScanOutcome rescan = ScanProject(c, environment.scanState, environment.stop);
-                succeeded = rescan.Written() && RefreshServerList(c, environment);
+                // The transfers changed the server, and perhaps the local tree: a fresh server
+                // list, and a fresh local scan where the comparison wrote into the tree, make the
+                // lists that the next session compares against. A tree the session left alone
+                // stands as scanned: what the user changed meanwhile is then a change since the
+                // previous list, as it is, and not part of it.
+                const bool rescanned = !result.localTreeChanged ||
+                                       ScanProject(c, environment.scanState, environment.stop).Written();
+                succeeded = rescanned && RefreshServerList(c, environment);
             }
         }
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 
@@ -58,6 +60,41 @@ TEST_F(SyncFoldersServerTest, ChangesAndDeletionsPropagateWithThePreviousLists) 
     EXPECT_EQ(ReadFile(clientRoot / "edit-server.txt"), "edited there");
     EXPECT_TRUE(window.UserLogged("deleted local file: Old\\gone-server.txt"));
     ExpectTreesEqual();
+}
+
+// The session scans the tree again only when the comparison wrote into it.
+TEST_F(SyncFoldersServerTest, TheResultTellsWhetherTheComparisonWroteIntoTheLocalTree) {
+    for (const char* name : {"up.txt", "gone-local.txt", "down.txt", "gone-server.txt", "both.txt"}) {
+        PutLocal(name, name, 20);
+        PutServer(name, name, 20);
+    }
+    ASSERT_TRUE(Session().succeeded);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool written;
+    } cases[] = {
+        {"an upload", [&] { PutLocal("up.txt", "edited here", 30); }, false},
+        {"a deletion on the server", [&] { fs::remove(clientRoot / "gone-local.txt"); }, false},
+        {"a download", [&] { PutServer("down.txt", "edited there", 31); }, true},
+        {"a local deletion", [&] { fs::remove(ServerRoot() + "/gone-server.txt"); }, true},
+        {"a change on both sides", [&] {
+             PutLocal("both.txt", "mine", 32);
+             PutServer("both.txt", "theirs", 33);
+         }, true},
+        {"the conflict copy going up", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const SyncFoldersResult r = Session();
+        EXPECT_TRUE(r.succeeded);
+        EXPECT_EQ(r.localTreeChanged, c.written);
+        // The conflict copy made here goes up with the next session.
+        if (!c.written || std::string_view(c.what) != "a change on both sides") {
+            ExpectTreesEqual();
+        }
+    }
 }
 
 TEST_F(SyncFoldersServerTest, AChangeOnOneSideWinsOverADeletionOnTheOther) {
