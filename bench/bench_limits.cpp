@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     const storage::ServerConfig config = bench::BenchServerConfig(work, site, 10, kGlobalKey, "Bench", "bench", "right");
     storage::ConfigStore store(config, work + "/QuilletServer.xml", site);
-    storage::ServerLog log(work + "/logs", false);
+    storage::ServerLog log(work + "/logs", storage::ServerLog::Echo::FileOnly);
     storage::StorageServer server(store, log, site);
     std::string error;
     if (!server.Start(error)) {

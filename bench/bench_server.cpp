@@ -148,7 +148,7 @@ int ServeInChild(const std::string& data, const std::string& portFile, int maxCl
     platform::BlockTerminationSignals();
     const SiteSettings site = SiteSettings::BuiltIn();
     storage::ConfigStore store(BenchConfig(data, site, maxClients), data + "/QuilletServer.xml", site);
-    storage::ServerLog log(data + "/logs", false);
+    storage::ServerLog log(data + "/logs", storage::ServerLog::Echo::FileOnly);
     storage::StorageServer server(store, log, site);
     std::string error;
     if (!server.Start(error)) {

@@ -41,8 +41,9 @@ struct FileStatus {
 [[nodiscard]] bool RenameReplace(const std::string& from, const std::string& to);
 // Gives the file at from the second name to (same file system); fails when to exists.
 [[nodiscard]] bool HardLink(const std::string& from, const std::string& to);
-// Copies a file's bytes; with failIfExists the copy fails when the target exists.
-[[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+enum class IfTargetExists { Fail, Replace };
+// Copies a file's bytes; a file at the target makes the copy fail, or is replaced.
+[[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, IfTargetExists existing);
 // true when the file exists and another process holds it open for writing (where a read lease can
 // tell: files this process's user owns), or it cannot be opened for writing with an exclusive lock
 // (read-only files count as locked).

@@ -91,10 +91,11 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
                                                     Msg(c, added_slot::kChangedDuringUpload)}));
         return false;
     };
-    if (size > kLargestPackedSize) return CFileNeu::CopyFileTo(*local, zipPath, true) && copiedAsScanned();
+    if (size > kLargestPackedSize)
+        return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && copiedAsScanned();
     const std::string copyPath = TempPath(base, unique + ".dat");
     bool packed = false;
-    if (CFileNeu::CopyFileTo(*local, copyPath, true)) {
+    if (CFileNeu::CopyFileTo(*local, copyPath, CFileNeu::CopyTarget::DeleteFirst)) {
         CZipUtil zip;
         packed = copiedAsScanned() && zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", copyPath);
     }

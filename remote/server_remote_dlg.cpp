@@ -179,8 +179,9 @@ void CQuilletServerRemoteDlg::OnDownloadLogs() {
             std::string saved = WorkPath("serverlogs.zip");
             bool ok = result.ok;
             if (ok && target && *target != saved) {
-                ok = platform::RenameReplace(saved, *target) || (platform::CopyFile(saved, *target, false) &&
-                                                                 CFileNeu::DeleteFileAt(saved));
+                ok = platform::RenameReplace(saved, *target) ||
+                     (platform::CopyFile(saved, *target, platform::IfTargetExists::Replace) &&
+                      CFileNeu::DeleteFileAt(saved));
                 saved = *target;
             }
             // Where it went, in full: the program may have been started from anywhere.

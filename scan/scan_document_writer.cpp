@@ -72,13 +72,13 @@ void ScanDocumentWriter::AddFile(int number, const ScannedFile& file) {
     Element(layout::kTimeHigh, std::to_string(file.time.high));
     if (request_.kind == ListKind::ServerList) Element(layout::kSize, std::to_string(file.size));
     printer_->CloseElement();
-    Flush(false);
+    Flush(FlushWhen::Full);
 }
 
 void ScanDocumentWriter::EndFolder(std::string_view folderHash) {
     Element(layout::kFolderHash, folderHash);
     printer_->CloseElement();
-    Flush(false);
+    Flush(FlushWhen::Full);
 }
 
 void ScanDocumentWriter::Finish(std::string_view totalHash) {
@@ -87,16 +87,16 @@ void ScanDocumentWriter::Finish(std::string_view totalHash) {
     finished_ = true;
 }
 
-void ScanDocumentWriter::Flush(bool always) {
+void ScanDocumentWriter::Flush(FlushWhen when) {
     const int size = printer_->CStrSize() - 1;  // CStrSize counts the terminating zero
-    if (size <= 0 || (!always && size < kFlushBytes)) return;
+    if (size <= 0 || (when == FlushWhen::Full && size < kFlushBytes)) return;
     ok_ = file_.Write(printer_->CStr(), static_cast<std::size_t>(size)) && ok_;
     printer_->ClearBuffer(false);  // keep the printer's place in the document
 }
 
 bool ScanDocumentWriter::Commit() {
     if (!finished_ || committed_) return false;
-    Flush(true);
+    Flush(FlushWhen::Always);
     ok_ = file_.Flush() && ok_;
     file_.Close();
     if (!ok_ || !platform::RenameReplace(partPath_, path_)) return false;

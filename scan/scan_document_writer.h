@@ -39,7 +39,9 @@ public:
 private:
     ScanDocumentWriter(std::string path, const ScanRequest& request);
     void Element(std::string_view name, std::string_view text);
-    void Flush(bool always);
+    // Writes the printed text once it reaches kFlushBytes, or whatever there is.
+    enum class FlushWhen { Full, Always };
+    void Flush(FlushWhen when);
 
     std::string path_;
     std::string partPath_;

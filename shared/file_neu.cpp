@@ -83,12 +83,12 @@ std::int64_t CFileNeu::GetFileLength(const std::string& path) {
     return f.Length();
 }
 
-bool CFileNeu::CopyFileTo(const std::string& source, const std::string& target, bool deleteFirst) {
-    if (deleteFirst) {
+bool CFileNeu::CopyFileTo(const std::string& source, const std::string& target, CopyTarget how) {
+    if (how == CopyTarget::DeleteFirst) {
         (void)DeleteFileAt(target);
-        return platform::CopyFile(source, target, true);
+        return platform::CopyFile(source, target, platform::IfTargetExists::Fail);
     }
-    return platform::CopyFile(source, target, false);
+    return platform::CopyFile(source, target, platform::IfTargetExists::Replace);
 }
 
 bool CFileNeu::MoveFileTo(const std::string& source, const std::string& target) {

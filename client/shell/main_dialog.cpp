@@ -224,7 +224,7 @@ void CMainDialog::DayChanged() { (void)maintenance::BackupSettings(core_.State()
 void CMainDialog::BeforeProjectsStart() {
     const std::optional<std::string> notice = maintenance::CheckForUpdate(setup_.fetchWebBody, setup_.messages);
     if (!notice) return;
-    core_.LogNow(LogLevel::Warning, *notice, true);
+    core_.LogNow(LogLevel::Warning, *notice, sync::ClientCore::Show::Always);
     ShowBalloon(*notice, kBriefBalloonSeconds, BalloonIcon::Error);
 }
 

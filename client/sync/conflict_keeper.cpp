@@ -38,7 +38,7 @@ std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& 
         if (!path) return std::nullopt;
         place.path = *path;
         if (!platform::Exists(place.path)) return place;
-        if (size >= 0 && StillAsScanned(place.path, true, time, size)) {
+        if (size >= 0 && StillAsScanned(place.path, ScannedVersion{time, size})) {
             place.alreadyKept = true;
             return place;
         }
@@ -64,7 +64,7 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile&
     // Built under a hidden name, which the scan passes over, so that a copy cut short never
     // stands under the copy's name.
     const std::string part = place->path.substr(0, place->path.size() - place->name.size()) + "." + place->name + ".part";
-    const bool made = platform::CopyFile(*original, part, false) &&
+    const bool made = platform::CopyFile(*original, part, platform::IfTargetExists::Replace) &&
                       platform::SetModifiedTime(part, UnixNanosFromListTime(*scanned.Time())) &&
                       StillAsScanned(*original, &scanned) && platform::RenameNoReplace(part, place->path);
     if (!made) {

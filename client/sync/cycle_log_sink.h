@@ -15,9 +15,10 @@ public:
     // next must outlive the sink.
     explicit CycleLogSink(ClientMessageSink& next) : next_(next) {}
 
+    enum class Outcome { Succeeded, Failed };
     // The line that names what went wrong since the last call: the last error, else (for a
     // failed cycle) the last warning. Forgets both.
-    [[nodiscard]] std::string TakeCause(bool failed);
+    [[nodiscard]] std::string TakeCause(Outcome outcome);
 
     void PostLogLine(protocol::LogRecord record) override;
     void PostRecreateSocket(ProjectRecord* project) override { next_.PostRecreateSocket(project); }

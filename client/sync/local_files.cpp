@@ -75,20 +75,19 @@ std::int64_t LocalFileLength(const std::string& path) {
     return file.Length();
 }
 
-bool StillAsScanned(const std::string& path, bool scannedPresent, std::uint64_t scannedTime,
-                    std::int64_t scannedSize) {
+bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned) {
     const auto status = platform::StatusOf(path);
-    if (!scannedPresent) return !status;
+    if (!scanned) return !status;
     if (!status || status->isFolder || status->isSymlink) return false;
-    if (ListTimeFromUnixNanos(status->modifiedUnixNanos).Value() != scannedTime) return false;
-    return scannedSize < 0 || status->size == scannedSize;
+    if (ListTimeFromUnixNanos(status->modifiedUnixNanos).Value() != scanned->time) return false;
+    return scanned->size < 0 || status->size == scanned->size;
 }
 
 bool StillAsScanned(const std::string& path, const ListFile* scanned) {
-    if (scanned == nullptr) return StillAsScanned(path, false, 0, -1);
+    if (scanned == nullptr) return StillAsScanned(path, std::nullopt);
     const auto time = scanned->Time();
     if (!time) return false;
-    return StillAsScanned(path, true, time->Value(), scanned->size.value_or(-1));
+    return StillAsScanned(path, ScannedVersion{time->Value(), scanned->size.value_or(-1)});
 }
 
 bool DeleteLocalFile(const std::string& root, const std::string& foldername, const std::string& filename) {

@@ -32,9 +32,15 @@ namespace quillet::sync {
 // is no file there; otherwise that a plain file is there with the recorded time (and size, when
 // the list carries one). A file changed, created or removed since the scan fails the test.
 [[nodiscard]] bool StillAsScanned(const std::string& path, const ListFile* scanned);
-// The same with the recorded values passed by value, for threads that outlive the list.
-[[nodiscard]] bool StillAsScanned(const std::string& path, bool scannedPresent, std::uint64_t scannedTime,
-                                  std::int64_t scannedSize);
+// What the local scan recorded of a file it found: its list time and its size (-1 when the list
+// carries none).
+struct ScannedVersion {
+    std::uint64_t time = 0;
+    std::int64_t size = -1;
+};
+// The same with the recorded values passed by value, for threads that outlive the list; no value:
+// the scan found no file there.
+[[nodiscard]] bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned);
 
 // Deletes the file, then removes the folders it left empty, from its own folder upwards; the root
 // folder is never removed. A folder counts as empty when it holds no visible file of non-zero size

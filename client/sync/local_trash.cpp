@@ -39,7 +39,7 @@ bool LocalTrash::KeepCopy(const std::string& path, const std::string& foldername
     if (!target) return false;
     if (platform::HardLink(path, *target)) return true;
     const auto status = platform::StatusOf(path);
-    if (status && platform::CopyFile(path, *target, true) &&
+    if (status && platform::CopyFile(path, *target, platform::IfTargetExists::Fail) &&
         platform::SetModifiedTime(*target, status->modifiedUnixNanos))
         return true;
     (void)platform::RemoveFile(*target);
@@ -54,11 +54,11 @@ LocalTrash TrashOf(const SyncContext& context) {
     return LocalTrash(context.connection.context.shared.BaseFolder(), context.project.projectName, context.clock);
 }
 
-Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path, bool scannedPresent,
-                               std::uint64_t scannedTime, std::int64_t scannedSize, const std::string& foldername,
+Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path,
+                               const std::optional<ScannedVersion>& scanned, const std::string& foldername,
                                const std::string& filename) {
-    if (!StillAsScanned(path, scannedPresent, scannedTime, scannedSize)) return Replacement::ChangedSinceScan;
-    if (!scannedPresent) return Replacement::Ready;
+    if (!StillAsScanned(path, scanned)) return Replacement::ChangedSinceScan;
+    if (!scanned) return Replacement::Ready;
     return trash.KeepCopy(path, foldername, filename) ? Replacement::Ready : Replacement::NotKept;
 }
 

@@ -96,7 +96,7 @@ bool RotateList(const std::string& path, const std::string& oldPath) {
     // A copy that breaks off half way must not stand as the previous state.
     const std::string part = oldPath + ".part";
     (void)platform::RemoveFile(part);
-    if (!platform::CopyFile(path, part, false)) {
+    if (!platform::CopyFile(path, part, platform::IfTargetExists::Replace)) {
         (void)platform::RemoveFile(part);
         return false;
     }

@@ -22,8 +22,8 @@ namespace {
 
 TransferRoute RouteFor(const SyncContext& context, std::int64_t size) {
     const auto& shared = context.connection.context.shared;
-    return RouteTransfer(size, shared.relayActive.load(), shared.serverClass.load(),
-                         context.syncTiming.smallestExchangeSize);
+    const RelayUse relay = shared.relayActive.load() ? RelayUse::Active : RelayUse::Off;
+    return RouteTransfer(size, relay, shared.serverClass.load(), context.syncTiming.smallestExchangeSize);
 }
 
 bool NoWebExchange(SyncContext& context, const std::string& folder, const std::string& name) {
@@ -50,13 +50,14 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     if (!path) return false;
     const std::string target = *path;
     const LocalTrash trash = TrashOf(context);
-    const bool present = scanned != nullptr;
-    const std::uint64_t scannedTime = present && scanned->Time() ? scanned->Time()->Value() : 0;
-    const std::int64_t scannedSize = present ? scanned->size.value_or(-1) : -1;
-    const bool timed = !present || scanned->Time().has_value();  // an entry without its time matches no file
+    std::optional<ScannedVersion> version;
+    if (scanned != nullptr)
+        version = ScannedVersion{scanned->Time() ? scanned->Time()->Value() : 0, scanned->size.value_or(-1)};
+    // An entry without its time matches no file.
+    const bool timed = scanned == nullptr || scanned->Time().has_value();
     const auto mayReplace = [&] {
         if (!timed) return false;
-        const Replacement r = PrepareReplacement(trash, target, present, scannedTime, scannedSize, folder, name);
+        const Replacement r = PrepareReplacement(trash, target, version, folder, name);
         if (r == Replacement::NotKept)
             Log(context, protocol::LogLevel::Warning,
                 protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::NotKeptInTrash), folder, name}));
@@ -107,7 +108,7 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     if (!path) return false;
     const std::string source = *path;
     const auto unchanged = [&source, time, size] {
-        return StillAsScanned(source, true, static_cast<std::uint64_t>(time), size);
+        return StillAsScanned(source, ScannedVersion{static_cast<std::uint64_t>(time), size});
     };
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline: {

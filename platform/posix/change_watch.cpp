@@ -60,9 +60,10 @@ ChangeWatch::~ChangeWatch() {
     ::close(wake_);
 }
 
-void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
+void ChangeWatch::WatchFolder(const std::string& path, Place place) {
     // The root may be a link to the project's folder (the scan follows it); nothing below it is.
-    const std::uint32_t events = isRoot ? kWatchedEvents & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW) : kWatchedEvents;
+    const std::uint32_t events =
+        place == Place::Root ? kWatchedEvents & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW) : kWatchedEvents;
     const int number = ::inotify_add_watch(watch_, path.c_str(), events);
     if (number < 0) {
         if (errno == ENOSPC) limitReached_ = true;
@@ -70,7 +71,7 @@ void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
     }
     // A folder moved inside the tree keeps its number; its path (and those below it) change.
     folders_->paths[number] = path;
-    if (isRoot) {
+    if (place == Place::Root) {
         folders_->root = number;
         folders_->rootPath = path;
     }
@@ -78,7 +79,7 @@ void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
     if (!entries) return;
     for (const FolderEntry& entry : *entries) {
         if (limitReached_) return;
-        if (entry.kind == EntryKind::Folder) WatchFolder(path + kPathSeparator + entry.name, false);
+        if (entry.kind == EntryKind::Folder) WatchFolder(path + kPathSeparator + entry.name, Place::Below);
     }
 }
 
@@ -91,7 +92,7 @@ void ChangeWatch::DropWatches() {
 
 bool ChangeWatch::WatchTree(const std::string& root) {
     DropWatches();
-    WatchFolder(root, true);
+    WatchFolder(root, Place::Root);
     return folders_->root >= 0;
 }
 
@@ -134,7 +135,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
                     if (r.name.empty()) continue;  // the folder's own attributes
                     if (r.mask & IN_ISDIR) {
                         if (r.mask & (IN_CREATE | IN_MOVED_TO))
-                            WatchFolder(folder->second + kPathSeparator + std::string(r.name), false);
+                            WatchFolder(folder->second + kPathSeparator + std::string(r.name), Place::Below);
                         changed = true;
                     } else if (!passOver_ || !passOver_(r.name)) {
                         changed = true;
@@ -144,7 +145,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
         }
         // Folders made while records were lost are found by walking the tree again; a folder
         // watched already keeps its number.
-        if (lostRecords && !rootGone && folders_->root >= 0) WatchFolder(folders_->rootPath, true);
+        if (lostRecords && !rootGone && folders_->root >= 0) WatchFolder(folders_->rootPath, Place::Root);
         if (rootGone) {
             DropWatches();  // the caller watches the root anew
             return ChangeWait::RootGone;

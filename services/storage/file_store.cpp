@@ -151,7 +151,7 @@ bool KeepInTrash(const DataPaths& paths, const std::string& project, const std::
     const std::string kept = FreeTrashPath(paths, project, relativeFile);
     if (kept.empty()) return false;
     if (platform::HardLink(source, kept)) return true;
-    if (platform::CopyFile(source, kept, true) && SyncFile(kept)) {
+    if (platform::CopyFile(source, kept, platform::IfTargetExists::Fail) && SyncFile(kept)) {
         if (const auto st = platform::StatusOf(source)) (void)platform::SetModifiedTime(kept, st->modifiedUnixNanos);
         return true;
     }
@@ -217,14 +217,15 @@ bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto
     CMD5 md5;
     if (size > kLargestPackedSize) {
         // A failed copy (a full disk) must not leave its part behind in tmp.
-        if (platform::CopyFile(source, out.zipPath, true)) out.digest = md5.HashFile(out.zipPath);
+        if (platform::CopyFile(source, out.zipPath, platform::IfTargetExists::Fail))
+            out.digest = md5.HashFile(out.zipPath);
         if (out.digest.empty()) (void)platform::RemoveFile(out.zipPath);
         return !out.digest.empty();
     }
     // The snapshot keeps the digest and the packed bytes the same file even when the original is
     // replaced while we pack.
     const std::string snapshot = NewTempPath(paths, ".dat");
-    bool ok = platform::CopyFile(source, snapshot, true);
+    bool ok = platform::CopyFile(source, snapshot, platform::IfTargetExists::Fail);
     if (ok) out.digest = md5.HashFile(snapshot);
     CZipUtil zip;
     ok = ok && !out.digest.empty() && zip.SetArchive(out.zipPath) && zip.AddFile("transfer.dat", snapshot);

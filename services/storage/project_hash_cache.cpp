@@ -21,7 +21,7 @@ void ProjectHashCache::Look(Entry& e) {
 }
 
 std::optional<std::string> ProjectHashCache::TotalHash(const std::string& project, const std::string& root,
-                                                       const std::atomic<bool>* stop, bool stale) {
+                                                       const std::atomic<bool>* stop, Age age) {
     std::lock_guard lock(mutex_);
     Entry& e = entries_[project];
     if (!e.watch) {
@@ -31,7 +31,7 @@ std::optional<std::string> ProjectHashCache::TotalHash(const std::string& projec
         if (e.watch && !e.watch->WatchTree(root)) e.watch.reset();
     }
     Look(e);
-    if (e.hash && (e.current || stale)) return e.hash;
+    if (e.hash && (e.current || age == Age::MayBeStale)) return e.hash;
     std::optional<std::string> hash = ProjectTotalHash(root, stop);
     if (!hash) return hash;
     e.hash = hash;

@@ -23,10 +23,11 @@ namespace quillet::storage {
 class ProjectHashCache {
 public:
     // The project's total hash, from the cache or a fresh walk of root; nullopt when the folder
-    // cannot be scanned. stale: a hash that may be out of date is good enough (a transfer slot's
-    // login, which never reads it) when one is known.
+    // cannot be scanned. MayBeStale: a hash that may be out of date is good enough (a transfer
+    // slot's login, which never reads it) when one is known.
+    enum class Age { Current, MayBeStale };
     [[nodiscard]] std::optional<std::string> TotalHash(const std::string& project, const std::string& root,
-                                                       const std::atomic<bool>* stop, bool stale = false);
+                                                       const std::atomic<bool>* stop, Age age = Age::Current);
     // The server changed a file of the project itself.
     void Invalidate(const std::string& project);
 

@@ -114,7 +114,7 @@ void HandlePrepareServerLogs(CommandContext& c, const protocol::RequestFrame&) {
         return;
     }
     (void)c.Status(command::kPrepareServerLogs, status::kOk);
-    OfferDownload(c, zipPath, true);
+    OfferDownload(c, zipPath, OfferedFile::Packed);
 }
 
 }  // namespace quillet::storage

@@ -8,8 +8,8 @@
 
 namespace quillet::storage {
 
-ServerLog::ServerLog(std::string logFolder, bool toStdout, std::int64_t fileCap)
-    : folder_(std::move(logFolder)), toStdout_(toStdout), fileCap_(fileCap) {
+ServerLog::ServerLog(std::string logFolder, Echo echo, std::int64_t fileCap)
+    : folder_(std::move(logFolder)), toStdout_(echo == Echo::Stdout), fileCap_(fileCap) {
     CFileNeu::CreateFolderPath(folder_);
 }
 

@@ -125,7 +125,8 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     // A further session of a client that is logged in already is a transfer slot's: it never
     // reads the hash, so the last one known does.
     const bool slot = c.server.projects.OpenClientSession(project->name, user->name, request->clientName);
-    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, slot);
+    const auto age = slot ? ProjectHashCache::Age::MayBeStale : ProjectHashCache::Age::Current;
+    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, age);
     if (!hash) {
         c.server.projects.CloseClientSession(project->name, user->name, request->clientName);
         c.server.projects.ReleaseClient();

@@ -113,9 +113,9 @@ TEST(FileSystemTest, HardLinkGivesASecondNameAndRefusesAnExistingOne) {
 TEST(FileSystemTest, CopyWithFailIfExistsKeepsTheTarget) {
     test::TempFolder dir;
     std::string a = dir.Write("a", "new"), b = dir.Write("b", "old");
-    EXPECT_FALSE(CopyFile(a, b, true));
+    EXPECT_FALSE(CopyFile(a, b, IfTargetExists::Fail));
     EXPECT_EQ(test::TempFolder::Read(b), "old");
-    EXPECT_TRUE(CopyFile(a, b, false));
+    EXPECT_TRUE(CopyFile(a, b, IfTargetExists::Replace));
     EXPECT_EQ(test::TempFolder::Read(b), "new");
 }
 

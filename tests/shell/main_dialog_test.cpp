@@ -85,7 +85,7 @@ TEST_F(MainDialogTest, WindowFiltersByItsLevelWhileTheLogbookKeepsErrorsAndWarni
     c.LogNow(LogLevel::Warning, "warning one");
     c.LogNow(LogLevel::Info, "info one");
     c.LogNow(LogLevel::Error, "error one");
-    c.LogNow(LogLevel::Info, "always one", true);
+    c.LogNow(LogLevel::Info, "always one", sync::ClientCore::Show::Always);
     d.Logging()->ControlAs<QRadioButton>(kInfoRadio)->click();
     c.LogNow(LogLevel::Info, "info two");
 

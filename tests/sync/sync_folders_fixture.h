@@ -133,8 +133,9 @@ protected:
     }
     // The rotation after a successful session.
     void RotateLists() {
-        ASSERT_TRUE(platform::CopyFile(paths.localScan, paths.previousLocalScan, false));
-        ASSERT_TRUE(platform::CopyFile(paths.serverList, paths.previousServerList, false));
+        using platform::IfTargetExists;
+        ASSERT_TRUE(platform::CopyFile(paths.localScan, paths.previousLocalScan, IfTargetExists::Replace));
+        ASSERT_TRUE(platform::CopyFile(paths.serverList, paths.previousServerList, IfTargetExists::Replace));
     }
     SyncFoldersResult Run() {
         SyncContext context{project, *connection, window, timing, syncTiming, shared.shutdown, slots,
