@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 struct FileCandidate {
@@ -233,4 +233,4 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
     return outcome;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

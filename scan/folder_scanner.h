@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 // Files of this length or more are not recorded.
 inline constexpr std::int64_t kMaxRecordedFileLength = 10737418240LL;  // 10 GiB
@@ -46,4 +46,4 @@ private:
     const std::atomic<bool>* stop_;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 // Printed text is handed to the file in pieces of about this size.
@@ -104,4 +104,4 @@ bool ScanDocumentWriter::Commit() {
     return true;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -13,7 +13,7 @@ namespace tinyxml2 {
 class XMLPrinter;
 }
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 class ScanDocumentWriter final : public ScanSink {
 public:
@@ -55,4 +55,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

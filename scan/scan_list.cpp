@@ -9,7 +9,7 @@
 #include <charconv>
 #include <limits>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 using tinyxml2::XMLElement;
@@ -188,4 +188,4 @@ const ListFile* ScanList::FindFile(std::string_view foldername, std::string_view
     return it == fileIndex_.end() ? nullptr : &files_[it->second];
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -26,10 +26,11 @@ struct CopyPlace {
 
 // size: the version's length; a file at a copy name counts as this version only when it has the
 // same time and this length (negative: unknown, so nothing counts as it).
-std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& folder, const ListFile& version,
-                                       std::int64_t size) {
+std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& folder,
+                                       const scan::ListFile& version, std::int64_t size) {
     const std::uint64_t time = version.Time()->Value();
-    const std::int64_t unixSeconds = UnixNanosFromListTime(ListTime::FromValue(time)) / kNanosPerSecond;
+    const std::int64_t unixSeconds =
+        scan::UnixNanosFromListTime(scan::ListTime::FromValue(time)) / kNanosPerSecond;
     const platform::LocalTime when = platform::LocalTimeAt(unixSeconds);
     for (int number = 1; number <= kMaxConflictNumbers; ++number) {
         CopyPlace place;
@@ -55,7 +56,7 @@ void Report(SyncContext& c, const std::string& folder, const std::string& name, 
 
 }  // namespace
 
-bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile& scanned) {
+bool KeepLocalVersion(SyncContext& c, const std::string& folder, const scan::ListFile& scanned) {
     const auto original = LocalFilePath(c.project.rootFolder, folder, scanned.name);
     const auto status = original ? platform::StatusOf(*original) : std::nullopt;
     const auto place = status && scanned.Time() ? FindCopyPlace(c, folder, scanned, status->size) : std::nullopt;
@@ -65,7 +66,7 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile&
     // stands under the copy's name.
     const std::string part = place->path.substr(0, place->path.size() - place->name.size()) + "." + place->name + ".part";
     const bool made = platform::CopyFile(*original, part, platform::IfTargetExists::Replace) &&
-                      platform::SetModifiedTime(part, UnixNanosFromListTime(*scanned.Time())) &&
+                      platform::SetModifiedTime(part, scan::UnixNanosFromListTime(*scanned.Time())) &&
                       StillAsScanned(*original, &scanned) && platform::RenameNoReplace(part, place->path);
     if (!made) {
         (void)platform::RemoveFile(part);
@@ -75,7 +76,7 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile&
     return true;
 }
 
-bool KeepServerVersion(SyncContext& c, const std::string& folder, const ListFile& serverFile) {
+bool KeepServerVersion(SyncContext& c, const std::string& folder, const scan::ListFile& serverFile) {
     const auto place = serverFile.Time() ? FindCopyPlace(c, folder, serverFile, serverFile.size.value_or(-1))
                                          : std::nullopt;
     if (!place) return false;

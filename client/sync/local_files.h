@@ -31,7 +31,7 @@ namespace quillet::sync {
 // Whether the file at path is still what the local scan recorded: with scanned null, that there
 // is no file there; otherwise that a plain file is there with the recorded time (and size, when
 // the list carries one). A file changed, created or removed since the scan fails the test.
-[[nodiscard]] bool StillAsScanned(const std::string& path, const ListFile* scanned);
+[[nodiscard]] bool StillAsScanned(const std::string& path, const scan::ListFile* scanned);
 // What the local scan recorded of a file it found: its list time and its size (-1 when the list
 // carries none).
 struct ScannedVersion {

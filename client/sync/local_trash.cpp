@@ -14,7 +14,7 @@ namespace quillet::sync {
 
 LocalTrash::LocalTrash(const std::string& baseFolder, const std::string& projectName, const LocalClock& clock)
     : clock_(clock) {
-    if (IsSafeName(projectName))
+    if (scan::IsSafeName(projectName))
         root_ = baseFolder + platform::kPathSeparator + "Trash" + platform::kPathSeparator + projectName;
 }
 

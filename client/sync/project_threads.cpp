@@ -195,7 +195,7 @@ bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
 bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn>& waitingForTurn) {
     const MessageTable& m = env_.messages;
     Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kStartScanning], project_->projectName}));
-    const ScanOutcome scan = ScanProject(context, scanState_, &stop_);
+    const scan::ScanOutcome scan = ScanProject(context, scanState_, &stop_);
     bool succeeded = false;
     if (scan.Written()) {
         if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {

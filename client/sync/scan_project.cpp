@@ -20,17 +20,18 @@ std::string ProjectText(SyncContext& c, int what) {
     return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
 }
 
-std::string SkippedText(SyncContext& c, const SkippedName& skipped) {
+std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
     const std::string& project = c.messages[core_slot::kProject];
     switch (skipped.reason) {
-        case SkipReason::UnstorableName:
-        case SkipReason::PathTooLong:
+        case scan::SkipReason::UnstorableName:
+        case scan::SkipReason::PathTooLong:
             return FormatText("%s '%s': '%s' %s",
                               {project, c.project.projectName, skipped.path,
-                               c.messages[skipped.reason == SkipReason::PathTooLong ? added_slot::kOverlongPathSkipped
-                                                                                   : added_slot::kUnstorableNameSkipped]});
-        case SkipReason::UnsafeName:
-        case SkipReason::RootFolderCollision:
+                               c.messages[skipped.reason == scan::SkipReason::PathTooLong
+                                              ? added_slot::kOverlongPathSkipped
+                                              : added_slot::kUnstorableNameSkipped]});
+        case scan::SkipReason::UnsafeName:
+        case scan::SkipReason::RootFolderCollision:
             break;
     }
     return FormatText("%s '%s': '%s' not synchronised", {project, c.project.projectName, skipped.path});
@@ -38,17 +39,17 @@ std::string SkippedText(SyncContext& c, const SkippedName& skipped) {
 
 }  // namespace
 
-ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
-    ScanRequest request;
+scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
+    scan::ScanRequest request;
     request.rootFolder = c.project.rootFolder;
-    request.filter = ScanFilter(c.project.folderFilters, c.project.fileFilters);
+    request.filter = scan::ScanFilter(c.project.folderFilters, c.project.fileFilters);
     request.projectName = c.project.projectName;
     request.userName = c.project.userName;
-    request.kind = ListKind::ScanResult;
+    request.kind = scan::ListKind::ScanResult;
     request.stop = stop;
-    ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan);
+    scan::ScanOutcome outcome = scan::WriteScanDocument(request, c.paths.localScan);
 
-    if (outcome.status == ScanStatus::RootMissing) {
+    if (outcome.status == scan::ScanStatus::RootMissing) {
         if (!state.rootMissingReported)
             Log(c, protocol::LogLevel::Error,
                 ProjectText(c, core_slot::kCannotOpenRootFolder) + ": '" + outcome.failedPath + "' (" +
@@ -58,11 +59,11 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
     }
     state.rootMissingReported = false;
     switch (outcome.status) {
-        case ScanStatus::CannotCreateDocument:
-        case ScanStatus::CannotWriteDocument:
+        case scan::ScanStatus::CannotCreateDocument:
+        case scan::ScanStatus::CannotWriteDocument:
             Log(c, protocol::LogLevel::Error, ProjectText(c, core_slot::kCannotCreateResultFile));
             break;
-        case ScanStatus::UnreadableFolder:
+        case scan::ScanStatus::UnreadableFolder:
             // An unreadable folder would read as "its files were deleted": the scan is void.
             Log(c, protocol::LogLevel::Error,
                 ProjectText(c, core_slot::kScanFailed) + ": '" + outcome.failedPath + "'" +
@@ -71,7 +72,7 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
         default:
             break;
     }
-    for (const SkippedName& skipped : outcome.skipped) {
+    for (const scan::SkippedName& skipped : outcome.skipped) {
         Log(c, protocol::LogLevel::Warning, SkippedText(c, skipped));
     }
     return outcome;

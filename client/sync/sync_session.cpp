@@ -155,7 +155,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
             if (result.succeeded && !result.mustStop && !ShuttingDown(c)) {
                 // The transfers changed both sides: a fresh local scan and server list make the
                 // lists that the next session compares against.
-                const ScanOutcome rescan = ScanProject(c, environment.scanState, environment.stop);
+                const scan::ScanOutcome rescan = ScanProject(c, environment.scanState, environment.stop);
                 succeeded = rescan.Written() && RefreshServerList(c, environment);
             }
         }

@@ -45,7 +45,7 @@ bool CountSent(SyncContext& context, bool sent) {
 }  // namespace
 
 bool Download(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
-              std::int64_t time, const ListFile* scanned) {
+              std::int64_t time, const scan::ListFile* scanned) {
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string target = *path;

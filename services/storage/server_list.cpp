@@ -9,40 +9,40 @@ namespace quillet::storage {
 namespace {
 
 // Takes nothing but the outcome: the login needs the total hash only.
-class HashOnlySink final : public sync::ScanSink {
+class HashOnlySink final : public scan::ScanSink {
 public:
     void BeginFolder(int, std::string_view) override {}
-    void AddFile(int, const sync::ScannedFile&) override {}
+    void AddFile(int, const scan::ScannedFile&) override {}
     void EndFolder(std::string_view) override {}
     void Finish(std::string_view) override {}
 };
 
 // The server keeps no filters of its own: every client sees the whole project.
-const sync::ScanFilter kNoFilter;
+const scan::ScanFilter kNoFilter;
 
 }  // namespace
 
 std::optional<std::string> ProjectTotalHash(const std::string& projectRoot, const std::atomic<bool>* stop) {
-    sync::FolderScanner scanner(projectRoot, kNoFilter, stop);
+    scan::FolderScanner scanner(projectRoot, kNoFilter, stop);
     HashOnlySink sink;
-    const sync::ScanOutcome outcome = scanner.Scan(sink);
-    if (outcome.status != sync::ScanStatus::Complete) return std::nullopt;
+    const scan::ScanOutcome outcome = scanner.Scan(sink);
+    if (outcome.status != scan::ScanStatus::Complete) return std::nullopt;
     return outcome.totalHash;
 }
 
 bool WriteServerList(const std::string& projectRoot, const std::string& projectName,
                      const UserRecord& user, const std::string& documentPath,
                      const std::atomic<bool>* stop) {
-    sync::ScanRequest request;
+    scan::ScanRequest request;
     request.rootFolder = projectRoot;
     request.projectName = projectName;
     request.userName = user.name;
-    request.kind = sync::ListKind::ServerList;
+    request.kind = scan::ListKind::ServerList;
     request.folderWritable = [&user](std::string_view foldername) {
         return MayWrite(user, std::string(foldername));
     };
     request.stop = stop;
-    return sync::WriteScanDocument(request, documentPath).status == sync::ScanStatus::Complete;
+    return scan::WriteScanDocument(request, documentPath).status == scan::ScanStatus::Complete;
 }
 
 }  // namespace quillet::storage

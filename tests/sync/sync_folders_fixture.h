@@ -121,12 +121,12 @@ protected:
 
     // The local scan and the server list as the session would have them now.
     void WriteLists(const std::string& user = "anna") {
-        ScanRequest request;
+        scan::ScanRequest request;
         request.rootFolder = clientRoot.Path();
-        request.filter = ScanFilter(project.folderFilters, project.fileFilters);
+        request.filter = scan::ScanFilter(project.folderFilters, project.fileFilters);
         request.projectName = kProject;
         request.userName = user;
-        ASSERT_EQ(WriteScanDocument(request, paths.localScan).status, ScanStatus::Complete);
+        ASSERT_EQ(scan::WriteScanDocument(request, paths.localScan).status, scan::ScanStatus::Complete);
         const storage::UserRecord* record = store_user(user);
         ASSERT_NE(record, nullptr);
         ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList, nullptr));
