@@ -20,7 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/signals.h"
 #include "protocol/download.h"
-#include "protocol/message_sink.h"
+#include "protocol/notice_sink.h"
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
 #include "protocol/shared_values.h"

@@ -59,7 +59,7 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
     }
     const std::string text = PrepareFailure(c, folder, name);
     LogLine(c, LogLevel::Warning, text);
-    BalloonErrorOnce(c, c.once.filePreparation, text);
+    ErrorNoticeOnce(c, c.once.filePreparation, text);
     return false;
 }
 
@@ -212,7 +212,7 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
                             Msg(c, slot::kSuccess)}));
     else
         (void)CFileNeu::DeleteFileAt(transferPath);
-    if (c.mainWindow != nullptr) c.mainWindow->PostBalloonInfo(Msg(c, slot::kNewFilesReceived));
+    if (c.notices != nullptr) c.notices->PostInfoNotice(Msg(c, slot::kNewFilesReceived));
     return ok;
 }
 

@@ -45,7 +45,7 @@ public:
                                          Msg(c_, slot::kTransmissionOfFile), folder_, name_,
                                          Msg(c_, slot::kFailed)});
         LogLine(c_, LogLevel::Warning, text);
-        BalloonErrorOnce(c_, c_.once.upload, text);
+        ErrorNoticeOnce(c_, c_.once.upload, text);
     }
 
 private:

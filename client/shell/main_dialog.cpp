@@ -26,7 +26,7 @@ namespace {
 
 
 bool IsClientMessage(int type) {
-    return type >= protocol::kWmLogLine && type <= sync::kWmRebuildSlot;
+    return type >= sync::kWmLogLine && type <= sync::kWmRebuildSlot;
 }
 
 }  // namespace
@@ -236,7 +236,7 @@ bool CMainDialog::event(QEvent* event) {
     const int type = static_cast<int>(event->type());
     if (IsClientMessage(type)) {
         const sync::ClientMessage& message = static_cast<ClientMessageEvent*>(event)->Message();
-        if (type == protocol::kWmLogLine) {
+        if (type == sync::kWmLogLine) {
             const auto level = static_cast<LogLevel>(static_cast<int>(message.record.level));
             // The closing line of a failed cycle: "Scan failed, Project 'NAME'".
             const std::string failedCycle = setup_.messages[sync::core_slot::kScanFailed] + ", ";

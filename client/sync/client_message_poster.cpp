@@ -3,22 +3,23 @@
 namespace quillet::sync {
 
 void ClientMessagePoster::PostLogLine(protocol::LogRecord record) {
-    Post(ClientMessage{protocol::kWmLogLine, std::move(record), {}, nullptr, -1});
+    Post(ClientMessage{kWmLogLine, std::move(record), {}, nullptr, -1});
 }
-void ClientMessagePoster::PostRecreateSocket(ProjectRecord* project) {
-    Post(ClientMessage{protocol::kWmRecreateSocket, {}, {}, project, -1});
+// Every project handle the client's sessions carry is one of its ProjectRecords.
+void ClientMessagePoster::PostRecreateSocket(protocol::ProjectHandle* project) {
+    Post(ClientMessage{kWmRecreateSocket, {}, {}, static_cast<ProjectRecord*>(project), -1});
 }
-void ClientMessagePoster::PostStorePassword(ProjectRecord* project) {
-    Post(ClientMessage{protocol::kWmStorePassword, {}, {}, project, -1});
+void ClientMessagePoster::PostStorePassword(protocol::ProjectHandle* project) {
+    Post(ClientMessage{kWmStorePassword, {}, {}, static_cast<ProjectRecord*>(project), -1});
 }
-void ClientMessagePoster::PostBalloonInfo(std::string text) {
-    Post(ClientMessage{protocol::kWmBalloonInfo, {}, std::move(text), nullptr, -1});
+void ClientMessagePoster::PostInfoNotice(std::string text) {
+    Post(ClientMessage{kWmBalloonInfo, {}, std::move(text), nullptr, -1});
 }
-void ClientMessagePoster::PostBalloonError(std::string text) {
-    Post(ClientMessage{protocol::kWmBalloonError, {}, std::move(text), nullptr, -1});
+void ClientMessagePoster::PostErrorNotice(std::string text) {
+    Post(ClientMessage{kWmBalloonError, {}, std::move(text), nullptr, -1});
 }
 void ClientMessagePoster::PostPasswordChanged() {
-    Post(ClientMessage{protocol::kWmPasswordChanged, {}, {}, nullptr, -1});
+    Post(ClientMessage{kWmPasswordChanged, {}, {}, nullptr, -1});
 }
 void ClientMessagePoster::PostUserLogLine(protocol::LogRecord record) {
     Post(ClientMessage{kWmUserLogLine, std::move(record), {}, nullptr, -1});

@@ -51,7 +51,7 @@ void Report(SyncContext& c, const std::string& folder, const std::string& name, 
     const std::string text =
         protocol::FormatText("%s\\%s: %s '%s'", {folder, name, Text(c, EngineText::ConflictKept), copy});
     Log(c, protocol::LogLevel::Warning, text);
-    c.sink.PostBalloonInfo(text);
+    c.sink.PostInfoNotice(text);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ LogLevel ToProtocolLevel(quillet::LogLevel level) {
 ProjectThreads::ProjectThreads(const ProjectEnvironment& environment, ProjectRecord* project,
                                std::unique_ptr<protocol::ServerConnection> connection)
     : env_(environment), project_(project), cycleLog_(environment.sink), connection_(std::move(connection)) {
-    if (connection_) connection_->mainWindow = &cycleLog_;
+    if (connection_) connection_->notices = &cycleLog_;
 }
 
 ProjectThreads::~ProjectThreads() {

@@ -96,7 +96,7 @@ public:
              Text(c_, side == Side::Server ? EngineText::ServerDeletionsHeld : EngineText::LocalDeletionsHeld),
              Text(c_, EngineText::ConfirmDeletions), c_.project.projectName});
         Log(c_, LogLevel::Error, text);
-        if (!heldBefore) c_.sink.PostBalloonError(text);
+        if (!heldBefore) c_.sink.PostErrorNotice(text);
         return false;
     }
     Stop CarryOutDeletions(Side side) {
@@ -354,7 +354,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
                                                   Text(context, EngineText::EmptyRoot),
                                                   Text(context, EngineText::ConfirmEmptyRoot), context.project.projectName});
         Log(context, LogLevel::Error, text);
-        if (!(heldBefore & guard::kEmptyRoot)) context.sink.PostBalloonError(text);
+        if (!(heldBefore & guard::kEmptyRoot)) context.sink.PostErrorNotice(text);
         context.project.heldDeletions.store(guard::kEmptyRoot);
         result.emptyRootRefused = true;
         return result;

@@ -56,7 +56,7 @@ void CheckServerState(SyncContext& c, ClientState& state) {
         if (l.reported.exchange(true)) continue;
         std::string text = c.messages[l.slot] + ": " + std::to_string(percent) + " %";
         c.sink.PostLogLine(protocol::LogRecord{text, l.level});
-        c.sink.PostBalloonError(std::move(text));
+        c.sink.PostErrorNotice(std::move(text));
     }
 }
 

@@ -103,7 +103,7 @@ private:
 // installation key and the client's route (relay and address lookup; null: direct only).
 struct SlotConnectionSettings {
     protocol::ProtocolContext context;
-    protocol::MessageSink* mainWindow = nullptr;
+    protocol::NoticeSink* notices = nullptr;
     std::string installationKey;
     protocol::ConnectRoute* route = nullptr;
 };

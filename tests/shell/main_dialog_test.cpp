@@ -119,7 +119,7 @@ TEST_F(MainDialogTest, WorkerMessagesArriveAsEventsAndStopAtShutdown) {
         QCoreApplication::postEvent(&d, new ClientMessageEvent(std::move(message)));
     };
     post(sync::kWmUserLogLine, "Deleted local file 'a\\b.txt'");
-    post(protocol::kWmLogLine, "Download 'b.txt'", protocol::LogLevel::Warning);
+    post(sync::kWmLogLine, "Download 'b.txt'", protocol::LogLevel::Warning);
     QCoreApplication::processEvents();
     EXPECT_EQ(UserLog(), "27.02.24 12:00:00 - Deleted local file 'a\\b.txt'\r\n");
     EXPECT_TRUE(Contains(WindowText(), "Warning: Download 'b.txt'"));

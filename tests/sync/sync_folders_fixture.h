@@ -26,10 +26,10 @@ constexpr std::int64_t kBaseUnixSeconds = 1700000000;
 class EngineSink final : public ClientMessageSink {
 public:
     void PostLogLine(protocol::LogRecord r) override { Add(logs_, r.text); }
-    void PostRecreateSocket(ProjectRecord*) override {}
-    void PostStorePassword(ProjectRecord*) override {}
-    void PostBalloonInfo(std::string) override {}
-    void PostBalloonError(std::string t) override { Add(balloons_, t); }
+    void PostRecreateSocket(protocol::ProjectHandle*) override {}
+    void PostStorePassword(protocol::ProjectHandle*) override {}
+    void PostInfoNotice(std::string) override {}
+    void PostErrorNotice(std::string t) override { Add(balloons_, t); }
     void PostPasswordChanged() override {}
     void PostUserLogLine(protocol::LogRecord r) override { Add(userLogs_, r.text); }
     void PostRebuildSlot(int slot) override {
