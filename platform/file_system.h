@@ -27,6 +27,13 @@ struct FileStatus {
 [[nodiscard]] bool IsAccessDenied(const std::string& folder);
 // Creates one folder; true when it was created or already is a folder.
 [[nodiscard]] bool MakeFolder(const std::string& path);
+// Creates every missing folder along the path; true when the path is a folder afterwards.
+[[nodiscard]] bool MakeFolderPath(const std::string& path);
+// The text before the last separator when that separator stands at index 1 or later (the root
+// "/" is index 0); otherwise "".
+[[nodiscard]] std::string ParentFolder(const std::string& path);
+// The length of the file, opened for reading with full sharing; -1 when it cannot be opened.
+[[nodiscard]] std::int64_t FileLength(const std::string& path);
 // Removes a file (not a folder).
 [[nodiscard]] bool RemoveFile(const std::string& path);
 // Removes an empty folder.

@@ -20,7 +20,7 @@ std::string Numbered(std::string_view prefix, int number) {
 std::unique_ptr<ScanDocumentWriter> ScanDocumentWriter::Create(const std::string& path,
                                                               const ScanRequest& request) {
     // As a document created anew: whatever stood there before is gone, even if this scan fails.
-    if (path.empty() || !CFileNeu::DeleteFileAt(path)) return nullptr;
+    if (path.empty() || (platform::Exists(path) && !platform::RemoveFile(path))) return nullptr;
     std::unique_ptr<ScanDocumentWriter> writer(new ScanDocumentWriter(path, request));
     if (!writer->file_.Open(writer->partPath_, CFileNeu::OpenFlags::CreateWrite)) return nullptr;
     auto& p = *writer->printer_;
@@ -42,7 +42,7 @@ ScanDocumentWriter::ScanDocumentWriter(std::string path, const ScanRequest& requ
 ScanDocumentWriter::~ScanDocumentWriter() {
     if (committed_) return;
     file_.Close();
-    (void)CFileNeu::DeleteFileAt(partPath_);
+    (void)platform::RemoveFile(partPath_);
 }
 
 void ScanDocumentWriter::Element(std::string_view name, std::string_view text) {

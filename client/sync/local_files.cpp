@@ -69,11 +69,7 @@ bool MakeFolderPath(const std::string& root, const std::string& foldername) {
     }
 }
 
-std::int64_t LocalFileLength(const std::string& path) {
-    platform::File file;
-    if (!file.Open(path, platform::FileMode::ReadShared)) return -1;
-    return file.Length();
-}
+std::int64_t LocalFileLength(const std::string& path) { return platform::FileLength(path); }
 
 bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned) {
     const auto status = platform::StatusOf(path);

@@ -7,7 +7,6 @@
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
 #include "platform/file_system.h"
-#include "shared/file_neu.h"
 #include "shared/trash_folder.h"
 
 namespace quillet::sync {
@@ -22,7 +21,7 @@ std::optional<std::string> LocalTrash::Target(const std::string& foldername, con
     if (root_.empty()) return std::nullopt;
     const platform::LocalTime now = clock_.Now();
     const std::string day = root_ + platform::kPathSeparator + TrashDayName(now);
-    CFileNeu::CreateFolderPath(day);
+    (void)platform::MakeFolderPath(day);
     if (!MakeFolderPath(day, foldername)) return std::nullopt;
     const auto path = LocalFilePath(day, foldername, filename);
     if (!path) return std::nullopt;

@@ -5,7 +5,6 @@
 #include "platform/file_time.h"
 #include "platform/local_time.h"
 #include "platform/random.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/zip_util.h"
 
@@ -97,7 +96,7 @@ StoreResult UnpackReceivedFile(const DataPaths& paths, const UploadedFile& uploa
     }
     CMD5 md5;
     StoreResult r = StoreResult::Stored;
-    if (CFileNeu::GetFileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
+    if (platform::FileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
         r = StoreResult::DigestMismatch;
     else if (!SyncFile(plain))
         r = StoreResult::Failed;
@@ -119,7 +118,7 @@ bool PackInMemory(const std::vector<std::uint8_t>& content, PackedFile& out) {
 }  // namespace
 
 std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
-    CFileNeu::CreateFolderPath(paths.Temp());
+    (void)platform::MakeFolderPath(paths.Temp());
     std::uint8_t r[12];
     platform::FillRandom(r, sizeof r);
     return paths.Temp() + "/" + HexLower(r, sizeof r) + extension;
@@ -130,7 +129,7 @@ std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
 std::string FreeTrashPath(const DataPaths& paths, const std::string& project, const std::string& relativeFile) {
     const platform::LocalTime t = platform::CurrentLocalTime();
     std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
-    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
+    (void)platform::MakeFolderPath(platform::ParentFolder(target));
     if (platform::Exists(target)) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
@@ -192,7 +191,7 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
         return r;
     };
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(upload.windowsTime))) return fail(StoreResult::Failed);
-    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
+    (void)platform::MakeFolderPath(platform::ParentFolder(target));
     const std::lock_guard lock(placement);
     const auto standing = platform::StatusOf(target);
     if (standing && !standing->isRegular) return fail(StoreResult::Failed);
@@ -211,7 +210,7 @@ bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto
         if (read == SmallRead::Failed) return false;
         if (read == SmallRead::Read) return PackInMemory(content, out);
     }
-    const std::int64_t size = CFileNeu::GetFileLength(source);
+    const std::int64_t size = platform::FileLength(source);
     if (size < 0) return false;
     out.zipPath = NewTempPath(paths, ".zip");
     CMD5 md5;

@@ -10,7 +10,7 @@ namespace quillet::storage {
 
 ServerLog::ServerLog(std::string logFolder, Echo echo, std::int64_t fileCap)
     : folder_(std::move(logFolder)), toStdout_(echo == Echo::Stdout), fileCap_(fileCap) {
-    CFileNeu::CreateFolderPath(folder_);
+    (void)platform::MakeFolderPath(folder_);
 }
 
 void ServerLog::Rotate(const std::string& base) {

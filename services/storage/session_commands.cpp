@@ -10,7 +10,6 @@
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
 #include "services/storage/server_list.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
@@ -121,7 +120,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
         return LoginReply(c, protocol::login::kNoMoreClients, {}, config.serverClass);
     }
     const std::string root = c.server.paths.ProjectRoot(project->name);
-    CFileNeu::CreateFolderPath(root);
+    (void)platform::MakeFolderPath(root);
     // A further session of a client that is logged in already is a transfer slot's: it never
     // reads the hash, so the last one known does.
     const bool slot = c.server.projects.OpenClientSession(project->name, user->name, request->clientName);

@@ -174,6 +174,25 @@ TEST(FileSystemTest, LockedForWritingWhileAWriterHoldsItOpenWithoutALock) {
     }
 }
 
+TEST(FileSystemTest, MakeFolderPathMakesEveryMissingLevelAndSaysWhetherTheFolderIsThere) {
+    test::TempFolder dir;
+    const std::string deep = dir / "one/two/three";
+    EXPECT_TRUE(MakeFolderPath(deep));
+    EXPECT_TRUE(IsFolder(deep));
+    EXPECT_TRUE(MakeFolderPath(deep));  // already there
+    const std::string blocked = dir.Write("file", "x") + "/sub";
+    EXPECT_FALSE(MakeFolderPath(blocked));
+    EXPECT_FALSE(Exists(blocked));
+    EXPECT_FALSE(MakeFolderPath(""));
+}
+
+TEST(FileSystemTest, FileLengthIsTheByteCountOrMinusOne) {
+    test::TempFolder dir;
+    EXPECT_EQ(FileLength(dir.Write("five", "12345")), 5);
+    EXPECT_EQ(FileLength(dir.Write("empty", "")), 0);
+    EXPECT_EQ(FileLength(dir / "missing"), -1);
+}
+
 TEST(FileSystemTest, ListFolderOmitsDotEntries) {
     test::TempFolder dir;
     dir.Write("one", "1");
