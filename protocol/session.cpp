@@ -157,9 +157,9 @@ bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
         return false;
     }
     std::uint8_t* body = c.plainChunk.data();
-    body[0] = 0xC3;
-    body[1] = 0x3C;
-    body[2] = role == SessionRole::Extra ? 0xA5 : 0x00;
+    body[0] = login::kBodyMarker0;
+    body[1] = login::kBodyMarker1;
+    body[2] = role == SessionRole::Extra ? login::kExtraConnection : login::kMainConnection;
     for (int i = 0; i < 5; ++i) body[3 + i] = static_cast<std::uint8_t>(lengths[i]);
     std::memcpy(body + 8, text.data(), text.size());
     c.cipher.SetKey(c.sessionKey.data(), 16, 16);
