@@ -6,6 +6,7 @@
 // Every path is built only from a Foldername and Filename that pass safe_name.h; anything else
 // gives no path, so nothing here can reach outside the root.
 
+#include "client/sync/scanned_version.h"
 #include "scan/scan_list.h"
 
 #include <cstdint>
@@ -32,12 +33,6 @@ namespace quillet::sync {
 // is no file there; otherwise that a plain file is there with the recorded time (and size, when
 // the list carries one). A file changed, created or removed since the scan fails the test.
 [[nodiscard]] bool StillAsScanned(const std::string& path, const scan::ListFile* scanned);
-// What the local scan recorded of a file it found: its list time and its size (-1 when the list
-// carries none).
-struct ScannedVersion {
-    std::uint64_t time = 0;
-    std::int64_t size = -1;
-};
 // The same with the recorded values passed by value, for threads that outlive the list; no value:
 // the scan found no file there.
 [[nodiscard]] bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned);

@@ -61,12 +61,10 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
         return;
     }
     // The comparison checked this when it decided; the slot may have waited since.
-    std::optional<ScannedVersion> local;
-    if (t.hasLocal) local = ScannedVersion{static_cast<std::uint64_t>(t.localTime), t.localSize};
-    if (!StillAsScanned(*target, local)) return;
+    if (!StillAsScanned(*target, t.local)) return;
     const LocalTrash trash(connection.context.shared.BaseFolder(), project.projectName, *args.clock);
     auto mayReplace = [&] {
-        const Replacement r = PrepareReplacement(trash, *target, local, t.folder, t.name);
+        const Replacement r = PrepareReplacement(trash, *target, t.local, t.folder, t.name);
         if (r == Replacement::NotKept)
             args.sink->PostLogLine({protocol::FormatText("%s: %s\\%s", {Text(*args.messages, EngineText::NotKeptInTrash),
                                                                         t.folder, t.name}),

@@ -50,11 +50,11 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     if (!path) return false;
     const std::string target = *path;
     const LocalTrash trash = TrashOf(context);
-    std::optional<ScannedVersion> version;
-    if (scanned != nullptr)
-        version = ScannedVersion{scanned->Time() ? scanned->Time()->Value() : 0, scanned->size.value_or(-1)};
     // An entry without its time matches no file.
     const bool timed = scanned == nullptr || scanned->Time().has_value();
+    std::optional<ScannedVersion> version;
+    if (scanned != nullptr && timed)
+        version = ScannedVersion{scanned->Time()->Value(), scanned->size.value_or(-1)};
     const auto mayReplace = [&] {
         if (!timed) return false;
         const Replacement r = PrepareReplacement(trash, target, version, folder, name);
@@ -74,18 +74,7 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     case TransferRoute::Parallel:
         break;
     }
-    ParallelTransfer transfer;
-    transfer.direction = TransferDirection::Download;
-    transfer.folder = folder;
-    transfer.name = name;
-    transfer.size = size;
-    transfer.time = time;
-    if (scanned != nullptr && scanned->Time()) {
-        transfer.hasLocal = true;
-        transfer.localTime = static_cast<std::int64_t>(scanned->Time()->Value());
-        transfer.localSize = scanned->size.value_or(-1);
-    }
-    return StartParallelTransfer(context, transfer);
+    return StartParallelTransfer(context, {TransferDirection::Download, folder, name, size, time, version});
 }
 
 bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
@@ -123,13 +112,7 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     case TransferRoute::Parallel:
         break;
     }
-    ParallelTransfer transfer;
-    transfer.direction = TransferDirection::Upload;
-    transfer.folder = folder;
-    transfer.name = name;
-    transfer.size = size;
-    transfer.time = time;
-    return StartParallelTransfer(context, transfer);
+    return StartParallelTransfer(context, {TransferDirection::Upload, folder, name, size, time, std::nullopt});
 }
 
 bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name) {

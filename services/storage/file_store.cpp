@@ -6,20 +6,13 @@
 #include "platform/local_time.h"
 #include "platform/random.h"
 #include "shared/md5.h"
+#include "shared/trash_folder.h"
 #include "shared/zip_util.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 
 namespace quillet::storage {
 namespace {
-
-std::string DayName(int year, int month, int day) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", year, month, day);
-    return b;
-}
 
 bool SyncFile(const std::string& path) {
     platform::File f;
@@ -128,19 +121,9 @@ std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
 // found.
 std::string FreeTrashPath(const DataPaths& paths, const std::string& project, const std::string& relativeFile) {
     const platform::LocalTime t = platform::CurrentLocalTime();
-    std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
+    const std::string target = paths.Trash(project) + "/" + TrashDayName(t) + "/" + relativeFile;
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
-    if (platform::Exists(target)) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
-        const std::string base = target + suffix;
-        target = base;
-        for (int i = 2; platform::Exists(target); ++i) {
-            if (i > 1000) return {};
-            target = base + "-" + std::to_string(i);
-        }
-    }
-    return target;
+    return quillet::FreeTrashPath(target, t).value_or(std::string());
 }
 
 // Puts a second copy of source into the trash and leaves source where it is: a hard link, or a
@@ -165,18 +148,7 @@ bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::
 }
 
 void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
-    using namespace std::chrono;
-    const platform::LocalTime t = platform::CurrentLocalTime();
-    const sys_days today = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                          day{static_cast<unsigned>(t.day)}};
-    const std::string root = paths.Trash(project);
-    for (const auto& name : platform::ListFolder(root)) {
-        int y = 0, m = 0, d = 0;
-        if (name.size() != 10 || std::sscanf(name.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) continue;
-        const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-        if (!ymd.ok()) continue;
-        if ((today - sys_days{ymd}).count() > days) (void)platform::RemoveTree(root + "/" + name);
-    }
+    PurgeTrashDays(paths.Trash(project), platform::CurrentLocalTime(), days);
 }
 
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
