@@ -3,13 +3,18 @@
 //       server holds, and how long a real login from 127.0.0.1 takes beside them;
 //   (1) wrong passwords from one address, with as many connections as it may hold: refusals
 //       answered per second;
-//   (2) right logins (login and logout on fresh connections): logins answered per second.
-// The server runs in this process with its real limits and the client's real timing.
+//   (2) right logins (login and logout on fresh connections): logins answered per second;
+//   (3) connections that never log in, spread over many addresses (their per-address share each)
+//       up to the server's cap of open connections (which follows MaxClients): how many it holds
+//       and the resident memory each costs it.
+// The server runs in this process with its real limits (--max-clients sets the cap, 10 by
+// default as in the server's own configuration) and the client's real timing.
 //
-// bench_limits [--flood N] [--seconds N]
+// bench_limits [--flood N] [--seconds N] [--max-clients N]
 
 #include "bench/bench_support.h"
 #include "platform/file_system.h"
+#include "platform/forked_process.h"
 #include "platform/socket.h"
 #include "protocol/connect_to_server.h"
 #include "protocol/server_connection.h"
@@ -61,13 +66,14 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 }  // namespace
 
 int main(int argc, char** argv) {
-    int flood = 500, seconds = 5;
+    int flood = 500, seconds = 5, maxClients = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const long value = std::strtol(argv[i + 1], nullptr, 10);
         if (value < 1 || value > 100000) return 2;
         if (name == "--flood") flood = static_cast<int>(value);
         else if (name == "--seconds") seconds = static_cast<int>(value);
+        else if (name == "--max-clients") maxClients = static_cast<int>(value);
         else return 2;
     }
     const bench::WorkFolder workFolder("quillet-bench-limits-");
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
     LoadMessageTable(messages, 0x0409);
     const protocol::Timing timing;
 
-    const storage::ServerConfig config = bench::BenchServerConfig(work, site, 10, kGlobalKey, "Bench", "bench", "right");
+    const storage::ServerConfig config = bench::BenchServerConfig(work, site, maxClients, kGlobalKey, "Bench", "bench", "right");
     storage::ConfigStore store(config, work + "/QuilletServer.xml", site);
     storage::ServerLog log(work + "/logs", storage::ServerLog::Echo::FileOnly);
     storage::StorageServer server(store, log, site);
@@ -153,6 +159,28 @@ int main(int argc, char** argv) {
         ++logins;
     }
     std::printf("(2) right logins: %.1f answered per second\n", static_cast<double>(logins) / seconds);
+
+    // (3)
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::int64_t before = platform::OwnUsage().residentBytes;
+    const int share = store.Snapshot().connectionsPerAddress;
+    std::vector<platform::TcpSocket> spread;
+    for (int a = 0; static_cast<int>(spread.size()) < flood && a < 250; ++a) {
+        const std::string source = "127.0.1." + std::to_string(a + 1);
+        for (int i = 0; i < share && static_cast<int>(spread.size()) < flood; ++i) {
+            platform::TcpSocket s;
+            if (s.Create() && s.BindLocal(source) && s.StartConnect("127.0.0.1", port) && s.WaitConnected(2000))
+                spread.push_back(std::move(s));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int spreadHeld = server.ActiveConnections();
+    const std::int64_t grown = platform::OwnUsage().residentBytes - before;
+    std::printf("(3) %zu connections that never log in from many addresses (%d each at most): the server holds %d "
+                "(MaxClients %d); %.1f KiB more resident memory, %.1f KiB per held connection\n",
+                spread.size(), share, spreadHeld, maxClients, static_cast<double>(grown) / 1024,
+                spreadHeld > 0 ? static_cast<double>(grown) / 1024 / spreadHeld : 0.0);
+    spread.clear();
     server.Stop();
     return 0;
 }

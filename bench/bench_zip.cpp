@@ -19,6 +19,7 @@ namespace {
 
 using quillet::CFileNeu;
 using quillet::CZipUtil;
+namespace platform = quillet::platform;
 
 constexpr std::size_t kDataBytes = 64u * 1024 * 1024;
 constexpr std::size_t kBlockBytes = 1024 * 1024;

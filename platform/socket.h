@@ -35,6 +35,7 @@ enum class ConnectFailure { Refused, NoRoute, NameNotFound, TimedOut, NetworkUnr
 
 struct PollRequest;
 bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
+class TcpListener;
 
 class TcpSocket {
 public:
@@ -88,6 +89,8 @@ struct PollRequest {
     bool readable = false;  // data, the end of the stream or an error: a receive will not block
     bool writable = false;
     bool failed = false;    // error or hang-up
+    // Instead of a socket: readable when a peer waits to be accepted.
+    const TcpListener* listener = nullptr;
 };
 
 // Waits up to timeoutMs until one of the sockets is ready as asked. false on time-out or when the
@@ -111,6 +114,7 @@ public:
     void Close();
 
 private:
+    friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
     int fd_ = -1;
     std::uint16_t port_ = 0;
 };

@@ -17,6 +17,7 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transfer_progress.h"
 #include "protocol/wire_codes.h"
 #include "shared/zip_util.h"
 
@@ -92,6 +93,9 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                    const std::string& tempName, ReceivedLine line, int slot) {
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
+    // Named while the server still packs it. Only a file too large to pack travels as it is, with a
+    // length known before it arrives.
+    ProgressReport progress(c, name, TransferWay::Download, slot, size, size > kLargestPackedSize ? size : -1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.fileReadyLimitMs);
     bool ready = false;
     for (bool first = true; !ready; first = false) {
@@ -132,6 +136,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Error, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}));
                 break;
             }
+            progress.Moved(total);
         }
         c.file.Close();
         if (complete && !shared.shutdown.IsSet()) {

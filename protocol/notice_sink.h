@@ -3,6 +3,8 @@
 // each with an owned payload. What the user side makes of them is its own affair. A null sink:
 // nothing is shown.
 
+#include "protocol/transfer_progress.h"
+
 #include <atomic>
 #include <string>
 
@@ -35,6 +37,8 @@ public:
     virtual void PostInfoNotice(std::string text) = 0;
     virtual void PostErrorNotice(std::string text) = 0;
     virtual void PostPasswordChanged() = 0;
+    // Which file a transfer moves and how far it has come (transfer_progress.h).
+    virtual void PostTransferProgress(TransferProgress progress) = 0;
 };
 
 // The project a session belongs to, as far as this layer touches it: the handle to pass back

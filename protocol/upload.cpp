@@ -16,9 +16,11 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_channel.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transfer_progress.h"
 #include "protocol/transmit_reply.h"
 #include "protocol/wire_codes.h"
 #include "shared/added_slots.h"
+#include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "shared/zip_util.h"
 
@@ -137,6 +139,8 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
 UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
                         std::int64_t time, std::int64_t size, int slot,
                         const std::function<bool()>& unchanged) {
+    // Named from the start: packing a large file takes a while too.
+    ProgressReport progress(c, name, TransferWay::Upload, slot, size, -1);
     std::string digest, zipName, zipPath;
     if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath, unchanged))
         return UploadResult::Failed;
@@ -150,10 +154,13 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
+        const std::int64_t packedSize = CFileNeu::GetFileLength(zipPath);
+        if (packedSize >= 0) progress.SetTotal(packedSize);
         while (!shared.shutdown.IsSet()) {
             std::size_t sent = 0;
             SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);
             if (r == SendBlockResult::Failed) break;
+            progress.Moved(c.uploadFilePosition);
             if (r == SendBlockResult::End) {
                 LogLine(c, LogLevel::Information,
                         FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,

@@ -26,7 +26,12 @@ inline constexpr int kNoDisplay = 1014;
 inline constexpr int kLogsSavedAs = 1015;
 inline constexpr int kNetworkUnreachable = 1016;
 inline constexpr int kNoDisplayForWindow = 1017;
+inline constexpr int kUnsafeNameSkipped = 1018;
+inline constexpr int kRootFolderNameSkipped = 1019;
+inline constexpr int kCreateRootQuestion = 1020;
+inline constexpr int kCreateRootHint = 1021;
+inline constexpr int kCannotCreateRoot = 1022;
 
-inline constexpr int kAddedSlotEnd = 1018;
+inline constexpr int kAddedSlotEnd = 1023;
 
 }  // namespace quillet::added_slot

@@ -24,6 +24,11 @@ constexpr const char* kTexts[] = {
     /* 1015 */ "Server-Logs gespeichert als",
     /* 1016 */ "Netz nicht erreichbar",
     /* 1017 */ "kein Bildschirm; dieses Programm braucht eine Desktop-Sitzung (DISPLAY oder WAYLAND_DISPLAY)",
+    /* 1018 */ "übersprungen: ein Backslash oder ein Steuerzeichen kann nicht in den Listen stehen",
+    /* 1019 */ "übersprungen: ein oberster Ordner namens RootFolder würde für den Projektordner gehalten",
+    /* 1020 */ "Der Projektordner existiert noch nicht. Jetzt anlegen und abgleichen?",
+    /* 1021 */ "wenn das der richtige Ort ist, den Ordner anlegen; der nächste Zyklus gleicht ihn ab:",
+    /* 1022 */ "der Ordner kann nicht angelegt werden",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -24,6 +24,11 @@ constexpr const char* kTexts[] = {
     /* 1015 */ "server logs saved as",
     /* 1016 */ "network unreachable",
     /* 1017 */ "no display; this program needs a desktop session (DISPLAY or WAYLAND_DISPLAY)",
+    /* 1018 */ "skipped: a backslash or a control character cannot travel in the lists",
+    /* 1019 */ "skipped: a top-level folder named RootFolder would be taken for the project folder",
+    /* 1020 */ "The project folder does not exist yet. Create it now and synchronise it?",
+    /* 1021 */ "if this is the right place, create the folder and the next cycle synchronises it:",
+    /* 1022 */ "the folder cannot be created",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

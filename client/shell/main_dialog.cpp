@@ -11,6 +11,7 @@
 #include "client/shell/change_password.h"
 #include "client/sync/core_slots.h"
 #include "protocol/ping.h"
+#include "shared/added_slots.h"
 #include "shared/message_table.h"
 #include "ui/dialog_title.h"
 #include "ui/icon_resources.h"
@@ -26,7 +27,7 @@ namespace {
 
 
 bool IsClientMessage(int type) {
-    return type >= sync::kWmLogLine && type <= sync::kWmRebuildSlot;
+    return type >= sync::kWmLogLine && type <= sync::kWmMissingRoot;
 }
 
 }  // namespace
@@ -230,6 +231,20 @@ void CMainDialog::BeforeProjectsStart() {
 
 LogLevel CMainDialog::WindowLogLevel(LogLevel configured) const {
     return levelChosen_ && logging_ ? logging_->Level() : configured;
+}
+
+void CMainDialog::ShowTransferProgress(const protocol::TransferProgress& progress) {
+    status_.OnTransferProgress(progress);
+    RefreshTrayState();
+}
+
+sync::RootOffer CMainDialog::OfferToCreateRoot(const std::string& projectName, const std::string& rootFolder) {
+    const MessageTable& m = setup_.messages;
+    const std::string text = m[sync::core_slot::kProject] + " '" + projectName + "': '" + rootFolder + "'\n\n" +
+                             m[added_slot::kCreateRootQuestion];
+    const ui::MessageAnswer answer =
+        setup_.prompter.ShowMessage({Title(), text, ui::MessageButtons::YesNo, ui::MessageIcon::Question});
+    return answer == ui::MessageAnswer::Yes ? sync::RootOffer::Create : sync::RootOffer::Leave;
 }
 
 bool CMainDialog::event(QEvent* event) {

@@ -73,6 +73,10 @@ public:
     void DayChanged() override;
     void BeforeProjectsStart() override;
     [[nodiscard]] LogLevel WindowLogLevel(LogLevel configured) const override;
+    void ShowTransferProgress(const protocol::TransferProgress& progress) override;
+    // Asks with a yes/no box.
+    [[nodiscard]] sync::RootOffer OfferToCreateRoot(const std::string& projectName,
+                                                    const std::string& rootFolder) override;
 
     [[nodiscard]] sync::ClientCore& Core() { return core_; }
     [[nodiscard]] CLoggingDialog* Logging() const { return logging_.get(); }

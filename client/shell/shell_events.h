@@ -13,7 +13,7 @@ inline constexpr int kWmClientStarted = 42769;
 
 [[nodiscard]] inline QEvent::Type EventType(int messageNumber) { return static_cast<QEvent::Type>(messageNumber); }
 
-// A message that carries a payload (42770 to 42777); the event owns it.
+// A message that carries a payload (42770 to 42779); the event owns it.
 class ClientMessageEvent final : public QEvent {
 public:
     explicit ClientMessageEvent(sync::ClientMessage message)

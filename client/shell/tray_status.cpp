@@ -3,6 +3,8 @@
 #include "client/shell/shell_texts.h"
 #include "shared/message_table.h"
 
+#include <algorithm>
+
 namespace quillet::shell {
 namespace {
 
@@ -10,6 +12,21 @@ constexpr int kErrorSlot = 23;
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // one UTF-16 unit
 // How far back a cut looks for the end of a word before it cuts inside one.
 constexpr std::size_t kWordCutReach = 16;
+constexpr const char* kUpArrow = "\xE2\x86\x91";    // one UTF-16 unit each
+constexpr const char* kDownArrow = "\xE2\x86\x93";
+// A name cut to fewer units than this says nothing: the tooltip is then cut as any other.
+constexpr std::size_t kShortestName = 4;
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// "45 %" when the total is known, "34 MB" when it is not; empty before anything has moved of a
+// file too small to report steps.
+std::string AmountText(const protocol::TransferProgress& p) {
+    if (p.done <= 0) return {};
+    const int percent = p.Percent();
+    if (percent >= 0) return std::to_string(percent) + " %";
+    return std::to_string(p.done / (1024 * 1024)) + " MB";
+}
 
 // Bytes of the UTF-8 sequence that starts with lead (1 for a stray continuation byte).
 std::size_t SequenceLength(unsigned char lead) {
@@ -44,7 +61,14 @@ void TrayStatus::OnSyncRunning(bool running) {
         detail_.clear();
         lastProblem_.clear();
     }
+    // A transfer whose end was never reported (a thread that ended at shutdown) goes with its session.
+    if (!running) transfers_.clear();
     running_ = running;
+}
+
+void TrayStatus::OnTransferProgress(const protocol::TransferProgress& progress) {
+    std::erase_if(transfers_, [&](const protocol::TransferProgress& t) { return t.slot == progress.slot; });
+    if (!progress.finished) transfers_.push_back(progress);
 }
 
 TrayState TrayStatus::State() const {
@@ -59,6 +83,10 @@ std::string TrayStatus::Tooltip(const std::string& title, const MessageTable& me
         case TrayState::Syncing: text += ": " + TextOf(messages, ShellText::Synchronising); break;
         case TrayState::Error: text += ": " + messages[kErrorSlot]; break;
     }
+    if (State() == TrayState::Syncing && !transfers_.empty()) {
+        std::string shown = TransferTooltip(text);
+        if (!shown.empty()) return shown;
+    }
     if (State() != TrayState::Idle && !detail_.empty()) text += " - " + detail_;
     const std::string fits = CutToUtf16Units(text, kTooltipLength);
     if (fits.size() == text.size()) return text;
@@ -69,6 +97,45 @@ std::string TrayStatus::Tooltip(const std::string& title, const MessageTable& me
     while (!cut.empty() && (cut.back() == ' ' || cut.back() == '-' || cut.back() == ':' || cut.back() == ','))
         cut.pop_back();
     return cut + kEllipsis;
+}
+
+std::string TrayStatus::TransferTooltip(const std::string& title) const {
+    const protocol::TransferProgress& p = transfers_.back();
+    const std::string head =
+        title + " - " + (p.way == protocol::TransferWay::Upload ? kUpArrow : kDownArrow) + " ";
+    const std::string amount = AmountText(p);
+    const std::string tail = amount.empty() ? std::string() : " " + amount;
+    const std::size_t used = Utf16Units(head) + Utf16Units(tail);
+    if (used + kShortestName > kTooltipLength) return {};
+    const std::size_t room = kTooltipLength - used;
+    if (Utf16Units(p.name) <= room) return head + p.name + tail;
+    return head + kEllipsis + LastUtf16Units(p.name, room - 1) + tail;
+}
+
+std::size_t Utf16Units(const std::string& text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = SequenceLength(static_cast<unsigned char>(text[i]));
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units;
+}
+
+std::string LastUtf16Units(const std::string& text, std::size_t units) {
+    std::size_t used = 0;
+    std::size_t start = text.size();
+    while (start > 0) {
+        // The lead byte of the character that ends at start.
+        std::size_t lead = start - 1;
+        while (lead > 0 && IsContinuation(static_cast<unsigned char>(text[lead])) && start - lead < 4) --lead;
+        const std::size_t length = start - lead;
+        const std::size_t cost = length == 4 ? 2 : 1;
+        if (used + cost > units) break;
+        used += cost;
+        start = lead;
+    }
+    return text.substr(start);
 }
 
 std::string CutToUtf16Units(const std::string& text, std::size_t units) {

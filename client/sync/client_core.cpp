@@ -5,12 +5,15 @@
 #include "client/sync/client_status_file.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/deletion_guard.h"
+#include "client/sync/missing_root.h"
 #include "client/sync/read_configuration.h"
 #include "client/sync/store_password.h"
 #include "client/sync/web_address_resolver.h"
+#include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
+#include "shared/added_slots.h"
 #include "shared/message_table.h"
 #include "shared/version.h"
 
@@ -225,6 +228,36 @@ void ClientCore::HandleRebuildSlot(int slot) {
                                                                          setup_.messages, setup_.site},
                                                &setup_.sink, state_.settings.installationKey,
                                                Route()});
+}
+
+void ClientCore::HandleTransferProgress(const protocol::TransferProgress& progress) {
+    if (state_.shared.shutdown.IsSet()) return;
+    setup_.shell.ShowTransferProgress(progress);
+}
+
+void ClientCore::HandleMissingRoot(ProjectRecord* project) {
+    if (state_.shared.shutdown.IsSet()) return;
+    ProjectThreads* threads = ThreadsOf(project);
+    if (threads == nullptr) return;
+    const RootOffer answer = setup_.shell.OfferToCreateRoot(project->projectName, project->rootFolder);
+    // The question may have stood while the client was told to end.
+    if (state_.shared.shutdown.IsSet()) return;
+    switch (answer) {
+        case RootOffer::CannotAsk:
+            LogNow(LogLevel::Warning, CreateRootHint(setup_.messages, project->projectName, project->rootFolder));
+            return;
+        case RootOffer::Leave: return;
+        case RootOffer::Create: break;
+    }
+    if (!platform::MakeFolderPath(project->rootFolder)) {
+        LogNow(LogLevel::Error,
+               protocol::FormatText("%s: %s '%s': '%s' (%s)",
+                                    {setup_.messages[core_slot::kCannotOpenRootFolder], setup_.messages[core_slot::kProject],
+                                     project->projectName, project->rootFolder,
+                                     setup_.messages[added_slot::kCannotCreateRoot]}));
+        return;
+    }
+    threads->Trigger();
 }
 
 void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {

@@ -1,7 +1,7 @@
 #pragma once
 // ClientCore: the client without its window. Start-up (base folder, single instance, folders,
 // configuration), the timer logic, the start and triggering of every project, shutdown, and the
-// handlers of the messages that worker threads post (42770 to 42777). Every public member runs on
+// handlers of the messages that worker threads post (42770 to 42779). Every public member runs on
 // the user-interface thread (the window's or the headless runner's loop); worker threads reach
 // the core only through the ClientMessageSink given to it, whose messages the owner hands back
 // to the Handle* members on that thread.
@@ -79,6 +79,10 @@ public:
     void HandleBalloon(const std::string& text, BalloonIcon icon); // 42774, 42775
     void HandlePasswordChanged();                                 // 42776
     void HandleRebuildSlot(int slot);                             // 42777
+    void HandleTransferProgress(const protocol::TransferProgress& progress);  // 42778
+    // 42779: offers to create the missing root folder (or, where the user side cannot ask, logs
+    // how); a folder created starts the project's cycle.
+    void HandleMissingRoot(ProjectRecord* project);
 
     [[nodiscard]] const ClientState& State() const { return state_; }
     [[nodiscard]] ClientState& State() { return state_; }

@@ -15,6 +15,7 @@ struct ClientMessage {
     std::string text;                 // 42774, 42775
     ProjectRecord* project = nullptr; // 42772, 42773
     int slot = -1;                    // 42777
+    protocol::TransferProgress progress;  // 42778
 };
 
 class ClientMessagePoster : public ClientMessageSink {
@@ -27,6 +28,8 @@ public:
     void PostPasswordChanged() final;
     void PostUserLogLine(protocol::LogRecord record) final;
     void PostRebuildSlot(int slot) final;
+    void PostTransferProgress(protocol::TransferProgress progress) final;
+    void PostMissingRoot(ProjectRecord* project) final;
     // Called from any thread; the message belongs to the receiver from here on.
     virtual void Post(ClientMessage message) = 0;
 };

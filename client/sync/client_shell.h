@@ -4,10 +4,18 @@
 
 #include "client/sync/config_report.h"
 #include "client/sync/log_record.h"
+#include "protocol/transfer_progress.h"
 
 #include <string>
 
 namespace quillet::sync {
+
+// The user's answer to the offer to create a project's missing root folder.
+enum class RootOffer {
+    Create,
+    Leave,
+    CannotAsk,  // no one to ask (no desktop): the core logs how to create it instead
+};
 
 class ClientShell : public ConfigReport {
 public:
@@ -20,6 +28,14 @@ public:
     // The level the logging window filters upcoming lines by; the configured one unless the user
     // changed it there.
     [[nodiscard]] virtual LogLevel WindowLogLevel(LogLevel configured) const { return configured; }
+    // How far a large transfer has come; a shell without a status display lets it pass.
+    virtual void ShowTransferProgress(const protocol::TransferProgress& progress) { (void)progress; }
+    // The project's root folder is missing and no scan ever found a file in it: may it be made?
+    [[nodiscard]] virtual RootOffer OfferToCreateRoot(const std::string& projectName, const std::string& rootFolder) {
+        (void)projectName;
+        (void)rootFolder;
+        return RootOffer::CannotAsk;
+    }
 };
 
 }  // namespace quillet::sync

@@ -9,6 +9,7 @@ struct CoreTiming {
     int syncPollMs = 100;                // sync thread waits and sync-running polls
     int sessionBackOffMs = 2000;         // after the sync-running flag was seen free ...
     int sessionBackOffRandomMs = 1000;   // ... plus up to this much at random
+    int syncRunningWaitLimitMs = 3600000;  // waiting for another project's session, at most
     int moreToDoPauseSteps = 60;         // before the next cycle of a project with more to do ...
     int moreToDoStepMs = 1000;           // ... in steps of this
     int watcherStartPauseMs = 300;       // between starting the temperature watcher and the sync thread

@@ -28,6 +28,10 @@ public:
     void PostPasswordChanged() override { next_.PostPasswordChanged(); }
     void PostUserLogLine(protocol::LogRecord record) override { next_.PostUserLogLine(std::move(record)); }
     void PostRebuildSlot(int slot) override { next_.PostRebuildSlot(slot); }
+    void PostTransferProgress(protocol::TransferProgress progress) override {
+        next_.PostTransferProgress(std::move(progress));
+    }
+    void PostMissingRoot(ProjectRecord* project) override { next_.PostMissingRoot(project); }
 
 private:
     ClientMessageSink& next_;

@@ -35,15 +35,16 @@ std::string SlotLine(const MessageTable& messages, int textSlot, int index) {
     return messages[textSlot] + " " + std::to_string(index);
 }
 
-// Posts 42777 for the slot and waits until the rebuild has answered. false at shutdown or when
-// the slot's connection could not be built.
+// Posts 42777 for the slot and waits until the rebuild has answered. false at shutdown, when
+// the slot's connection could not be built or when no answer came in time.
 bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const protocol::ShutdownSignal& shutdown,
-                 int pollMs) {
+                 const SyncTiming& timing) {
     TransferSlot& slot = slots[index];
     slot.failed.store(false);
     slot.ready.store(false);
     sink.PostRebuildSlot(index);
-    if (!AwaitSlots(slots, shutdown, pollMs, [&slot] { return slot.ready.load(); })) return false;
+    if (!AwaitSlots(slots, shutdown, timing.slotPollMs, timing.slotRebuildLimitMs, [&slot] { return slot.ready.load(); }))
+        return false;
     return !slot.failed.load();
 }
 
@@ -97,7 +98,7 @@ void TransferThread(ThreadArgs args) {
             break;
         }
         if (args.shutdown->WaitFor(args.timing.parallelLoginPauseMs)) break;
-        if (!RebuildSlot(*args.slots, args.index, *args.sink, *args.shutdown, args.timing.slotPollMs)) break;
+        if (!RebuildSlot(*args.slots, args.index, *args.sink, *args.shutdown, args.timing)) break;
     }
     args.sink->PostLogLine({SlotLine(*args.messages, slot::kClosingParallel, args.index), protocol::LogLevel::Information});
     slot.project.store(nullptr);
@@ -116,7 +117,7 @@ int FreeSlot(const TransferSlots& slots) {
 
 bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
     int index = -1;
-    if (!AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,
+    if (!AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs, context.syncTiming.slotWaitLimitMs,
                     [&] { return (index = FreeSlot(context.slots)) >= 0; }, context.syncTiming.slotKeepAlivePolls,
                     [&] { SendKeepAliveFrame(context.connection); }))
         return false;
@@ -126,7 +127,7 @@ bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfe
 
     Log(context, protocol::LogLevel::Information, SlotLine(context.messages, slot::kOpeningParallel, index));
     slot.project.store(&context.project);
-    if (!RebuildSlot(context.slots, index, context.sink, context.shutdown, context.syncTiming.slotPollMs)) {
+    if (!RebuildSlot(context.slots, index, context.sink, context.shutdown, context.syncTiming)) {
         slot.project.store(nullptr);
         return false;
     }

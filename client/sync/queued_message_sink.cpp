@@ -34,6 +34,8 @@ bool DispatchMessage(ClientCore& core, const ClientMessage& m) {
         case kWmBalloonError: core.HandleBalloon(m.text, BalloonIcon::Error); return true;
         case kWmPasswordChanged: core.HandlePasswordChanged(); return true;
         case kWmRebuildSlot: core.HandleRebuildSlot(m.slot); return true;
+        case kWmTransferProgress: core.HandleTransferProgress(m.progress); return true;
+        case kWmMissingRoot: core.HandleMissingRoot(m.project); return true;
         default: return false;
     }
 }

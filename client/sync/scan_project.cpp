@@ -1,6 +1,7 @@
 #include "client/sync/scan_project.h"
 
 #include "client/sync/core_slots.h"
+#include "client/sync/missing_root.h"
 #include "client/sync/project_record.h"
 #include "scan/scan_document.h"
 #include "protocol/text_format.h"
@@ -20,21 +21,20 @@ std::string ProjectText(SyncContext& c, int what) {
     return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
 }
 
-std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
-    const std::string& project = c.messages[core_slot::kProject];
-    switch (skipped.reason) {
-        case scan::SkipReason::UnstorableName:
-        case scan::SkipReason::PathTooLong:
-            return FormatText("%s '%s': '%s' %s",
-                              {project, c.project.projectName, skipped.path,
-                               c.messages[skipped.reason == scan::SkipReason::PathTooLong
-                                              ? added_slot::kOverlongPathSkipped
-                                              : added_slot::kUnstorableNameSkipped]});
-        case scan::SkipReason::UnsafeName:
-        case scan::SkipReason::RootFolderCollision:
-            break;
+int SkippedSlot(scan::SkipReason reason) {
+    switch (reason) {
+        case scan::SkipReason::UnstorableName: return added_slot::kUnstorableNameSkipped;
+        case scan::SkipReason::PathTooLong: return added_slot::kOverlongPathSkipped;
+        case scan::SkipReason::UnsafeName: return added_slot::kUnsafeNameSkipped;
+        case scan::SkipReason::RootFolderCollision: return added_slot::kRootFolderNameSkipped;
     }
-    return FormatText("%s '%s': '%s' not synchronised", {project, c.project.projectName, skipped.path});
+    return added_slot::kUnsafeNameSkipped;
+}
+
+// One warning per skipped name, in the table's language, naming the path and why.
+std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
+    return FormatText("%s '%s': '%s' %s", {c.messages[core_slot::kProject], c.project.projectName, skipped.path,
+                                           c.messages[SkippedSlot(skipped.reason)]});
 }
 
 }  // namespace
@@ -50,10 +50,12 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
     scan::ScanOutcome outcome = scan::WriteScanDocument(request, c.paths.localScan);
 
     if (outcome.status == scan::ScanStatus::RootMissing) {
-        if (!state.rootMissingReported)
+        if (!state.rootMissingReported) {
             Log(c, protocol::LogLevel::Error,
                 ProjectText(c, core_slot::kCannotOpenRootFolder) + ": '" + outcome.failedPath + "' (" +
                     c.messages[added_slot::kFolderDoesNotExist] + ")");
+            if (NoScanEverFoundFiles(c.paths)) c.sink.PostMissingRoot(&c.project);
+        }
         state.rootMissingReported = true;
         return outcome;
     }

@@ -55,9 +55,12 @@ constexpr BilingualText kTexts[] = {
      "der Server ist nicht im Stand des letzten Abgleichs (aus einer Sicherung zur\xC3\xBC" "ckgespielt oder "
      "ersetzt): seine fr\xC3\xBChere Liste bleibt unbeachtet, hier wird nichts gel\xC3\xB6scht und was dem "
      "Server fehlt, wird erneut hochgeladen"},
+    {"a parallel file transfer did not end in time; the comparison stops and nothing is deleted",
+     "eine parallele Datei\xC3\xBC" "bertragung endete nicht rechtzeitig; der Abgleich h\xC3\xA4lt an und es wird "
+     "nichts gel\xC3\xB6scht"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::OtherServer) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::SlotsStillBusy) + 1, "one text each");
 
 }  // namespace
 

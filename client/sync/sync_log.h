@@ -40,6 +40,7 @@ enum class EngineText {
     ConfirmEmptyRoot,     // how to confirm that an emptied root is meant (the project name follows)
     NotKeptInTrash,       // a file to be deleted or replaced could not be put into the trash
     OtherServer,          // the server is not in the state of the last sync (restored or replaced)
+    SlotsStillBusy,       // a parallel transfer did not end within the slot wait limit
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);

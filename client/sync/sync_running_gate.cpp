@@ -2,6 +2,8 @@
 
 #include "platform/random.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace quillet::sync {
@@ -25,10 +27,18 @@ bool TakeSyncRunning(std::atomic<bool>& flag, std::atomic<int>& waiting, const C
                      const std::function<bool(int)>& waitStop) {
     if (TryTake(flag)) return true;
     const WaitingForTurn counted(waiting);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timing.syncRunningWaitLimitMs));
+    const auto msLeft = [&deadline] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    };
     for (;;) {
         while (flag.load()) {
-            if (waitStop(timing.syncPollMs)) return false;
+            const auto left = msLeft();
+            if (left <= 0) return false;
+            if (waitStop(static_cast<int>(std::min<long long>(timing.syncPollMs, left)))) return false;
         }
+        if (msLeft() <= 0) return false;
         if (waitStop(timing.sessionBackOffMs + RandomUpTo(timing.sessionBackOffRandomMs))) return false;
         if (TryTake(flag)) return true;
     }

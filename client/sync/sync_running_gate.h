@@ -12,7 +12,8 @@
 namespace quillet::sync {
 
 // waitStop(ms) waits up to ms and returns true when the thread must end (stop or shutdown).
-// true when the flag was taken; false when the thread had to end first. While the thread waits
+// true when the flag was taken; false when the thread had to end first or the flag stayed taken
+// for timing.syncRunningWaitLimitMs (the cycle then fails and is tried again later). While the thread waits
 // for its turn it counts itself in `waiting`, so that a session holder can tell whether it
 // should yield.
 [[nodiscard]] bool TakeSyncRunning(std::atomic<bool>& flag, std::atomic<int>& waiting, const CoreTiming& timing,

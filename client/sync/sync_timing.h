@@ -10,6 +10,10 @@ namespace quillet::sync {
 
 struct SyncTiming {
     int slotPollMs = 100;              // waits for a free slot, a slot rebuild, idle slots
+    // A slot is held by one transfer, whose longest wait is for a download to become ready (90
+    // minutes): a free slot or idle slots are waited for that long at most ...
+    int slotWaitLimitMs = 90 * 60 * 1000;
+    int slotRebuildLimitMs = 60 * 60 * 1000;  // ... and a rebuild, for which nothing names a limit, an hour
     int slotKeepAlivePolls = 100;      // polls between two keep-alive frames while waiting
     int parallelLoginPauseMs = 5000;   // between two login attempts of a parallel transfer
     int parallelLoginAttempts = 5;     // the last failure sets the transfer-abort flag

@@ -128,10 +128,14 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection) {
 
 void WaitForIdleSlots(SyncContext& context) {
     protocol::BeginLocalWork(context.connection);
-    (void)AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,
-                     [&] { return !context.slots.AnyBusy(); }, context.syncTiming.slotKeepAlivePolls,
-                     [&] { SendKeepAliveFrame(context.connection); });
+    const bool idle = AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,
+                                 context.syncTiming.slotWaitLimitMs, [&] { return !context.slots.AnyBusy(); },
+                                 context.syncTiming.slotKeepAlivePolls, [&] { SendKeepAliveFrame(context.connection); });
     (void)protocol::EndLocalWork(context.connection);
+    if (!idle && !context.shutdown.IsSet()) {
+        context.slots.transferAbort.store(true);
+        Log(context, protocol::LogLevel::Error, Text(context, EngineText::SlotsStillBusy));
+    }
 }
 
 }  // namespace quillet::sync

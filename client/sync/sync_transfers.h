@@ -28,7 +28,9 @@ namespace quillet::sync {
 [[nodiscard]] bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name);
 
 // Returns when neither slot is busy and the connection's keep-alive thread has settled, or at
-// shutdown. Meanwhile the keep-alive thread keeps the project's session open.
+// shutdown. Meanwhile the keep-alive thread keeps the project's session open. A slot still busy
+// after the slot wait limit sets the transfer-abort flag (logged): the passes stop and no
+// deletion follows a comparison whose transfers may still run.
 void WaitForIdleSlots(SyncContext& context);
 
 // The keep-alive frame on the connection, when it is connected and logged in.

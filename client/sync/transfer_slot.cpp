@@ -4,6 +4,7 @@
 #include "client/sync/project_record.h"
 #include "shared/message_table.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillet::sync {
@@ -46,10 +47,14 @@ bool TransferSlots::WaitForChange(const std::function<bool()>& done, int ms) {
     return changed_.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), done);
 }
 
-bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs,
+bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs, int limitMs,
                 const std::function<bool()>& done, int tickPolls, const std::function<void()>& tick) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, limitMs));
     for (int polls = 1; !shutdown.IsSet(); ++polls) {
-        if (slots.WaitForChange(done, pollMs)) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return done();
+        if (slots.WaitForChange(done, static_cast<int>(std::min<long long>(pollMs, left)))) return true;
         if (tick && tickPolls > 0 && polls % tickPolls == 0) tick();
     }
     return false;

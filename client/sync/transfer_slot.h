@@ -94,8 +94,8 @@ private:
 
 // Waits until done() holds: woken at once by a slot's change, looking at shutdown every pollMs,
 // and calling tick() (when given) after every tickPolls polls that found it not yet done. false
-// at shutdown.
-[[nodiscard]] bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs,
+// at shutdown, and when done() still does not hold after limitMs.
+[[nodiscard]] bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs, int limitMs,
                               const std::function<bool()>& done, int tickPolls = 0,
                               const std::function<void()>& tick = {});
 

@@ -255,11 +255,12 @@ bool PollSockets(std::span<PollRequest> requests, int timeoutMs) {
     for (std::size_t i = 0; i < requests.size(); ++i) {
         PollRequest& r = requests[i];
         r.readable = r.writable = r.failed = false;
-        if (r.socket == nullptr || r.socket->fd_ < 0 || (!r.wantRead && !r.wantWrite)) continue;
+        const int fd = r.socket != nullptr ? r.socket->fd_ : r.listener != nullptr ? r.listener->fd_ : -1;
+        if (fd < 0 || (!r.wantRead && !r.wantWrite)) continue;
         short events = 0;
         if (r.wantRead) events |= POLLIN;
         if (r.wantWrite) events |= POLLOUT;
-        fds.push_back(pollfd{r.socket->fd_, events, 0});
+        fds.push_back(pollfd{fd, events, 0});
         index.push_back(i);
     }
     if (fds.empty()) return false;

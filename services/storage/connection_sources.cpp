@@ -5,34 +5,8 @@
 
 namespace quillet::storage {
 
-ConnectionSources::Ticket& ConnectionSources::Ticket::operator=(Ticket&& other) noexcept {
-    if (this != &other) {
-        Release();
-        owner_ = std::exchange(other.owner_, nullptr);
-        address_ = std::move(other.address_);
-    }
-    return *this;
-}
-
-void ConnectionSources::Ticket::Release() {
-    if (owner_ == nullptr) return;
-    {
-        std::lock_guard lock(owner_->mutex_);
-        const auto it = owner_->waiting_.find(address_);
-        if (it != owner_->waiting_.end() && --it->second <= 0) owner_->waiting_.erase(it);
-    }
-    owner_ = nullptr;
-}
-
 ConnectionSources::Ticket ConnectionSources::Admit(const std::string& address, int limit) {
-    std::lock_guard lock(mutex_);
-    int& count = waiting_[address];
-    if (count >= limit) {
-        if (count == 0) waiting_.erase(address);
-        return {};
-    }
-    ++count;
-    return Ticket(this, address);
+    return waiting_.Admit(address, limit);
 }
 
 std::chrono::milliseconds ConnectionSources::LoginFailed(const std::string& address, Clock::time_point now) {

@@ -4,6 +4,8 @@
 // logins from each failed lately (so that guessing passwords gets slower and slower).
 // Thread-safe; tickets must not outlive the object.
 
+#include "services/common/address_count.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -17,23 +19,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // One connection of an address that has not logged in; given back when released or destroyed.
-    class Ticket {
-    public:
-        Ticket() = default;
-        ~Ticket() { Release(); }
-        Ticket(Ticket&& other) noexcept : owner_(other.owner_), address_(std::move(other.address_)) { other.owner_ = nullptr; }
-        Ticket& operator=(Ticket&& other) noexcept;
-        Ticket(const Ticket&) = delete;
-        Ticket& operator=(const Ticket&) = delete;
-        void Release();
-        [[nodiscard]] bool Holds() const { return owner_ != nullptr; }
-
-    private:
-        friend class ConnectionSources;
-        Ticket(ConnectionSources* owner, std::string address) : owner_(owner), address_(std::move(address)) {}
-        ConnectionSources* owner_ = nullptr;
-        std::string address_;
-    };
+    using Ticket = service::AddressCount::Ticket;
 
     ConnectionSources() = default;
     ConnectionSources(const ConnectionSources&) = delete;
@@ -65,8 +51,8 @@ private:
         Clock::time_point last;
     };
 
-    std::mutex mutex_;  // guards both maps
-    std::map<std::string, int> waiting_;  // connections not logged in, per address
+    service::AddressCount waiting_;  // connections not logged in, per address
+    std::mutex mutex_;  // guards failures_
     std::map<std::string, Failures> failures_;
 };
 

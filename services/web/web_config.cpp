@@ -46,7 +46,8 @@ WebConfigLoad LoadWebConfig(const std::string& path) {
     if (!values.Number("ExchangeMaxPackages", 1, 1000000, c.exchangeMaxPackages) ||
         !values.Number("ExchangeMaxMB", 1LL, 1LL << 30, exchangeMaxMB) ||
         !values.Number("TimeoutSeconds", 1, 3600, c.timeoutSeconds) ||
-        !values.Number("WorkerThreads", 1, 1024, c.workerThreads)) {
+        !values.Number("WorkerThreads", 1, 1024, c.workerThreads) ||
+        !values.Number("ConnectionsPerAddress", 1, 100000, c.connectionsPerAddress)) {
         load.error = values.Error();
         return load;
     }

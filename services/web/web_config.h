@@ -36,6 +36,9 @@ struct WebConfig {
     std::int64_t exchangeMaxBytes = 16LL * 1024 * 1024 * 1024;  // ... and their bytes
     int timeoutSeconds = 5;    // reading a request (the TLS handshake included) or writing an answer
     int workerThreads = 32;    // connections served at once
+    // Open connections of one source address; beyond them a connection is closed at once. Below
+    // the worker count, so that one address cannot hold every worker.
+    int connectionsPerAddress = 8;
     std::string appVersion = kProgramVersion;
     RelayEntry defaultRelay;  // for identifiers without an entry of their own; empty: none
     std::vector<HostEntry> hosts;
@@ -52,7 +55,7 @@ struct WebConfigLoad {
 
 // Root "QuilletWeb": ListenAddress, Port, Certificate, PrivateKey, DataFolder (default: the
 // file's folder), MaxUploadMB, ExchangeMaxAgeMinutes, ExchangeMaxPackages, ExchangeMaxMB (per
-// identifier), TimeoutSeconds, WorkerThreads, AppVersion, RelayAddress and RelayPort (the
+// identifier), TimeoutSeconds, WorkerThreads, ConnectionsPerAddress, AppVersion, RelayAddress and RelayPort (the
 // default relay), DiscoveryKey; numbered Host1.. (Label, Address), Relay1.. (Identifier, Address,
 // Port), Email1.. (Identifier, Address), Discovered1.. (Address, Port).
 [[nodiscard]] WebConfigLoad LoadWebConfig(const std::string& path);

@@ -4,7 +4,8 @@
 #include "platform/file_system.h"
 #include "platform/stop_signal.h"
 #include "services/web/exchange_store.h"
-#include "services/web/newest_first_queue.h"
+#include "services/web/https_server.h"
+#include "services/web/tls_context.h"
 #include "services/web/web_answers.h"
 
 #include <httplib.h>
@@ -34,8 +35,8 @@ struct WebService::Impl {
     WebConfig config;
     std::string mask;
     ExchangeStore store;
-    std::unique_ptr<httplib::SSLServer> server;
-    std::thread listenThread;
+    TlsContext tls;
+    std::unique_ptr<HttpsServer> server;
     std::thread sweepThread;
     platform::StopSignal stopping;
     std::uint16_t port = 0;
@@ -51,7 +52,7 @@ struct WebService::Impl {
 };
 
 void WebService::Impl::Routes() {
-    httplib::SSLServer& s = *server;
+    httplib::Server& s = *server;
     s.Get("/dns/getdns.php", [this](const httplib::Request& req, httplib::Response& res) {
         auto address = HostAddress(config, req.get_param_value("id"));
         if (address) Answer(res, *address);
@@ -197,42 +198,17 @@ bool WebService::Start(std::string& error) {
         error = "cannot create the exchange folder '" + m.store.Folder() + "'";
         return false;
     }
-    m.server = std::make_unique<httplib::SSLServer>(m.config.certificate.c_str(), m.config.privateKey.c_str());
-    if (!m.server->is_valid()) {
-        error = "cannot load certificate '" + m.config.certificate + "' and key '" + m.config.privateKey + "'";
-        return false;
-    }
+    if (!m.tls.Load(m.config.certificate, m.config.privateKey, error)) return false;
+    m.server = std::make_unique<HttpsServer>(
+        m.tls, HttpsLimits{m.config.timeoutSeconds, m.config.workerThreads, m.config.connectionsPerAddress});
     m.server->set_payload_max_length(static_cast<std::size_t>(m.config.maxUploadBytes) + 1024 * 1024);
-    // TLS 1.2 only with forward-secret key exchange and authenticated encryption; TLS 1.3 offers
-    // nothing else.
-    SSL_CTX* tls = m.server->ssl_context();
-    if (tls == nullptr || SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_cipher_list(tls, "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL:!eNULL") != 1) {
-        error = "cannot restrict the TLS versions and ciphers";
+    m.Routes();
+    if (!m.server->Bind(m.config.listenAddress, m.config.port)) {
+        error = "cannot listen on " + m.config.listenAddress + ":" + std::to_string(m.config.port);
         return false;
     }
-    // An idle connection holds a worker only until the time-out; the newest is served first.
-    m.server->set_read_timeout(m.config.timeoutSeconds, 0);
-    m.server->set_write_timeout(m.config.timeoutSeconds, 0);
-    m.server->set_keep_alive_timeout(m.config.timeoutSeconds);
-    const auto threads = static_cast<std::size_t>(m.config.workerThreads);
-    m.server->new_task_queue = [threads] { return new NewestFirstQueue(threads); };
-    m.Routes();
-    if (m.config.port == 0) {
-        const int port = m.server->bind_to_any_port(m.config.listenAddress);
-        if (port <= 0) {
-            error = "cannot listen on " + m.config.listenAddress;
-            return false;
-        }
-        m.port = static_cast<std::uint16_t>(port);
-    } else {
-        if (!m.server->bind_to_port(m.config.listenAddress, m.config.port)) {
-            error = "cannot listen on " + m.config.listenAddress + ":" + std::to_string(m.config.port);
-            return false;
-        }
-        m.port = m.config.port;
-    }
-    m.listenThread = std::thread([&m] { (void)m.server->listen_after_bind(); });
+    m.port = m.server->Port();
+    m.server->Start();
     m.sweepThread = std::thread([&m] { m.Sweep(); });
     return true;
 }
@@ -243,8 +219,7 @@ void WebService::Stop() {
     Impl& m = *impl_;
     if (m.stopping.IsSet()) return;
     m.stopping.Set();
-    if (m.server) m.server->stop();
-    if (m.listenThread.joinable()) m.listenThread.join();
+    if (m.server) m.server->Stop();
     if (m.sweepThread.joinable()) m.sweepThread.join();
 }
 

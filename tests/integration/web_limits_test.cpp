@@ -114,6 +114,7 @@ TEST_F(WebLimitsTest, OnlyForwardSecretAeadCiphersAreOfferedOnTls12AndTls13Works
 TEST_F(WebLimitsTest, IdleConnectionsDoNotHoldBackARealRequest) {
     web::WebConfig wc;
     wc.workerThreads = 4;
+    wc.connectionsPerAddress = 1000;  // the worker pool alone: every idle one is let in
     wc.appVersion = "6.30";
     StartWeb(wc);
     std::vector<platform::TcpSocket> idle(300);
@@ -125,6 +126,93 @@ TEST_F(WebLimitsTest, IdleConnectionsDoNotHoldBackARealRequest) {
     std::string raw, body;
     EXPECT_TRUE(protocol::WebClient(site).WebGetBody(site.webServiceUrl + "/helper/getappversion.php", raw, body));
     EXPECT_EQ(body, "6.30");
+}
+
+// One address gets its share of connections and no more: the rest are closed at once, before a
+// handshake or a worker is spent on them, and a real request from elsewhere is served beside them.
+TEST_F(WebLimitsTest, ConnectionsOfOneAddressBeyondItsShareAreClosedAtOnce) {
+    web::WebConfig wc;
+    wc.workerThreads = 4;
+    wc.connectionsPerAddress = 3;
+    wc.timeoutSeconds = 30;  // the held ones stay open for the whole test
+    wc.appVersion = "6.30";
+    StartWeb(wc);
+    constexpr int kFlood = 10;
+    std::vector<platform::TcpSocket> flood(kFlood);
+    for (auto& s : flood) {
+        ASSERT_TRUE(s.Create());
+        ASSERT_TRUE(s.BindLocal("127.0.0.2"));
+        ASSERT_TRUE(s.StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(s.WaitConnected(2000));
+    }
+    std::vector<bool> closed(kFlood, false);
+    int closedCount = 0;
+    char byte = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (closedCount < kFlood - wc.connectionsPerAddress && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < kFlood; ++i) {
+            if (closed[i] || !flood[i].WaitReadable(10)) continue;
+            closed[i] = flood[i].Receive(&byte, 1).kind != platform::IoResult::Kind::Done;
+            closedCount += closed[i] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(closedCount, kFlood - wc.connectionsPerAddress);
+    for (int i = 0; i < kFlood; ++i) {
+        if (!closed[i]) {
+            EXPECT_FALSE(flood[i].WaitReadable(0)) << "connection " << i << " is held, still waiting for its handshake";
+        }
+    }
+    std::string raw, body;
+    EXPECT_TRUE(protocol::WebClient(site).WebGetBody(site.webServiceUrl + "/helper/getappversion.php", raw, body));
+    EXPECT_EQ(body, "6.30");
+    // Two more from the flooding address are closed too while it holds its share.
+    for (int i = 0; i < 2; ++i) {
+        platform::TcpSocket more;
+        ASSERT_TRUE(more.Create());
+        ASSERT_TRUE(more.BindLocal("127.0.0.2"));
+        ASSERT_TRUE(more.StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(more.WaitConnected(2000));
+        ASSERT_TRUE(more.WaitReadable(5000));
+        EXPECT_NE(more.Receive(&byte, 1).kind, platform::IoResult::Kind::Done);
+    }
+}
+
+// A connection whose peer says nothing holds no worker: with every worker's worth of silent
+// connections open (each within its address's share), a real request is served at once, not
+// when a silent one has timed out.
+TEST_F(WebLimitsTest, SilentConnectionsHoldNoWorker) {
+    web::WebConfig wc;
+    wc.workerThreads = 2;
+    wc.connectionsPerAddress = 2;
+    wc.timeoutSeconds = 30;
+    wc.appVersion = "6.30";
+    StartWeb(wc);
+    std::vector<platform::TcpSocket> silent(6);
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        ASSERT_TRUE(silent[i].Create());
+        ASSERT_TRUE(silent[i].BindLocal("127.0.0." + std::to_string(2 + i / 2)));
+        ASSERT_TRUE(silent[i].StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(silent[i].WaitConnected(2000));
+    }
+    // One more from each address is closed at once only once the service has taken both of that
+    // address's connections: then all six are its own before the real request comes.
+    for (int a = 0; a < 3; ++a) {
+        platform::TcpSocket probe;
+        ASSERT_TRUE(probe.Create());
+        ASSERT_TRUE(probe.BindLocal("127.0.0." + std::to_string(2 + a)));
+        ASSERT_TRUE(probe.StartConnect("127.0.0.1", web->Port()));
+        ASSERT_TRUE(probe.WaitConnected(2000));
+        ASSERT_TRUE(probe.WaitReadable(5000));
+        char byte = 0;
+        ASSERT_NE(probe.Receive(&byte, 1).kind, platform::IoResult::Kind::Done);
+    }
+    std::string raw, body;
+    EXPECT_TRUE(protocol::WebClient(site).WebGetBody(site.webServiceUrl + "/helper/getappversion.php", raw, body));
+    EXPECT_EQ(body, "6.30");
+    // Served beside them, not after one of them was given up.
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        EXPECT_FALSE(silent[i].WaitReadable(0)) << "silent connection " << i << " was closed";
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ public:
     void PostInfoNotice(std::string) override {}
     void PostErrorNotice(std::string) override {}
     void PostPasswordChanged() override {}
+    void PostTransferProgress(TransferProgress) override {}
     std::vector<std::string> logs;
 
 private:

@@ -34,7 +34,7 @@
 namespace quillet::protocol::test {
 
 // What the protocol layer posted, by kind.
-enum class Notice { LogLine, RecreateSocket, StorePassword, Info, Error, PasswordChanged };
+enum class Notice { LogLine, RecreateSocket, StorePassword, Info, Error, PasswordChanged, TransferProgress };
 
 struct Posted {
     Notice message;
@@ -45,11 +45,14 @@ struct Posted {
 class RecordingSink : public NoticeSink {
 public:
     void PostLogLine(LogRecord r) override { Add({Notice::LogLine, std::move(r.text), r.level}); }
-    void PostRecreateSocket(protocol::ProjectHandle*) override { Add({Notice::RecreateSocket, ""}); }
-    void PostStorePassword(protocol::ProjectHandle*) override { Add({Notice::StorePassword, ""}); }
+    void PostRecreateSocket(ProjectHandle*) override { Add({Notice::RecreateSocket, ""}); }
+    void PostStorePassword(ProjectHandle*) override { Add({Notice::StorePassword, ""}); }
     void PostInfoNotice(std::string t) override { Add({Notice::Info, std::move(t)}); }
     void PostErrorNotice(std::string t) override { Add({Notice::Error, std::move(t)}); }
     void PostPasswordChanged() override { Add({Notice::PasswordChanged, ""}); }
+    void PostTransferProgress(TransferProgress p) override {
+        Add({Notice::TransferProgress, std::move(p.name)});
+    }
 
     std::vector<Posted> All() {
         std::lock_guard<std::mutex> lock(mutex_);

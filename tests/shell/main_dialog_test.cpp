@@ -19,6 +19,7 @@
 #include <QTextEdit>
 
 #include <filesystem>
+#include <fstream>
 
 namespace quillet::shell::test {
 namespace {
@@ -33,6 +34,12 @@ std::vector<std::string> MenuTexts(const QMenu& menu) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
 
 TEST_F(MainDialogTest, MenuHoldsItsCommandsAndShowLoggingTurnsDefaultAfterTheFirstOpening) {
     struct Case {
@@ -130,6 +137,26 @@ TEST_F(MainDialogTest, WorkerMessagesArriveAsEventsAndStopAtShutdown) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(Contains(UserLog(), "late line"));
     EXPECT_TRUE(Contains(Logbook(), "Warning: Client application terminated\r\n"));
+}
+
+TEST_F(MainDialogTest, ATransferReportReachesTheTooltipWhileTheSessionRuns) {
+    CMainDialog& d = StartClient({.withProject = false});
+    auto post = [&d](protocol::TransferProgress progress) {
+        sync::ClientMessage message;
+        message.number = sync::kWmTransferProgress;
+        message.progress = std::move(progress);
+        QCoreApplication::postEvent(&d, new ClientMessageEvent(std::move(message)));
+        QCoreApplication::processEvents();
+    };
+    d.Core().State().syncRunning.store(true);
+    d.OnTimer();
+    post({"big.bin", protocol::TransferWay::Upload, 1, 45, 100, false});
+    EXPECT_EQ(d.TrayTooltip().toStdString(), "Quillet - Client: Synchronising - \xE2\x86\x91 big.bin 45 %");
+    post({"big.bin", protocol::TransferWay::Upload, 1, 100, 100, true});
+    EXPECT_EQ(d.TrayTooltip().toStdString(), "Quillet - Client: Synchronising");
+    d.Core().State().syncRunning.store(false);
+    d.OnTimer();
+    EXPECT_EQ(d.TrayTooltip().toStdString(), "Quillet - Client");
 }
 
 TEST_F(MainDialogTest, ShutdownAnsweredNoKeepsTheClientRunning) {
@@ -252,6 +279,90 @@ TEST_F(MainDialogTest, TheConfirmEntryShowsOnlyWhileAGuardHoldsAndConfirmsWhatIt
     project->heldDeletions.store(0);
     d.OnTimer();
     EXPECT_FALSE(confirm->isVisible());
+}
+
+// A root that no scan ever found a file in is a folder never made: the tray offers to make it,
+// and once made, the project's cycle brings the server's files at once.
+TEST_F(MainDialogTest, AMissingRootThatNeverHeldFilesIsOfferedAndMadeOnlyWhenTheUserSaysYes) {
+    StartServer();
+    std::filesystem::create_directories(ServerRoot() + "/Docs");
+    std::ofstream(ServerRoot() + "/Docs/plan.txt", std::ios::binary) << "from the server";
+    const std::string failed = "Scan failed, Project '" + storage::test::kProject + "'";
+    for (const ui::MessageAnswer answer : {ui::MessageAnswer::No, ui::MessageAnswer::Yes}) {
+        const bool yes = answer == ui::MessageAnswer::Yes;
+        SCOPED_TRACE(yes ? "yes" : "no");
+        const std::string root = base / (yes ? "made later" : "never made");
+        prompter.QueueAnswer(answer);
+        CMainDialog& d = StartClient({.rootPath = root});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.Asked().size() == (yes ? 2u : 1u); }, 30000));
+        const ui::MessageRequest& asked = prompter.Asked().back().message;
+        EXPECT_EQ(asked.text, "Project '" + storage::test::kProject + "': '" + root + "'\n\n" +
+                                  "The project folder does not exist yet. Create it now and synchronise it?");
+        EXPECT_EQ(asked.buttons, ui::MessageButtons::YesNo);
+        EXPECT_TRUE(Contains(Logbook(), "cannot open root folder: Project '" + storage::test::kProject + "': '" + root +
+                                            "' (the folder does not exist)"));
+        if (yes) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return TempFolder::Read(root + "/Docs/plan.txt") == "from the server"; }, 30000));
+        } else {
+            // Left alone: a later cycle asks no more and makes nothing.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Count(Logbook(), failed) == 1; }, 30000));
+            d.SynchroniseNow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Count(Logbook(), failed) == 2; }, 30000));
+            EXPECT_FALSE(std::filesystem::exists(root));
+            EXPECT_EQ(prompter.Asked().size(), 1u);
+        }
+        d.ShutdownWithoutQuestion();
+        dialog.reset();
+    }
+    EXPECT_TRUE(prompter.AllAsScripted());
+}
+
+// The user answers yes only after the client was told to end (a log-out while the box stood):
+// nothing is made and no cycle starts on the stopped threads.
+TEST_F(MainDialogTest, AYesThatComesAfterTheClientWasToldToEndMakesNothing) {
+    class EndsWhileAsking final : public ui::Prompter {
+    public:
+        ui::MessageAnswer ShowMessage(const ui::MessageRequest&) override {
+            ++asked;
+            if (dialog != nullptr) dialog->ShutdownWithoutQuestion();
+            return ui::MessageAnswer::Yes;
+        }
+        std::optional<std::string> OpenFile(const ui::FileRequest&) override { return std::nullopt; }
+        std::optional<std::string> SaveFile(const ui::FileRequest&) override { return std::nullopt; }
+        std::optional<std::string> ChooseFolder(const ui::FolderRequest&) override { return std::nullopt; }
+        CMainDialog* dialog = nullptr;
+        int asked = 0;
+    } ending;
+    StartServer();
+    const std::string root = base / "never made";
+    WriteClientConfig({.rootPath = root});
+    dialog = std::make_unique<CMainDialog>(
+        TrayClientSetup{site, messages, timing, syncTiming, core, clock, ending, base.Path(), true, {}});
+    ending.dialog = dialog.get();
+    dialog->Initialise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Ended(); }, 30000));
+    EXPECT_EQ(ending.asked, 1);
+    EXPECT_FALSE(std::filesystem::exists(root));
+    EXPECT_TRUE(Contains(Logbook(), "Client application terminated"));
+}
+
+// A root whose earlier scans held files is more likely a disc that is not there: nothing is
+// offered, so that an empty folder never stands in for it.
+TEST_F(MainDialogTest, AMissingRootThatHeldFilesIsNotOffered) {
+    StartServer();
+    (void)clientRoot.Write("kept.txt", "kept");
+    CMainDialog& d = StartClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TempFolder::Read(ServerRoot() + "/kept.txt") == "kept"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Core().ProjectsCycled() >= 1; }, 30000));
+    std::filesystem::remove_all(clientRoot.Path());
+    d.SynchroniseNow();
+    // The closing line of the failed cycle comes after anything its scan posted.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Contains(Logbook(), "Scan failed, Project '" + storage::test::kProject + "'"); }, 30000));
+    EXPECT_TRUE(Contains(Logbook(), "(the folder does not exist)"));
+    EXPECT_TRUE(prompter.Asked().empty()) << Logbook();
+    EXPECT_FALSE(std::filesystem::exists(clientRoot.Path()));
 }
 
 TEST_F(MainDialogTest, DoubleClickOnTheTrayIconShowsTheLoggingWindowInstead) {

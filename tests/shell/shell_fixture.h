@@ -47,6 +47,7 @@ struct ClientOptions {
     bool trayAvailable = true;
     int port = -1;  // -1: the fixture's server
     std::string relayIdentifier{};  // not empty: ActivateRelayService with this identifier
+    std::string rootPath{};  // not empty: the project's root instead of the fixture's
 };
 
 class ShellFixture : public storage::test::ServerFixture {
@@ -97,7 +98,7 @@ protected:
         if (options.withProject) {
             text += "  <Project1>\n";
             value("Projectname", storage::test::kProject);
-            value("Rootpath", clientRoot.Path());
+            value("Rootpath", options.rootPath.empty() ? clientRoot.Path() : options.rootPath);
             value("Username", "anna");
             value("Userpassword", EncryptText("secret", site));
             text += "  </Project1>\n";

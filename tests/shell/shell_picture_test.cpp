@@ -55,7 +55,7 @@ TEST_F(ShellPictureTest, TrayStatesShowTheirIconAndTooltip) {
             icons.push_back(pixmap.toImage());
             icon->setPixmap(pixmap);
             const std::string tip = status.Tooltip("Quillet - Client", messages);
-            EXPECT_LE(tip.size(), 2 * kTooltipLength);
+            EXPECT_LE(Utf16Units(tip), kTooltipLength);
             layout->addWidget(icon);
             layout->addWidget(new QLabel(QString::fromStdString(tip), &card));
             card.show();
@@ -66,14 +66,26 @@ TEST_F(ShellPictureTest, TrayStatesShowTheirIconAndTooltip) {
         status.OnSyncRunning(true);
         status.OnLogLine(LogLevel::Info, "Project 'Office', Preparing file: RootFolder\\report.pdf");
         keep("syncing");
+        // A large upload with its per cent, and a packed download with its bytes so far; the
+        // long name gives up its start.
+        status.OnTransferProgress({"2026-12-24 family holiday at the seaside.mkv", protocol::TransferWay::Upload, 1,
+                                   450 * 1024 * 1024, 1000 * 1024 * 1024, false});
+        keep("upload");
+        status.OnTransferProgress({"scans.zip", protocol::TransferWay::Download, 2, 34 * 1024 * 1024, -1, false});
+        keep("download");
+        status.OnTransferProgress({"scans.zip", protocol::TransferWay::Download, 2, 0, -1, true});
+        status.OnTransferProgress({"", protocol::TransferWay::Upload, 1, 0, -1, true});
         status.OnLogLine(LogLevel::Warning, "unable to connect to server: Project 'Office' (192.168.1.20 port 50000: connection refused)");
         status.OnSyncRunning(false);
         status.OnCycleFailed();
         keep("error");
-        ASSERT_EQ(icons.size(), 3u);
+        ASSERT_EQ(icons.size(), 5u);
         EXPECT_NE(icons[0], icons[1]);
-        EXPECT_NE(icons[1], icons[2]);
-        EXPECT_NE(icons[0], icons[2]);
+        EXPECT_NE(icons[1], icons[4]);
+        EXPECT_NE(icons[0], icons[4]);
+        // A transfer is a kind of synchronising: the same icon.
+        EXPECT_EQ(icons[1], icons[2]);
+        EXPECT_EQ(icons[1], icons[3]);
     }
 }
 

@@ -1,5 +1,6 @@
 // The tray's state and tooltip.
 
+#include "client/shell/shell_texts.h"
 #include "client/shell/tray_status.h"
 #include "shared/message_table.h"
 
@@ -96,6 +97,73 @@ TEST(TrayStatusTest, TooltipIsCutTo63UnitsWithoutSplittingACharacter) {
     // A character beyond the BMP takes two units and is never cut in half.
     EXPECT_EQ(CutToUtf16Units("a\xF0\x9F\x98\x80", 2), "a");
     EXPECT_EQ(CutToUtf16Units("a\xF0\x9F\x98\x80", 3), "a\xF0\x9F\x98\x80");
+}
+
+protocol::TransferProgress Transfer(const std::string& name, protocol::TransferWay way, int slot, std::int64_t done,
+                                    std::int64_t total, bool finished = false) {
+    return protocol::TransferProgress{name, way, slot, done, total, finished};
+}
+
+TEST(TrayStatusTest, ARunningTransferShowsItsFileAndHowFarItHasComeCutAtTheNamesStart) {
+    const MessageTable messages = Messages(0x0409);
+    const std::string head = "Quillet - Client: Synchronising - ";
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    using protocol::TransferWay;
+    const struct {
+        protocol::TransferProgress progress;
+        std::string tooltip;
+    } cases[] = {
+        {Transfer("report.pdf", TransferWay::Upload, 0, 0, 4000), head + "\xE2\x86\x91 report.pdf"},
+        {Transfer("holiday.mkv", TransferWay::Upload, 1, 45 * kMiB, 100 * kMiB), head + "\xE2\x86\x91 holiday.mkv 45 %"},
+        {Transfer("holiday.mkv", TransferWay::Download, 2, 34 * kMiB + 5, -1), head + "\xE2\x86\x93 holiday.mkv 34 MB"},
+        // 63 units: the name loses its start, its end and the amount stay.
+        {Transfer("2026-12-24 family holiday at the seaside.mkv", TransferWay::Upload, 1, 7, 100),
+         head + "\xE2\x86\x91 \xE2\x80\xA6" "day at the seaside.mkv 7 %"},
+        {Transfer("\xC3\xBC" "bersicht-\xC3\xA4\xC3\xB6\xC3\xBC-" + std::string(30, 'x') + ".ods", TransferWay::Download, 0, 0, -1),
+         head + "\xE2\x86\x93 \xE2\x80\xA6" + std::string(22, 'x') + ".ods"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progress.name);
+        TrayStatus status;
+        status.OnSyncRunning(true);
+        status.OnLogLine(LogLevel::Info, "an earlier line");
+        status.OnTransferProgress(c.progress);
+        const std::string tooltip = status.Tooltip("Quillet - Client", messages);
+        EXPECT_EQ(tooltip, c.tooltip);
+        EXPECT_LE(Utf16Units(tooltip), kTooltipLength);
+        // Its end gives the tooltip back to the latest line.
+        protocol::TransferProgress end = c.progress;
+        end.finished = true;
+        status.OnTransferProgress(end);
+        EXPECT_EQ(status.Tooltip("Quillet - Client", messages), head + "an earlier line");
+    }
+}
+
+TEST(TrayStatusTest, OfTwoTransfersTheOneReportedLastIsShownAndNoneOutlivesItsSession) {
+    const MessageTable messages = Messages(0x0407);
+    using protocol::TransferWay;
+    TrayStatus status;
+    status.OnSyncRunning(true);
+    status.OnTransferProgress(Transfer("a.bin", TransferWay::Download, 1, 10, 100));
+    status.OnTransferProgress(Transfer("b.bin", TransferWay::Upload, 2, 20, 100));
+    const std::string head = "Quillet - Client: Synchronisiere - ";
+    ASSERT_EQ(TextOf(messages, ShellText::Synchronising), "Synchronisiere");
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), head + "\xE2\x86\x91 b.bin 20 %");
+    status.OnTransferProgress(Transfer("a.bin", TransferWay::Download, 1, 30, 100));
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), head + "\xE2\x86\x93 a.bin 30 %");
+    status.OnTransferProgress(Transfer("a.bin", TransferWay::Download, 1, 100, 100, true));
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), head + "\xE2\x86\x91 b.bin 20 %");
+    // An error of the session says more than a transfer.
+    status.OnLogLine(LogLevel::Error, "Disc full");
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client: Fehler - Disc full");
+    // A transfer whose end never came is gone with its session.
+    status.OnSyncRunning(false);
+    status.OnSyncRunning(true);
+    EXPECT_EQ(status.Tooltip("Quillet - Client", messages), "Quillet - Client: Synchronisiere");
+    EXPECT_EQ(LastUtf16Units("a\xF0\x9F\x98\x80", 1), "");
+    EXPECT_EQ(LastUtf16Units("a\xF0\x9F\x98\x80", 2), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(LastUtf16Units("\xC3\xA4" "b", 2), "\xC3\xA4" "b");
+    EXPECT_EQ(Utf16Units("\xC3\xA4\xF0\x9F\x98\x80"), 3u);
 }
 
 }  // namespace

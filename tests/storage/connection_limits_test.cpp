@@ -7,9 +7,14 @@
 #include "protocol/session.h"
 #include "protocol/upload.h"
 #include "services/storage/connection_runner.h"
+#include "services/storage/connection_sources.h"
 #include "server_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace quillet::storage::test {
 namespace {
@@ -90,6 +95,48 @@ TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAnd
     EXPECT_NE(logText.find("closed after " + std::to_string(kMostFailedLogins) + " failed logins"), std::string::npos);
     auto c = LoggedIn();
     EXPECT_TRUE(UploadSucceeds(*c, "after-the-guesses.txt"));
+}
+
+// Guessing on many connections at once gains nothing: the pause after a failed login grows per
+// address, not per connection, so a burst of wrong logins is answered ever more slowly.
+TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverMoreSlowly) {
+    StartServer();
+    timing.replyTimeoutMs = 20000;  // the longest pause, and more on a loaded machine
+    constexpr int kBurst = 6;
+    std::vector<std::unique_ptr<protocol::ServerConnection>> guessers;
+    for (int i = 0; i < kBurst; ++i) {
+        guessers.push_back(Client());
+        protocol::ServerConnection& g = *guessers.back();
+        ASSERT_TRUE(protocol::ConnectToServer(g, *g.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
+        g.connected.store(true);
+        ASSERT_TRUE(protocol::GetSessionKey(g, protocol::SessionRole::Extra));
+        g.projectName = kProject;
+        g.userName = "anna";
+        g.userPassword = "burst" + std::to_string(i);
+        g.clientName = "PC-" + std::to_string(i);
+    }
+    std::vector<std::chrono::milliseconds> waited(kBurst, std::chrono::milliseconds::max());
+    std::vector<std::thread> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        burst.emplace_back([&, i] {
+            const auto start = std::chrono::steady_clock::now();
+            std::string hash;
+            if (!protocol::Login(*guessers[static_cast<std::size_t>(i)], hash, protocol::SessionRole::Extra))
+                waited[static_cast<std::size_t>(i)] =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        });
+    }
+    for (auto& t : burst) t.join();
+    std::sort(waited.begin(), waited.end());
+    auto least = ConnectionSources::kFirstPause;
+    for (int i = 0; i < kBurst; ++i) {
+        EXPECT_NE(waited[static_cast<std::size_t>(i)], std::chrono::milliseconds::max()) << "refusal " << i;
+        EXPECT_GE(waited[static_cast<std::size_t>(i)], least) << "refusal " << i;
+        least = std::min(least * 2, ConnectionSources::kLongestPause);
+    }
+    // The right password still gets in at once, and forgets the failures.
+    auto c = LoggedIn();
+    EXPECT_TRUE(UploadSucceeds(*c, "after-the-burst.txt"));
 }
 
 }  // namespace

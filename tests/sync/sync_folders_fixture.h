@@ -32,6 +32,14 @@ public:
     void PostErrorNotice(std::string t) override { Add(balloons_, t); }
     void PostPasswordChanged() override {}
     void PostUserLogLine(protocol::LogRecord r) override { Add(userLogs_, r.text); }
+    void PostTransferProgress(protocol::TransferProgress p) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progress_.push_back(std::move(p));
+    }
+    void PostMissingRoot(ProjectRecord* project) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        missingRoots_.push_back(project);
+    }
     void PostRebuildSlot(int slot) override {
         if (slots != nullptr) RebuildTransferSlot(*slots, slot, *settings);
     }
@@ -40,6 +48,14 @@ public:
     bool UserLogged(const std::string& piece) const { return Contains(userLogs_, piece); }
     int CountLogged(const std::string& piece) const { return Count(logs_, piece); }
     int CountBalloons(const std::string& piece) const { return Count(balloons_, piece); }
+    std::vector<protocol::TransferProgress> Progress() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return progress_;
+    }
+    std::vector<ProjectRecord*> MissingRoots() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return missingRoots_;
+    }
 
     TransferSlots* slots = nullptr;
     const SlotConnectionSettings* settings = nullptr;
@@ -63,6 +79,8 @@ private:
     }
     mutable std::mutex mutex_;
     std::vector<std::string> logs_, userLogs_, balloons_;
+    std::vector<protocol::TransferProgress> progress_;
+    std::vector<ProjectRecord*> missingRoots_;
 };
 
 class SyncFoldersFixture : public storage::test::ServerFixture {

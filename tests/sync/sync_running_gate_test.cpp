@@ -90,6 +90,24 @@ TEST(SyncRunningGateTest, AStopWhileWaitingGivesUpWithoutTakingTheFlag) {
     EXPECT_TRUE(flag.load());  // still the other thread's
 }
 
+// Another project's session that never ends holds this one for the wait limit, not for good.
+TEST(SyncRunningGateTest, AFlagHeldPastTheWaitLimitIsGivenUpWithoutTakingIt) {
+    CoreTiming t = ShortGate();
+    t.syncRunningWaitLimitMs = 50;
+    std::atomic<bool> flag{true};
+    std::atomic<int> waiting{0};
+    EXPECT_FALSE(TakeSyncRunning(flag, waiting, t, SleepNoStop));
+    EXPECT_TRUE(flag.load());  // still the other thread's
+    EXPECT_EQ(waiting.load(), 0);
+    // The limit does not stop a thread that finds the flag free in time.
+    t.syncRunningWaitLimitMs = 60000;
+    int polls = 0;
+    EXPECT_TRUE(TakeSyncRunning(flag, waiting, t, [&](int) {
+        if (++polls == 3) flag.store(false);
+        return false;
+    }));
+}
+
 TEST(SyncRunningGateTest, ManyThreadsNeverHoldTheFlagTogether) {
     std::atomic<bool> flag{false};
     std::atomic<int> inside{0};

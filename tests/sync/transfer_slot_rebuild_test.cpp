@@ -1,3 +1,4 @@
+#include "client/sync/sync_transfers.h"
 #include "sync_folders_fixture.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(TransferSlotRebuildTest, AWaitForTheSlotsEndsAtTheChangeItWaitsFor) {
     constexpr int kLongPollMs = 60000;
     slots[0].project.store(&project);
     std::thread rebuild([&] { RebuildTransferSlot(slots, 0, slotSettings); });
-    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, kLongPollMs, [&] { return slots[0].ready.load(); }));
+    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, kLongPollMs, kLongPollMs, [&] { return slots[0].ready.load(); }));
     rebuild.join();
 
     slots[1].busy.store(true);
@@ -82,17 +83,59 @@ TEST_F(TransferSlotRebuildTest, AWaitForTheSlotsEndsAtTheChangeItWaitsFor) {
         slots[1].busy.store(false);
         slots.NotifyChanged();
     });
-    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, kLongPollMs, [&] { return !slots.AnyBusy(); }));
+    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, kLongPollMs, kLongPollMs, [&] { return !slots.AnyBusy(); }));
     end.join();
 }
 
 TEST_F(TransferSlotRebuildTest, AWaitForTheSlotsTicksEveryFewPollsAndEndsAtShutdown) {
     slots[0].busy.store(true);
     int ticks = 0;
-    EXPECT_FALSE(AwaitSlots(slots, shared.shutdown, 1, [&] { return !slots.AnyBusy(); }, 3, [&] {
+    EXPECT_FALSE(AwaitSlots(slots, shared.shutdown, 1, 60000, [&] { return !slots.AnyBusy(); }, 3, [&] {
         if (++ticks == 2) shared.shutdown.Set();
     }));
     EXPECT_EQ(ticks, 2);
+}
+
+// A slot that never answers (a rebuild the user-interface thread never makes, a transfer that
+// never ends) holds the sync thread for a bounded time only.
+TEST_F(TransferSlotRebuildTest, AWaitForTheSlotsEndsAtItsLimit) {
+    slots[0].busy.store(true);
+    EXPECT_FALSE(AwaitSlots(slots, shared.shutdown, 5, 50, [&] { return !slots.AnyBusy(); }));
+    EXPECT_FALSE(shared.shutdown.IsSet());
+    // What holds at the limit still counts.
+    EXPECT_TRUE(AwaitSlots(slots, shared.shutdown, 5, 0, [&] { return slots.AnyBusy(); }));
+}
+
+struct IdleWait {
+    const char* what;
+    bool slotEnds;  // the busy slot's transfer ends before the limit
+    bool aborted;   // the passes stop
+};
+
+// The wait for idle slots after a pass ends at the slot wait limit, too; a comparison whose
+// transfers may still be running then stops and deletes nothing.
+TEST_F(TransferSlotRebuildTest, AWaitForIdleSlotsPastItsLimitStopsThePasses) {
+    syncTiming.slotWaitLimitMs = 1000;
+    const IdleWait cases[] = {{"the slot ends", true, false}, {"the slot stays busy", false, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        slots.transferAbort.store(false);
+        slots[1].busy.store(true);
+        std::thread end;
+        if (k.slotEnds) {
+            end = std::thread([&] {
+                slots[1].busy.store(false);
+                slots.NotifyChanged();
+            });
+        }
+        SyncContext context{project, *connection, window, timing, syncTiming, shared.shutdown, slots,
+                            paths, settings, site, messages, clock, nullptr, {}};
+        WaitForIdleSlots(context);
+        if (end.joinable()) end.join();
+        EXPECT_EQ(slots.transferAbort.load(), k.aborted);
+        EXPECT_EQ(window.Logged("did not end in time"), k.aborted);
+        slots[1].busy.store(false);
+    }
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ protected:
 };
 
 TEST_F(WebConfigTest, ValuesAreReadAndAbsentOnesKeepTheirDefaults) {
-    const WebConfigLoad load = Load("<Port>0</Port><MaxUploadMB>64</MaxUploadMB>");
+    const WebConfigLoad load =
+        Load("<Port>0</Port><MaxUploadMB>64</MaxUploadMB><ConnectionsPerAddress>3</ConnectionsPerAddress>");
     ASSERT_TRUE(load.config) << load.error;
     EXPECT_EQ(load.config->port, 0);
+    EXPECT_EQ(load.config->connectionsPerAddress, 3);
+    EXPECT_EQ(Load("").config->connectionsPerAddress, WebConfig{}.connectionsPerAddress);
     EXPECT_EQ(load.config->maxUploadBytes, 64LL * 1024 * 1024);
     EXPECT_EQ(load.config->exchangeMaxAgeMinutes, WebConfig{}.exchangeMaxAgeMinutes);
     EXPECT_EQ(Load("").config->maxUploadBytes, WebConfig{}.maxUploadBytes);
@@ -38,6 +41,7 @@ TEST_F(WebConfigTest, ABadValueIsRefusedWithItsElementNamed) {
         {"<MaxUploadMB>1073741825</MaxUploadMB>", "MaxUploadMB must be a number from 1 to 1073741824"},
         {"<ExchangeMaxAgeMinutes>-1</ExchangeMaxAgeMinutes>",
          "ExchangeMaxAgeMinutes must be a number from 1 to 5256000"},
+        {"<ConnectionsPerAddress>0</ConnectionsPerAddress>", "ConnectionsPerAddress must be a number from 1 to 100000"},
         {"<DiscoveryKey>00112233445566778899AABBCCDDEEFF</DiscoveryKey>",
          "DiscoveryKey must be 32 lower-case hexadecimal digits"},
     };
