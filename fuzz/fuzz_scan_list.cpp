@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.list || result.list->TotalHash().empty()) std::abort();
     const ScanList& list = *result.list;
     std::size_t files = 0;
+    bool delta = false;
     for (const auto& folder : list.Folders()) {
+        delta = delta || folder.filesAsBefore;
         if (!quillet::scan::IsSafeFoldername(folder.name)) std::abort();
         const auto* found = list.FindFolder(folder.name);
         if (!found || found->name != folder.name || found > &folder) std::abort();
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)file.Time();
         }
     }
-    if (files != list.FileCount()) std::abort();
+    if (files != list.FileCount() || delta != list.IsDelta()) std::abort();
     (void)list.FindFile("RootFolder", "a");
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,16 @@ enum class ChangeWait {
     Changed,      // at least one change that counts
     Interrupted,  // Interrupt was called
     RootGone,     // the root was removed or moved away; nothing is watched any more
+};
+
+// What the waits have seen since it was last taken.
+struct ChangeSet {
+    // The folders (native paths) in which files were written, made, removed, renamed or had
+    // their times set.
+    std::set<std::string> folders;
+    // Something beyond files in known folders changed: a folder was made, removed or moved, the
+    // root went, or records were lost. Only a walk of the whole tree tells what is there now.
+    bool beyondFiles = false;
 };
 
 class ChangeWatch {
@@ -37,6 +48,9 @@ public:
     void Interrupt();
     // The system's limit of watches was met at some point: part of the tree is not watched.
     [[nodiscard]] bool LimitReached() const { return limitReached_; }
+    // What the waits since the last call have seen, and a fresh start. WatchTree starts afresh
+    // with nothing seen.
+    [[nodiscard]] ChangeSet TakeChanges();
 
 private:
     class Folders;
@@ -50,6 +64,7 @@ private:
     std::function<bool(std::string_view)> passOver_;
     std::unique_ptr<Folders> folders_;
     std::vector<unsigned char> buffer_;  // one read's records
+    ChangeSet seen_;
     bool limitReached_ = false;
 };
 

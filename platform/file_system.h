@@ -73,6 +73,11 @@ struct FolderEntry {
 // opened, read to its end, or an entry's status cannot be taken.
 [[nodiscard]] std::optional<std::vector<FolderEntry>> ListFolderEntries(const std::string& path);
 [[nodiscard]] bool SetModifiedTime(const std::string& path, std::int64_t unixNanos);
+// Makes the entries of a folder (names made, renamed or removed in it) durable.
+[[nodiscard]] bool SyncFolder(const std::string& path);
+// Makes everything written to the file system that holds path durable, in one call: the data of
+// many files and the folders they went into at the cost of one flush instead of one per file.
+[[nodiscard]] bool SyncFileSystem(const std::string& path);
 // Free bytes for an unprivileged user on the file system holding path; -1 on failure.
 [[nodiscard]] std::int64_t FreeSpace(const std::string& path);
 // path made absolute against the current folder, with "." and ".." components and repeated

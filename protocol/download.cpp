@@ -199,7 +199,13 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
         (void)platform::RemoveFile(transferPath);
         return false;
     }
-    if (mayReplace && !mayReplace()) {
+    return PlaceReceivedFile(c, folder, localName, transferPath, time, mayReplace);
+}
+
+bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std::string& localName,
+                       const std::string& transferPath, std::int64_t time, const std::function<bool()>& mayReplace) {
+    const auto target = LocalFilePath(c.projectRoot, folder, localName);
+    if (!target || (mayReplace && !mayReplace())) {
         (void)platform::RemoveFile(transferPath);
         return false;
     }

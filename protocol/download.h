@@ -46,6 +46,13 @@ enum class ReceivedLine { Omit, Log };
                                   std::int64_t time, int slot, DownloadWay way,
                                   const std::function<bool()>& mayReplace = {});
 
+// The tail of every download, single or batched: a received file whose digest has been checked
+// takes localName's place in the folder, with the list entry's time, once mayReplace allows it.
+// transferPath is gone afterwards in every case.
+[[nodiscard]] bool PlaceReceivedFile(ServerConnection& connection, const std::string& folder,
+                                     const std::string& localName, const std::string& transferPath,
+                                     std::int64_t time, const std::function<bool()>& mayReplace);
+
 // A length that a single-byte field of a request body can carry.
 inline constexpr std::size_t kMaxByteLength = 255;
 inline constexpr std::int64_t kLargestPackedSize = 2147483647;

@@ -31,8 +31,13 @@ namespace feature {
 // The server keeps an identity and a change counter of its data folder (ServerGeneration) and
 // hands them over in its answer.
 inline constexpr std::uint32_t kServerGeneration = 1u << 0;
-// Bits 1 to 31 are free for the fast path (batched transfers and the like).
-inline constexpr std::uint32_t kAllKnown = kServerGeneration;
+// Both ends speak the batch transfers ("BatchPut", "BatchGet" and their frames, batch_frames.h).
+inline constexpr std::uint32_t kBatchTransfer = 1u << 1;
+// The client may ask for its server list as a folder delta ("Rescan Server Delta"): the folders
+// unchanged since the list it holds come without their files, and it merges them from that list.
+inline constexpr std::uint32_t kFolderDeltaList = 1u << 2;
+// Bits 3 to 31 are free for further parts of the fast path.
+inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

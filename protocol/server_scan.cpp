@@ -8,13 +8,17 @@
 #include "protocol/text_format.h"
 #include "protocol/wire_codes.h"
 
+#include <array>
+#include <span>
+
 namespace quillet::protocol {
 
-bool RescanServer(ServerConnection& c) {
-    if (!c.connected.load() || !c.loggedIn.load()) return false;
+namespace {
+
+// Sends a rescan request (the plain one or the delta one) and logs whether it was taken.
+bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const char* name, std::uint8_t code) {
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kRescanServer,
-                      {.name = "Rescan Server", .code = command::kRescanServer, .replyCount = 7}, received) &&
+    if (ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received) &&
         ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
@@ -23,6 +27,28 @@ bool RescanServer(ServerConnection& c) {
     LogLine(c, LogLevel::Warning,
             FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
     return false;
+}
+
+}  // namespace
+
+bool RescanServer(ServerConnection& c) {
+    if (!c.connected.load() || !c.loggedIn.load()) return false;
+    return StartRescan(c, frames::kRescanServer, "Rescan Server", command::kRescanServer);
+}
+
+bool FolderDeltasInForce(const ServerConnection& c) {
+    return c.peerAnswer && (c.peerAnswer->features & feature::kFolderDeltaList) != 0;
+}
+
+bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
+    if (!c.connected.load() || !c.loggedIn.load() || !FolderDeltasInForce(c)) return false;
+    if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return false;
+    std::array<std::uint8_t, 5 + kDigestTextLength> frame{};
+    const std::size_t length = BuildShortFrame(
+        command::kRescanServerDelta,
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(baseKey.data()), baseKey.size()), frame);
+    return length != 0 && StartRescan(c, std::span<const std::uint8_t>(frame.data(), length), "Rescan Server Delta",
+                                      command::kRescanServerDelta);
 }
 
 bool RescanServerDone(ServerConnection& c) {

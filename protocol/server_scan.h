@@ -1,11 +1,18 @@
 #pragma once
 // Steering the server's own scan and asking for its state (the caller orders and polls them).
 
+#include <string_view>
+
 namespace quillet::protocol {
 
 class ServerConnection;
 
 bool RescanServer(ServerConnection& connection);
+// Whether the server of this session answered feature::kFolderDeltaList.
+[[nodiscard]] bool FolderDeltasInForce(const ServerConnection& connection);
+// "Rescan Server" asking for a folder delta against the list with this key (32 lower-case hex
+// digits; empty for none). Only where FolderDeltasInForce; false otherwise or when refused.
+bool RescanServerDelta(ServerConnection& connection, std::string_view baseKey);
 // true once the server's rescan has ended; the caller polls.
 bool RescanServerDone(ServerConnection& connection);
 bool PrepareXMLFile(ServerConnection& connection);

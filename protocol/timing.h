@@ -44,6 +44,9 @@ struct Timing {
     int setupReplyMs = 5000;              // the setup's ping and its other commands
     int setupTickMs = 1000;               // the first-project step's timer: waiting and connect tries
     int setupNetworkListMs = 10000;       // the list of visible wireless networks
+    // A batch's acknowledgements, results and frames: the server syncs a group of stored files
+    // before it answers them, which can take a while on a busy disc.
+    int batchReplyTimeoutMs = 60000;
 };
 
 }  // namespace quillet::protocol

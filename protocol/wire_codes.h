@@ -20,6 +20,9 @@ inline constexpr std::uint8_t kLoginServerRemote = 0x13;
 inline constexpr std::uint8_t kRescanServer = 0x15;
 inline constexpr std::uint8_t kRescanServerDone = 0x16;
 inline constexpr std::uint8_t kGetTemperature = 0x17;
+// Only with feature::kFolderDeltaList in force: "Rescan Server" asking for a folder delta against
+// the list whose key the data carry (32 lower-case hex digits, or none for no list).
+inline constexpr std::uint8_t kRescanServerDelta = 0x18;
 inline constexpr std::uint8_t kPrepareXmlFile = 0x20;
 inline constexpr std::uint8_t kPrepareReceiveFile = 0x22;
 inline constexpr std::uint8_t kPrepareXmlConfigFile = 0x23;
@@ -42,6 +45,10 @@ inline constexpr std::uint8_t kReadServerVersion = 0x52;
 inline constexpr std::uint8_t kReadRemotePassword = 0x54;
 inline constexpr std::uint8_t kMachineIdentifierToRelay = 0x62;
 inline constexpr std::uint8_t kGetExternalIp = 0x64;
+// The batch transfers (feature::kBatchTransfer only): a short frame whose data is the batch's
+// nonce, answered with a status reply; batch frames follow until both sides have sent their end.
+inline constexpr std::uint8_t kBatchPut = 0x70;
+inline constexpr std::uint8_t kBatchGet = 0x71;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

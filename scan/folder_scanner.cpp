@@ -86,6 +86,28 @@ std::string SlashPath(std::string_view relative) {
     return path;
 }
 
+// Why a file the filter lets through is still left out; nullopt when it is recorded.
+std::optional<SkipReason> FileSkipReason(std::string_view foldername, std::string_view name) {
+    if (!IsSafeName(name)) return SkipReason::UnsafeName;
+    if (!IsStorableName(name)) return SkipReason::UnstorableName;
+    if (!FitsTransferRequest(foldername, name)) return SkipReason::PathTooLong;
+    return std::nullopt;
+}
+
+// Why the walk does not enter the folder name below parent (backslashes, "" for the root) that
+// the filter lets through; nullopt when it does.
+std::optional<SkipReason> FolderSkipReason(std::string_view parent, std::string_view name) {
+    if (!IsSafeName(name)) return SkipReason::UnsafeName;
+    if (!IsStorableName(name)) return SkipReason::UnstorableName;
+    // Its files would be listed under the root's own Foldername.
+    if (parent.empty() && name == layout::kRootFolderName) return SkipReason::RootFolderCollision;
+    const std::string relative = parent.empty() ? std::string(name)
+                                                : std::string(parent) + layout::kFoldernameSeparator + std::string(name);
+    // No file below it could be sent: one warning for the folder, not one per file.
+    if (!FitsTransferRequest(relative, "x")) return SkipReason::PathTooLong;
+    return std::nullopt;
+}
+
 // The numbering and hashing state of one scan. Files arrive folder by folder in traversal order;
 // a folder gets its number when its first recorded file arrives, so folders without recorded
 // files take no number and enter no hash.
@@ -101,13 +123,8 @@ public:
             relative.empty() ? layout::kRootFolderName : std::string_view(relative);
         for (const auto& f : files) {
             if (filter_.ExcludesFile(f.name)) continue;
-            if (!IsSafeName(f.name)) {
-                outcome_.skipped.push_back({Join(SlashPath(relative), f.name), SkipReason::UnsafeName});
-                continue;
-            }
-            if (!IsStorableName(f.name) || !FitsTransferRequest(foldername, f.name)) {
-                outcome_.skipped.push_back({Join(SlashPath(relative), f.name),
-                                            IsStorableName(f.name) ? SkipReason::PathTooLong : SkipReason::UnstorableName});
+            if (const auto reason = FileSkipReason(foldername, f.name)) {
+                outcome_.skipped.push_back({Join(SlashPath(relative), f.name), *reason});
                 continue;
             }
             if (!folderOpen_) {
@@ -160,6 +177,34 @@ struct Level {
 
 }  // namespace
 
+std::optional<std::vector<RecordedFile>> RecordedFilesOf(const std::string& root, std::string_view relative,
+                                                         const ScanFilter& filter) {
+    std::string path = root;
+    std::string parent;
+    bool walked = true;
+    for (std::size_t start = 0; !relative.empty() && start <= relative.size();) {
+        const std::size_t end = std::min(relative.find(layout::kFoldernameSeparator, start), relative.size());
+        const std::string_view name = relative.substr(start, end - start);
+        if (filter.ExcludesFolder(name) || FolderSkipReason(parent, name)) walked = false;
+        if (!parent.empty()) parent += layout::kFoldernameSeparator;
+        parent += name;
+        path += platform::kPathSeparator;
+        path += name;
+        start = end + 1;
+    }
+    CMD5 md5;
+    auto listing = ListCandidates(path, md5, nullptr);
+    if (!listing) return std::nullopt;
+    std::vector<RecordedFile> files;
+    if (!walked) return files;
+    const std::string_view foldername = relative.empty() ? layout::kRootFolderName : relative;
+    for (auto& f : listing->files) {
+        if (filter.ExcludesFile(f.name) || FileSkipReason(foldername, f.name)) continue;
+        files.push_back({std::move(f.name), f.time, f.size});
+    }
+    return files;
+}
+
 FolderScanner::FolderScanner(std::string rootFolder, const ScanFilter& filter,
                              const std::atomic<bool>* stop)
     : root_(std::move(rootFolder)), filter_(filter), stop_(stop) {}
@@ -194,27 +239,12 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
         }
         const std::string name = std::move(top.subfolders[top.next++].name);
         if (filter_.ExcludesFolder(name)) continue;
-        const std::string slashParent = SlashPath(top.relative);
-        if (!IsSafeName(name)) {
-            outcome.skipped.push_back({Recorder::Join(slashParent, name), SkipReason::UnsafeName});
-            continue;
-        }
-        if (!IsStorableName(name)) {
-            outcome.skipped.push_back({Recorder::Join(slashParent, name), SkipReason::UnstorableName});
-            continue;
-        }
-        if (top.relative.empty() && name == layout::kRootFolderName) {
-            // Its files would be listed under the root's own Foldername.
-            outcome.skipped.push_back({name, SkipReason::RootFolderCollision});
+        if (const auto reason = FolderSkipReason(top.relative, name)) {
+            outcome.skipped.push_back({Recorder::Join(SlashPath(top.relative), name), *reason});
             continue;
         }
         std::string path = top.path + platform::kPathSeparator + name;
         std::string relative = top.relative.empty() ? name : top.relative + layout::kFoldernameSeparator + name;
-        if (!FitsTransferRequest(relative, "x")) {
-            // No file below it could be sent: one warning for the folder, not one per file.
-            outcome.skipped.push_back({SlashPath(relative), SkipReason::PathTooLong});
-            continue;
-        }
         auto listing = ListCandidates(path, md5, stop_);
         if (!listing && !platform::Exists(path)) continue;  // deleted since its parent was listed
         if (!listing) {

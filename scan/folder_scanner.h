@@ -22,12 +22,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillet::scan {
 
 // Files of this length or more are not recorded.
 inline constexpr std::int64_t kMaxRecordedFileLength = 10737418240LL;  // 10 GiB
+
+// One file as a scan records it.
+struct RecordedFile {
+    std::string name;
+    ListTime time;
+    std::int64_t size = 0;
+};
+
+// The files that a scan of root records in the one folder at relative (components joined by
+// backslashes, "" for the root itself), in list order, by the same rules as the whole walk. An
+// empty list also for a folder that the walk never enters (a component filtered, unsafe or
+// unstorable, a top-level "RootFolder", a path too long). nullopt when the folder, or a folder on
+// the way, cannot be read or does not exist.
+[[nodiscard]] std::optional<std::vector<RecordedFile>> RecordedFilesOf(const std::string& root,
+                                                                       std::string_view relative,
+                                                                       const ScanFilter& filter);
 
 class FolderScanner {
 public:

@@ -7,7 +7,8 @@
 //     Folder1 .. FolderN: Foldername, [FolderWrite "false"], File1 .. FileM, FolderHash
 //       FileK: Filename, TimeLow, TimeHigh, [Size]
 //     TotalHash
-// The bracketed elements belong to server lists only.
+// The bracketed elements belong to server lists only; ListKey (in General) and FilesAsBefore (in
+// a folder, instead of its files) to server lists for a client that asks for folder deltas.
 //
 // The document is streamed while the tree is walked, so a scan of any size needs memory for one
 // folder, not for the whole document. It is written under a temporary name beside the target and
@@ -38,6 +39,8 @@ struct ScanRequest {
     // Server lists: whether this user may write into the folder with this Foldername. Unset means
     // every folder is writable.
     std::function<bool(std::string_view foldername)> folderWritable;
+    // Server lists for a client that asks for folder deltas: written as General/ListKey.
+    std::string listKey;
     // Polled during the walk; see FolderScanner.
     const std::atomic<bool>* stop = nullptr;
 };

@@ -29,6 +29,7 @@ std::unique_ptr<ScanDocumentWriter> ScanDocumentWriter::Create(const std::string
     p.OpenElement(layout::kGeneral.data());
     writer->Element(layout::kProjectname, request.projectName);
     writer->Element(layout::kUsername, request.userName);
+    if (!request.listKey.empty()) writer->Element(layout::kListKey, request.listKey);
     p.CloseElement();
     return writer;
 }
@@ -74,6 +75,8 @@ void ScanDocumentWriter::AddFile(int number, const ScannedFile& file) {
     printer_->CloseElement();
     Flush(FlushWhen::Full);
 }
+
+void ScanDocumentWriter::FilesAsBefore() { Element(layout::kFilesAsBefore, layout::kTrue); }
 
 void ScanDocumentWriter::EndFolder(std::string_view folderHash) {
     Element(layout::kFolderHash, folderHash);

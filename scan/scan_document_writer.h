@@ -30,6 +30,9 @@ public:
     void BeginFolder(int number, std::string_view foldername) override;
     void AddFile(int number, const ScannedFile& file) override;
     void EndFolder(std::string_view folderHash) override;
+    // Between BeginFolder and EndFolder, instead of the files: the folder's files are those the
+    // reader's earlier list holds for it.
+    void FilesAsBefore();
     void Finish(std::string_view totalHash) override;
 
     // After Finish: writes what is left, syncs the file to the disk and renames it into place.

@@ -21,6 +21,14 @@ inline constexpr std::string_view kTimeHigh = "TimeHigh";
 inline constexpr std::string_view kSize = "Size";
 inline constexpr std::string_view kTotalHash = "TotalHash";
 
+// Only in a list that a server sent a client which asked for folder deltas:
+// General/ListKey names the server's state that the list describes, for the client to ask the
+// next list against; a folder with FilesAsBefore "true" holds no file elements, its files being
+// those of the same folder in the list the client asked against.
+inline constexpr std::string_view kListKey = "ListKey";
+inline constexpr std::string_view kFilesAsBefore = "FilesAsBefore";
+inline constexpr std::string_view kTrue = "true";
+
 // The Foldername of the project's root folder itself.
 inline constexpr std::string_view kRootFolderName = "RootFolder";
 // The only FolderWrite text that takes the write right away (exact, case-sensitive).

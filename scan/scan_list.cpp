@@ -2,24 +2,14 @@
 
 #include "scan/safe_name.h"
 #include "scan/scan_layout.h"
-#include "shared/xml_file.h"
+#include "scan/list_xml_reader.h"
 
-#include <tinyxml2.h>
-
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
 namespace quillet::scan {
 namespace {
-
-using tinyxml2::XMLElement;
-
-// The first child's text exactly as written: names keep their blanks.
-std::string_view RawText(const XMLElement* element) {
-    if (!element) return {};
-    const char* text = element->GetText();
-    return text ? std::string_view(text) : std::string_view();
-}
 
 std::string_view Trimmed(std::string_view text) {
     constexpr std::string_view kBlanks = " \t\r\n\v\f";
@@ -28,17 +18,10 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-const XMLElement* Child(const XMLElement* parent, std::string_view name) {
-    for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (name == e->Name()) return e;
-    }
-    return nullptr;
-}
-
 // Plain decimal digits (blanks around them allowed, as for every value) up to max.
 template <typename T>
-std::optional<T> ReadNumber(const XMLElement* element) {
-    const std::string_view text = Trimmed(RawText(element));
+std::optional<T> ReadNumber(std::string_view raw) {
+    const std::string_view text = Trimmed(raw);
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,108 +32,270 @@ std::optional<T> ReadNumber(const XMLElement* element) {
 
 // The number n of an element named prefix + n ("Folder12"), written as "%d" writes it; 0 for any
 // other name.
-std::size_t ElementNumber(const char* elementName, std::string_view prefix, std::size_t limit) {
-    const std::string_view name(elementName);
+std::size_t ElementNumber(std::string_view name, std::string_view prefix) {
     if (!name.starts_with(prefix)) return 0;
     const std::string_view digits = name.substr(prefix.size());
     if (digits.empty() || digits.front() == '0') return 0;
     std::size_t n = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (ec != std::errc() || end != digits.data() + digits.size() || n > limit) return 0;
+    if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
     return n;
 }
 
-// The first child element of each number, found in one pass over the children: slot n - 1 holds
-// "prefix n". Numbers above the count of children can never be reached counting up from 1.
-std::vector<const XMLElement*> NumberedChildren(const XMLElement* parent, std::string_view prefix) {
-    std::size_t children = 0;
-    for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) ++children;
-    std::vector<const XMLElement*> slots(children, nullptr);
-    for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const std::size_t n = ElementNumber(e->Name(), prefix, children);
-        if (n != 0 && !slots[n - 1]) slots[n - 1] = e;
+// Which of the numbered items count, in number order: the first item of each number, counting
+// up from 1 until a number is missing or keep() refuses its item. Items come in document order;
+// in the lists we write they are in number order already, and no sort is needed.
+template <typename Item, typename Keep>
+std::vector<Item*> CountedInOrder(std::vector<Item>& items, Keep keep) {
+    std::vector<Item*> order;
+    order.reserve(items.size());
+    for (Item& item : items) order.push_back(&item);
+    const auto byNumber = [](const Item* a, const Item* b) { return a->number < b->number; };
+    if (!std::is_sorted(order.begin(), order.end(), byNumber)) std::stable_sort(order.begin(), order.end(), byNumber);
+    std::vector<Item*> counted;
+    std::size_t want = 1;
+    for (Item* item : order) {
+        if (item->number < want) continue;  // a later one of a number already taken
+        if (item->number > want || !keep(*item)) break;
+        counted.push_back(item);
+        ++want;
     }
-    return slots;
+    return counted;
 }
+
+struct NumberedFile {
+    std::size_t number = 0;
+    ListFile file;
+};
+
+struct NumberedFolder {
+    std::size_t number = 0;
+    ListFolder folder;
+    std::vector<ListFile> files;  // the files that count, in number order
+};
 
 }  // namespace
 
+// Reads the events of ListXmlReader into a ScanList. Only the first element of each name counts;
+// every other element is read through (the document must still be well-formed to its end) and
+// dropped. An element's value is its first child when that is text, as written.
 class ScanListReader {
 public:
-    static ListReadResult Read(const CXmlFile& xml) {
+    explicit ScanListReader(XmlByteSource& source) : xml_(source) {}
+
+    ListReadResult Read() {
         ListReadResult result;
-        if (!xml.IsLoaded()) {
-            result.error = ListReadError::CannotLoad;
-            return result;
+        bool root = false;
+        for (;;) {
+            const XmlEvent e = xml_.Next();
+            if (e == XmlEvent::End) break;
+            if (e == XmlEvent::Error) return Failed(ListReadError::CannotLoad);
+            if (e != XmlEvent::StartElement) continue;
+            const bool first = !root && xml_.Name() == layout::kRoot;
+            if (!(first ? ReadRoot() : Value(nullptr))) return Failed(ListReadError::CannotLoad);
+            root = root || first;
         }
-        const XMLElement* root = xml.FindElement({std::string(layout::kRoot)});
-        if (!root) {
-            result.error = ListReadError::NotAScanList;
-            return result;
-        }
-        ScanList list;
-        list.totalHash_ = std::string(Trimmed(RawText(Child(root, layout::kTotalHash))));
-        if (list.totalHash_.empty()) {
-            result.error = ListReadError::MissingTotalHash;
-            return result;
-        }
-        if (const XMLElement* general = Child(root, layout::kGeneral)) {
-            list.projectName_ = std::string(Trimmed(RawText(Child(general, layout::kProjectname))));
-            list.userName_ = std::string(Trimmed(RawText(Child(general, layout::kUsername))));
-        }
-        for (const XMLElement* folder : NumberedChildren(root, layout::kFolderPrefix)) {
-            if (!folder) break;
-            const std::string_view name = RawText(Child(folder, layout::kFoldername));
-            if (name.empty()) break;
-            if (!IsSafeFoldername(name)) {
-                list.warnings_.push_back({ListWarning::Kind::UnsafeFoldername, std::string(name), {}});
-                continue;
-            }
-            ReadFolder(list, folder, name);
-        }
-        list.BuildIndex();
-        result.list.emplace(std::move(list));
+        if (!root) return Failed(ListReadError::NotAScanList);
+        if (list_.totalHash_.empty()) return Failed(ListReadError::MissingTotalHash);
+        Assemble();
+        list_.BuildIndex();
+        result.list.emplace(std::move(list_));
         return result;
     }
 
 private:
-    static void ReadFolder(ScanList& list, const XMLElement* folder, std::string_view name) {
-        ListFolder entry;
-        entry.name = std::string(name);
-        entry.hash = std::string(Trimmed(RawText(Child(folder, layout::kFolderHash))));
-        entry.writable = Trimmed(RawText(Child(folder, layout::kFolderWrite))) != layout::kNotWritable;
-        entry.firstFile = list.files_.size();
-        for (const XMLElement* file : NumberedChildren(folder, layout::kFilePrefix)) {
-            if (!file) break;
-            const std::string_view filename = RawText(Child(file, layout::kFilename));
-            if (filename.empty()) break;
-            if (!IsSafeName(filename)) {
-                list.warnings_.push_back(
-                    {ListWarning::Kind::UnsafeFilename, entry.name, std::string(filename)});
+    static ListReadResult Failed(ListReadError error) {
+        ListReadResult result;
+        result.error = error;
+        return result;
+    }
+
+    // Reads to the end of the element just opened. out, when given, takes its value.
+    bool Value(std::string* out) {
+        bool first = true;
+        for (;;) {
+            switch (xml_.Next()) {
+                case XmlEvent::Text:
+                    if (first && out) *out = xml_.Text();
+                    first = false;
+                    break;
+                case XmlEvent::Other: first = false; break;
+                case XmlEvent::Comment: break;
+                case XmlEvent::StartElement:
+                    first = false;
+                    if (!Value(nullptr)) return false;
+                    break;
+                case XmlEvent::EndElement: return true;
+                case XmlEvent::End:
+                case XmlEvent::Error: return false;
+            }
+        }
+    }
+
+    // Calls child(name) for each child element of the element just opened; child reads that
+    // element to its end.
+    template <typename Child>
+    bool Children(Child child) {
+        for (;;) {
+            switch (xml_.Next()) {
+                case XmlEvent::Text:
+                case XmlEvent::Other:
+                case XmlEvent::Comment: break;
+                case XmlEvent::StartElement:
+                    if (!child(std::string_view(xml_.Name()))) return false;
+                    break;
+                case XmlEvent::EndElement: return true;
+                case XmlEvent::End:
+                case XmlEvent::Error: return false;
+            }
+        }
+    }
+
+    // The value of a child that counts only the first time its name is seen.
+    bool FirstValue(bool& seen, std::string& out) {
+        if (seen) return Value(nullptr);
+        seen = true;
+        return Value(&out);
+    }
+
+    bool ReadRoot() {
+        bool general = false, total = false;
+        std::string value;
+        return Children([&](std::string_view name) {
+            if (name == layout::kTotalHash) {
+                if (!FirstValue(total, value)) return false;
+                list_.totalHash_ = std::string(Trimmed(value));
+                return true;
+            }
+            if (name == layout::kGeneral && !general) {
+                general = true;
+                return ReadGeneral();
+            }
+            if (const std::size_t n = ElementNumber(name, layout::kFolderPrefix)) return ReadFolder(n);
+            return Value(nullptr);
+        });
+    }
+
+    bool ReadGeneral() {
+        bool project = false, user = false, key = false;
+        std::string value;
+        return Children([&](std::string_view name) {
+            if (name == layout::kListKey && !key) {
+                if (!FirstValue(key, value)) return false;
+                list_.listKey_ = std::string(Trimmed(value));
+                return true;
+            }
+            if (name == layout::kProjectname && !project) {
+                if (!FirstValue(project, value)) return false;
+                list_.projectName_ = std::string(Trimmed(value));
+                return true;
+            }
+            if (name == layout::kUsername && !user) {
+                if (!FirstValue(user, value)) return false;
+                list_.userName_ = std::string(Trimmed(value));
+                return true;
+            }
+            return Value(nullptr);
+        });
+    }
+
+    bool ReadFolder(std::size_t number) {
+        NumberedFolder f;
+        f.number = number;
+        bool name = false, hash = false, write = false, asBefore = false;
+        std::string value;
+        std::vector<NumberedFile> files;
+        const bool ok = Children([&](std::string_view element) {
+            if (element == layout::kFilesAsBefore && !asBefore) {
+                if (!FirstValue(asBefore, value)) return false;
+                f.folder.filesAsBefore = Trimmed(value) == layout::kTrue;
+                return true;
+            }
+            if (element == layout::kFoldername) return FirstValue(name, f.folder.name);
+            if (element == layout::kFolderHash && !hash) {
+                if (!FirstValue(hash, value)) return false;
+                f.folder.hash = std::string(Trimmed(value));
+                return true;
+            }
+            if (element == layout::kFolderWrite && !write) {
+                if (!FirstValue(write, value)) return false;
+                f.folder.writable = Trimmed(value) != layout::kNotWritable;
+                return true;
+            }
+            if (const std::size_t n = ElementNumber(element, layout::kFilePrefix)) {
+                files.push_back({n, {}});
+                return ReadFile(files.back().file);
+            }
+            return Value(nullptr);
+        });
+        if (!ok) return false;
+        for (NumberedFile* file : CountedInOrder(files, [](const NumberedFile& x) { return !x.file.name.empty(); }))
+            f.files.push_back(std::move(file->file));
+        folders_.push_back(std::move(f));
+        return true;
+    }
+
+    bool ReadFile(ListFile& file) {
+        bool name = false, low = false, high = false, size = false;
+        std::string value;
+        return Children([&](std::string_view element) {
+            if (element == layout::kFilename) return FirstValue(name, file.name);
+            bool* seen = element == layout::kTimeLow    ? &low
+                         : element == layout::kTimeHigh ? &high
+                         : element == layout::kSize     ? &size
+                                                        : nullptr;
+            if (!seen || *seen) return Value(nullptr);
+            value.clear();
+            if (!FirstValue(*seen, value)) return false;
+            if (seen == &low) file.timeLow = ReadNumber<std::uint32_t>(value);
+            else if (seen == &high) file.timeHigh = ReadNumber<std::uint32_t>(value);
+            else file.size = ReadNumber<std::int64_t>(value);
+            return true;
+        });
+    }
+
+    // The folders that count, in number order, with their files; unsafe names left out.
+    void Assemble() {
+        for (NumberedFolder* f : CountedInOrder(folders_, [](const NumberedFolder& x) { return !x.folder.name.empty(); })) {
+            if (!IsSafeFoldername(f->folder.name)) {
+                list_.warnings_.push_back({ListWarning::Kind::UnsafeFoldername, f->folder.name, {}});
                 continue;
             }
-            ListFile f;
-            f.name = std::string(filename);
-            f.timeLow = ReadNumber<std::uint32_t>(Child(file, layout::kTimeLow));
-            f.timeHigh = ReadNumber<std::uint32_t>(Child(file, layout::kTimeHigh));
-            f.size = ReadNumber<std::int64_t>(Child(file, layout::kSize));
-            list.files_.push_back(std::move(f));
+            ListFolder entry = std::move(f->folder);
+            entry.firstFile = list_.files_.size();
+            for (ListFile& file : f->files) {
+                if (!IsSafeName(file.name)) {
+                    list_.warnings_.push_back({ListWarning::Kind::UnsafeFilename, entry.name, file.name});
+                    continue;
+                }
+                list_.files_.push_back(std::move(file));
+            }
+            entry.fileCount = list_.files_.size() - entry.firstFile;
+            list_.delta_ = list_.delta_ || entry.filesAsBefore;
+            list_.folders_.push_back(std::move(entry));
+            f->files = {};  // give the memory back as the list takes the files over
         }
-        entry.fileCount = list.files_.size() - entry.firstFile;
-        list.folders_.push_back(std::move(entry));
+        folders_ = {};
     }
+
+    ListXmlReader xml_;
+    ScanList list_;
+    std::vector<NumberedFolder> folders_;
 };
 
 ListReadResult ScanList::Load(const std::string& path) {
-    CXmlFile xml;
-    (void)xml.Load(path);
-    return ScanListReader::Read(xml);
+    XmlFileSource source;
+    if (!source.Open(path)) {
+        ListReadResult result;
+        result.error = ListReadError::CannotLoad;
+        return result;
+    }
+    return ScanListReader(source).Read();
 }
 
 ListReadResult ScanList::Parse(std::string_view text) {
-    CXmlFile xml;
-    (void)xml.LoadFromText(text);
-    return ScanListReader::Read(xml);
+    XmlTextSource source(text);
+    return ScanListReader(source).Read();
 }
 
 void ScanList::BuildIndex() {

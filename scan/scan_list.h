@@ -45,6 +45,9 @@ struct ListFolder {
     bool writable = true;  // false only for FolderWrite "false"
     std::size_t firstFile = 0;  // index into the list's files
     std::size_t fileCount = 0;
+    // FilesAsBefore "true" (a folder delta): the files are those of the list asked against, and
+    // this list holds none of them. Only a list merge may use such a list.
+    bool filesAsBefore = false;
 };
 
 struct ListWarning {
@@ -77,6 +80,10 @@ public:
     [[nodiscard]] const std::string& TotalHash() const { return totalHash_; }
     [[nodiscard]] const std::string& ProjectName() const { return projectName_; }
     [[nodiscard]] const std::string& UserName() const { return userName_; }
+    // General/ListKey: set in lists from a server asked for folder deltas; empty otherwise.
+    [[nodiscard]] const std::string& ListKey() const { return listKey_; }
+    // Whether any folder is a FilesAsBefore one: such a list is a delta, not the whole state.
+    [[nodiscard]] bool IsDelta() const { return delta_; }
 
     // The folders in document order (folder numbers 1, 2, ... with unsafe ones left out).
     [[nodiscard]] const std::vector<ListFolder>& Folders() const { return folders_; }
@@ -114,6 +121,8 @@ private:
     std::string totalHash_;
     std::string projectName_;
     std::string userName_;
+    std::string listKey_;
+    bool delta_ = false;
     std::vector<ListFolder> folders_;
     std::vector<ListFile> files_;
     std::vector<ListWarning> warnings_;

@@ -13,5 +13,7 @@ namespace quillet {
 [[nodiscard]] std::string Utf16ToUtf8(std::u16string_view utf16);
 // Number of UTF-16 code units of a UTF-8 text.
 [[nodiscard]] std::size_t Utf16Length(std::string_view utf8);
+// Appends one code point (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace quillet

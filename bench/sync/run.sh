@@ -11,6 +11,9 @@
 #                                  (the real client drains 2 s after every file, so a full-size
 #                                  mixed tree takes hours with real timing)
 #   QUILLET_SYNC_BENCH_TIMING=short|real|both   the client's waits (default both)
+#   QUILLET_SYNC_BENCH_PATHS="fast plain"   the client with its fast path (batched transfers,
+#                                  when the server answers them) and with it switched off
+#                                  (General/PeerFeatures false: the plain protocol); default both
 #   QUILLET_SYNC_BENCH_LINK=delayed   clients and servers in two network namespaces joined by a
 #                                  link with QUILLET_SYNC_BENCH_DELAY_MS each way (default 10,
 #                                  so 20 ms RTT; bench/sync/delayed_link.sh, needs root and vde2)
@@ -25,6 +28,7 @@ MAKE_TREE="$BUILD/bench/sync_make_tree"
 SCALE="${QUILLET_SYNC_BENCH_SCALE:-1}"
 TIMINGS="${QUILLET_SYNC_BENCH_TIMING:-both}"
 [ "$TIMINGS" = both ] && TIMINGS="short real"
+PATHS="${QUILLET_SYNC_BENCH_PATHS:-fast plain}"
 
 for program in "$BIN/QuilletServer" "$BIN/QuilletClient" "$BIN/Hashwright" "$MAKE_TREE"; do
     [ -x "$program" ] || { echo "bench/sync: $program is missing; build with -DQUILLET_BENCH=ON" >&2; exit 1; }
@@ -149,6 +153,8 @@ measure "no change (many)" rsync rsync -an "$WORK/rsync/many-local/" "$URL/many/
 echo "changed by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
 measure "one changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
 cmp -s "$WORK/rsync/many-local/$CHANGED" "$WORK/rsync/module/many/$CHANGED" || { echo "bench/sync: rsync missed the change" >&2; exit 1; }
+echo "changed again by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
+measure "the next changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
 rm -rf "$WORK/rsync/module" "$WORK/rsync/down" "$WORK/rsync/many-local"
 
 # ---- Quillet -----------------------------------------------------------------------------------
@@ -158,7 +164,7 @@ stored_form() { printf '%s\n' "$1" | "$BIN/Hashwright" --stdin | sed -n 2p; }
 STORED_KEY=$(stored_form "$GLOBAL_KEY")
 STORED_PASSWORD=$(stored_form "$PASSWORD")
 
-write_client_config() {  # base root port name
+write_client_config() {  # base root port name [peer-features]
     mkdir -p "$1/Config" "$2"
     cat >"$1/Config/QuilletClient.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
@@ -170,6 +176,7 @@ write_client_config() {  # base root port name
     <ScanIntervallProjects>60</ScanIntervallProjects>
     <ServerAddress>$SERVER_HOST</ServerAddress>
     <ServerListenPort>$3</ServerListenPort>
+    <PeerFeatures>${5:-true}</PeerFeatures>
   </General>
   <Project1>
     <Projectname>Bench</Projectname>
@@ -202,18 +209,21 @@ server_peak() { awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$SERVER_PID/status
 server_cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$SERVER_PID/stat"; }
 
 for timing in $TIMINGS; do
+for path in $PATHS; do
     option=()
     [ "$timing" = short ] && option=(--short-timing)
     # shellcheck disable=SC2206
     wrap=(${QUILLET_SYNC_BENCH_WRAP:-})
     client=("${wrap[@]}" "$BIN/QuilletClient")
+    features=true
     tool="quillet-$timing"
-    q="$WORK/quillet-$timing"
-    echo "bench/sync: Quillet with $timing timing"
+    if [ "$path" = plain ]; then features=false; tool="quillet-$timing-plain"; fi
+    q="$WORK/$tool"
+    echo "bench/sync: Quillet with $timing timing, $path path"
 
     start_server "$q/server-mixed"
-    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A
-    write_client_config "$q/b" "$q/b-root" "$SERVER_PORT" Bench-B
+    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A "$features"
+    write_client_config "$q/b" "$q/b-root" "$SERVER_PORT" Bench-B "$features"
     cp -a "$WORK/mixed/." "$q/a-root/"
     measure "initial upload (mixed)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     same_tree "$WORK/mixed" "$q/server-mixed/projects/Bench" "Quillet upload"
@@ -225,7 +235,7 @@ for timing in $TIMINGS; do
 
     # The 100 000-file tree starts out the same on both sides, as after a finished first sync.
     start_server "$q/server-many"
-    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A
+    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A "$features"
     cp -a "$WORK/many/." "$q/a-root/"
     cp -a "$WORK/many/." "$q/server-many/projects/Bench/"
     measure "first no-change cycle (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
@@ -235,9 +245,14 @@ for timing in $TIMINGS; do
     echo "changed by the benchmark" >>"$q/a-root/$CHANGED"
     measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    # The client holds a server list now, as a resident client does from its second session on.
+    echo "changed again by the benchmark" >>"$q/a-root/$CHANGED"
+    measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
     rm -rf "$q"
+done
 done
 
 # ---- table -------------------------------------------------------------------------------------
@@ -245,15 +260,20 @@ echo
 link_text="127.0.0.1"
 [ "$LINK" = delayed ] && link_text="a link of $DELAY_MS ms each way between two namespaces"
 echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles; over $link_text"
-echo "(s: wall seconds; MB: peak memory of the client; cpu: its user + system seconds)"
+echo "(s: wall seconds; MB: peak memory of the client; cpu: its user + system seconds;"
+echo " quillet-T: the fast path, quillet-T-plain: the fast path off, at timing T)"
 tools=(rsync)
-for timing in $TIMINGS; do tools+=("quillet-$timing"); done
+for timing in $TIMINGS; do
+    for path in $PATHS; do
+        if [ "$path" = plain ]; then tools+=("quillet-$timing-plain"); else tools+=("quillet-$timing"); fi
+    done
+done
 header="| scenario |"
 rule="|---|"
 for t in "${tools[@]}"; do header+=" $t s | MB | cpu |"; rule+="---:|---:|---:|"; done
 echo "$header"
 echo "$rule"
-for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)"; do
+for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)" "the next changed file (many)"; do
     row="| $name |"
     for t in "${tools[@]}"; do
         row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d | %s |", $3, $4 / 1024, $5; found = 1 }

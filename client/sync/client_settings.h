@@ -27,6 +27,9 @@ struct ClientSettings {
     // Announce the features beyond the plain protocol to the server (PeerFeatures); a server that
     // does not answer them is spoken to as a plain one either way.
     bool peerFeatures = true;
+    // Connections a session's batched transfers run on side by side (TransferStreams), the
+    // session's own among them; each logs in once and carries many files.
+    std::int32_t transferStreams = 4;
     // One session deletes on one side no more than this share of its files and this count
     // (deletion_guard.h); 0 switches the rule off.
     std::int32_t deletionGuardPercent = 50;

@@ -8,6 +8,7 @@
 #include "shared/text_forms.h"
 #include "shared/xml_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -26,6 +27,9 @@ constexpr int kDefaultDiscSpaceLevel = 1;
 constexpr int kDefaultDeletionGuardPercent = 50;
 constexpr int kDefaultDeletionGuardCount = 500;
 constexpr int kDefaultTrashDays = 30;
+constexpr int kDefaultTransferStreams = 4;
+// More streams than this only crowd the server's client places.
+constexpr int kMostTransferStreams = 16;
 
 // Minutes to seconds. A huge or hugely negative number of minutes would overflow the 32-bit
 // interval; it saturates instead, which no interval counter reaches either.
@@ -54,6 +58,8 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);
     settings.discSpaceErrorLevel = xml.GetInt(general, "DiscSpaceErrorLevel", kDefaultDiscSpaceLevel);
     settings.peerFeatures = xml.GetBool(general, "PeerFeatures", true);
+    settings.transferStreams =
+        std::clamp(xml.GetInt(general, "TransferStreams", kDefaultTransferStreams), 1, kMostTransferStreams);
     settings.deletionGuardPercent = xml.GetInt(general, "DeletionGuardPercent", kDefaultDeletionGuardPercent);
     settings.deletionGuardCount = xml.GetInt(general, "DeletionGuardCount", kDefaultDeletionGuardCount);
     settings.trashDays = xml.GetInt(general, "TrashDays", kDefaultTrashDays);
@@ -112,6 +118,7 @@ ClientSettings ConfigurationPresets(const SiteSettings& site) {
     presets.discSpaceWarningLevel = kDefaultDiscSpaceLevel;
     presets.discSpaceErrorLevel = kDefaultDiscSpaceLevel;
     presets.peerFeatures = true;
+    presets.transferStreams = kDefaultTransferStreams;
     presets.deletionGuardPercent = kDefaultDeletionGuardPercent;
     presets.deletionGuardCount = kDefaultDeletionGuardCount;
     presets.trashDays = kDefaultTrashDays;

@@ -3,6 +3,7 @@
 // thread that runs the session. Built by that thread; every reference must outlive the call.
 // The counters are the session's: RunSyncSession clears them at the start of each session.
 
+#include "client/sync/batch_queue.h"
 #include "client/sync/client_message_sink.h"
 #include "client/sync/client_settings.h"
 #include "client/sync/local_clock.h"
@@ -46,6 +47,9 @@ struct SyncListPaths {
 struct SyncCounters {
     std::int32_t transfers = 0;  // downloads and uploads started in this session
     std::int32_t decisions = 0;  // files decided on in this session
+    // Batched transfers that failed even when tried a second time; the session then fails as it
+    // does after a failed decision.
+    std::int32_t batchFailures = 0;
 };
 
 struct SyncContext {
@@ -69,6 +73,8 @@ struct SyncContext {
     // The server is not the one the previous server list came from (restored or replaced): this
     // session compares as if there were no previous server list. Set per session.
     bool previousServerListVoid = false;
+    // The transfers decided on since the last flush, while the batch transfers are in force.
+    BatchQueue batches{};
 };
 
 }  // namespace quillet::sync

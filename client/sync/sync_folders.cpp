@@ -175,9 +175,10 @@ private:
         SendKeepAliveFrame(c_.connection);
     }
 
-    void CountTransfer() {
+    // Batched files do not count towards the session's transfer limit: they cost no pause.
+    void CountTransfer(std::int64_t size) {
         ++transfers;
-        ++c_.counters.transfers;
+        if (!Batched(c_, size)) ++c_.counters.transfers;
     }
 
     void Warn(int textSlot, const std::string& folder, const std::string& name) {
@@ -234,11 +235,11 @@ private:
                     FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
                 return false;
             }
-            CountTransfer();
+            CountTransfer(file.size.value_or(0));
             return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
         case SyncAction::Upload:
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            CountTransfer();
+            CountTransfer(LocalFileLength(*path));
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));
         case SyncAction::DeleteOnServer:
@@ -271,7 +272,7 @@ private:
             return true;
         case SyncAction::Upload:
             if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
-            CountTransfer();
+            CountTransfer(LocalFileLength(*path));
             return Upload(c_, folder.name, file.name, LocalFileLength(*path),
                           static_cast<std::int64_t>(*facts.localVersion));
         case SyncAction::DeleteLocal:
@@ -320,7 +321,9 @@ void LogUnreadable(SyncContext& context, int textSlot) {
 SyncFoldersResult SyncFolders(SyncContext& context) {
     SyncFoldersResult result;
     scan::ListReadResult serverRead = scan::ScanList::Load(context.paths.serverList);
-    if (!serverRead.list) {
+    // A folder delta holds no files for its unchanged folders: compared as it stands, they would
+    // read as deleted on the server. Only the merged list may be compared.
+    if (!serverRead.list || serverRead.list->IsDelta()) {
         LogUnreadable(context, slot::kUnableToReadServerXml);
         return result;
     }
@@ -361,11 +364,18 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     }
 
     Comparison comparison(context, server, local, previousServer, previousLocal);
+    // A batched file that failed twice is a failed decision, found when its pass's batches ran.
+    const auto batchesFailed = [&context](Stop s) {
+        return s == Stop::None && context.counters.batchFailures > 0 ? Stop::Failed : s;
+    };
+    context.counters.batchFailures = 0;
     Stop stop = comparison.Pass1();
     WaitForIdleSlots(context);
+    stop = batchesFailed(stop);
     if (stop != Stop::Failed) {
         stop = comparison.Pass2();
         WaitForIdleSlots(context);
+        stop = batchesFailed(stop);
     }
     // Deletions follow only a comparison that ran to its end.
     const bool compared = stop == Stop::None && !context.slots.transferAbort.load();

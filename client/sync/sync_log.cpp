@@ -58,9 +58,13 @@ constexpr BilingualText kTexts[] = {
     {"a parallel file transfer did not end in time; the comparison stops and nothing is deleted",
      "eine parallele Datei\xC3\xBC" "bertragung endete nicht rechtzeitig; der Abgleich h\xC3\xA4lt an und es wird "
      "nichts gel\xC3\xB6scht"},
+    {"the changed folders of the server list do not fit the list held here; the whole list is fetched",
+     "die ge\xC3\xA4nderten Ordner der Serverliste passen nicht zur hier gehaltenen Liste; die ganze Liste "
+     "wird geholt"},
+    {"server list folders fetched as changed", "als ge\xC3\xA4ndert geholte Ordner der Serverliste"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::SlotsStillBusy) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::DeltaListMerged) + 1, "one text each");
 
 }  // namespace
 

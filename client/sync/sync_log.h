@@ -41,6 +41,8 @@ enum class EngineText {
     NotKeptInTrash,       // a file to be deleted or replaced could not be put into the trash
     OtherServer,          // the server is not in the state of the last sync (restored or replaced)
     SlotsStillBusy,       // a parallel transfer did not end within the slot wait limit
+    DeltaListUnmerged,    // a folder delta of the server list did not merge: the whole list follows
+    DeltaListMerged,      // the folders of the server list that came with their files, of all
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);

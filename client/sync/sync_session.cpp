@@ -3,6 +3,7 @@
 #include "client/sync/core_slots.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/server_generation.h"
+#include "client/sync/server_list_merge.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
@@ -19,6 +20,7 @@
 #include "shared/message_table.h"
 
 #include <chrono>
+#include <optional>
 
 namespace quillet::sync {
 namespace {
@@ -76,6 +78,69 @@ bool WaitForServerRescan(SyncContext& c, const CoreTiming& timing) {
     }
 }
 
+// After the rescan request: waits for the server's list and receives it; the path of the
+// received file, whose digest has been checked, or nullopt.
+std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnvironment& environment) {
+    if (!WaitForServerRescan(c, environment.timing)) return std::nullopt;
+    if (!protocol::PrepareXMLFile(c.connection)) return std::nullopt;
+    if (!protocol::ReceiveToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
+                                 protocol::MakeUniqueName(0), protocol::ReceivedLine::Log, 0))
+        return std::nullopt;
+    std::string received =
+        protocol::TransferFilePath(environment.state.baseFolder, c.project.projectName, kServerListName, 0);
+    // The list decides deletions: a damaged one must never be used.
+    CMD5 md5;
+    const std::string digest = md5.HashFile(received);
+    if (digest.empty() || digest != c.connection.fileReadyDigest) {
+        (void)platform::RemoveFile(received);
+        return std::nullopt;
+    }
+    return received;
+}
+
+// The list the client holds that a folder delta may be asked against: the current server list,
+// else the previous one, as long as it carries the key of the server's state it describes.
+std::string DeltaBase(const SyncContext& c, std::string& key) {
+    for (const std::string* path : {&c.paths.serverList, &c.paths.previousServerList}) {
+        key = ListKeyOf(*path);
+        if (!key.empty()) return *path;
+    }
+    return {};
+}
+
+// The server sends only the folders that changed since the list the client holds; merged with
+// that list they make the whole one. A delta that does not merge is asked for again against no
+// list, which brings the whole list.
+bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment) {
+    std::string key;
+    std::string base = DeltaBase(c, key);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!protocol::RescanServerDelta(c.connection, key)) return false;
+        const std::optional<std::string> received = ReceiveServerList(c, environment);
+        if (!received) return false;
+        const MergeOutcome merged = MergeServerList(*received, base, c.paths.serverList);
+        // A whole list is used as it came, as the plain protocol uses it (an unreadable one is
+        // then told by the comparison).
+        if (merged.result == MergeResult::Whole || merged.result == MergeResult::DeltaUnreadable) {
+            (void)platform::RemoveFile(c.paths.serverList);
+            return platform::RenameReplace(*received, c.paths.serverList);
+        }
+        (void)platform::RemoveFile(*received);
+        if (merged.result == MergeResult::Merged) {
+            Log(c, LogLevel::Information,
+                FormatText("%s '%s': %s: %s / %s", {Msg(c, slot::kProject), c.project.projectName,
+                                                    Text(c, EngineText::DeltaListMerged),
+                                                    std::to_string(merged.sentFolders), std::to_string(merged.folders)}));
+            return true;
+        }
+        Log(c, LogLevel::Warning,
+            FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::DeltaListUnmerged)}));
+        key.clear();
+        base.clear();
+    }
+    return false;
+}
+
 }  // namespace
 
 SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& project) {
@@ -104,23 +169,12 @@ bool RotateList(const std::string& path, const std::string& oldPath) {
 }
 
 bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
+    if (protocol::FolderDeltasInForce(c.connection)) return RefreshServerListByDelta(c, environment);
     if (!protocol::RescanServer(c.connection)) return false;
-    if (!WaitForServerRescan(c, environment.timing)) return false;
-    if (!protocol::PrepareXMLFile(c.connection)) return false;
-    if (!protocol::ReceiveToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
-                                 protocol::MakeUniqueName(0), protocol::ReceivedLine::Log, 0))
-        return false;
-    const std::string received =
-        protocol::TransferFilePath(environment.state.baseFolder, c.project.projectName, kServerListName, 0);
-    // The list decides deletions: a damaged one must never be used.
-    CMD5 md5;
-    const std::string digest = md5.HashFile(received);
-    if (digest.empty() || digest != c.connection.fileReadyDigest) {
-        (void)platform::RemoveFile(received);
-        return false;
-    }
+    const std::optional<std::string> received = ReceiveServerList(c, environment);
+    if (!received) return false;
     (void)platform::RemoveFile(c.paths.serverList);
-    return platform::RenameReplace(received, c.paths.serverList);
+    return platform::RenameReplace(*received, c.paths.serverList);
 }
 
 bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {

@@ -1,11 +1,13 @@
 #include "client/sync/sync_transfers.h"
 
+#include "client/sync/batch_streams.h"
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/project_record.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/transfer_route.h"
 #include "client/sync/web_exchange_transfers.h"
+#include "protocol/batch_transfer.h"
 #include "protocol/download.h"
 #include "protocol/frames.h"
 #include "protocol/keep_alive.h"
@@ -44,6 +46,11 @@ bool CountSent(SyncContext& context, bool sent) {
 
 }  // namespace
 
+bool Batched(const SyncContext& context, std::int64_t size) {
+    return protocol::BatchTransferInForce(context.connection) && RouteFor(context, size) != TransferRoute::WebExchange &&
+           !context.connection.context.shared.relayActive.load();
+}
+
 bool Download(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
               std::int64_t time, const scan::ListFile* scanned) {
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
@@ -63,6 +70,22 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
                 protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::NotKeptInTrash), folder, name}));
         return r == Replacement::Ready;
     };
+    if (Batched(context, size)) {
+        // The rules are applied when the file has arrived: the trash and "still as scanned" then.
+        const LocalTrash keptTrash = trash;
+        SyncContext* owner = &context;
+        protocol::BatchGetItem item{folder, name, name, size, time, {}};
+        item.mayReplace = [owner, keptTrash, target, version, timed, folder, name] {
+            if (!timed) return false;
+            const Replacement r = PrepareReplacement(keptTrash, target, version, folder, name);
+            if (r == Replacement::NotKept)
+                Log(*owner, protocol::LogLevel::Warning,
+                    protocol::FormatText("%s: %s\\%s", {Text(*owner, EngineText::NotKeptInTrash), folder, name}));
+            return r == Replacement::Ready;
+        };
+        context.batches.downloads.push_back(std::move(item));
+        return true;
+    }
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
         return CountReceived(context, protocol::DownloadFile(context.connection, folder, name, size, time, 0,
@@ -96,9 +119,14 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string source = *path;
-    const auto unchanged = [&source, time, size] {
+    // By value: a batched upload asks it after this call has returned.
+    const auto unchanged = [source, time, size] {
         return StillAsScanned(source, ScannedVersion{static_cast<std::uint64_t>(time), size});
     };
+    if (Batched(context, size)) {
+        context.batches.uploads.push_back({folder, name, time, size, unchanged});
+        return true;
+    }
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline: {
         const protocol::UploadResult result =
@@ -127,6 +155,7 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection) {
 }
 
 void WaitForIdleSlots(SyncContext& context) {
+    RunBatches(context);
     protocol::BeginLocalWork(context.connection);
     const bool idle = AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,
                                  context.syncTiming.slotWaitLimitMs, [&] { return !context.slots.AnyBusy(); },

@@ -12,7 +12,8 @@
 
 namespace quillet::sync {
 
-// true when the file was received inline or through the web exchange, or a slot accepted it.
+// true when the file was received inline or through the web exchange, or a slot accepted it, or
+// it was queued for a batch (its outcome then comes with the batch, WaitForIdleSlots).
 // scanned is the local scan's entry for the file (null: the scan had none); the local file is
 // replaced only while it is still as scanned.
 [[nodiscard]] bool Download(SyncContext& context, const std::string& folder, const std::string& name,
@@ -27,10 +28,16 @@ namespace quillet::sync {
                           std::int64_t size, std::int64_t time);
 [[nodiscard]] bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name);
 
-// Returns when neither slot is busy and the connection's keep-alive thread has settled, or at
-// shutdown. Meanwhile the keep-alive thread keeps the project's session open. A slot still busy
-// after the slot wait limit sets the transfer-abort flag (logged): the passes stop and no
-// deletion follows a comparison whose transfers may still run.
+// Whether a transfer of a file of this size goes into the session's batches (the batch transfers
+// in force, and not by way of the relay). Batched transfers do not count towards the session's
+// transfer limit.
+[[nodiscard]] bool Batched(const SyncContext& context, std::int64_t size);
+
+// Carries out the batched transfers queued so far, then returns when neither slot is busy and
+// the connection's keep-alive thread has settled, or at shutdown. Meanwhile the keep-alive thread
+// keeps the project's session open. A slot still busy after the slot wait limit sets the
+// transfer-abort flag (logged): the passes stop and no deletion follows a comparison whose
+// transfers may still run.
 void WaitForIdleSlots(SyncContext& context);
 
 // The keep-alive frame on the connection, when it is connected and logged in.

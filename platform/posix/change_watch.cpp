@@ -71,6 +71,8 @@ void ChangeWatch::WatchFolder(const std::string& path, Place place) {
     }
     // A folder moved inside the tree keeps its number; its path (and those below it) change.
     folders_->paths[number] = path;
+    // A folder found after the watch began may hold files that no record told of.
+    if (place == Place::Below) seen_.folders.insert(path);
     if (place == Place::Root) {
         folders_->root = number;
         folders_->rootPath = path;
@@ -90,9 +92,16 @@ void ChangeWatch::DropWatches() {
     folders_->rootPath.clear();
 }
 
+ChangeSet ChangeWatch::TakeChanges() {
+    ChangeSet taken = std::move(seen_);
+    seen_ = ChangeSet{};
+    return taken;
+}
+
 bool ChangeWatch::WatchTree(const std::string& root) {
     DropWatches();
     WatchFolder(root, Place::Root);
+    seen_ = ChangeSet{};
     return folders_->root >= 0;
 }
 
@@ -123,22 +132,33 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
                     if (r.mask & IN_Q_OVERFLOW) {
                         changed = true;
                         lostRecords = true;
+                        seen_.beyondFiles = true;
                         continue;
                     }
                     const auto folder = folders_->paths.find(r.watch);
                     if (folder == folders_->paths.end()) continue;
                     if (r.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                        if (r.watch == folders_->root) rootGone = true;
+                        // A folder below the root that goes is told by its parent's record.
+                        if (r.watch == folders_->root) {
+                            rootGone = true;
+                            seen_.beyondFiles = true;
+                        }
                         if (r.mask & IN_IGNORED) folders_->paths.erase(folder);
                         continue;
                     }
                     if (r.name.empty()) continue;  // the folder's own attributes
                     if (r.mask & IN_ISDIR) {
-                        if (r.mask & (IN_CREATE | IN_MOVED_TO))
-                            WatchFolder(folder->second + kPathSeparator + std::string(r.name), Place::Below);
+                        const std::string child = folder->second + kPathSeparator + std::string(r.name);
+                        // A folder made or removed is one folder to look at (with what the watch
+                        // finds below a new one); a folder moved leaves paths that only a walk
+                        // of the tree puts right.
+                        if (r.mask & (IN_CREATE | IN_MOVED_TO)) WatchFolder(child, Place::Below);
+                        if (r.mask & IN_DELETE) seen_.folders.insert(child);
+                        if (r.mask & (IN_MOVED_FROM | IN_MOVED_TO)) seen_.beyondFiles = true;
                         changed = true;
                     } else if (!passOver_ || !passOver_(r.name)) {
                         changed = true;
+                        seen_.folders.insert(folder->second);
                     }
                 }
             }

@@ -240,6 +240,22 @@ std::optional<std::vector<FolderEntry>> ListFolderEntries(const std::string& pat
     return entries;
 }
 
+bool SyncFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool SyncFileSystem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool SetModifiedTime(const std::string& path, std::int64_t unixNanos) {
     struct timespec times[2];
     times[0].tv_sec = 0;

@@ -16,6 +16,7 @@ constexpr std::array kCommands = {
     CommandEntry{command::kLoginServerRemote, "LoginServerRemote", Access::KeyAgreed, HandleLoginServerRemote},
     CommandEntry{command::kRescanServer, "Rescan Server", Access::Client, HandleRescanServer},
     CommandEntry{command::kRescanServerDone, "Rescan Server Done", Access::Client, HandleRescanServerDone},
+    CommandEntry{command::kRescanServerDelta, "Rescan Server Delta", Access::Client, HandleRescanServerDelta},
     CommandEntry{command::kGetTemperature, "Get temperature", Access::Client, HandleGetTemperature},
     CommandEntry{command::kPrepareXmlFile, "PrepareXMLFile", Access::Client, HandlePrepareXmlFile},
     CommandEntry{command::kPrepareReceiveFile, "PrepareReceiveFile", Access::Client, HandlePrepareReceiveFile},
@@ -38,6 +39,8 @@ constexpr std::array kCommands = {
     CommandEntry{command::kReadServerVersion, "ReadServerVersion", Access::Anyone, HandleReadServerVersion},
     CommandEntry{command::kReadRemotePassword, "ReadRemotePassword", Access::Anyone, HandleReadRemotePassword},
     CommandEntry{command::kGetExternalIp, "GetExternalIP", Access::Client, HandleGetExternalIp},
+    CommandEntry{command::kBatchPut, "BatchPut", Access::Client, HandleBatchPut},
+    CommandEntry{command::kBatchGet, "BatchGet", Access::Client, HandleBatchGet},
 };
 
 }  // namespace

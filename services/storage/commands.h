@@ -65,6 +65,9 @@ void HandleReceiveFile(CommandContext&, const protocol::RequestFrame&);
 void HandlePrepareTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleUpload(CommandContext&, const protocol::RequestFrame&);
 void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
+// batch_put_commands.cpp, batch_get_commands.cpp (feature::kBatchTransfer)
+void HandleBatchPut(CommandContext&, const protocol::RequestFrame&);
+void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);
@@ -74,6 +77,7 @@ void OfferExchangeDownload(CommandContext& c, const std::string& path, const std
 // scan_commands.cpp
 void HandleRescanServer(CommandContext&, const protocol::RequestFrame&);
 void HandleRescanServerDone(CommandContext&, const protocol::RequestFrame&);
+void HandleRescanServerDelta(CommandContext&, const protocol::RequestFrame&);
 void HandlePrepareXmlFile(CommandContext&, const protocol::RequestFrame&);
 // remote_commands.cpp
 void HandleLoginServerRemote(CommandContext&, const protocol::RequestFrame&);

@@ -56,6 +56,25 @@ ReadOutcome Connection::ReadFrame(int idleMs, int frameMs) {
     return ReadOutcome::Frame;
 }
 
+std::size_t Connection::ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, bool& closed) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (;;) {
+        if (stopping_) {
+            closed = true;
+            return 0;
+        }
+        const auto r = socket_.Receive(out.data(), out.size());
+        if (r.kind == platform::IoResult::Kind::Done) return r.count;
+        if (r.kind == platform::IoResult::Kind::PeerClosed || r.kind == platform::IoResult::Kind::Failed) {
+            closed = true;
+            return 0;
+        }
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0) return 0;
+        (void)socket_.WaitReadable(std::min(left, kStopCheckMs));
+    }
+}
+
 bool Connection::Send(std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(30);

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] ReadOutcome ReadFrame(int idleMs, int frameMs);
     [[nodiscard]] std::span<const std::uint8_t> Bytes() const { return {buffer_.data(), length_}; }
     [[nodiscard]] bool Send(std::span<const std::uint8_t> bytes);
+    // Bytes that have arrived, up to out.size(), waiting up to timeoutMs for the first; 0 on a
+    // time-out. closed is set when the peer has gone or the server stops.
+    [[nodiscard]] std::size_t ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, bool& closed);
     void Close() { socket_.Shutdown(); }
 
 private:

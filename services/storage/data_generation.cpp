@@ -30,9 +30,10 @@ protocol::ServerGeneration DataGeneration::Current() const {
     return value_;
 }
 
-void DataGeneration::Advance() {
+void DataGeneration::Advance(std::uint64_t changes) {
+    if (changes == 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    ++value_.counter;
+    value_.counter += changes;
     (void)protocol::WriteGenerationFile(path_, value_);
 }
 

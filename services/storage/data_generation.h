@@ -5,6 +5,7 @@
 
 #include "protocol/peer_features.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -21,8 +22,9 @@ public:
     // is worth a log line.
     [[nodiscard]] bool Open(std::string& note);
     [[nodiscard]] protocol::ServerGeneration Current() const;
-    // Counts one change of the project files (a file stored or deleted) and writes the file.
-    void Advance();
+    // Counts changes of the project files (files stored or deleted) and writes the file once: a
+    // batch's group of stored files costs one write, not one per file.
+    void Advance(std::uint64_t changes = 1);
 
 private:
     const std::string path_;

@@ -158,11 +158,17 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
     const StoreResult checked = upload.receivedPath.empty() ? WriteUnpacked(paths, upload, plain)
                                                             : UnpackReceivedFile(paths, upload, plain);
     if (checked != StoreResult::Stored) return checked;
+    return PlaceFile(paths, project, relativeFile, target, plain, upload.windowsTime, placement, seam);
+}
+
+StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
+                      const std::string& target, const std::string& plain, std::int64_t windowsTime,
+                      std::mutex& placement, const StoreSeam& seam) {
     auto fail = [&](StoreResult r) {
         (void)platform::RemoveFile(plain);
         return r;
     };
-    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(upload.windowsTime))) return fail(StoreResult::Failed);
+    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(windowsTime))) return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
     const std::lock_guard lock(placement);
     const auto standing = platform::StatusOf(target);

@@ -59,6 +59,13 @@ using StoreSeam = std::function<bool(StorePoint)>;
                                       const std::string& relativeFile, const std::string& target,
                                       const UploadedFile& upload, std::mutex& placement,
                                       const StoreSeam& seam = {});
+// The second half of StoreUpload, for a file already checked and synced at plain (in DATA/tmp):
+// gives it its time and places it at target as StoreUpload does. plain is gone afterwards unless
+// the seam cut the store short.
+[[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const std::string& project,
+                                    const std::string& relativeFile, const std::string& target,
+                                    const std::string& plain, std::int64_t windowsTime, std::mutex& placement,
+                                    const StoreSeam& seam = {});
 // Moves a project file (relative path within the project) to the trash. false when it could not
 // be moved.
 [[nodiscard]] bool MoveToTrash(const DataPaths& paths, const std::string& project,

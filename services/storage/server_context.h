@@ -5,7 +5,7 @@
 #include "services/storage/data_generation.h"
 #include "services/storage/connection_sources.h"
 #include "services/storage/disk_reservations.h"
-#include "services/storage/project_hash_cache.h"
+#include "services/storage/project_list_cache.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
@@ -27,7 +27,7 @@ struct ServerContext {
     DiskReservations& reservations;
     ConnectionSources& sources;
     StopWait& stopWait;
-    ProjectHashCache& hashes;
+    ProjectListCache& hashes;  // each project's list and total hash
     DataPaths paths;
     const std::atomic<bool>& stopping;
     DataGeneration& generation;  // counts every file stored or deleted

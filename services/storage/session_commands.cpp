@@ -9,7 +9,8 @@
 #include "protocol/frames.h"
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
-#include "services/storage/server_list.h"
+#include "services/storage/server_features.h"
+#include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
@@ -20,9 +21,6 @@
 
 namespace quillet::storage {
 namespace {
-
-// The features this server offers to a client that announces them.
-constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGeneration;
 
 void LoginReply(CommandContext& c, std::uint8_t status, const std::string& hash, std::uint8_t serverClass) {
     std::array<std::uint8_t, 35> data{};
@@ -124,7 +122,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     // A further session of a client that is logged in already is a transfer slot's: it never
     // reads the hash, so the last one known does.
     const bool slot = c.server.projects.OpenClientSession(project->name, user->name, request->clientName);
-    const auto age = slot ? ProjectHashCache::Age::MayBeStale : ProjectHashCache::Age::Current;
+    const auto age = slot ? ProjectListCache::Age::MayBeStale : ProjectListCache::Age::Current;
     auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, age);
     if (!hash) {
         c.server.projects.CloseClientSession(project->name, user->name, request->clientName);

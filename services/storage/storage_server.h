@@ -53,7 +53,7 @@ private:
     DiskReservations reservations_;
     ConnectionSources sources_;
     StopWait stopWait_;
-    ProjectHashCache hashes_;
+    ProjectListCache hashes_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
     std::atomic<unsigned long> refusals_{0};         // connections refused since the start

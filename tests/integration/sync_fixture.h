@@ -68,6 +68,8 @@ struct ClientSide {
     std::string password;
     std::vector<std::string> folderFilters;
     std::vector<std::string> fileFilters;
+    // Settings of this client's General beside the defaults (and generalExtra).
+    std::vector<std::pair<std::string, std::string>> general = {};
 };
 
 struct RunResult {
@@ -173,6 +175,7 @@ protected:
                Element("LogLevel", "Info") + Element("ScanIntervallProjects", "60") +
                Element("ServerAddress", serverAddress) + Element("ServerListenPort", std::to_string(port));
         for (const auto& [name, value] : generalExtra) xml += Element(name, value);
+        for (const auto& [name, value] : side.general) xml += Element(name, value);
         xml += "  </General>\n  <Project1>\n";
         xml += Element("Projectname", kProject) + Element("Rootpath", side.root) + Element("Username", side.user) +
                Element("Userpassword", EncryptText(password, site));

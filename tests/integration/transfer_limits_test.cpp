@@ -93,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Holds, UnwritableFileTest,
                          ::testing::Values(HoldCase{"ReadOnly", Hold::ReadOnly}, HoldCase{"Locked", Hold::Locked}),
                          [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
-class TransferLimitsTest : public SyncFixture {};
+// The slots and the limit of the plain protocol: a server without the batch transfers.
+class TransferLimitsTest : public SyncFixture {
+protected:
+    TransferLimitsTest() { serverPeerFeatures = false; }
+};
 
 // 32 767 bytes still go inline; 32 768 and the three large files each take a parallel slot, the
 // third large one waiting for one of the two slots to come free.
@@ -141,6 +145,8 @@ TEST_F(TransferLimitsTest, TwoHundredFiftyTransfersEndTheSessionAndTheNextCycleD
 // One client with two projects that both have more than one session's worth of files.
 class TwoProjectsTest : public SyncFixture {
 protected:
+    TwoProjectsTest() { serverPeerFeatures = false; }  // the limit belongs to the plain protocol
+
     const std::string second = "Second";
     const std::string secondRoot = work / "a-second-root";
 

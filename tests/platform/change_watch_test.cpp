@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -86,6 +87,41 @@ TEST_F(ChangeWatchTest, AFolderMadeInsideAFolderMovedWithinTheTreeIsWatched) {
     Quiet();
     root.Write("moved/made/file.txt", "x");
     EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
+}
+
+// What the waits saw, folder by folder: files in known folders and folders made or removed name
+// those folders; a folder moved is beyond what single folders tell.
+TEST_F(ChangeWatchTest, TheChangesTakenNameTheFoldersOrSayThatOnlyAWalkTells) {
+    const std::string top = root.Path(), deep = root / "deep/er";
+    fs::create_directories(root / "old");
+    Quiet();
+    (void)watch->TakeChanges();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::set<std::string> folders;
+        bool beyondFiles;
+    } cases[] = {
+        {"a file written deep down", [&] { root.Write("deep/er/f.txt", "x"); }, {deep}, false},
+        {"files in two folders", [&] { root.Write("a.txt", "a"); fs::remove(root / "deep/er/f.txt"); }, {top, deep}, false},
+        {"a hidden file", [&] { root.Write("deep/.swap", "x"); }, {}, false},
+        {"folders made with a file", [&] { fs::create_directories(root / "n1/n2"); root.Write("n1/n2/n.txt", "n"); },
+         {root / "n1", root / "n1/n2"}, false},
+        {"a folder removed", [&] { fs::remove_all(root / "old"); }, {root / "old"}, false},
+        {"a folder moved", [&] { fs::rename(root / "n1", root / "m1"); }, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (int i = 0; i < 50 && watch->Wait(kQuietMs) != ChangeWait::Timeout; ++i) {
+        }
+        const ChangeSet seen = watch->TakeChanges();
+        EXPECT_EQ(seen.beyondFiles, c.beyondFiles);
+        if (!c.beyondFiles) {
+            EXPECT_EQ(seen.folders, c.folders);
+        }
+        EXPECT_TRUE(watch->TakeChanges().folders.empty());
+    }
 }
 
 TEST_F(ChangeWatchTest, InterruptEndsAWaitWithoutLimitFromAnotherThread) {

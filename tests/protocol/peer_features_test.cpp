@@ -53,7 +53,10 @@ TEST(PeerFeaturesTest, RepliesThatAreNotAWholeAnswerLeaveTheAddressAlone) {
     Bytes cut(good.begin(), good.end() - 1);
     Bytes longer = good;
     longer.push_back(7);
-    Bytes unannounced = WriteExternalIpData("10.0.0.5", {0x4, std::nullopt});
+    // A bit that no build of ours knows.
+    constexpr std::uint32_t kUnknownBit = 1u << 31;
+    static_assert((feature::kAllKnown & kUnknownBit) == 0);
+    Bytes unannounced = WriteExternalIpData("10.0.0.5", {kUnknownBit, std::nullopt});
     Bytes wrongMarker = good;
     wrongMarker[9] ^= 1;  // first byte after the NUL
     struct Case {

@@ -56,6 +56,7 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
     EXPECT_EQ(actual.discSpaceWarningLevel, expected.discSpaceWarningLevel);
     EXPECT_EQ(actual.discSpaceErrorLevel, expected.discSpaceErrorLevel);
     EXPECT_EQ(actual.peerFeatures, expected.peerFeatures);
+    EXPECT_EQ(actual.transferStreams, expected.transferStreams);
     EXPECT_EQ(actual.deletionGuardPercent, expected.deletionGuardPercent);
     EXPECT_EQ(actual.deletionGuardCount, expected.deletionGuardCount);
     EXPECT_EQ(actual.trashDays, expected.trashDays);
@@ -157,6 +158,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"DiscSpaceWarningLevel", "15"},
                                               {"DiscSpaceErrorLevel", "5"},
                                               {"PeerFeatures", "false"},
+                                              {"TransferStreams", "6"},
                                               {"DeletionGuardPercent", "25"},
                                               {"DeletionGuardCount", "40"},
                                               {"TrashDays", "7"}});
@@ -174,6 +176,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .discSpaceWarningLevel = 15,
                                      .discSpaceErrorLevel = 5,
                                      .peerFeatures = false,
+                                     .transferStreams = 6,
                                      .deletionGuardPercent = 25,
                                      .deletionGuardCount = 40,
                                      .trashDays = 7});

@@ -1,0 +1,153 @@
+#include "client/sync/batch_streams.h"
+
+#include "client/sync/project_record.h"
+#include "protocol/keep_alive.h"
+#include "protocol/server_connection.h"
+#include "protocol/session.h"
+#include "protocol/shared_values.h"
+#include "protocol/timing.h"
+
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace quillet::sync {
+namespace {
+
+using protocol::batch::FileResult;
+
+bool Failure(FileResult r) {
+    return r != FileResult::Stored && r != FileResult::NoWriteAccess && r != FileResult::NoDiscSpace;
+}
+
+// The queue the streams share; each batch is a range of the uploads or of the downloads.
+class SharedWork {
+public:
+    SharedWork(std::vector<protocol::BatchPutItem>& uploads, std::vector<protocol::BatchGetItem>& downloads)
+        : uploads_(uploads), downloads_(downloads), putResults_(uploads.size(), FileResult::Failed),
+          getResults_(downloads.size(), FileResult::Failed) {}
+
+    struct Range {
+        bool upload = true;
+        std::size_t first = 0, last = 0;
+        [[nodiscard]] bool Empty() const { return first == last; }
+    };
+
+    Range Take() {
+        std::lock_guard lock(mutex_);
+        if (nextPut_ < uploads_.size()) return Cut(true, nextPut_, uploads_.size(), [&](std::size_t i) { return uploads_[i].size; });
+        if (nextGet_ < downloads_.size())
+            return Cut(false, nextGet_, downloads_.size(), [&](std::size_t i) { return downloads_[i].size; });
+        return {};
+    }
+    std::span<const protocol::BatchPutItem> Uploads(const Range& r) const {
+        return std::span<const protocol::BatchPutItem>(uploads_).subspan(r.first, r.last - r.first);
+    }
+    std::span<const protocol::BatchGetItem> Downloads(const Range& r) const {
+        return std::span<const protocol::BatchGetItem>(downloads_).subspan(r.first, r.last - r.first);
+    }
+    void Done(const Range& r, const std::vector<FileResult>& results) {
+        std::lock_guard lock(mutex_);
+        auto& into = r.upload ? putResults_ : getResults_;
+        for (std::size_t i = 0; i < results.size() && r.first + i < r.last; ++i) into[r.first + i] = results[i];
+    }
+    const std::vector<FileResult>& PutResults() const { return putResults_; }
+    const std::vector<FileResult>& GetResults() const { return getResults_; }
+
+private:
+    template <typename SizeOf>
+    Range Cut(bool upload, std::size_t& next, std::size_t end, SizeOf sizeOf) {
+        Range r{upload, next, next + 1};
+        if (sizeOf(next) < kOwnBatchSize) {
+            std::int64_t bytes = sizeOf(next);
+            while (r.last < end && r.last - r.first < kBatchFiles && sizeOf(r.last) < kOwnBatchSize &&
+                   bytes + sizeOf(r.last) <= kBatchBytes)
+                bytes += sizeOf(r.last++);
+        }
+        next = r.last;
+        return r;
+    }
+
+    std::mutex mutex_;
+    std::vector<protocol::BatchPutItem>& uploads_;
+    std::vector<protocol::BatchGetItem>& downloads_;
+    std::size_t nextPut_ = 0, nextGet_ = 0;
+    std::vector<FileResult> putResults_;
+    std::vector<FileResult> getResults_;
+};
+
+// Takes batches until the queue is empty, the connection breaks or the client shuts down.
+void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
+          int slot) {
+    while (!shutdown.IsSet() && protocol::BatchTransferInForce(connection)) {
+        const SharedWork::Range r = work.Take();
+        if (r.Empty()) return;
+        work.Done(r, r.upload ? protocol::PutBatch(connection, work.Uploads(r))
+                              : protocol::GetBatch(connection, work.Downloads(r), slot));
+    }
+}
+
+// One more stream: its own connection and session, for the time of the queue.
+void ExtraStream(const protocol::ServerConnection& main, const SyncContext& context, SharedWork& work, int slot) {
+    // A stream the server does not let in (no client place left) just ends at once: the others
+    // carry its share, so the back-off after a refused login would only hold the queue's end.
+    protocol::Timing timing = main.context.timing;
+    timing.loginBackoffBaseMs = 0;
+    timing.loginBackoffStepMs = 0;
+    protocol::ServerConnection connection(
+        protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.notices);
+    connection.projectRoot = main.projectRoot;
+    connection.globalKey = main.globalKey;
+    connection.route = main.route;
+    connection.announceFeatures = main.announceFeatures;
+    if (!connection.ReplaceSocket()) return;
+    const ProjectRecord& p = context.project;
+    const protocol::SessionTexts texts{p.projectName, p.elementName, p.userName, p.UserPassword(), p.clientName};
+    std::string serverHash;
+    if (!protocol::OpenSession(connection, texts, protocol::ProjectLink{}, protocol::SessionRole::Extra, serverHash)) return;
+    Work(connection, work, context.shutdown, slot);
+    if (!context.shutdown.IsSet()) protocol::Logout(connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
+}
+
+// One round over everything queued; what failed stays in the queue for another round.
+void RunRound(SyncContext& context, BatchQueue& queue) {
+    SharedWork work(queue.uploads, queue.downloads);
+    const std::size_t files = queue.uploads.size() + queue.downloads.size();
+    const int streams = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(1, context.settings.transferStreams)), files));
+    {
+        std::vector<std::jthread> extra;
+        for (int i = 1; i < streams; ++i)
+            extra.emplace_back([&context, &work, i] { ExtraStream(context.connection, context, work, i); });
+        Work(context.connection, work, context.shutdown, 0);
+        // The session's own connection waits for the others; its keep-alive thread holds it meanwhile.
+        protocol::LocalWork hold(context.connection);
+        extra.clear();
+    }
+    BatchQueue failed;
+    for (std::size_t i = 0; i < queue.uploads.size(); ++i) {
+        const FileResult r = work.PutResults()[i];
+        if (r == FileResult::Stored) context.project.filesSent.fetch_add(1);
+        if (Failure(r)) failed.uploads.push_back(std::move(queue.uploads[i]));
+    }
+    for (std::size_t i = 0; i < queue.downloads.size(); ++i) {
+        const FileResult r = work.GetResults()[i];
+        if (r == FileResult::Stored) context.project.filesReceived.fetch_add(1);
+        if (Failure(r)) failed.downloads.push_back(std::move(queue.downloads[i]));
+    }
+    queue = std::move(failed);
+}
+
+}  // namespace
+
+void RunBatches(SyncContext& context) {
+    if (context.batches.Empty()) return;
+    BatchQueue queue = std::move(context.batches);
+    context.batches.Clear();
+    for (int round = 0; round < 2 && !queue.Empty() && !context.shutdown.IsSet(); ++round) RunRound(context, queue);
+    context.counters.batchFailures += static_cast<std::int32_t>(queue.uploads.size() + queue.downloads.size());
+}
+
+}  // namespace quillet::sync

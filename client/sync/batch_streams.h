@@ -1,0 +1,23 @@
+#pragma once
+// Carrying out a pass's batched transfers on persistent streams: the project's own connection and
+// up to TransferStreams - 1 more, each logged in once, take batches from one shared queue until it
+// is empty. A large file is a batch of its own, so that it never holds small files up behind it.
+
+#include "client/sync/sync_context.h"
+
+#include <cstdint>
+
+namespace quillet::sync {
+
+// Files of at least this size travel as a batch of their own.
+inline constexpr std::int64_t kOwnBatchSize = 8LL * 1024 * 1024;
+// A batch of small files ends at this many files or bytes.
+inline constexpr std::size_t kBatchFiles = 256;
+inline constexpr std::int64_t kBatchBytes = 16LL * 1024 * 1024;
+
+// Sends and fetches what context.batches holds and empties it. A file that fails is tried once
+// more; what fails again is counted in context.counters.batchFailures. A refusal (no write access,
+// no disc space) is handled, as for a single upload, and not counted.
+void RunBatches(SyncContext& context);
+
+}  // namespace quillet::sync

@@ -1,0 +1,116 @@
+#include "protocol/batch_codec.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+
+namespace quillet::protocol::batch {
+namespace {
+
+// Fast enough to keep up with the network and the disc; the ratio hardly grows at higher levels
+// for the mixed data of a project.
+constexpr int kLevel = 1;
+// A decoder never holds more history than this (2^27 bytes), whatever a frame asks for.
+constexpr int kWindowLogMax = 27;
+
+}  // namespace
+
+Codec ChooseCodec(std::span<const std::uint8_t> firstChunk) {
+    if (firstChunk.empty()) return Codec::Raw;
+    std::vector<std::uint8_t> out(ZSTD_compressBound(firstChunk.size()));
+    const std::size_t n = ZSTD_compress(out.data(), out.size(), firstChunk.data(), firstChunk.size(), kLevel);
+    if (ZSTD_isError(n)) return Codec::Raw;
+    return n + firstChunk.size() / 16 <= firstChunk.size() ? Codec::Zstd : Codec::Raw;
+}
+
+struct ChunkEncoder::State {
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    Codec codec = Codec::Raw;
+    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kChunkSize);
+    ~State() { ZSTD_freeCCtx(context); }
+};
+
+ChunkEncoder::ChunkEncoder() : state_(std::make_unique<State>()) {}
+ChunkEncoder::~ChunkEncoder() = default;
+
+bool ChunkEncoder::Begin(Codec codec) {
+    state_->codec = codec;
+    if (codec == Codec::Raw) return true;
+    if (state_->context == nullptr) return false;
+    return !ZSTD_isError(ZSTD_CCtx_reset(state_->context, ZSTD_reset_session_only)) &&
+           !ZSTD_isError(ZSTD_CCtx_setParameter(state_->context, ZSTD_c_compressionLevel, kLevel));
+}
+
+bool ChunkEncoder::Encode(std::span<const std::uint8_t> chunk, bool last,
+                          const std::function<bool(std::span<const std::uint8_t>)>& piece) {
+    if (state_->codec == Codec::Raw) {
+        for (std::size_t at = 0; at < chunk.size(); at += kChunkSize)
+            if (!piece(chunk.subspan(at, std::min(kChunkSize, chunk.size() - at)))) return false;
+        return true;
+    }
+    ZSTD_inBuffer in{chunk.data(), chunk.size(), 0};
+    const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_flush;
+    for (;;) {
+        ZSTD_outBuffer out{state_->out.data(), state_->out.size(), 0};
+        const std::size_t left = ZSTD_compressStream2(state_->context, &out, &in, mode);
+        if (ZSTD_isError(left)) return false;
+        if (out.pos > 0 && !piece(std::span<const std::uint8_t>(state_->out.data(), out.pos))) return false;
+        if (left == 0 && in.pos == in.size) return true;
+    }
+}
+
+struct ChunkDecoder::State {
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    Codec codec = Codec::Raw;
+    std::uint64_t limit = 0;
+    std::uint64_t produced = 0;
+    bool complete = true;
+    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kChunkSize);
+    ~State() { ZSTD_freeDCtx(context); }
+};
+
+ChunkDecoder::ChunkDecoder() : state_(std::make_unique<State>()) {}
+ChunkDecoder::~ChunkDecoder() = default;
+
+bool ChunkDecoder::Begin(Codec codec, std::uint64_t limit) {
+    State& s = *state_;
+    s.codec = codec;
+    s.limit = limit;
+    s.produced = 0;
+    s.complete = codec == Codec::Raw;
+    if (codec == Codec::Raw) return true;
+    return s.context != nullptr && !ZSTD_isError(ZSTD_DCtx_reset(s.context, ZSTD_reset_session_only)) &&
+           !ZSTD_isError(ZSTD_DCtx_setParameter(s.context, ZSTD_d_windowLogMax, kWindowLogMax));
+}
+
+bool ChunkDecoder::Decode(std::span<const std::uint8_t> body,
+                          const std::function<bool(std::span<const std::uint8_t>)>& out) {
+    State& s = *state_;
+    if (s.codec == Codec::Raw) {
+        if (body.size() > s.limit - s.produced) return false;
+        s.produced += body.size();
+        return out(body);
+    }
+    // Bytes after the end of the one frame are not part of the file.
+    if (s.complete) return body.empty();
+    ZSTD_inBuffer in{body.data(), body.size(), 0};
+    for (;;) {
+        ZSTD_outBuffer o{s.out.data(), s.out.size(), 0};
+        const std::size_t hint = ZSTD_decompressStream(s.context, &o, &in);
+        if (ZSTD_isError(hint)) return false;
+        if (o.pos > s.limit - s.produced) return false;
+        s.produced += o.pos;
+        if (o.pos > 0 && !out(std::span<const std::uint8_t>(s.out.data(), o.pos))) return false;
+        if (hint == 0) {
+            s.complete = true;
+            return in.pos == in.size;
+        }
+        // Output that filled the buffer may hold more back; otherwise the input is used up.
+        if (in.pos == in.size && o.pos < o.size) return true;
+    }
+}
+
+bool ChunkDecoder::Complete() const { return state_->complete; }
+std::uint64_t ChunkDecoder::Produced() const { return state_->produced; }
+
+}  // namespace quillet::protocol::batch

@@ -1,0 +1,62 @@
+#pragma once
+// The coding of a batched file's bytes: raw, or one zstd frame cut into pieces of at most one
+// chunk each. The sender picks the codec from the file's first chunk (a chunk that zstd does not
+// shrink travels raw, and so does the rest of that file); the receiver never produces more than the
+// size the head announced.
+
+#include "protocol/batch_frames.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quillet::protocol::batch {
+
+// Raw when zstd does not save at least a sixteenth of the chunk.
+[[nodiscard]] Codec ChooseCodec(std::span<const std::uint8_t> firstChunk);
+
+class ChunkEncoder {
+public:
+    ChunkEncoder();
+    ~ChunkEncoder();
+    ChunkEncoder(const ChunkEncoder&) = delete;
+    ChunkEncoder& operator=(const ChunkEncoder&) = delete;
+
+    // Starts a file; false when the codec cannot be set up.
+    [[nodiscard]] bool Begin(Codec codec);
+    // Codes one chunk (last: the file's final one, which may be empty) and calls piece for every
+    // data body, each 1 to kBodyMax bytes. false when the coder fails or piece does.
+    [[nodiscard]] bool Encode(std::span<const std::uint8_t> chunk, bool last,
+                              const std::function<bool(std::span<const std::uint8_t>)>& piece);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+class ChunkDecoder {
+public:
+    ChunkDecoder();
+    ~ChunkDecoder();
+    ChunkDecoder(const ChunkDecoder&) = delete;
+    ChunkDecoder& operator=(const ChunkDecoder&) = delete;
+
+    // Starts a file of at most limit bytes.
+    [[nodiscard]] bool Begin(Codec codec, std::uint64_t limit);
+    // Decodes one data body and hands the bytes to out in pieces. false when the body is not valid
+    // for the codec, would bring more than the limit, or out fails.
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> body,
+                              const std::function<bool(std::span<const std::uint8_t>)>& out);
+    // Whether the coded stream is complete (a zstd frame ended; raw: always).
+    [[nodiscard]] bool Complete() const;
+    [[nodiscard]] std::uint64_t Produced() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quillet::protocol::batch

@@ -1,0 +1,200 @@
+#include "protocol/batch_frames.h"
+
+#include "shared/rijndael.h"
+
+#include <algorithm>
+
+namespace quillet::protocol::batch {
+namespace {
+
+void PutBig(std::uint64_t value, int bytes, std::vector<std::uint8_t>& out) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// Reads fields front to back; any read past the end spoils the whole reader.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Big(std::size_t count) {
+        if (!Has(count)) return 0;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < count; ++i) value = value << 8 | bytes_[at_ + i];
+        at_ += count;
+        return value;
+    }
+    std::int64_t NonNegative64() {
+        const std::uint64_t v = Big(8);
+        if (v > static_cast<std::uint64_t>(INT64_MAX)) ok_ = false;
+        return ok_ ? static_cast<std::int64_t>(v) : 0;
+    }
+    std::string Text() {
+        const std::size_t length = static_cast<std::size_t>(Big(2));
+        if (!ok_ || length == 0 || length > kTextMax || !Has(length)) {
+            ok_ = false;
+            return {};
+        }
+        std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                         bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
+        at_ += length;
+        return text;
+    }
+    [[nodiscard]] bool Done() const { return ok_ && at_ == bytes_.size(); }
+
+private:
+    bool Has(std::size_t count) {
+        if (!ok_ || bytes_.size() - at_ < count) ok_ = false;
+        return ok_;
+    }
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
+
+bool TextFits(const std::string& text) { return !text.empty() && text.size() <= kTextMax; }
+
+void PutText(const std::string& text, std::vector<std::uint8_t>& out) {
+    PutBig(text.size(), 2, out);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// The largest body of each type: fixed bodies exactly, texts at most twice kTextMax.
+constexpr std::size_t kHeadMax = 4 + 2 * (2 + kTextMax) + 8 + 8 + 1;
+constexpr std::size_t kGetMax = 4 + 2 * (2 + kTextMax) + 8;
+
+}  // namespace
+
+std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
+    if (h.size() < kHeaderSize || h[0] != kMagic0 || h[1] != kMagic1 || h[3] != 0) return std::nullopt;
+    const std::uint32_t length = static_cast<std::uint32_t>(h[4]) << 24 | static_cast<std::uint32_t>(h[5]) << 16 |
+                                 static_cast<std::uint32_t>(h[6]) << 8 | h[7];
+    const auto type = static_cast<Type>(h[2]);
+    bool fits = false;
+    switch (type) {
+        case Type::FileHead: fits = length <= kHeadMax; break;
+        case Type::GetFile: fits = length <= kGetMax; break;
+        case Type::Data: fits = length >= 1 && length <= kBodyMax; break;
+        case Type::FileEnd: fits = length == kDigestLength; break;
+        case Type::FileDrop:
+        case Type::BatchEnd: fits = length == 0; break;
+        case Type::Ack: fits = length == 4; break;
+        case Type::Result: fits = length == 5; break;
+    }
+    if (!fits) return std::nullopt;
+    return FrameHeader{type, length};
+}
+
+void WriteHeader(const FrameHeader& header, std::span<std::uint8_t, kHeaderSize> out) {
+    out[0] = kMagic0;
+    out[1] = kMagic1;
+    out[2] = static_cast<std::uint8_t>(header.type);
+    out[3] = 0;
+    for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(header.length >> (24 - 8 * i));
+}
+
+std::vector<std::uint8_t> WriteFileHead(const FileHead& head) {
+    if (!TextFits(head.folder) || !TextFits(head.name) || head.time < 0 || head.size < 0) return {};
+    std::vector<std::uint8_t> out;
+    PutBig(head.index, 4, out);
+    PutText(head.folder, out);
+    PutText(head.name, out);
+    PutBig(static_cast<std::uint64_t>(head.time), 8, out);
+    PutBig(static_cast<std::uint64_t>(head.size), 8, out);
+    out.push_back(static_cast<std::uint8_t>(head.codec));
+    return out;
+}
+
+std::vector<std::uint8_t> WriteGetFile(const GetFile& get) {
+    if (!TextFits(get.folder) || !TextFits(get.name) || get.bound < 0) return {};
+    std::vector<std::uint8_t> out;
+    PutBig(get.index, 4, out);
+    PutText(get.folder, out);
+    PutText(get.name, out);
+    PutBig(static_cast<std::uint64_t>(get.bound), 8, out);
+    return out;
+}
+
+std::array<std::uint8_t, 4> WriteAck(std::uint32_t count) {
+    return {static_cast<std::uint8_t>(count >> 24), static_cast<std::uint8_t>(count >> 16),
+            static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
+}
+
+std::array<std::uint8_t, 5> WriteResult(const Result& r) {
+    return {static_cast<std::uint8_t>(r.index >> 24), static_cast<std::uint8_t>(r.index >> 16),
+            static_cast<std::uint8_t>(r.index >> 8), static_cast<std::uint8_t>(r.index),
+            static_cast<std::uint8_t>(r.result)};
+}
+
+std::optional<FileHead> ReadFileHead(std::span<const std::uint8_t> body) {
+    Reader r(body);
+    FileHead head;
+    head.index = static_cast<std::uint32_t>(r.Big(4));
+    head.folder = r.Text();
+    head.name = r.Text();
+    head.time = r.NonNegative64();
+    head.size = r.NonNegative64();
+    const auto codec = r.Big(1);
+    if (!r.Done() || codec > static_cast<std::uint8_t>(Codec::Zstd)) return std::nullopt;
+    head.codec = static_cast<Codec>(codec);
+    return head;
+}
+
+std::optional<GetFile> ReadGetFile(std::span<const std::uint8_t> body) {
+    Reader r(body);
+    GetFile get;
+    get.index = static_cast<std::uint32_t>(r.Big(4));
+    get.folder = r.Text();
+    get.name = r.Text();
+    get.bound = r.NonNegative64();
+    if (!r.Done()) return std::nullopt;
+    return get;
+}
+
+std::optional<std::uint32_t> ReadAck(std::span<const std::uint8_t> body) {
+    Reader r(body);
+    const auto count = static_cast<std::uint32_t>(r.Big(4));
+    if (!r.Done()) return std::nullopt;
+    return count;
+}
+
+std::optional<Result> ReadResult(std::span<const std::uint8_t> body) {
+    Reader r(body);
+    Result result;
+    result.index = static_cast<std::uint32_t>(r.Big(4));
+    const auto code = r.Big(1);
+    if (!r.Done() || code > kLastFileResult) return std::nullopt;
+    result.result = static_cast<FileResult>(code);
+    return result;
+}
+
+std::optional<std::string> ReadFileEnd(std::span<const std::uint8_t> body) {
+    if (body.size() != kDigestLength) return std::nullopt;
+    if (!std::all_of(body.begin(), body.end(),
+                     [](std::uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return std::nullopt;
+    return std::string(body.begin(), body.end());
+}
+
+void FrameCipher::Apply(std::span<std::uint8_t> body) {
+    const std::uint32_t sequence = sequence_++;
+    if (body.empty()) return;
+    const std::size_t blocks = (body.size() + 15) / 16;
+    stream_.resize(blocks * 16);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint8_t* block = stream_.data() + 16 * i;
+        std::copy(nonce_.begin(), nonce_.end(), block);
+        block[8] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(direction_) << 7 | ((sequence >> 24) & 0x7F));
+        block[9] = static_cast<std::uint8_t>(sequence >> 16);
+        block[10] = static_cast<std::uint8_t>(sequence >> 8);
+        block[11] = static_cast<std::uint8_t>(sequence);
+        const auto index = static_cast<std::uint32_t>(i);
+        block[12] = static_cast<std::uint8_t>(index >> 24);
+        block[13] = static_cast<std::uint8_t>(index >> 16);
+        block[14] = static_cast<std::uint8_t>(index >> 8);
+        block[15] = static_cast<std::uint8_t>(index);
+    }
+    std::size_t written = 0;
+    cipher_.EncryptBuffer(stream_.data(), stream_.size(), stream_.data(), written);
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] ^= stream_[i];
+}
+
+}  // namespace quillet::protocol::batch

@@ -1,0 +1,200 @@
+// The client's batch get: asks for many files at once (a bounded number ahead), takes each into a
+// temporary file, checks it against its digest and the list entry's size and puts it in place by
+// the same tail as a single download.
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "protocol/batch_codec.h"
+#include "protocol/batch_start.h"
+#include "protocol/batch_transfer.h"
+#include "protocol/connection_log.h"
+#include "protocol/download.h"
+#include "protocol/message_slots.h"
+#include "protocol/server_connection.h"
+#include "protocol/shared_values.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+#include "protocol/transfer_paths.h"
+#include "shared/file_neu.h"
+#include "shared/md5.h"
+
+#include <optional>
+
+namespace quillet::protocol {
+namespace {
+
+using batch::FileResult;
+using batch::Type;
+
+// Requests sent ahead of the file being received: enough to keep the line busy, few enough that
+// neither side's sends can fill the other's buffers.
+constexpr std::uint32_t kRequestsAhead = 64;
+
+class GetSession {
+public:
+    GetSession(ServerConnection& c, std::span<const BatchGetItem> items, const batch::Nonce& nonce, int slot)
+        : c_(c), items_(items), slot_(slot), link_(*c.socket),
+          channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()) {}
+    ~GetSession() { DropCurrent(); }
+    GetSession(const GetSession&) = delete;
+    GetSession& operator=(const GetSession&) = delete;
+
+    bool Run() {
+        if (!TopUp()) return false;
+        while (!serverEnded_) {
+            batch::Frame frame;
+            const batch::Arrival r = channel_.Next(frame, c_.context.timing.batchReplyTimeoutMs);
+            if (r != batch::Arrival::Frame || c_.context.shared.shutdown.IsSet()) return false;
+            if (!Take(frame) || !TopUp()) return false;
+        }
+        return answered_ == items_.size();
+    }
+
+    std::vector<FileResult> Results() const {
+        std::vector<FileResult> out;
+        for (const auto& r : results_) out.push_back(r.value_or(FileResult::Failed));
+        return out;
+    }
+
+private:
+    bool TopUp() {
+        while (requested_ < items_.size() && requested_ - answered_ < kRequestsAhead) {
+            const BatchGetItem& item = items_[requested_];
+            const std::vector<std::uint8_t> body =
+                batch::WriteGetFile({static_cast<std::uint32_t>(requested_), item.folder, item.name, item.size});
+            if (body.empty() || !channel_.Send(Type::GetFile, body)) return false;
+            ++requested_;
+        }
+        if (requested_ == items_.size() && !endSent_) {
+            if (!channel_.Send(Type::BatchEnd, {})) return false;
+            endSent_ = true;
+        }
+        return true;
+    }
+
+    void Answer(std::size_t index, FileResult result) {
+        results_[index] = result;
+        ++answered_;
+    }
+
+    void DropCurrent() {
+        if (!current_) return;
+        file_.Close();
+        (void)CFileNeu::DeleteFileAt(tempPath_);
+        current_.reset();
+    }
+
+    bool Take(const batch::Frame& frame) {
+        switch (frame.type) {
+            case Type::FileHead: return Head(frame.body);
+            case Type::Data: return Data(frame.body);
+            case Type::FileEnd: return End(frame.body);
+            case Type::FileDrop:
+                if (!current_) return false;
+                DropCurrent();
+                Answer(answered_, FileResult::Dropped);
+                return true;
+            case Type::Result: {
+                const auto r = batch::ReadResult(frame.body);
+                // A file the server cannot send is answered in its turn, instead of its head.
+                if (!r || current_ || r->index != answered_ || r->index >= requested_ || r->result == FileResult::Stored)
+                    return false;
+                Answer(r->index, r->result);
+                return true;
+            }
+            case Type::BatchEnd:
+                if (current_ || answered_ != items_.size()) return false;
+                serverEnded_ = true;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool Head(std::span<const std::uint8_t> body) {
+        const auto head = batch::ReadFileHead(body);
+        if (!head || current_ || head->index != answered_ || head->index >= requested_) return false;
+        const BatchGetItem& item = items_[head->index];
+        if (head->folder != item.folder || head->name != item.name || head->size > item.size) return false;
+        const std::string base = c_.context.shared.BaseFolder();
+        (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
+        tempPath_ = TempPath(base, MakeUniqueName(slot_) + ".part");
+        (void)CFileNeu::DeleteFileAt(tempPath_);
+        current_ = *head;
+        writeFailed_ = !file_.Open(tempPath_, platform::FileMode::CreateNew);
+        if (writeFailed_)
+            LogLine(c_, LogLevel::Error, FormatText("%s '%s'", {Msg(c_, slot::kCannotWriteTemp), tempPath_}));
+        md5_.Reset();
+        return decoder_.Begin(head->codec, static_cast<std::uint64_t>(head->size));
+    }
+
+    bool Data(std::span<const std::uint8_t> body) {
+        if (!current_) return false;
+        ++received_;
+        const bool decoded = decoder_.Decode(body, [this](std::span<const std::uint8_t> bytes) {
+            md5_.Update(bytes.data(), bytes.size());
+            if (!writeFailed_ && !file_.Write(bytes.data(), bytes.size())) writeFailed_ = true;
+            return true;
+        });
+        // More than the head announced, or bytes that are no zstd: whatever comes, it is not the file.
+        if (!decoded) return false;
+        const auto ack = batch::WriteAck(received_);
+        return channel_.Send(Type::Ack, ack);
+    }
+
+    bool End(std::span<const std::uint8_t> body) {
+        const auto digest = batch::ReadFileEnd(body);
+        if (!current_ || !digest) return false;
+        std::uint8_t sum[16];
+        md5_.Final(sum);
+        const bool whole = decoder_.Complete() && decoder_.Produced() == static_cast<std::uint64_t>(current_->size) &&
+                           HexLower(sum, sizeof sum) == *digest;
+        const std::size_t index = current_->index;
+        file_.Close();
+        if (!whole || writeFailed_) {
+            LogLine(c_, LogLevel::Information, Msg(c_, slot::kRxFileTransmissionError));
+            DropCurrent();
+            Answer(index, whole ? FileResult::Failed : FileResult::DigestMismatch);
+            return true;
+        }
+        current_.reset();
+        const BatchGetItem& item = items_[index];
+        const bool placed = PlaceReceivedFile(c_, item.folder, item.localName, tempPath_, item.time, item.mayReplace);
+        Answer(index, placed ? FileResult::Stored : FileResult::Failed);
+        return true;
+    }
+
+    ServerConnection& c_;
+    std::span<const BatchGetItem> items_;
+    int slot_;
+    SocketBatchLink link_;
+    batch::BatchChannel channel_;
+    batch::ChunkDecoder decoder_;
+    Md5 md5_;
+    platform::File file_;
+    std::string tempPath_;
+    bool writeFailed_ = false;
+    std::optional<batch::FileHead> current_;
+    std::vector<std::optional<FileResult>> results_;
+    std::size_t requested_ = 0;
+    std::size_t answered_ = 0;
+    std::uint32_t received_ = 0;
+    bool endSent_ = false;
+    bool serverEnded_ = false;
+};
+
+}  // namespace
+
+std::vector<batch::FileResult> GetBatch(ServerConnection& c, std::span<const BatchGetItem> items, int slot) {
+    batch::Nonce nonce{};
+    if (items.empty()) return {};
+    if (!StartBatch(c, command::kBatchGet, nonce)) return std::vector<FileResult>(items.size(), FileResult::Failed);
+    GetSession session(c, items, nonce, slot);
+    if (!session.Run()) {
+        LogLine(c, LogLevel::Warning, FormatText("%s '%s'", {Msg(c, slot::kNoAnswerForCommand), "BatchGet"}));
+        AbandonSession(c);
+    }
+    return session.Results();
+}
+
+}  // namespace quillet::protocol

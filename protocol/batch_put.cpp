@@ -1,0 +1,206 @@
+// The client's batch put: heads, data and ends of many files on one connection, the data frames
+// acknowledged over a window, the stored files confirmed once the server has made them durable.
+
+#include "platform/file.h"
+#include "protocol/batch_codec.h"
+#include "protocol/batch_start.h"
+#include "protocol/batch_transfer.h"
+#include "protocol/connection_log.h"
+#include "protocol/message_slots.h"
+#include "protocol/server_connection.h"
+#include "protocol/text_format.h"
+#include "protocol/timing.h"
+#include "protocol/transfer_paths.h"
+#include "shared/added_slots.h"
+#include "shared/md5.h"
+
+#include <optional>
+
+namespace quillet::protocol {
+namespace {
+
+using batch::FileResult;
+using batch::Type;
+
+class PutSession {
+public:
+    PutSession(ServerConnection& c, std::span<const BatchPutItem> items, const batch::Nonce& nonce)
+        : c_(c), items_(items), link_(*c.socket), channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer),
+          results_(items.size()), chunk_(batch::kChunkSize), next_(batch::kChunkSize) {}
+
+    bool Run() {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (!SendFile(static_cast<std::uint32_t>(i))) return false;
+        if (!channel_.Send(Type::BatchEnd, {})) return false;
+        while (!serverEnded_)
+            if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
+        return true;
+    }
+
+    std::vector<FileResult> Results() const {
+        std::vector<FileResult> out;
+        for (const auto& r : results_) out.push_back(r.value_or(FileResult::Failed));
+        return out;
+    }
+
+private:
+    // Takes what the server sent; waiting: block up to timeoutMs for the first frame. false when
+    // the batch is broken (the link, a frame out of place, or nothing within the time).
+    bool Read(int timeoutMs, bool waiting) {
+        for (int wait = waiting ? timeoutMs : 0;; wait = 0) {
+            batch::Frame frame;
+            const batch::Arrival r = channel_.Next(frame, wait);
+            if (r == batch::Arrival::Broken) return false;
+            if (r == batch::Arrival::Nothing) return !(waiting && wait > 0);
+            if (!Take(frame)) return false;
+        }
+    }
+
+    bool Take(const batch::Frame& frame) {
+        switch (frame.type) {
+            case Type::Ack: {
+                const auto count = batch::ReadAck(frame.body);
+                if (!count || *count < acked_ || *count > sent_) return false;
+                acked_ = *count;
+                return true;
+            }
+            case Type::Result: {
+                const auto r = batch::ReadResult(frame.body);
+                if (!r || r->index >= results_.size() || results_[r->index]) return false;
+                results_[r->index] = r->result;
+                Report(items_[r->index], r->result);
+                return true;
+            }
+            case Type::BatchEnd:
+                serverEnded_ = true;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // The lines a single upload writes for its outcome.
+    void Report(const BatchPutItem& item, FileResult result) {
+        if (result == FileResult::Stored) {
+            c_.once.upload = false;
+            LogLine(c_, LogLevel::Information,
+                    FormatText("%s '%s': %s '%s\\%s'", {Msg(c_, slot::kProject), c_.projectName,
+                                                         Msg(c_, slot::kFileTransmitted), item.folder, item.name}));
+        } else if (result != FileResult::Dropped) {
+            const std::string text =
+                FormatText("%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
+                                                         Msg(c_, slot::kTransmissionOfFile), item.folder, item.name,
+                                                         Msg(c_, slot::kFailed)});
+            LogLine(c_, LogLevel::Warning, text);
+            ErrorNoticeOnce(c_, c_.once.upload, text);
+        }
+    }
+
+    bool SendData(std::span<const std::uint8_t> piece) {
+        while (sent_ - acked_ >= batch::kWindow)
+            if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
+        if (!channel_.Send(Type::Data, piece)) return false;
+        ++sent_;
+        return Read(0, false);
+    }
+
+    // Reads up to one chunk; -1 on an error.
+    static std::int64_t ReadChunk(platform::File& file, std::vector<std::uint8_t>& into) {
+        std::size_t total = 0;
+        while (total < into.size()) {
+            const std::int64_t n = file.Read(into.data() + total, into.size() - total);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            total += static_cast<std::size_t>(n);
+        }
+        return static_cast<std::int64_t>(total);
+    }
+
+    void Skip(std::uint32_t index, FileResult why) {
+        results_[index] = why;
+        LogLine(c_, LogLevel::Warning, FormatText("%s '%s\\%s'", {Msg(c_, slot::kFileNotFound), items_[index].folder,
+                                                                   items_[index].name}));
+    }
+
+    bool SendFile(std::uint32_t index) {
+        const BatchPutItem& item = items_[index];
+        const auto path = LocalFilePath(c_.projectRoot, item.folder, item.name);
+        platform::File file;
+        if (!path || !file.Open(*path, platform::FileMode::ReadShared)) {
+            Skip(index, FileResult::Failed);
+            return true;
+        }
+        std::int64_t n = ReadChunk(file, chunk_);
+        if (n < 0) {
+            Skip(index, FileResult::Failed);
+            return true;
+        }
+        batch::FileHead head{index, item.folder, item.name, item.time, item.size,
+                             batch::ChooseCodec(std::span<const std::uint8_t>(chunk_.data(), static_cast<std::size_t>(n)))};
+        const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
+        if (body.empty()) {
+            Skip(index, FileResult::Failed);
+            return true;
+        }
+        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
+        Md5 md5;
+        std::int64_t total = 0;
+        bool readError = false;
+        for (;;) {
+            const std::int64_t m = readError ? 0 : ReadChunk(file, next_);
+            if (m < 0) readError = true;
+            const bool last = m <= 0;
+            const std::span<const std::uint8_t> current(chunk_.data(), static_cast<std::size_t>(n));
+            md5.Update(current.data(), current.size());
+            total += n;
+            if (!encoder_.Encode(current, last, [this](std::span<const std::uint8_t> p) { return SendData(p); }))
+                return false;
+            if (last) break;
+            std::swap(chunk_, next_);
+            n = m;
+        }
+        file.Close();
+        // What was read must be the version the scan saw, whole: else the server keeps nothing.
+        if (readError || total != item.size || (item.unchanged && !item.unchanged())) {
+            LogLine(c_, LogLevel::Warning,
+                    FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name,
+                                                         Msg(c_, added_slot::kChangedDuringUpload)}));
+            return channel_.Send(Type::FileDrop, {}) && Read(0, false);  // the server answers it as dropped
+        }
+        std::uint8_t digest[16];
+        md5.Final(digest);
+        const std::string text = HexLower(digest, sizeof digest);
+        // Results are taken as they come, also between files without data (empty ones).
+        return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
+                                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) &&
+               Read(0, false);
+    }
+
+    ServerConnection& c_;
+    std::span<const BatchPutItem> items_;
+    SocketBatchLink link_;
+    batch::BatchChannel channel_;
+    batch::ChunkEncoder encoder_;
+    std::vector<std::optional<FileResult>> results_;
+    std::vector<std::uint8_t> chunk_;
+    std::vector<std::uint8_t> next_;
+    std::uint32_t sent_ = 0;
+    std::uint32_t acked_ = 0;
+    bool serverEnded_ = false;
+};
+
+}  // namespace
+
+std::vector<batch::FileResult> PutBatch(ServerConnection& c, std::span<const BatchPutItem> items) {
+    batch::Nonce nonce{};
+    if (items.empty()) return {};
+    if (!StartBatch(c, command::kBatchPut, nonce)) return std::vector<FileResult>(items.size(), FileResult::Failed);
+    PutSession session(c, items, nonce);
+    if (!session.Run()) {
+        LogLine(c, LogLevel::Warning, FormatText("%s '%s'", {Msg(c, slot::kNoAnswerForCommand), "BatchPut"}));
+        AbandonSession(c);
+    }
+    return session.Results();
+}
+
+}  // namespace quillet::protocol

@@ -1,0 +1,45 @@
+#include "protocol/batch_start.h"
+
+#include "platform/random.h"
+#include "protocol/exchange_command.h"
+#include "protocol/frames.h"
+#include "protocol/server_connection.h"
+#include "protocol/socket_class.h"
+#include "protocol/timing.h"
+
+namespace quillet::protocol {
+
+bool SocketBatchLink::Send(std::span<const std::uint8_t> bytes) { return socket_.SendAll(bytes.data(), bytes.size()); }
+
+std::size_t SocketBatchLink::ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, bool& closed) {
+    if (out.empty()) return 0;
+    std::size_t got = socket_.ReceiveTimed(out.data(), timeoutMs > 0 ? 1 : out.size(), timeoutMs);
+    if (got > 0 && timeoutMs > 0 && out.size() > 1) got += socket_.ReceiveTimed(out.data() + 1, out.size() - 1, 0);
+    if (got == 0) closed = socket_.PeerHasClosed() || !socket_.IsConnected();
+    return got;
+}
+
+bool BatchTransferInForce(const ServerConnection& c) {
+    return c.connected.load() && c.loggedIn.load() && c.socket && c.peerAnswer &&
+           (c.peerAnswer->features & feature::kBatchTransfer) != 0;
+}
+
+bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
+    if (!BatchTransferInForce(c)) return false;
+    platform::FillRandom(nonce.data(), nonce.size());
+    const std::size_t length = BuildShortFrame(code, nonce, c.transmit);
+    std::size_t received = 0;
+    const CommandSpec spec{.name = code == command::kBatchPut ? "BatchPut" : "BatchGet", .code = code,
+                           .sendCount = length, .replyCount = 7};
+    if (length == 0 || !ExchangeCommand(c, *c.socket, spec, received)) return false;
+    if (ReplyCode(c, received) != status::kOk) return false;
+    c.cipher.SetKey(c.sessionKey.data(), 16, 16);
+    return true;
+}
+
+void AbandonSession(ServerConnection& c) {
+    // Every later exchange fails at once; the session's own end (logout) has the socket made anew.
+    if (c.socket) c.socket->Close();
+}
+
+}  // namespace quillet::protocol

@@ -1,0 +1,178 @@
+// "BatchGet" (feature::kBatchTransfer): many files sent on the connection, each read once and
+// sent only as the version it was when it was opened.
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/file_time.h"
+#include "protocol/batch_codec.h"
+#include "services/storage/batch_link.h"
+#include "services/storage/project_paths.h"
+#include "shared/md5.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace quillet::storage {
+namespace {
+
+namespace batch = protocol::batch;
+using batch::FileResult;
+using batch::Type;
+
+class GetSender {
+public:
+    GetSender(CommandContext& c, const batch::Nonce& nonce)
+        : c_(c), link_(c.link), channel_(link_, c.session.cipher, nonce, batch::Direction::ServerToClient),
+          idleMs_(c.server.config.Snapshot().idleTimeoutSeconds * 1000), chunk_(batch::kChunkSize),
+          next_(batch::kChunkSize) {}
+
+    bool Run() {
+        for (;;) {
+            while (pending_.empty() && !clientEnded_)
+                if (!ReadOne(idleMs_)) return Abort();
+            if (pending_.empty()) {
+                // Every acknowledgement is taken first: none may be left to be read as a request.
+                while (acked_ < sent_)
+                    if (!ReadOne(idleMs_)) return Abort();
+                return channel_.Send(Type::BatchEnd, {});
+            }
+            const batch::GetFile get = pending_.front();
+            pending_.pop_front();
+            if (!SendFile(get)) return Abort();
+        }
+    }
+
+private:
+    bool Abort() {
+        c_.Log(LogLevel::Warning, "batch download broke off");
+        c_.link.Close();
+        return false;
+    }
+
+    bool ReadOne(int timeoutMs) {
+        batch::Frame frame;
+        if (channel_.Next(frame, timeoutMs) != batch::Arrival::Frame) return false;
+        switch (frame.type) {
+            case Type::GetFile: {
+                auto get = batch::ReadGetFile(frame.body);
+                if (!get || clientEnded_ || get->index != nextIndex_) return false;
+                ++nextIndex_;
+                pending_.push_back(std::move(*get));
+                return true;
+            }
+            case Type::Ack: {
+                const auto count = batch::ReadAck(frame.body);
+                if (!count || *count < acked_ || *count > sent_) return false;
+                acked_ = *count;
+                return true;
+            }
+            case Type::BatchEnd:
+                if (clientEnded_) return false;
+                clientEnded_ = true;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool SendData(std::span<const std::uint8_t> piece) {
+        while (sent_ - acked_ >= batch::kWindow)
+            if (!ReadOne(idleMs_)) return false;
+        if (!channel_.Send(Type::Data, piece)) return false;
+        ++sent_;
+        return true;
+    }
+
+    static std::int64_t ReadChunk(platform::File& file, std::vector<std::uint8_t>& into, std::int64_t left) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(into.size())));
+        std::size_t total = 0;
+        while (total < want) {
+            const std::int64_t n = file.Read(into.data() + total, want - total);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            total += static_cast<std::size_t>(n);
+        }
+        return static_cast<std::int64_t>(total);
+    }
+
+    bool Refuse(const batch::GetFile& get, FileResult why, const std::string& text) {
+        c_.Log(LogLevel::Warning, text + ": " + BatchQuoted(get.folder, get.name));
+        return channel_.Send(Type::Result, batch::WriteResult({get.index, why}));
+    }
+
+    bool SendFile(const batch::GetFile& get) {
+        const auto path = FileInProject(c_.server.paths.ProjectRoot(c_.session.project), get.folder, get.name);
+        const auto before = path ? platform::StatusOf(*path) : std::nullopt;
+        platform::File file;
+        if (!before || !before->isRegular || !file.Open(*path, platform::FileMode::ReadShared))
+            return Refuse(get, FileResult::NotFound, "file to send not found");
+        const std::int64_t size = file.Length();
+        if (size < 0) return Refuse(get, FileResult::Failed, "cannot read the file to send");
+        if (size > get.bound) return Refuse(get, FileResult::TooLarge, "file to send larger than the client takes");
+        std::int64_t n = ReadChunk(file, chunk_, size);
+        if (n < 0) return Refuse(get, FileResult::Failed, "cannot read the file to send");
+        const std::int64_t time = before->modifiedUnixNanos / 100 +
+                                  platform::kWindowsEpochOffsetSeconds * platform::kFileTimeUnitsPerSecond;
+        const batch::FileHead head{get.index, get.folder, get.name, std::max<std::int64_t>(0, time), size,
+                                   batch::ChooseCodec(std::span<const std::uint8_t>(chunk_.data(), static_cast<std::size_t>(n)))};
+        const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
+        if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
+        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
+        Md5 md5;
+        std::int64_t total = 0;
+        bool readError = false;
+        for (;;) {
+            total += n;
+            const std::int64_t m = readError ? 0 : ReadChunk(file, next_, size - total);
+            if (m < 0) readError = true;
+            const bool last = m <= 0;
+            const std::span<const std::uint8_t> current(chunk_.data(), static_cast<std::size_t>(n));
+            md5.Update(current.data(), current.size());
+            if (!encoder_.Encode(current, last, [this](std::span<const std::uint8_t> p) { return SendData(p); }))
+                return false;
+            if (last) break;
+            std::swap(chunk_, next_);
+            n = m;
+        }
+        file.Close();
+        // A file written to while it was read is not sent as a version it never was.
+        const auto after = platform::StatusOf(*path);
+        if (readError || total != size || !after || after->size != size ||
+            after->modifiedUnixNanos != before->modifiedUnixNanos) {
+            c_.Log(LogLevel::Warning, "file changed while being sent: " + BatchQuoted(get.folder, get.name));
+            return channel_.Send(Type::FileDrop, {});
+        }
+        std::uint8_t sum[16];
+        md5.Final(sum);
+        const std::string digest = HexLower(sum, sizeof sum);
+        return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
+                                                reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
+    }
+
+    CommandContext& c_;
+    ConnectionLink link_;
+    batch::BatchChannel channel_;
+    int idleMs_;
+    batch::ChunkEncoder encoder_;
+    std::deque<batch::GetFile> pending_;
+    std::vector<std::uint8_t> chunk_;
+    std::vector<std::uint8_t> next_;
+    std::uint32_t nextIndex_ = 0;
+    std::uint32_t sent_ = 0;
+    std::uint32_t acked_ = 0;
+    bool clientEnded_ = false;
+};
+
+}  // namespace
+
+void HandleBatchGet(CommandContext& c, const protocol::RequestFrame& f) {
+    if (!BatchAllowed(c, f)) {
+        (void)c.Status(command::kBatchGet, status::kFailed);
+        return;
+    }
+    if (!c.Status(command::kBatchGet, status::kOk)) return;
+    GetSender sender(c, NonceOf(f));
+    (void)sender.Run();
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,26 @@
+#include "services/storage/batch_link.h"
+
+#include "protocol/peer_features.h"
+#include "services/storage/server_features.h"
+
+#include <algorithm>
+
+namespace quillet::storage {
+
+bool BatchAllowed(const CommandContext& c, const protocol::RequestFrame& f) {
+    return FeatureInForce(c.session, protocol::feature::kBatchTransfer) &&
+           c.server.config.Snapshot().peerFeatures && f.kind == protocol::RequestKind::Short &&
+           f.payload.size() == protocol::batch::kNonceSize;
+}
+
+protocol::batch::Nonce NonceOf(const protocol::RequestFrame& f) {
+    protocol::batch::Nonce nonce{};
+    std::copy_n(f.payload.begin(), std::min(f.payload.size(), nonce.size()), nonce.begin());
+    return nonce;
+}
+
+std::string BatchQuoted(const std::string& folder, const std::string& name) {
+    return "'" + folder + "\\" + name + "'";
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,269 @@
+// "BatchPut" (feature::kBatchTransfer): many files taken on the connection, each stored as a
+// single upload is (write rules, disc reserve, trash, one rename), a group at a time made durable
+// before its files are confirmed.
+
+#include "platform/disk_space.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "protocol/batch_codec.h"
+#include "services/storage/batch_link.h"
+#include "services/storage/file_store.h"
+#include "services/storage/server_config.h"
+#include "shared/md5.h"
+
+#include <optional>
+#include <set>
+
+namespace quillet::storage {
+namespace {
+
+namespace batch = protocol::batch;
+using batch::FileResult;
+using batch::Type;
+
+// A group is made durable and confirmed once it holds this many files or bytes (or the batch ends).
+constexpr std::size_t kGroupFiles = 256;
+constexpr std::int64_t kGroupBytes = 128LL * 1024 * 1024;
+
+class PutReceiver {
+public:
+    PutReceiver(CommandContext& c, const batch::Nonce& nonce)
+        : c_(c), link_(c.link), channel_(link_, c.session.cipher, nonce, batch::Direction::ServerToClient),
+          config_(c.server.config.Snapshot()) {}
+    ~PutReceiver() { DropCurrent(); }
+    PutReceiver(const PutReceiver&) = delete;
+    PutReceiver& operator=(const PutReceiver&) = delete;
+
+    // false when the batch broke off: the connection is then closed.
+    bool Run() {
+        const int idleMs = config_.idleTimeoutSeconds * 1000;
+        for (;;) {
+            batch::Frame frame;
+            if (channel_.Next(frame, idleMs) != batch::Arrival::Frame) return Abort();
+            switch (frame.type) {
+                case Type::FileHead:
+                    if (current_ || !Head(frame.body)) return Abort();
+                    break;
+                case Type::Data:
+                    if (!current_ || !Data(frame.body)) return Abort();
+                    break;
+                case Type::FileEnd:
+                    if (!current_ || !End(frame.body)) return Abort();
+                    break;
+                case Type::FileDrop:
+                    if (!current_) return Abort();
+                    c_.Log(LogLevel::Info, "upload of " + BatchQuoted(current_->head.folder, current_->head.name) +
+                                               " dropped by the client");
+                    if (!Answer(current_->head.index, FileResult::Dropped)) return Abort();
+                    DropCurrent();
+                    break;
+                case Type::BatchEnd:
+                    if (current_ || !Flush()) return Abort();
+                    return channel_.Send(Type::BatchEnd, {});
+                default:
+                    return Abort();
+            }
+        }
+    }
+
+private:
+    struct Incoming {
+        batch::FileHead head;
+        std::optional<FileResult> refused;  // set: the data are taken and thrown away
+        std::string relative, target, tempPath;
+        platform::File file;
+        Md5 md5;
+        DiskReservations::Hold space;
+    };
+    struct Checked {
+        std::uint32_t index = 0;
+        std::string folder, name, relative, target, tempPath;
+        std::int64_t time = 0, size = 0;
+        DiskReservations::Hold space;
+    };
+
+    bool Answer(std::uint32_t index, FileResult result) {
+        return channel_.Send(Type::Result, batch::WriteResult({index, result}));
+    }
+
+    void DropCurrent() {
+        if (!current_) return;
+        current_->file.Close();
+        if (!current_->tempPath.empty()) (void)platform::RemoveFile(current_->tempPath);
+        current_.reset();
+    }
+
+    // What is whole and checked is still stored; only the file under way is lost.
+    bool Abort() {
+        DropCurrent();
+        (void)Flush();
+        c_.Log(LogLevel::Warning, "batch upload broke off");
+        c_.link.Close();
+        return false;
+    }
+
+    bool Head(std::span<const std::uint8_t> body) {
+        auto head = batch::ReadFileHead(body);
+        // Indices only grow: the client leaves out files it could not read itself.
+        if (!head || head->index < nextIndex_ || head->index == UINT32_MAX) return false;
+        nextIndex_ = head->index + 1;
+        current_.emplace();
+        Incoming& in = *current_;
+        in.head = *head;
+        const std::string root = c_.server.paths.ProjectRoot(c_.session.project);
+        const auto target = FileInProject(root, head->folder, head->name);
+        const auto relative = FolderToRelative(head->folder);
+        const ProjectConfig* project = config_.FindProject(c_.session.project);
+        const UserRecord* user = project ? project->FindUser(c_.session.user) : nullptr;
+        const auto standing = target ? platform::StatusOf(*target) : std::nullopt;
+        if (!target || !relative || (standing && !standing->isRegular)) {
+            c_.Log(LogLevel::Warning, "refused batch upload target " + BatchQuoted(head->folder, head->name));
+            in.refused = FileResult::Failed;
+        } else if (user == nullptr || !MayWrite(*user, head->folder)) {
+            c_.Log(LogLevel::Warning, "no write access for '" + c_.session.user + "' to " + BatchQuoted(head->folder, head->name));
+            in.refused = FileResult::NoWriteAccess;
+        } else {
+            const auto space = platform::DiskSpaceOf(c_.server.paths.data);
+            if (space) in.space = c_.server.reservations.TryHold(space->freeBytes, config_.diskReserveBytes, head->size);
+            if (!in.space.Holds()) {
+                c_.Log(LogLevel::Warning, "not enough disk space for " + BatchQuoted(head->folder, head->name));
+                in.refused = FileResult::NoDiscSpace;
+            }
+        }
+        if (!in.refused) {
+            in.relative = relative->empty() ? head->name : *relative + "/" + head->name;
+            in.target = *target;
+            in.tempPath = NewTempPath(c_.server.paths, ".part");
+            if (!in.file.Open(in.tempPath, platform::FileMode::CreateNew)) {
+                c_.Log(LogLevel::Error, "cannot create a temporary file in '" + c_.server.paths.Temp() + "'");
+                in.tempPath.clear();
+                in.refused = FileResult::Failed;
+            }
+        }
+        return decoder_.Begin(head->codec, static_cast<std::uint64_t>(head->size));
+    }
+
+    bool Data(std::span<const std::uint8_t> body) {
+        Incoming& in = *current_;
+        ++received_;
+        if (!in.refused) {
+            const bool decoded = decoder_.Decode(body, [&in](std::span<const std::uint8_t> bytes) {
+                in.md5.Update(bytes.data(), bytes.size());
+                return in.file.Write(bytes.data(), bytes.size());
+            });
+            // Bytes that do not decode, or more than the head announced, are not that file; the
+            // frames go on being taken, so the batch stays in step.
+            if (!decoded) in.refused = FileResult::DigestMismatch;
+        }
+        return channel_.Send(Type::Ack, batch::WriteAck(received_));
+    }
+
+    bool End(std::span<const std::uint8_t> body) {
+        const auto digest = batch::ReadFileEnd(body);
+        if (!digest) return false;
+        Incoming& in = *current_;
+        if (!in.refused) {
+            std::uint8_t sum[16];
+            in.md5.Final(sum);
+            if (!decoder_.Complete() || decoder_.Produced() != static_cast<std::uint64_t>(in.head.size) ||
+                HexLower(sum, sizeof sum) != *digest)
+                in.refused = FileResult::DigestMismatch;
+        }
+        const std::string what = BatchQuoted(in.head.folder, in.head.name) + " in project '" + c_.session.project + "'";
+        if (in.refused) {
+            if (*in.refused == FileResult::DigestMismatch)
+                c_.Log(LogLevel::Error, "upload of " + what + " discarded: digest mismatch");
+            const std::uint32_t index = in.head.index;
+            DropCurrent();
+            return Answer(index, *in.refused == FileResult::DigestMismatch ? FileResult::DigestMismatch : *in.refused);
+        }
+        Checked done;
+        done.index = in.head.index;
+        done.folder = in.head.folder;
+        done.name = in.head.name;
+        done.relative = in.relative;
+        done.target = in.target;
+        done.tempPath = in.tempPath;
+        done.time = in.head.time;
+        done.size = in.head.size;
+        in.file.Close();  // a group of open files would eat the process's descriptors
+        done.space = std::move(in.space);
+        groupBytes_ += done.size;
+        group_.push_back(std::move(done));
+        current_.reset();
+        if (group_.size() >= kGroupFiles || groupBytes_ >= kGroupBytes) return Flush();
+        return true;
+    }
+
+    // Makes the group's files durable, places them and makes their names durable; only then are
+    // they confirmed. One flush of the file system serves the whole group; where that cannot be
+    // had, each file and folder is synced by itself.
+    bool Flush() {
+        if (group_.empty()) return true;
+        std::vector<std::pair<std::uint32_t, FileResult>> answers;
+        std::set<std::string> folders;
+        const bool whole = platform::SyncFileSystem(c_.server.paths.Temp());
+        std::uint64_t stored = 0;
+        for (Checked& f : group_) {
+            platform::File file;
+            const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
+            file.Close();
+            if (!synced) {
+                (void)platform::RemoveFile(f.tempPath);
+                answers.emplace_back(f.index, FileResult::Failed);
+                continue;
+            }
+            const StoreResult r = PlaceFile(c_.server.paths, c_.session.project, f.relative, f.target, f.tempPath,
+                                            f.time, c_.server.projects.PlacementLock());
+            f.space.Release();
+            const std::string what = BatchQuoted(f.folder, f.name) + " in project '" + c_.session.project + "'";
+            if (r == StoreResult::Stored) {
+                folders.insert(platform::ParentFolder(f.target));
+                ++stored;
+                c_.Log(LogLevel::Info, "stored " + what);
+            } else {
+                c_.Log(LogLevel::Error, "upload of " + what + " discarded: cannot write");
+            }
+            answers.emplace_back(f.index, r == StoreResult::Stored ? FileResult::Stored : FileResult::Failed);
+        }
+        group_.clear();
+        groupBytes_ = 0;
+        if (stored > 0) {
+            c_.server.hashes.Invalidate(c_.session.project);
+            c_.server.generation.Advance(stored);
+        }
+        bool durable = !folders.empty() && platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
+        if (!durable) {
+            durable = true;
+            for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;
+        }
+        for (const auto& [index, result] : answers)
+            if (!Answer(index, durable || result != FileResult::Stored ? result : FileResult::Failed)) return false;
+        return true;
+    }
+
+    CommandContext& c_;
+    ConnectionLink link_;
+    batch::BatchChannel channel_;
+    const ServerConfig config_;
+    batch::ChunkDecoder decoder_;
+    std::optional<Incoming> current_;
+    std::vector<Checked> group_;
+    std::int64_t groupBytes_ = 0;
+    std::uint32_t nextIndex_ = 0;
+    std::uint32_t received_ = 0;
+};
+
+}  // namespace
+
+void HandleBatchPut(CommandContext& c, const protocol::RequestFrame& f) {
+    if (!BatchAllowed(c, f)) {
+        (void)c.Status(command::kBatchPut, status::kFailed);
+        return;
+    }
+    if (!c.Status(command::kBatchPut, status::kOk)) return;
+    PutReceiver receiver(c, NonceOf(f));
+    (void)receiver.Run();
+}
+
+}  // namespace quillet::storage

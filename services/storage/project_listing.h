@@ -1,0 +1,74 @@
+#pragma once
+// ProjectListing: a project's list held in memory (every recorded folder with its files, hashes
+// and the total hash), so that a login's total hash and a user's server list come without a
+// walk of the project folder. Brought up to date folder by folder (RefreshFolder) or made anew by
+// a walk; both follow the scan's rules (folder_scanner.h), so the result is what a walk of the
+// whole tree would give.
+//
+// Every folder also has a content digest (its hash and the sizes of its files) and the listing a
+// key (the digest of every folder's name and content digest): two listings with the same key
+// describe the same files with the same times and sizes. A client that asks for folder deltas
+// names the key of the list it holds; folders whose content digest is unchanged since then are
+// written without their files.
+//
+// Not thread-safe: the owner (ProjectListCache) guards it.
+
+#include "scan/folder_scanner.h"
+#include "services/storage/server_config.h"
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::storage {
+
+// Foldername -> content digest of every folder of one listing.
+using FolderDigests = std::map<std::string, std::string, std::less<>>;
+
+struct ListForm {
+    bool keyed = false;                  // write General/ListKey (a client that asks for deltas)
+    const FolderDigests* base = nullptr;  // folders whose digest is the same here: FilesAsBefore
+};
+
+class ProjectListing {
+public:
+    // Walks root; nullopt unless the walk completed.
+    [[nodiscard]] static std::optional<ProjectListing> Walk(const std::string& root, const std::atomic<bool>* stop);
+
+    [[nodiscard]] const std::string& TotalHash() const { return total_; }
+    [[nodiscard]] const std::string& Key() const { return key_; }
+    [[nodiscard]] std::size_t FolderCount() const { return folders_.size(); }
+    [[nodiscard]] FolderDigests Digests() const;
+
+    // Takes the folder at relative (native separators, "" for root itself) as it is on the disc
+    // now; a folder that is gone is dropped with everything below it. false when it exists but
+    // cannot be read: only a walk (which then fails as well) may tell what the tree holds.
+    [[nodiscard]] bool RefreshFolder(const std::string& root, std::string_view relative);
+
+    // Writes the server list for user to path (with Size, FolderWrite where the user may not
+    // write, and what form asks for). false when the document could not be written.
+    [[nodiscard]] bool Write(const std::string& projectName, const UserRecord& user, const std::string& path,
+                             const ListForm& form) const;
+
+private:
+    struct Folder {
+        std::string name;                // Foldername
+        std::vector<std::string> order;  // digests of its components: the walk's order
+        std::string hash;
+        std::string digest;  // content digest
+        std::vector<scan::RecordedFile> files;
+    };
+    ProjectListing() = default;
+    static std::vector<std::string> OrderOf(std::string_view foldername);
+    static void Seal(Folder& folder);  // hash and digest from the files
+    void Finish();  // total hash and key
+
+    std::vector<Folder> folders_;  // ascending by order
+    std::string total_;
+    std::string key_;
+};
+
+}  // namespace quillet::storage

@@ -1,0 +1,224 @@
+// Batch transfers against a real server: files stored and fetched byte for byte, the rules of a
+// single upload kept, a file whose digest fails never stored, and a batch cut off at any point
+// leaving only whole files under their names.
+
+#include "platform/file_system.h"
+#include "protocol/batch_start.h"
+#include "protocol/batch_transfer.h"
+#include "protocol/exchange_command.h"
+#include "protocol/frames.h"
+#include "protocol/transfer_paths.h"
+#include "server_fixture.h"
+#include "tests/support/batch_driver.h"
+#include "shared/md5.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quillet::storage::test {
+namespace {
+
+namespace batch = protocol::batch;
+using batch::FileResult;
+
+constexpr std::int64_t kUnixSeconds = 1700000000;
+constexpr std::int64_t kWindowsTime = (kUnixSeconds + 11644473600LL) * 10000000LL;
+
+std::string Noise(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(size, '\0');
+    for (char& c : s) c = static_cast<char>(random());
+    return s;
+}
+
+using quillet::test::Digest;
+using quillet::test::HandDrivenBatch;
+
+class BatchTransferTest : public ServerFixture {
+protected:
+    std::unique_ptr<protocol::ServerConnection> Fast(const std::string& user = "anna", const std::string& password = "secret") {
+        auto c = Client();
+        c->announceFeatures = protocol::feature::kAllKnown;
+        EXPECT_TRUE(Open(*c, user, password));
+        EXPECT_TRUE(protocol::BatchTransferInForce(*c));
+        return c;
+    }
+    static std::string Local(const std::string& root, const std::string& folder, const std::string& name) {
+        std::string rel = folder == "RootFolder" ? "" : folder + "/";
+        for (auto& ch : rel)
+            if (ch == '\\') ch = '/';
+        return root + "/" + rel + name;
+    }
+    // Every regular file below the project on the server, by relative path, with its bytes.
+    std::map<std::string, std::string> ServerFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(ServerRoot()))
+            if (e.is_regular_file())
+                files[std::filesystem::relative(e.path(), ServerRoot()).string()] = ReadFile(e.path().string());
+        return files;
+    }
+};
+
+struct Content {
+    const char* folder;
+    const char* name;
+    std::string bytes;
+};
+
+TEST_F(BatchTransferTest, FilesGoUpAndComeBackByteForByteWithTheirTimes) {
+    StartServer();
+    std::string text;
+    while (text.size() < 600000) text += "a line of text, " + std::to_string(text.size()) + "\n";
+    const std::vector<Content> contents = {
+        {"RootFolder", "empty.txt", ""},
+        {"RootFolder", "small.txt", "hello"},
+        {"Text\\Deep", "long.log", text},                     // zstd, many chunks
+        {"Noise", "random.bin", Noise(300000, 1)},            // raw: zstd does not shrink it
+        {"Noise", "exactly-a-chunk.bin", Noise(batch::kChunkSize, 2)},
+    };
+    std::vector<protocol::BatchPutItem> puts;
+    for (const Content& k : contents) {
+        WriteFile(Local(clientRoot.Path(), k.folder, k.name), k.bytes);
+        puts.push_back({k.folder, k.name, kWindowsTime, static_cast<std::int64_t>(k.bytes.size()), {}});
+    }
+    auto c = Fast();
+    const auto stored = protocol::PutBatch(*c, puts);
+    ASSERT_EQ(stored, std::vector<FileResult>(contents.size(), FileResult::Stored));
+    for (const Content& k : contents) {
+        SCOPED_TRACE(k.name);
+        const std::string onServer = Local(ServerRoot(), k.folder, k.name);
+        EXPECT_EQ(ReadFile(onServer), k.bytes);
+        EXPECT_EQ(platform::StatusOf(onServer)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
+    }
+
+    // Fetched into a fresh root, each into its list entry's time.
+    quillet::test::TempFolder other;
+    c->projectRoot = other.Path();
+    std::vector<protocol::BatchGetItem> gets;
+    for (const Content& k : contents) {
+        std::filesystem::create_directories(std::filesystem::path(Local(other.Path(), k.folder, k.name)).parent_path());
+        gets.push_back({k.folder, k.name, k.name, static_cast<std::int64_t>(k.bytes.size()), kWindowsTime + 10000000, {}});
+    }
+    const auto fetched = protocol::GetBatch(*c, gets, 0);
+    ASSERT_EQ(fetched, std::vector<FileResult>(contents.size(), FileResult::Stored));
+    for (const Content& k : contents) {
+        SCOPED_TRACE(k.name);
+        const std::string local = Local(other.Path(), k.folder, k.name);
+        EXPECT_EQ(ReadFile(local), k.bytes);
+        EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, (kUnixSeconds + 1) * 1000000000LL);
+    }
+    // The session goes on in the plain protocol after both batches; every stored file counted
+    // as a change of the data folder.
+    ASSERT_TRUE(protocol::GetExternalIP(*c));
+    ASSERT_TRUE(c->peerAnswer && c->peerAnswer->generation);
+    EXPECT_EQ(c->peerAnswer->generation->counter, contents.size());
+}
+
+TEST_F(BatchTransferTest, TheRulesOfASingleTransferHoldForEachFile) {
+    StartServer();
+    WriteFile(Local(ServerRoot(), "RootFolder", "kept.txt"), "old version");
+    WriteFile(Local(ServerRoot(), "RootFolder", "grown.txt"), "larger than its list entry");
+    WriteFile(Local(clientRoot.Path(), "RootFolder", "kept.txt"), "new version");
+    WriteFile(Local(clientRoot.Path(), "Archive", "locked.txt"), "bob may not write here");
+    WriteFile(Local(clientRoot.Path(), "RootFolder", "changed.txt"), "changed after the scan");
+    auto c = Fast("bob", "bobpw");
+    // The missing file never leaves the client; the files after it go on.
+    const std::vector<protocol::BatchPutItem> puts = {
+        {"RootFolder", "missing.txt", kWindowsTime, 5, {}},
+        {"RootFolder", "kept.txt", kWindowsTime, 11, {}},
+        {"Archive", "locked.txt", kWindowsTime, 22, {}},
+        {"RootFolder", "changed.txt", kWindowsTime, 22, [] { return false; }},
+    };
+    EXPECT_EQ(protocol::PutBatch(*c, puts), (std::vector<FileResult>{FileResult::Failed, FileResult::Stored,
+                                                                     FileResult::NoWriteAccess, FileResult::Dropped}));
+    EXPECT_EQ(ReadFile(Local(ServerRoot(), "RootFolder", "kept.txt")), "new version");
+    EXPECT_FALSE(platform::Exists(Local(ServerRoot(), "Archive", "locked.txt")));
+    EXPECT_FALSE(platform::Exists(Local(ServerRoot(), "RootFolder", "changed.txt")));
+    // The replaced version is in the trash.
+    bool inTrash = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data / ("trash/" + kProject)))
+        inTrash = inTrash || (e.is_regular_file() && ReadFile(e.path().string()) == "old version");
+    EXPECT_TRUE(inTrash);
+
+    // A download is bound by its list entry's size; one the caller may not place is not placed.
+    const std::vector<protocol::BatchGetItem> gets = {
+        {"RootFolder", "grown.txt", "grown.txt", 5, kWindowsTime, {}},
+        {"RootFolder", "nowhere.txt", "nowhere.txt", 5, kWindowsTime, {}},
+        {"RootFolder", "kept.txt", "kept.txt", 11, kWindowsTime, [] { return false; }},
+    };
+    WriteFile(Local(clientRoot.Path(), "RootFolder", "kept.txt"), "local edit");
+    EXPECT_EQ(protocol::GetBatch(*c, gets, 0),
+              (std::vector<FileResult>{FileResult::TooLarge, FileResult::NotFound, FileResult::Failed}));
+    EXPECT_FALSE(platform::Exists(Local(clientRoot.Path(), "RootFolder", "grown.txt")));
+    EXPECT_EQ(ReadFile(Local(clientRoot.Path(), "RootFolder", "kept.txt")), "local edit");
+}
+
+TEST_F(BatchTransferTest, AServerThatWasNotAskedForTheFeatureRefusesABatch) {
+    StartServer();
+    auto c = LoggedIn();  // announces nothing
+    EXPECT_FALSE(protocol::BatchTransferInForce(*c));
+    const std::array<std::uint8_t, 8> nonce{};
+    const std::size_t length = protocol::BuildShortFrame(protocol::command::kBatchPut, nonce, c->transmit);
+    std::size_t received = 0;
+    const protocol::CommandSpec spec{
+        .name = "BatchPut", .code = protocol::command::kBatchPut, .sendCount = length, .replyCount = 7};
+    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->socket, spec, received));
+    EXPECT_EQ(protocol::ReplyCode(*c, received), protocol::status::kFailed);
+}
+
+TEST_F(BatchTransferTest, AFileThatFailsItsDigestIsNotStored) {
+    StartServer();
+    auto c = Fast();
+    HandDrivenBatch b(*c);
+    ASSERT_TRUE(b.started);
+    const std::string bytes = "the bytes as sent";
+    ASSERT_TRUE(b.Head(0, "wrong.txt", bytes.size()));
+    ASSERT_TRUE(b.Data(bytes));
+    ASSERT_TRUE(b.End(Digest("other bytes")));
+    ASSERT_TRUE(b.File(1, "right.txt", bytes));
+    // More bytes than the head announced are no better.
+    ASSERT_TRUE(b.Head(2, "longer.txt", 4));
+    ASSERT_TRUE(b.Data(bytes));
+    ASSERT_TRUE(b.End(Digest(bytes)));
+    ASSERT_TRUE(b.Finish());
+    EXPECT_EQ(b.ResultOf(0), FileResult::DigestMismatch);
+    EXPECT_EQ(ServerFiles(), (std::map<std::string, std::string>{{"right.txt", bytes}}));
+}
+
+enum class CutOff { ConnectionClosedMidFile, ConnectionClosedBetweenFiles, ServerStoppedMidFile };
+
+TEST_F(BatchTransferTest, ABatchCutOffLeavesOnlyWholeFilesUnderTheirNames) {
+    const std::string first = Noise(200000, 3), second = Noise(300000, 4);
+    for (const CutOff cut : {CutOff::ConnectionClosedMidFile, CutOff::ConnectionClosedBetweenFiles,
+                             CutOff::ServerStoppedMidFile}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        std::filesystem::remove_all(ServerRoot());
+        StartServer();
+        {
+            auto c = Fast();
+            HandDrivenBatch b(*c);
+            ASSERT_TRUE(b.started);
+            ASSERT_TRUE(b.File(0, "first.bin", first));
+            if (cut != CutOff::ConnectionClosedBetweenFiles) {
+                ASSERT_TRUE(b.Head(1, "second.bin", second.size()));
+                ASSERT_TRUE(b.Data(second.substr(0, 100000)));
+            }
+            // What was sent is on the server's side before the cut, or there would be nothing to cut.
+            ASSERT_TRUE(b.Acknowledged(cut == CutOff::ConnectionClosedBetweenFiles ? 2 : 3));
+            if (cut == CutOff::ServerStoppedMidFile) {
+                StopServer();
+            } else {
+                c->socket->Close();
+            }
+        }
+        if (server) WaitForIdleServer();
+        const auto files = ServerFiles();
+        EXPECT_FALSE(files.contains("second.bin"));
+        for (const auto& [name, bytes] : files) EXPECT_TRUE(name == "first.bin" && bytes == first) << name;
+        StopServer();
+    }
+}
+
+}  // namespace
+}  // namespace quillet::storage::test

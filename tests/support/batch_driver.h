@@ -1,0 +1,87 @@
+#pragma once
+// A batch put driven frame by frame over a logged-in connection, as no well-behaved client would
+// drive it: for the server's answers to wrong digests and to batches cut off half way.
+
+#include "protocol/batch_channel.h"
+#include "protocol/batch_start.h"
+#include "protocol/server_connection.h"
+#include "shared/md5.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quillet::test {
+
+inline std::string Digest(const std::string& bytes) {
+    CMD5 md5;
+    return md5.HashBytes(bytes.data(), bytes.size());
+}
+
+class HandDrivenBatch {
+public:
+    static constexpr std::int64_t kWindowsTime = (1700000000LL + 11644473600LL) * 10000000LL;
+
+    explicit HandDrivenBatch(protocol::ServerConnection& c) {
+        started = protocol::StartBatch(c, protocol::command::kBatchPut, nonce_);
+        if (started) {
+            link_ = std::make_unique<protocol::SocketBatchLink>(*c.socket);
+            channel_ = std::make_unique<protocol::batch::BatchChannel>(*link_, c.cipher, nonce_,
+                                                                       protocol::batch::Direction::ClientToServer);
+        }
+    }
+    bool Head(std::uint32_t index, const std::string& name, std::size_t size) {
+        return channel_->Send(protocol::batch::Type::FileHead,
+                              protocol::batch::WriteFileHead({index, "RootFolder", name, kWindowsTime,
+                                                              static_cast<std::int64_t>(size), protocol::batch::Codec::Raw}));
+    }
+    // In pieces of a chunk; a few, so that the window never fills.
+    bool Data(const std::string& bytes) {
+        for (std::size_t at = 0; at < bytes.size(); at += protocol::batch::kChunkSize)
+            if (!channel_->Send(protocol::batch::Type::Data,
+                                Bytes(bytes).subspan(at, std::min(protocol::batch::kChunkSize, bytes.size() - at))))
+                return false;
+        return true;
+    }
+    bool End(const std::string& digest) { return channel_->Send(protocol::batch::Type::FileEnd, Bytes(digest)); }
+    bool File(std::uint32_t index, const std::string& name, const std::string& bytes) {
+        return Head(index, name, bytes.size()) && Data(bytes) && End(Digest(bytes));
+    }
+    bool Finish() { return channel_->Send(protocol::batch::Type::BatchEnd, {}); }
+    // The result the server gave for index, reading up to its end of the batch.
+    std::optional<protocol::batch::FileResult> ResultOf(std::uint32_t index) {
+        std::optional<protocol::batch::FileResult> result;
+        for (int i = 0; i < 1000; ++i) {
+            protocol::batch::Frame frame;
+            if (channel_->Next(frame, 5000) != protocol::batch::Arrival::Frame ||
+                frame.type == protocol::batch::Type::BatchEnd)
+                break;
+            const auto r = frame.type == protocol::batch::Type::Result ? protocol::batch::ReadResult(frame.body) : std::nullopt;
+            if (r && r->index == index) result = r->result;
+        }
+        return result;
+    }
+    // Waits until the server has acknowledged count data frames: they are then on its disc.
+    bool Acknowledged(std::uint32_t count) {
+        for (int i = 0; i < 1000; ++i) {
+            protocol::batch::Frame frame;
+            if (channel_->Next(frame, 5000) != protocol::batch::Arrival::Frame) return false;
+            const auto n = frame.type == protocol::batch::Type::Ack ? protocol::batch::ReadAck(frame.body) : std::nullopt;
+            if (n && *n >= count) return true;
+        }
+        return false;
+    }
+    bool started = false;
+
+private:
+    static std::span<const std::uint8_t> Bytes(const std::string& s) {
+        return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+    }
+    protocol::batch::Nonce nonce_{};
+    std::unique_ptr<protocol::SocketBatchLink> link_;
+    std::unique_ptr<protocol::batch::BatchChannel> channel_;
+};
+
+}  // namespace quillet::test
