@@ -5,7 +5,7 @@
 #include "scan/scan_sink_tee.h"
 #include "platform/file_system.h"
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath, ScanSink* also) {
     FolderScanner scanner(request.rootFolder, request.filter, request.stop);
@@ -31,4 +31,4 @@ ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& doc
     return outcome;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 enum class ListKind {
     ScanResult,  // the client's local scan
@@ -52,4 +52,4 @@ class ScanSink;
 [[nodiscard]] ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath,
                                             ScanSink* also = nullptr);
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

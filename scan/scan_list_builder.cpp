@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 ScanListBuilder::ScanListBuilder(const ScanRequest& request) : request_(request) {
     list_.projectName_ = request.projectName;
@@ -57,4 +57,4 @@ std::optional<ScanList> ScanListBuilder::Take() {
     return std::move(list_);
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

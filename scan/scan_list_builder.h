@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 class ScanListBuilder final : public ScanSink {
 public:
@@ -35,4 +35,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

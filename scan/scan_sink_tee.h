@@ -3,7 +3,7 @@
 
 #include "scan/scan_sink.h"
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 class ScanSinkTee final : public ScanSink {
 public:
@@ -31,4 +31,4 @@ private:
     ScanSink* second_;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

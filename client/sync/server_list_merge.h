@@ -36,7 +36,7 @@ struct MergeOutcome {
     std::size_t folders = 0;        // in the merged list
     std::size_t sentFolders = 0;    // of them with their files in the delta
     // Merged: the list written to outPath. Whole: the list as it came. Otherwise unset.
-    std::optional<ScanList> list;
+    std::optional<scan::ScanList> list;
 };
 
 // Writes the merged list to outPath (which may be basePath itself; the base is read first).
@@ -44,7 +44,7 @@ struct MergeOutcome {
 [[nodiscard]] MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& basePath,
                                            const std::string& outPath);
 // The same against a base already in memory (nullptr: asked for against no list).
-[[nodiscard]] MergeOutcome MergeServerList(const std::string& deltaPath, const ScanList* base,
+[[nodiscard]] MergeOutcome MergeServerList(const std::string& deltaPath, const scan::ScanList* base,
                                            const std::string& outPath);
 
 }  // namespace quillet::sync

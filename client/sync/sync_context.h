@@ -79,8 +79,8 @@ struct SyncContext {
     BatchQueue batches{};
     // The lists this session has written, as read back they would be, so that it never reads
     // again what it has just written; each, when set, is what its file in paths holds.
-    std::optional<ScanList> localScanList{};
-    std::optional<ScanList> serverList{};
+    std::optional<scan::ScanList> localScanList{};
+    std::optional<scan::ScanList> serverList{};
 };
 
 }  // namespace quillet::sync

@@ -59,7 +59,7 @@ void CheckServerState(SyncContext& c, ClientState& state) {
         if (l.reported.exchange(true)) continue;
         std::string text = c.messages[l.slot] + ": " + std::to_string(percent) + " %";
         c.sink.PostLogLine(protocol::LogRecord{text, l.level});
-        c.sink.PostBalloonError(std::move(text));
+        c.sink.PostErrorNotice(std::move(text));
     }
 }
 
@@ -102,7 +102,7 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
 // The list the client holds that a folder delta may be asked against: the current server list,
 // else the previous one, as long as it carries the key of the server's state it describes. The
 // list this session has merged already is taken as it is in memory.
-std::optional<ScanList> DeltaBase(SyncContext& c, std::string& key) {
+std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key) {
     if (c.serverList && !c.serverList->ListKey().empty()) {
         key = c.serverList->ListKey();
         return std::move(c.serverList);
@@ -111,7 +111,7 @@ std::optional<ScanList> DeltaBase(SyncContext& c, std::string& key) {
     for (const std::string* path : {&c.paths.serverList, &c.paths.previousServerList}) {
         key = ListKeyOf(*path);
         if (key.empty()) continue;
-        ListReadResult read = ScanList::Load(*path);
+        scan::ListReadResult read = scan::ScanList::Load(*path);
         // A base that cannot be read is none: the server sends the whole list for the key.
         if (read.list && read.list->ListKey() == key) return std::move(read.list);
         key.clear();
@@ -126,7 +126,7 @@ std::optional<ScanList> DeltaBase(SyncContext& c, std::string& key) {
 // list, which brings the whole list.
 bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment) {
     std::string key;
-    std::optional<ScanList> base = DeltaBase(c, key);
+    std::optional<scan::ScanList> base = DeltaBase(c, key);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!protocol::RescanServerDelta(c.connection, key)) return false;
         const std::optional<std::string> received = ReceiveServerList(c, environment);
@@ -177,7 +177,7 @@ bool RotateList(const std::string& path, const std::string& oldPath) {
     // A copy that breaks off half way must not stand as the previous state.
     const std::string part = oldPath + ".part";
     (void)platform::RemoveFile(part);
-    if (!platform::CopyFile(path, part, false)) {
+    if (!platform::CopyFile(path, part, platform::IfTargetExists::Replace)) {
         (void)platform::RemoveFile(part);
         return false;
     }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quillet::sync::test {
+namespace quillet::scan::test {
 
 inline void ExpectSameList(const ScanList& built, const ScanList& read) {
     EXPECT_EQ(built.TotalHash(), read.TotalHash());
@@ -39,4 +39,4 @@ inline void ExpectSameList(const ScanList& built, const ScanList& read) {
     }
 }
 
-}  // namespace quillet::sync::test
+}  // namespace quillet::scan::test

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 using test::ScanTree;
@@ -104,4 +104,4 @@ TEST(ScanListBuilderTest, UnsafeNamesAreLeftOutAndReportedAsTheReaderDoes) {
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan
