@@ -81,6 +81,8 @@ struct SyncContext {
     // again what it has just written; each, when set, is what its file in paths holds.
     std::optional<scan::ScanList> localScanList{};
     std::optional<scan::ScanList> serverList{};
+    // The previous server list, when the session has read it already (as the base of a delta).
+    std::optional<scan::ScanList> previousServerList{};
 };
 
 }  // namespace quillet::sync

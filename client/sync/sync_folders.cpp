@@ -345,7 +345,10 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
         return result;
     }
     LogListWarnings(context, server);
-    std::optional<scan::ScanList> previousServer = LoadOptional(context.paths.previousServerList);
+    std::optional<scan::ScanList> previousServer = context.previousServerList
+                                                        ? std::move(context.previousServerList)
+                                                        : LoadOptional(context.paths.previousServerList);
+    context.previousServerList.reset();
     if (context.previousServerListVoid) previousServer.reset();
     std::optional<scan::ScanList> previousLocal = LoadOptional(context.paths.previousLocalScan);
     context.slots.transferAbort.store(false);

@@ -6,6 +6,7 @@
 #include "client/sync/server_list_merge.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_folders.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "protocol/download.h"
 #include "protocol/generation_file.h"
@@ -21,6 +22,8 @@
 #include "shared/message_table.h"
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 #include <optional>
 
 namespace quillet::sync {
@@ -99,10 +102,26 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
     return received;
 }
 
+// Whether the two files hold the same bytes; read in fixed pieces.
+bool SameBytes(const std::string& a, const std::string& b) {
+    platform::File first, second;
+    if (!first.Open(a, platform::FileMode::ReadShared) || !second.Open(b, platform::FileMode::ReadShared)) return false;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::vector<char> x(kPiece), y(kPiece);
+    for (;;) {
+        const std::int64_t n = first.Read(x.data(), kPiece);
+        if (n < 0 || second.Read(y.data(), static_cast<std::size_t>(n)) != n) return false;
+        if (n == 0) return second.Read(y.data(), 1) == 0;
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return false;
+    }
+}
+
 // The list the client holds that a folder delta may be asked against: the current server list,
 // else the previous one, as long as it carries the key of the server's state it describes. The
-// list this session has merged already is taken as it is in memory.
-std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key) {
+// list this session has merged already is taken as it is in memory. isPrevious: the base read is
+// also what the previous server list holds (after a complete session the two are copies).
+std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key, bool& isPrevious) {
+    isPrevious = false;
     if (c.serverList && !c.serverList->ListKey().empty()) {
         key = c.serverList->ListKey();
         return std::move(c.serverList);
@@ -113,7 +132,10 @@ std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key) {
         if (key.empty()) continue;
         scan::ListReadResult read = scan::ScanList::Load(*path);
         // A base that cannot be read is none: the server sends the whole list for the key.
-        if (read.list && read.list->ListKey() == key) return std::move(read.list);
+        if (read.list && read.list->ListKey() == key) {
+            isPrevious = path == &c.paths.previousServerList || SameBytes(*path, c.paths.previousServerList);
+            return std::move(read.list);
+        }
         key.clear();
         return std::nullopt;
     }
@@ -126,7 +148,17 @@ std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key) {
 // list, which brings the whole list.
 bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment) {
     std::string key;
-    std::optional<scan::ScanList> base = DeltaBase(c, key);
+    bool baseIsPrevious = false;
+    std::optional<scan::ScanList> base = DeltaBase(c, key, baseIsPrevious);
+    // The comparison takes the previous server list from here instead of reading it again.
+    struct KeepPrevious {
+        SyncContext& c;
+        std::optional<scan::ScanList>& base;
+        const bool& isPrevious;
+        ~KeepPrevious() {
+            if (isPrevious && base) c.previousServerList = std::move(base);
+        }
+    } keep{c, base, baseIsPrevious};
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!protocol::RescanServerDelta(c.connection, key)) return false;
         const std::optional<std::string> received = ReceiveServerList(c, environment);
@@ -153,6 +185,7 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
             FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::DeltaListUnmerged)}));
         key.clear();
         base.reset();
+        baseIsPrevious = false;
     }
     return false;
 }
@@ -200,6 +233,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     // A session starts with no transfers counted and nothing left over.
     c.counters = SyncCounters{};
     c.serverList.reset();
+    c.previousServerList.reset();
     c.project.moreToDo.store(false);
     TrashOf(c).Purge(c.settings.trashDays);
 
@@ -263,6 +297,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     if (limitReached && !ShuttingDown(c)) c.project.moreToDo.store(true);
     // The next cycle scans again; a resident client holds no list between sessions.
     c.serverList.reset();
+    c.previousServerList.reset();
     c.localScanList.reset();
     return succeeded;
 }
