@@ -67,15 +67,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 int main(int argc, char** argv) {
     int flood = 500, seconds = 5, maxClients = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
-        const long value = std::strtol(argv[i + 1], nullptr, 10);
-        if (value < 1 || value > 100000) return 2;
-        if (name == "--flood") flood = static_cast<int>(value);
-        else if (name == "--seconds") seconds = static_cast<int>(value);
-        else if (name == "--max-clients") maxClients = static_cast<int>(value);
-        else return 2;
-    }
+    if (!bench::ReadNumberOptions(argc, argv,
+                                  {{"--flood", &flood}, {"--seconds", &seconds}, {"--max-clients", &maxClients}}))
+        return 2;
     const bench::WorkFolder workFolder("quillet-bench-limits-");
     const std::string& work = workFolder.Path();
     if (work.empty()) return 1;
@@ -86,7 +80,7 @@ int main(int argc, char** argv) {
 
     const storage::ServerConfig config = bench::BenchServerConfig(work, site, maxClients, kGlobalKey, "Bench", "bench", "right");
     storage::ConfigStore store(config, work + "/QuilletServer.xml", site);
-    storage::ServerLog log(work + "/logs", false);
+    storage::ServerLog log(work + "/logs", storage::ServerLog::Echo::FileOnly);
     storage::StorageServer server(store, log, site);
     std::string error;
     if (!server.Start(error)) {

@@ -90,10 +90,10 @@ Project& TheProject() {
     return project;
 }
 
-sync::ScanRequest Request() {
-    sync::ScanRequest request;
+scan::ScanRequest Request() {
+    scan::ScanRequest request;
     request.rootFolder = TheProject().Root();
-    request.filter = sync::ScanFilter({"Archive"}, {".tmp", ".bak"});
+    request.filter = scan::ScanFilter({"Archive"}, {".tmp", ".bak"});
     request.projectName = "Bench";
     request.userName = "anna";
     return request;
@@ -104,10 +104,10 @@ void BM_ScanToDocument(benchmark::State& state) {
     (void)WriteScanDocument(request, TheProject().Document());  // warm the folder cache
     ResetPeak();
     const long before = StatusKiB("VmRSS:");
-    sync::ScanOutcome outcome;
+    scan::ScanOutcome outcome;
     for (auto _ : state) {
         outcome = WriteScanDocument(request, TheProject().Document());
-        if (outcome.status != sync::ScanStatus::Complete) state.SkipWithError("scan failed");
+        if (outcome.status != scan::ScanStatus::Complete) state.SkipWithError("scan failed");
     }
     state.counters["files"] = outcome.fileCount;
     state.counters["folders"] = outcome.folderCount;
@@ -125,7 +125,7 @@ void BM_ReadList(benchmark::State& state) {
     const long before = StatusKiB("VmRSS:");
     std::size_t files = 0;
     for (auto _ : state) {
-        auto result = sync::ScanList::Load(TheProject().Document());
+        auto result = scan::ScanList::Load(TheProject().Document());
         if (!result.list) state.SkipWithError("list unreadable");
         files = result.list ? result.list->FileCount() : 0;
     }
@@ -138,8 +138,8 @@ BENCHMARK(BM_ReadList)->Unit(benchmark::kMillisecond)->MinTime(3);
 // Both lists in memory, every file of one looked up in the other by folder and name.
 void BM_CompareEveryFile(benchmark::State& state) {
     (void)WriteScanDocument(Request(), TheProject().Document());
-    auto local = sync::ScanList::Load(TheProject().Document());
-    auto server = sync::ScanList::Load(TheProject().Document());
+    auto local = scan::ScanList::Load(TheProject().Document());
+    auto server = scan::ScanList::Load(TheProject().Document());
     if (!local.list || !server.list) {
         state.SkipWithError("list unreadable");
         return;

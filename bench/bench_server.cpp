@@ -20,7 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/signals.h"
 #include "protocol/download.h"
-#include "protocol/message_sink.h"
+#include "protocol/notice_sink.h"
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
 #include "protocol/shared_values.h"
@@ -30,7 +30,6 @@
 #include "services/storage/server_config.h"
 #include "services/storage/server_log.h"
 #include "services/storage/storage_server.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -148,7 +147,7 @@ int ServeInChild(const std::string& data, const std::string& portFile, int maxCl
     platform::BlockTerminationSignals();
     const SiteSettings site = SiteSettings::BuiltIn();
     storage::ConfigStore store(BenchConfig(data, site, maxClients), data + "/QuilletServer.xml", site);
-    storage::ServerLog log(data + "/logs", false);
+    storage::ServerLog log(data + "/logs", storage::ServerLog::Echo::FileOnly);
     storage::StorageServer server(store, log, site);
     std::string error;
     if (!server.Start(error)) {
@@ -171,8 +170,8 @@ public:
     BenchClient(const std::string& folder, std::uint16_t port, const protocol::Timing& timing,
                 const MessageTable& messages, const SiteSettings& site)
         : root_(folder + "/root") {
-        (void)CFileNeu::CreateFolderPath(folder + "/base/Temp");
-        (void)CFileNeu::CreateFolderPath(root_);
+        (void)platform::MakeFolderPath(folder + "/base/Temp");
+        (void)platform::MakeFolderPath(root_);
         shared_.SetServerAddress("127.0.0.1");
         shared_.SetBaseFolder(folder + "/base");
         shared_.serverPort.store(port);
@@ -285,7 +284,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> bigDigests(static_cast<std::size_t>(options.big));
     for (int b = 0; b < options.big; ++b) {
         const std::string folder = work + "/big" + std::to_string(b) + "/root/Big";
-        (void)CFileNeu::CreateFolderPath(folder);
+        (void)platform::MakeFolderPath(folder);
         if (!WriteLargeFile(folder + "/large" + std::to_string(b) + ".bin", options.bigMiB, 7000u + b,
                             bigDigests[static_cast<std::size_t>(b)])) {
             std::fprintf(stderr, "cannot write the large files in %s\n", work.c_str());
@@ -294,7 +293,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string data = work + "/data", portFile = work + "/port";
-    (void)CFileNeu::CreateFolderPath(data);
+    (void)platform::MakeFolderPath(data);
     const int maxClients = std::max({options.sessions, options.big, options.idle}) + 8;
     platform::ForkedProcess server;
     if (!server.Fork([&] { return ServeInChild(data, portFile, maxClients); })) return 1;
@@ -340,7 +339,7 @@ int main(int argc, char** argv) {
         for (int s = 0; s < options.sessions; ++s) {
             clients.push_back(std::make_unique<BenchClient>(work + "/s" + std::to_string(s), port, timing, messages, site));
             const std::string folder = clients.back()->Root() + "/S" + std::to_string(s);
-            (void)CFileNeu::CreateFolderPath(folder);
+            (void)platform::MakeFolderPath(folder);
             for (int i = 0; i < options.files; ++i)
                 if (!WriteWhole(folder + "/f" + std::to_string(i) + ".dat", SmallFileContent(s, i))) return 1;
             if (!clients.back()->Open(s)) ++small.failures;

@@ -1,15 +1,31 @@
 #pragma once
-// What the server benchmarks share: a work folder removed at the end, and a configuration of one
-// project with one user for a server on a free port of 127.0.0.1.
+// What the server benchmarks share: their "--name number" options, a work folder removed at the
+// end, and a configuration of one project with one user for a server on a free port of 127.0.0.1.
 
 #include "platform/file_system.h"
 #include "services/storage/server_config.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
 
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace quillet::bench {
+
+// Reads "--name number" pairs into the named values (each from 1 to 100 000); false for an
+// unknown name, a value out of range or a name without its value.
+inline bool ReadNumberOptions(int argc, char** argv, const std::map<std::string, int*>& values) {
+    if (argc % 2 == 0) return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const auto named = values.find(argv[i]);
+        char* end = nullptr;
+        const long value = std::strtol(argv[i + 1], &end, 10);
+        if (named == values.end() || *end != '\0' || value < 1 || value > 100000) return false;
+        *named->second = static_cast<int>(value);
+    }
+    return true;
+}
 
 // A fresh temporary folder, removed with everything in it when the object goes.
 class WorkFolder {

@@ -218,9 +218,9 @@ TransferFigures RunTransfer(const std::string& work, const std::string& dataPath
     const std::string unpacked = work + "/stored.dat";
     figures.ok = figures.ok && CZipUtil().ExtractFile(storedZip, "transfer.dat", unpacked) &&
                  md5.HashFile(unpacked) == digest && md5.HashFile(c.projectRoot + "/back.bin") == digest;
-    (void)CFileNeu::DeleteFileAt(unpacked);
-    (void)CFileNeu::DeleteFileAt(storedZip);
-    (void)CFileNeu::DeleteFileAt(c.projectRoot + "/back.bin");
+    (void)platform::RemoveFile(unpacked);
+    (void)platform::RemoveFile(storedZip);
+    (void)platform::RemoveFile(c.projectRoot + "/back.bin");
     return figures;
 }
 
@@ -284,7 +284,7 @@ CpuFigures CpuWork(const std::string& work, const std::string& dataPath, const s
     auto start = Clock::now();
     (void)md5.HashFile(dataPath);
     CZipUtil zip;
-    (void)CFileNeu::DeleteFileAt(packed);
+    (void)platform::RemoveFile(packed);
     (void)(zip.SetArchive(packed) && zip.AddFile("transfer.dat", dataPath));
     blocks(true);
     figures.upload = Seconds(start);
@@ -293,8 +293,8 @@ CpuFigures CpuWork(const std::string& work, const std::string& dataPath, const s
     (void)CZipUtil().ExtractFile(packed, "transfer.dat", work + "/cpu.dat");
     (void)md5.HashFile(work + "/cpu.dat");
     figures.download = Seconds(start);
-    (void)CFileNeu::DeleteFileAt(packed);
-    (void)CFileNeu::DeleteFileAt(work + "/cpu.dat");
+    (void)platform::RemoveFile(packed);
+    (void)platform::RemoveFile(work + "/cpu.dat");
     return figures;
 }
 
@@ -304,8 +304,8 @@ int main() {
     const std::string work = platform::MakeTempFolder("quillet-bench-transfer-");
     if (work.empty()) return 1;
     const std::string dataPath = work + "/root/data.bin";
-    (void)CFileNeu::CreateFolderPath(work + "/root");
-    (void)CFileNeu::CreateFolderPath(work + "/base/Temp");
+    (void)platform::MakeFolderPath(work + "/root");
+    (void)platform::MakeFolderPath(work + "/base/Temp");
     const std::string servedZip = work + "/served.zip";
     CZipUtil zip;
     if (!WriteMixedFile(dataPath) || !zip.SetArchive(servedZip) || !zip.AddFile("transfer.dat", dataPath)) {
@@ -315,7 +315,7 @@ int main() {
     }
     const std::string digest = CMD5().HashFile(dataPath);
     std::printf("data: %zu MiB mixed, packed to %.1f MiB\n", kDataBytes >> 20,
-                CFileNeu::GetFileLength(servedZip) / 1048576.0);
+                platform::FileLength(servedZip) / 1048576.0);
 
     const double tcp = PlainTcpCopy(dataPath);
     const CpuFigures cpu = CpuWork(work, dataPath, servedZip);

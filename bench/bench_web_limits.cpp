@@ -69,14 +69,7 @@ std::int64_t Resident() { return platform::OwnUsage().residentBytes; }
 
 int main(int argc, char** argv) {
     int flood = 500, seconds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
-        const long value = std::strtol(argv[i + 1], nullptr, 10);
-        if (value < 1 || value > 100000) return 2;
-        if (name == "--flood") flood = static_cast<int>(value);
-        else if (name == "--seconds") seconds = static_cast<int>(value);
-        else return 2;
-    }
+    if (!bench::ReadNumberOptions(argc, argv, {{"--flood", &flood}, {"--seconds", &seconds}})) return 2;
     const bench::WorkFolder workFolder("quillet-bench-web-limits-");
     const std::string& work = workFolder.Path();
     if (work.empty()) return 1;

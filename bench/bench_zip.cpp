@@ -19,6 +19,7 @@ namespace {
 
 using quillet::CFileNeu;
 using quillet::CZipUtil;
+namespace platform = quillet::platform;
 
 constexpr std::size_t kDataBytes = 64u * 1024 * 1024;
 constexpr std::size_t kBlockBytes = 1024 * 1024;
@@ -85,14 +86,14 @@ void ZipAddFile(benchmark::State& state, const Workspace& ws) {
     (void)zip.SetArchive(ws.Archive());
     for (auto _ : state) {
         state.PauseTiming();
-        (void)CFileNeu::DeleteFileAt(ws.Archive());
+        (void)platform::RemoveFile(ws.Archive());
         state.ResumeTiming();
         if (!zip.AddFile("transfer.dat", ws.Source())) {
             state.SkipWithError("AddFile failed");
             return;
         }
     }
-    SetThroughput(state, CFileNeu::GetFileLength(ws.Archive()));
+    SetThroughput(state, platform::FileLength(ws.Archive()));
 }
 
 void ZlibCompress2Level6(benchmark::State& state, const Workspace& ws) {
@@ -113,7 +114,7 @@ void ZlibCompress2Level6(benchmark::State& state, const Workspace& ws) {
 void ZipExtractFile(benchmark::State& state, const Workspace& ws) {
     CZipUtil zip;
     (void)zip.SetArchive(ws.Archive());
-    if (!CFileNeu::FileExists(ws.Archive()) && !zip.AddFile("transfer.dat", ws.Source())) {
+    if (!platform::Exists(ws.Archive()) && !zip.AddFile("transfer.dat", ws.Source())) {
         state.SkipWithError("AddFile failed");
         return;
     }
@@ -124,7 +125,7 @@ void ZipExtractFile(benchmark::State& state, const Workspace& ws) {
         }
     }
     SetThroughput(state, 0);
-    if (CFileNeu::GetFileLength(ws.Target()) != static_cast<std::int64_t>(kDataBytes)) {
+    if (platform::FileLength(ws.Target()) != static_cast<std::int64_t>(kDataBytes)) {
         state.SkipWithError("extracted length differs");
     }
 }

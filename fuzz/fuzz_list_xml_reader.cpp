@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-using quillet::sync::ListXmlReader;
-using quillet::sync::XmlByteSource;
-using quillet::sync::XmlEvent;
-using quillet::sync::XmlTextSource;
+using quillet::scan::ListXmlReader;
+using quillet::scan::XmlByteSource;
+using quillet::scan::XmlEvent;
+using quillet::scan::XmlTextSource;
 
 namespace {
 

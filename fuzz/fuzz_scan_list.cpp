@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-using quillet::sync::ListReadError;
-using quillet::sync::ScanList;
+using quillet::scan::ListReadError;
+using quillet::scan::ScanList;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto result = ScanList::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool delta = false;
     for (const auto& folder : list.Folders()) {
         delta = delta || folder.filesAsBefore;
-        if (!quillet::sync::IsSafeFoldername(folder.name)) std::abort();
+        if (!quillet::scan::IsSafeFoldername(folder.name)) std::abort();
         const auto* found = list.FindFolder(folder.name);
         if (!found || found->name != folder.name || found > &folder) std::abort();
         if (list.FolderHashOf(folder.name) != found->hash) std::abort();
         if (list.IsFolderWritable(folder.name) != found->writable) std::abort();
         for (const auto& file : list.FilesOf(folder)) {
             ++files;
-            if (!quillet::sync::IsSafeName(file.name)) std::abort();
+            if (!quillet::scan::IsSafeName(file.name)) std::abort();
             if (found == &folder) {
                 const auto* f = list.FindFile(folder.name, file.name);
                 if (!f || f->name != file.name || f > &file) std::abort();

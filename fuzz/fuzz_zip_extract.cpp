@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CZipUtil zip;
     bool extracted = zip.ExtractFile(archive, "transfer.dat", target);
-    if (extracted != CFileNeu::FileExists(target)) std::abort();
+    if (extracted != quillet::platform::Exists(target)) std::abort();
     return 0;
 }

@@ -55,7 +55,8 @@ public:
 private:
     class Folders;
     ChangeWatch(int watchDescriptor, int wakeDescriptor, std::function<bool(std::string_view)> passOver);
-    void WatchFolder(const std::string& path, bool isRoot);
+    enum class Place { Root, Below };
+    void WatchFolder(const std::string& path, Place place);
     void DropWatches();
 
     int watch_;

@@ -27,6 +27,13 @@ struct FileStatus {
 [[nodiscard]] bool IsAccessDenied(const std::string& folder);
 // Creates one folder; true when it was created or already is a folder.
 [[nodiscard]] bool MakeFolder(const std::string& path);
+// Creates every missing folder along the path; true when the path is a folder afterwards.
+[[nodiscard]] bool MakeFolderPath(const std::string& path);
+// The text before the last separator when that separator stands at index 1 or later (the root
+// "/" is index 0); otherwise "".
+[[nodiscard]] std::string ParentFolder(const std::string& path);
+// The length of the file, opened for reading with full sharing; -1 when it cannot be opened.
+[[nodiscard]] std::int64_t FileLength(const std::string& path);
 // Removes a file (not a folder).
 [[nodiscard]] bool RemoveFile(const std::string& path);
 // Removes an empty folder.
@@ -41,8 +48,9 @@ struct FileStatus {
 [[nodiscard]] bool RenameReplace(const std::string& from, const std::string& to);
 // Gives the file at from the second name to (same file system); fails when to exists.
 [[nodiscard]] bool HardLink(const std::string& from, const std::string& to);
-// Copies a file's bytes; with failIfExists the copy fails when the target exists.
-[[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+enum class IfTargetExists { Fail, Replace };
+// Copies a file's bytes; a file at the target makes the copy fail, or is replaced.
+[[nodiscard]] bool CopyFile(const std::string& from, const std::string& to, IfTargetExists existing);
 // true when the file exists and another process holds it open for writing (where a read lease can
 // tell: files this process's user owns), or it cannot be opened for writing with an exclusive lock
 // (read-only files count as locked).

@@ -22,14 +22,14 @@ bool WorkerThreads::Start(std::function<void()> body, std::size_t stackBytes) {
     return true;
 }
 
-void WorkerThreads::Reap() { Join(false); }
+void WorkerThreads::Reap() { Join(Which::Finished); }
 
-void WorkerThreads::JoinAll() { Join(true); }
+void WorkerThreads::JoinAll() { Join(Which::All); }
 
-void WorkerThreads::Join(bool all) {
+void WorkerThreads::Join(Which which) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
-        if (all || (*it)->finished) {
+        if (which == Which::All || (*it)->finished) {
             (*it)->thread.Join();
             it = workers_.erase(it);
         } else {

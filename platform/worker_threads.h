@@ -35,7 +35,8 @@ private:
         SmallThread thread;
         std::atomic<bool> finished{false};
     };
-    void Join(bool all);
+    enum class Which { Finished, All };
+    void Join(Which which);
 
     std::atomic<int> active_{0};
     std::mutex mutex_;  // guards workers_

@@ -92,7 +92,7 @@ private:
                                                          Msg(c_, slot::kTransmissionOfFile), item.folder, item.name,
                                                          Msg(c_, slot::kFailed)});
             LogLine(c_, LogLevel::Warning, text);
-            BalloonErrorOnce(c_, c_.once.upload, text);
+            ErrorNoticeOnce(c_, c_.once.upload, text);
         }
     }
 

@@ -10,13 +10,13 @@ const std::string& Msg(const ServerConnection& connection, int slot) {
 }
 
 void LogLine(ServerConnection& connection, LogLevel level, std::string text) {
-    if (connection.mainWindow != nullptr) connection.mainWindow->PostLogLine({std::move(text), level});
+    if (connection.notices != nullptr) connection.notices->PostLogLine({std::move(text), level});
 }
 
-void BalloonErrorOnce(ServerConnection& connection, bool& flag, const std::string& text) {
-    if (flag || connection.mainWindow == nullptr) return;
+void ErrorNoticeOnce(ServerConnection& connection, bool& flag, const std::string& text) {
+    if (flag || connection.notices == nullptr) return;
     flag = true;
-    connection.mainWindow->PostBalloonError(text);
+    connection.notices->PostErrorNotice(text);
 }
 
 }  // namespace quillet::protocol

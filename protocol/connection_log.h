@@ -1,7 +1,7 @@
 #pragma once
-// Log lines and once-per-kind error balloons of a connection, through its main window.
+// Log lines and once-per-kind error notices of a connection, through its notice sink.
 
-#include "protocol/message_sink.h"
+#include "protocol/notice_sink.h"
 
 #include <string>
 
@@ -11,9 +11,9 @@ class ServerConnection;
 
 // The English or German text of a message-table slot.
 [[nodiscard]] const std::string& Msg(const ServerConnection& connection, int slot);
-// Posts 42770 when the connection has a main window.
+// Posts the line when the connection has a notice sink.
 void LogLine(ServerConnection& connection, LogLevel level, std::string text);
-// Posts 42775 with text unless flag is set, then sets it.
-void BalloonErrorOnce(ServerConnection& connection, bool& flag, const std::string& text);
+// Posts an error notice with text unless flag is set, then sets it.
+void ErrorNoticeOnce(ServerConnection& connection, bool& flag, const std::string& text);
 
 }  // namespace quillet::protocol

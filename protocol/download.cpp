@@ -60,7 +60,7 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
     }
     const std::string text = PrepareFailure(c, folder, name);
     LogLine(c, LogLevel::Warning, text);
-    BalloonErrorOnce(c, c.once.filePreparation, text);
+    ErrorNoticeOnce(c, c.once.filePreparation, text);
     return false;
 }
 
@@ -107,7 +107,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     }
     DrainLateInput(c);
     const std::string base = shared.BaseFolder();
-    (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
+    (void)platform::MakeFolderPath(TempPath(base, ""));
     const std::string zipPath = TempPath(base, tempName + ".zip");
     const std::string datPath = TempPath(base, tempName + ".dat");
     bool ok = false;
@@ -145,17 +145,17 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 // Unpacking a large file is long local work too: the keep-alive thread holds the
                 // session meanwhile.
                 LocalWork work(c);
-                (void)CFileNeu::DeleteFileAt(datPath);
+                (void)platform::RemoveFile(datPath);
                 const bool unpacked = size > kLargestPackedSize
-                                          ? CFileNeu::MoveFileTo(zipPath, datPath)
+                                          ? platform::RenameNoReplace(zipPath, datPath)
                                           : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath, unpackedLimit);
-                (void)CFileNeu::DeleteFileAt(transferPath);
-                ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
+                (void)platform::RemoveFile(transferPath);
+                ok = unpacked && platform::RenameNoReplace(datPath, transferPath);
             }
             if (!ok) {
                 // Received whole but empty or not a package: nothing of it is kept.
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
-                (void)CFileNeu::DeleteFileAt(datPath);
+                (void)platform::RemoveFile(datPath);
             }
             if (ok && line == ReceivedLine::Log)
                 LogLine(c, LogLevel::Information,
@@ -163,7 +163,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                                                    c.projectName}));
         }
     }
-    (void)CFileNeu::DeleteFileAt(zipPath);
+    (void)platform::RemoveFile(zipPath);
     return ok;
 }
 
@@ -196,7 +196,7 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
     const std::string digest = c.md5.HashFile(transferPath);
     if (digest.empty() || digest != c.fileReadyDigest) {
         LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
-        (void)CFileNeu::DeleteFileAt(transferPath);
+        (void)platform::RemoveFile(transferPath);
         return false;
     }
     return PlaceReceivedFile(c, folder, localName, transferPath, time, mayReplace);
@@ -206,7 +206,7 @@ bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std
                        const std::string& transferPath, std::int64_t time, const std::function<bool()>& mayReplace) {
     const auto target = LocalFilePath(c.projectRoot, folder, localName);
     if (!target || (mayReplace && !mayReplace())) {
-        (void)CFileNeu::DeleteFileAt(transferPath);
+        (void)platform::RemoveFile(transferPath);
         return false;
     }
     // The new version takes the name in one rename: the old one is never deleted first, so a
@@ -222,8 +222,8 @@ bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std
                            {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived), folder, localName,
                             Msg(c, slot::kSuccess)}));
     else
-        (void)CFileNeu::DeleteFileAt(transferPath);
-    if (c.mainWindow != nullptr) c.mainWindow->PostBalloonInfo(Msg(c, slot::kNewFilesReceived));
+        (void)platform::RemoveFile(transferPath);
+    if (c.notices != nullptr) c.notices->PostInfoNotice(Msg(c, slot::kNewFilesReceived));
     return ok;
 }
 

@@ -60,10 +60,10 @@ void WriteUploadBlockHeader(const UploadBlockHeader& header, std::span<std::uint
     block[0] = kRequestMagic0;
     block[1] = kRequestMagic1;
     block[2] = command::kTxFileClientToServer;
-    block[3] = 0x05;
+    block[3] = upload::kBlockMarker;
     PutBig16(block.data() + 4, header.cipherLength);
     PutBig16(block.data() + 6, header.plainLength);
-    block[8] = 0xCC;
+    block[8] = upload::kHeaderEnd;
     block[9] = FrameChecksum(block.first(9));
     std::memcpy(block.data() + kUploadDigestOffset, header.digest.data(), kDigestTextLength);
 }
@@ -71,7 +71,8 @@ void WriteUploadBlockHeader(const UploadBlockHeader& header, std::span<std::uint
 std::optional<UploadBlockHeader> ParseUploadBlockHeader(std::span<const std::uint8_t> block) {
     if (block.size() < kUploadBlockSize) return std::nullopt;
     if (block[0] != kRequestMagic0 || block[1] != kRequestMagic1 || block[2] != command::kTxFileClientToServer ||
-        block[3] != 0x05 || block[8] != 0xCC || block[9] != FrameChecksum(block.first(9)))
+        block[3] != upload::kBlockMarker || block[8] != upload::kHeaderEnd ||
+        block[9] != FrameChecksum(block.first(9)))
         return std::nullopt;
     UploadBlockHeader h;
     h.cipherLength = GetBig16(block.data() + 4);

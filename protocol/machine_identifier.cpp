@@ -22,7 +22,8 @@ std::string RelayKeyText(const SiteSettings& site) {
 
 std::optional<std::vector<std::uint8_t>> MachineIdentifierBody(const std::string& identifier) {
     const std::u16string units = Utf8ToUtf16(identifier);
-    std::vector<std::uint8_t> body = {0x55, 0x33, static_cast<std::uint8_t>(units.size() & 0xFF)};
+    std::vector<std::uint8_t> body = {kMachineIdentifierMarker[0], kMachineIdentifierMarker[1],
+                                      static_cast<std::uint8_t>(units.size() & 0xFF)};
     for (char16_t u : units) body.push_back(static_cast<std::uint8_t>(u & 0xFF));
     if (SealedLength(body.size(), TrailingZero::None) > kShortDataMax) return std::nullopt;
     return body;

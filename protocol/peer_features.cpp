@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "protocol/frames.h"
+#include "protocol/wire_codes.h"
 #include "shared/md5.h"
 
 #include <algorithm>
@@ -10,9 +11,8 @@
 namespace quillet::protocol {
 namespace {
 
-// Eight bytes that random filler matches only by a 2^-64 chance.
-constexpr std::array<std::uint8_t, 8> kFillerMarker = {0x51, 0x4C, 0xE7, 0x3A, 0x9C, 0x05, 0x46, 0xB1};
-constexpr std::array<std::uint8_t, 4> kAnswerMarker = {0x51, 0x46, 0xA5, 0x01};
+using announcement::kAnswerMarker;
+using announcement::kFillerMarker;
 constexpr std::size_t kIdentityLength = 16;
 constexpr std::size_t kGenerationFieldLength = kIdentityLength + 8;
 

@@ -50,8 +50,8 @@ bool PingOnce(ServerConnection& c) {
 
 }  // namespace
 
-PingResult PingServer(ProtocolContext context, MessageSink* mainWindow, ConnectRoute* route) {
-    ServerConnection c(context, mainWindow);
+PingResult PingServer(ProtocolContext context, NoticeSink* notices, ConnectRoute* route) {
+    ServerConnection c(context, notices);
     c.route = route;
     bool ok = PingOnce(c);
     if (!ok) {

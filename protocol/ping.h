@@ -9,14 +9,14 @@
 namespace quillet::protocol {
 
 class ConnectRoute;
-class MessageSink;
+class NoticeSink;
 
 struct PingResult {
     bool ok = false;
     std::string boxText;  // "Ping Server success" / "... failed", for the caller's message box
 };
 
-[[nodiscard]] PingResult PingServer(ProtocolContext context, MessageSink* mainWindow,
+[[nodiscard]] PingResult PingServer(ProtocolContext context, NoticeSink* notices,
                                     ConnectRoute* route);
 
 }  // namespace quillet::protocol

@@ -84,10 +84,10 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
     if (SendMachineIdentifier(c, socket, identifier_, report)) return true;
     if (role == SessionRole::Extra) return false;
     // The relay has dropped this socket: the user-interface thread makes a fresh one.
-    if (project.record != nullptr && project.socketHandOver != nullptr && c.mainWindow != nullptr) {
+    if (project.record != nullptr && project.socketHandOver != nullptr && c.notices != nullptr) {
         const Timing& t = c.context.timing;
         project.socketHandOver->store(false);
-        c.mainWindow->PostRecreateSocket(project.record);
+        c.notices->PostRecreateSocket(project.record);
         for (int polls = 0; polls < t.socketHandOverPolls && !project.socketHandOver->load(); ++polls)
             if (shared_.shutdown.WaitFor(t.socketHandOverPollMs)) break;
         if (project.socketHandOver->load() && c.socket) {

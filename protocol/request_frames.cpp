@@ -8,7 +8,8 @@ namespace quillet::protocol {
 std::size_t RequestFrameLength(std::span<const std::uint8_t, 4> header) {
     if (header[0] != kRequestMagic0 || header[1] != kRequestMagic1) return 0;
     if (IsLongFrameCode(header[2])) return kLongFrameSize;
-    if (header[2] == command::kTxFileClientToServer && header[3] == 0x05) return kUploadBlockSize;
+    if (header[2] == command::kTxFileClientToServer && header[3] == upload::kBlockMarker)
+        return kUploadBlockSize;
     return static_cast<std::size_t>(header[3]) + 5;
 }
 

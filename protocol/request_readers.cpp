@@ -1,6 +1,7 @@
 #include "protocol/request_readers.h"
 
 #include "protocol/frames.h"
+#include "protocol/wire_codes.h"
 
 namespace quillet::protocol {
 namespace {
@@ -64,11 +65,12 @@ std::optional<std::vector<std::string>> ReadCountedTexts(std::span<const std::ui
 }
 
 std::optional<LoginRequest> ReadLoginBody(std::span<const std::uint8_t> body) {
-    if (body.size() < 3 || body[0] != 0xC3 || body[1] != 0x3C) return std::nullopt;
+    if (body.size() < 3 || body[0] != login::kBodyMarker0 || body[1] != login::kBodyMarker1)
+        return std::nullopt;
     auto texts = ReadCountedTexts(body, 3, 4);
     if (!texts) return std::nullopt;
     LoginRequest r;
-    r.silent = body[2] == 0xA5;
+    r.silent = body[2] == login::kExtraConnection;
     r.userName = (*texts)[0];
     r.password = (*texts)[1];
     r.projectName = (*texts)[2];

@@ -5,8 +5,8 @@
 
 namespace quillet::protocol {
 
-ServerConnection::ServerConnection(ProtocolContext ctx, MessageSink* window)
-    : context(ctx), mainWindow(window) {}
+ServerConnection::ServerConnection(ProtocolContext ctx, NoticeSink* sink)
+    : context(ctx), notices(sink) {}
 
 ServerConnection::~ServerConnection() { TearDownConnection(*this); }
 

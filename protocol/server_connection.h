@@ -4,7 +4,7 @@
 // its keep-alive thread under the wanted/idle handshake (keep_alive.h).
 
 #include "protocol/frames.h"
-#include "protocol/message_sink.h"
+#include "protocol/notice_sink.h"
 #include "protocol/peer_features.h"
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
@@ -28,7 +28,7 @@ namespace quillet::protocol {
 
 class ConnectRoute;
 
-// Error balloons of one kind are shown while the flag is false; the next success clears it.
+// Error notices of one kind are posted while the flag is false; the next success clears it.
 struct OnceReported {
     bool login = false;
     bool logout = false;
@@ -54,17 +54,17 @@ struct KeepAliveRecord {
 
 class ServerConnection {
 public:
-    ServerConnection(ProtocolContext context, MessageSink* mainWindow);
+    ServerConnection(ProtocolContext context, NoticeSink* notices);
     ~ServerConnection();  // tears the connection down
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
 
-    // Builds a fresh session socket and runs CreateClient on it (the answer to 42772; the closed
+    // Builds a fresh session socket and runs CreateClient on it (the answer to PostRecreateSocket; the closed
     // socket cannot be used again). Returns the socket-ready flag.
     bool ReplaceSocket();
 
     ProtocolContext context;
-    MessageSink* mainWindow;     // null: no main window, nothing is posted
+    NoticeSink* notices;            // null: nothing is posted
     ConnectRoute* route = nullptr;  // relay path and address lookup; null: direct only
 
     bool socketReady = false;

@@ -43,7 +43,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
             return true;
         default:
             LogLine(c, LogLevel::Warning, failure);
-            BalloonErrorOnce(c, c.once.serverFileDeletion, failure);
+            ErrorNoticeOnce(c, c.once.serverFileDeletion, failure);
             return false;
     }
 }
@@ -72,14 +72,14 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
     if (answered && ReplyCode(c, received) == status::kOk) {
         c.once.passwordChange = false;
         LogLine(c, LogLevel::Warning, what);
-        if (c.mainWindow != nullptr) {
-            c.mainWindow->PostPasswordChanged();
-            c.mainWindow->PostStorePassword(project.record);
+        if (c.notices != nullptr) {
+            c.notices->PostPasswordChanged();
+            c.notices->PostStorePassword(project.record);
         }
         return true;
     }
     LogLine(c, LogLevel::Warning, failure);
-    BalloonErrorOnce(c, c.once.passwordChange, failure);
+    ErrorNoticeOnce(c, c.once.passwordChange, failure);
     return false;
 }
 

@@ -11,7 +11,7 @@ struct ProjectLink;
 // true when deleted or refused for lack of write access (handled).
 [[nodiscard]] bool DeleteServerFile(ServerConnection& connection, const std::string& folder,
                                     const std::string& name);
-// On success posts 42776 and then 42773 with the project record.
+// On success posts PostPasswordChanged and then PostStorePassword with the project.
 [[nodiscard]] bool ChangeUserPassword(ServerConnection& connection, const std::string& oldPassword,
                                       const std::string& newPassword, const std::string& userName,
                                       const std::string& projectName, const ProjectLink& project);

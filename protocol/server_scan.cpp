@@ -74,7 +74,7 @@ bool PrepareXMLFile(ServerConnection& c) {
     const std::string text =
         FormatText("%s %s!", {Msg(c, slot::kPreparingServerXml), Msg(c, slot::kFailed)});
     LogLine(c, LogLevel::Warning, text);
-    BalloonErrorOnce(c, c.once.serverXml, text);
+    ErrorNoticeOnce(c, c.once.serverXml, text);
     return false;
 }
 

@@ -33,8 +33,8 @@ void CloseSessionSocket(ServerConnection& c, const ProjectLink& project, Session
 }
 
 void PostRecreate(ServerConnection& c, const ProjectLink& project, SessionRole role) {
-    if (role == SessionRole::Main && c.mainWindow != nullptr)
-        c.mainWindow->PostRecreateSocket(project.record);
+    if (role == SessionRole::Main && c.notices != nullptr)
+        c.notices->PostRecreateSocket(project.record);
 }
 
 std::string ProjectFailure(ServerConnection& c, int what) {
@@ -44,8 +44,8 @@ std::string ProjectFailure(ServerConnection& c, int what) {
 // The common end of OpenSession after a failed connect or session key: report once, have the
 // socket made anew and look the server's address up again.
 bool FailEarly(ServerConnection& c, const ProjectLink& project, SessionRole role, const std::string& text) {
-    // After a backup refusal there is no failure text; an empty balloon would say nothing.
-    if (role == SessionRole::Main && !text.empty()) BalloonErrorOnce(c, c.once.login, text);
+    // After a backup refusal there is no failure text; an empty notice would say nothing.
+    if (role == SessionRole::Main && !text.empty()) ErrorNoticeOnce(c, c.once.login, text);
     PostRecreate(c, project, role);
     RefreshServerAddress(c);
     return false;
@@ -100,11 +100,11 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
         return true;
     }
     if (!(c.loginRefusedBusy || c.loginRefusedNoMoreClients || role == SessionRole::Extra ||
-          c.mainWindow == nullptr)) {
+          c.notices == nullptr)) {
         // The server rightly does not say which of the three it refused.
         std::string text = ProjectFailure(c, slot::kNetworkUnableToLogin) + " (" + Msg(c, added_slot::kLoginHint) + ")";
         LogLine(c, LogLevel::Warning, text);
-        BalloonErrorOnce(c, c.once.login, text);
+        ErrorNoticeOnce(c, c.once.login, text);
     }
     CloseSessionSocket(c, project, role);
     PostRecreate(c, project, role);
@@ -157,9 +157,9 @@ bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
         return false;
     }
     std::uint8_t* body = c.plainChunk.data();
-    body[0] = 0xC3;
-    body[1] = 0x3C;
-    body[2] = role == SessionRole::Extra ? 0xA5 : 0x00;
+    body[0] = login::kBodyMarker0;
+    body[1] = login::kBodyMarker1;
+    body[2] = role == SessionRole::Extra ? login::kExtraConnection : login::kMainConnection;
     for (int i = 0; i < 5; ++i) body[3 + i] = static_cast<std::uint8_t>(lengths[i]);
     std::memcpy(body + 8, text.data(), text.size());
     c.cipher.SetKey(c.sessionKey.data(), 16, 16);
@@ -221,7 +221,7 @@ void Logout(ServerConnection& c, const ProjectLink& project, SessionRole role) {
                 std::string text = FormatText(
                     "%s: %s'%s'", {Msg(c, slot::kLogOutFailed), Msg(c, slot::kProject), c.projectName});
                 LogLine(c, LogLevel::Warning, text);
-                BalloonErrorOnce(c, c.once.logout, text);
+                ErrorNoticeOnce(c, c.once.logout, text);
             }
         }
     }

@@ -19,7 +19,7 @@ struct SessionTexts {
     std::string clientName;
 };
 
-// SessionRole::Extra: the extra connections of parallel transfers (no messages, no 42772, the
+// SessionRole::Extra: the extra connections of parallel transfers (no messages, no PostRecreateSocket, the
 // project's active flag untouched). On success serverHash holds the server's total hash.
 [[nodiscard]] bool OpenSession(ServerConnection& connection, const SessionTexts& texts,
                                const ProjectLink& project, SessionRole role, std::string& serverHash);

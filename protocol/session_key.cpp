@@ -7,6 +7,7 @@
 #include "shared/rijndael.h"
 #include "shared/text_forms.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quillet::protocol {
@@ -25,9 +26,7 @@ SessionKeyRequest WriteSessionKeyRequest(CRijndael& cipher, std::string_view pre
     std::array<std::uint8_t, 16> c{};
     cipher.EncryptBlock(m.data(), c.data());
     std::array<std::uint8_t, 32> data{};
-    data[0] = 0x01;
-    data[1] = 0x35;
-    data[2] = 0x5A;
+    std::copy(kSessionKeyMarker.begin(), kSessionKeyMarker.end(), data.begin());
     WriteFeatureFiller(features, std::span<std::uint8_t, kSessionKeyFillerLength>(data.data() + 3, kSessionKeyFillerLength));
     for (int i = 0; i < 16; ++i) data[16 + i] = c[i];
     request.frameLength = BuildShortFrame(command::kGetSessionKey, data, transmit);

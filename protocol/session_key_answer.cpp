@@ -1,8 +1,10 @@
 #include "protocol/session_key_answer.h"
 
+#include "protocol/wire_codes.h"
 #include "shared/rijndael.h"
 #include "shared/text_forms.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quillet::protocol {
@@ -10,7 +12,7 @@ namespace quillet::protocol {
 std::optional<Key16> RecoverSessionKeyR2(CRijndael& cipher, std::string_view prefix,
                                          std::string_view globalKey,
                                          std::span<const std::uint8_t> data) {
-    if (data.size() != 32 || data[0] != 0x01 || data[1] != 0x35 || data[2] != 0x5A)
+    if (data.size() != 32 || !std::equal(kSessionKeyMarker.begin(), kSessionKeyMarker.end(), data.begin()))
         return std::nullopt;
     std::string keyInput(prefix);
     keyInput += globalKey;

@@ -1,6 +1,7 @@
 #include "protocol/setup_messages.h"
 
 #include "protocol/request_readers.h"
+#include "protocol/wire_codes.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
 #include "shared/utf.h"
@@ -27,6 +28,11 @@ std::optional<Bytes> CountedTexts(Bytes out, std::span<const std::string> texts,
     if (flag) out.push_back(*flag);
     Append(out, all);
     return out;
+}
+
+// At least size bytes, the first two the setup body marker.
+bool OpensSetupBody(std::span<const std::uint8_t> body, std::size_t size) {
+    return body.size() >= size && body[0] == setup::kBodyMarker0 && body[1] == setup::kBodyMarker1;
 }
 
 }  // namespace
@@ -61,61 +67,65 @@ std::optional<std::string> UnmaskGlobalKey(std::span<const std::uint8_t> data,
 
 std::optional<Bytes> RemotePasswordBody(std::string_view password) {
     if (password.size() > 127) return std::nullopt;
-    Bytes out{0xAA, 0xCC, static_cast<std::uint8_t>(password.size())};
+    Bytes out{setup::kBodyMarker0, setup::kBodyMarker1, static_cast<std::uint8_t>(password.size())};
     Append(out, password);
     return out;
 }
 
 std::optional<std::string> ReadRemotePasswordBody(std::span<const std::uint8_t> body) {
-    if (body.size() < 3 || body[0] != 0xAA || body[1] != 0xCC) return std::nullopt;
+    if (!OpensSetupBody(body, 3)) return std::nullopt;
     const std::size_t l = body[2];
     if (l > 127 || body.size() - 3 < l) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(body.data() + 3), l);
 }
 
-Bytes ServerVersionBody(std::uint8_t major, std::uint8_t minor) { return {major, minor, 0xCC, 0x33}; }
+Bytes ServerVersionBody(std::uint8_t major, std::uint8_t minor) {
+    return {major, minor, setup::kVersionMarker0, setup::kVersionMarker1};
+}
 
 std::optional<std::array<std::uint8_t, 2>> ReadServerVersionBody(std::span<const std::uint8_t> body) {
-    if (body.size() < 4 || body[2] != 0xCC || body[3] != 0x33) return std::nullopt;
+    if (body.size() < 4 || body[2] != setup::kVersionMarker0 || body[3] != setup::kVersionMarker1)
+        return std::nullopt;
     return std::array<std::uint8_t, 2>{body[0], body[1]};
 }
 
 std::optional<Bytes> MachineIdentifierBody(std::string_view identifier) {
-    if (identifier.size() != 32) return std::nullopt;
-    Bytes out{0x20};
+    if (identifier.size() != setup::kIdentifierLength) return std::nullopt;
+    Bytes out{setup::kIdentifierLength};
     Append(out, identifier);
     return out;
 }
 
 std::optional<std::string> ReadMachineIdentifierBody(std::span<const std::uint8_t> body) {
-    if (body.size() < 33 || body[0] != 0x20) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(body.data() + 1), 32);
+    if (body.size() < 1u + setup::kIdentifierLength || body[0] != setup::kIdentifierLength) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(body.data() + 1), setup::kIdentifierLength);
 }
 
 std::optional<Bytes> SetupStatusBody(const SetupStatus& status) {
-    return CountedTexts({0xAA, 0xCC}, status.texts, status.alreadySetUp ? 0xCC : 0x00);
+    return CountedTexts({setup::kBodyMarker0, setup::kBodyMarker1}, status.texts,
+                        status.alreadySetUp ? setup::kSetUp : setup::kNotSetUp);
 }
 
 std::optional<SetupStatus> ReadSetupStatusBody(std::span<const std::uint8_t> body) {
     // 0xAA 0xCC, five counts, t, flag, text: move the flag out of the way of ReadCountedTexts.
-    if (body.size() < 9 || body[0] != 0xAA || body[1] != 0xCC) return std::nullopt;
+    if (!OpensSetupBody(body, 9)) return std::nullopt;
     Bytes counted(body.begin() + 2, body.begin() + 8);
     counted.insert(counted.end(), body.begin() + 9, body.end());
     auto texts = ReadCountedTexts(counted, 0, 5);
     if (!texts) return std::nullopt;
     SetupStatus status;
     std::copy_n(texts->begin(), 5, status.texts.begin());
-    status.alreadySetUp = body[8] == 0xCC;
+    status.alreadySetUp = body[8] == setup::kSetUp;
     return status;
 }
 
 std::optional<Bytes> FirstConfigurationBody(const FirstConfiguration& c) {
     const std::array<std::string, 5> texts{c.globalKey, c.project, c.user, c.password, c.email};
-    return CountedTexts({0xAA, 0xCC}, texts, std::nullopt);
+    return CountedTexts({setup::kBodyMarker0, setup::kBodyMarker1}, texts, std::nullopt);
 }
 
 std::optional<FirstConfiguration> ReadFirstConfigurationBody(std::span<const std::uint8_t> body) {
-    if (body.size() < 2 || body[0] != 0xAA || body[1] != 0xCC) return std::nullopt;
+    if (!OpensSetupBody(body, 2)) return std::nullopt;
     auto texts = ReadCountedTexts(body, 2, 5);
     if (!texts || !(*texts)[5].empty()) return std::nullopt;
     return FirstConfiguration{(*texts)[0], (*texts)[1], (*texts)[2], (*texts)[3], (*texts)[4]};

@@ -24,11 +24,11 @@ int TransferProgress::Percent() const {
 ProgressReport::ProgressReport(ServerConnection& connection, std::string name, TransferWay way, int slot,
                                std::int64_t size, std::int64_t total)
     : connection_(connection), progress_{std::move(name), way, slot, 0, total, false} {
-    reports_ = connection.mainWindow != nullptr && size >= 0;
+    reports_ = connection.notices != nullptr && size >= 0;
     steps_ = reports_ && size >= kProgressFromSize;
     step_ = std::max(kSmallestStep, (total > 0 ? total : size) / kProgressSteps);
     nextPost_ = step_;
-    if (reports_) Post(false);
+    if (reports_) Post(Stage::Moving);
 }
 
 void ProgressReport::SetTotal(std::int64_t total) {
@@ -38,20 +38,20 @@ void ProgressReport::SetTotal(std::int64_t total) {
 }
 
 ProgressReport::~ProgressReport() {
-    if (posted_) Post(true);
+    if (posted_) Post(Stage::Finished);
 }
 
 void ProgressReport::Moved(std::int64_t done) {
     progress_.done = done;
     if (!steps_ || done < nextPost_) return;
     nextPost_ = done - done % step_ + step_;
-    Post(false);
+    Post(Stage::Moving);
 }
 
-void ProgressReport::Post(bool finished) {
-    progress_.finished = finished;
+void ProgressReport::Post(Stage stage) {
+    progress_.finished = stage == Stage::Finished;
     posted_ = true;
-    connection_.mainWindow->PostTransferProgress(progress_);
+    connection_.notices->PostTransferProgress(progress_);
 }
 
 }  // namespace quillet::protocol

@@ -1,6 +1,7 @@
 #pragma once
 // Which file a transfer moves and, for a large one, how far it has come, as the user side is told:
-// TransferProgress is the payload of message 42778, and ProgressReport the transfer's own reporter.
+// TransferProgress is the payload of PostTransferProgress, and ProgressReport the transfer's own
+// reporter.
 // It posts once when the transfer starts, for a large file again at each whole step (not for every
 // block), and once more, marked finished, when the transfer ends either way.
 
@@ -10,8 +11,6 @@
 namespace quillet::protocol {
 
 class ServerConnection;
-
-inline constexpr int kWmTransferProgress = 42778;
 
 // Files from this size on report their progress; smaller ones are over before anyone could read it
 // and report only their start and end.
@@ -51,7 +50,8 @@ public:
     void SetTotal(std::int64_t total);
 
 private:
-    void Post(bool finished);
+    enum class Stage { Moving, Finished };
+    void Post(Stage stage);
 
     ServerConnection& connection_;
     TransferProgress progress_;

@@ -25,7 +25,7 @@ bool TakeTransmitReply(ServerConnection& c, std::size_t received, const std::str
             return false;
         default:
             LogLine(c, LogLevel::Warning, failureText);
-            BalloonErrorOnce(c, c.once.filePreparation, failureText);
+            ErrorNoticeOnce(c, c.once.filePreparation, failureText);
             return false;
     }
 }

@@ -1,6 +1,5 @@
 #include "protocol/upload.h"
 
-#include "platform/file_system.h"
 #include "protocol/block_transfer.h"
 #include "protocol/connection_log.h"
 #include "protocol/download.h"
@@ -21,6 +20,7 @@
 #include "protocol/transmit_reply.h"
 #include "protocol/wire_codes.h"
 #include "shared/added_slots.h"
+#include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "shared/zip_util.h"
 
@@ -47,7 +47,7 @@ public:
                                          Msg(c_, slot::kTransmissionOfFile), folder_, name_,
                                          Msg(c_, slot::kFailed)});
         LogLine(c_, LogLevel::Warning, text);
-        BalloonErrorOnce(c_, c_.once.upload, text);
+        ErrorNoticeOnce(c_, c_.once.upload, text);
     }
 
 private:
@@ -93,10 +93,11 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
                                                     Msg(c, added_slot::kChangedDuringUpload)}));
         return false;
     };
-    if (size > kLargestPackedSize) return CFileNeu::CopyFileTo(*local, zipPath, true) && copiedAsScanned();
+    if (size > kLargestPackedSize)
+        return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && copiedAsScanned();
     const std::string copyPath = TempPath(base, unique + ".dat");
     bool packed = false;
-    if (CFileNeu::CopyFileTo(*local, copyPath, true)) {
+    if (CFileNeu::CopyFileTo(*local, copyPath, CFileNeu::CopyTarget::DeleteFirst)) {
         CZipUtil zip;
         packed = copiedAsScanned() && zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", copyPath);
     }
@@ -153,8 +154,8 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
-        const std::optional<platform::FileStatus> packed = platform::StatusOf(zipPath);
-        if (packed) progress.SetTotal(packed->size);
+        const std::int64_t packedSize = CFileNeu::GetFileLength(zipPath);
+        if (packedSize >= 0) progress.SetTotal(packedSize);
         while (!shared.shutdown.IsSet()) {
             std::size_t sent = 0;
             SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);

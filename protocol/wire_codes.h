@@ -79,14 +79,50 @@ inline constexpr std::uint16_t kAlreadySetUp = 0x5555;  // "SendFirstConfigurati
 [[nodiscard]] constexpr std::uint8_t SecondByte(std::uint16_t s) { return static_cast<std::uint8_t>(s & 0xFF); }
 }  // namespace status
 
-// The status byte of the login answer (byte 5), after its marker byte 4.
+// The status byte of the login answer (byte 5), after its marker byte 4; the marker and flag
+// bytes that open a "Login" body.
 namespace login {
+inline constexpr std::uint8_t kBodyMarker0 = 0xC3;
+inline constexpr std::uint8_t kBodyMarker1 = 0x3C;
+// Body byte 2: the project's own session, or an extra connection of parallel transfers.
+inline constexpr std::uint8_t kMainConnection = 0x00;
+inline constexpr std::uint8_t kExtraConnection = 0xA5;
 inline constexpr std::uint8_t kAnswerMarker = 0x55;
 inline constexpr std::uint8_t kAccepted = 0x33;
 inline constexpr std::uint8_t kBusy = 0xAA;           // a sync or scan of the project is running
 inline constexpr std::uint8_t kNoMoreClients = 0xA3;
 inline constexpr std::uint8_t kFailed = 0x00;
 }  // namespace login
+
+// The first three data bytes of a "GetSessionKey" request.
+inline constexpr std::array<std::uint8_t, 3> kSessionKeyMarker = {0x01, 0x35, 0x5A};
+
+// Byte 3 (N) of an upload data block, and its byte 8 after the two lengths.
+namespace upload {
+inline constexpr std::uint8_t kBlockMarker = 0x05;
+inline constexpr std::uint8_t kHeaderEnd = 0xCC;
+}  // namespace upload
+
+// The two bytes that open the plain body of a machine identifier for the relay.
+inline constexpr std::array<std::uint8_t, 2> kMachineIdentifierMarker = {0x55, 0x33};
+
+// The markers of the feature announcement in a session-key request's filler and of the answer.
+namespace announcement {
+// Eight bytes that random filler matches only by a 2^-64 chance.
+inline constexpr std::array<std::uint8_t, 8> kFillerMarker = {0x51, 0x4C, 0xE7, 0x3A, 0x9C, 0x05, 0x46, 0xB1};
+inline constexpr std::array<std::uint8_t, 4> kAnswerMarker = {0x51, 0x46, 0xA5, 0x01};
+}  // namespace announcement
+
+// The bodies of the setup commands.
+namespace setup {
+inline constexpr std::uint8_t kBodyMarker0 = 0xAA;  // bytes 0 and 1 of a password, status or configuration body
+inline constexpr std::uint8_t kBodyMarker1 = 0xCC;
+inline constexpr std::uint8_t kVersionMarker0 = 0xCC;  // after major and minor in a version body
+inline constexpr std::uint8_t kVersionMarker1 = 0x33;
+inline constexpr std::uint8_t kSetUp = 0xCC;  // the status body's flag: the server is set up
+inline constexpr std::uint8_t kNotSetUp = 0x00;
+inline constexpr std::uint8_t kIdentifierLength = 0x20;  // byte 0 of a machine-identifier body
+}  // namespace setup
 
 // Byte 3 of a "PrepareReceiveFile" body: which way the file comes.
 namespace route {

@@ -7,7 +7,6 @@
 #include "remote/remote_templates.h"
 #include "remote/trimmed_text.h"
 #include "shared/added_slots.h"
-#include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "ui/dialog_title.h"
 
@@ -141,13 +140,13 @@ void CQuilletServerRemoteDlg::OnUploadXml() {
     const std::optional<std::string> path = AskForXmlFile();
     if (!path) {
         SetStatus("");
-        (void)CFileNeu::DeleteFileAt(archive);
+        (void)platform::RemoveFile(archive);
         return;
     }
     SetStatus(Messages()[slot::kUploadInProgress]);
     const std::optional<Connecting> connecting = ReadConnectionFields();
     if (!connecting) {
-        (void)CFileNeu::DeleteFileAt(archive);
+        (void)platform::RemoveFile(archive);
         return;
     }
     RunAction(
@@ -157,7 +156,7 @@ void CQuilletServerRemoteDlg::OnUploadXml() {
         },
         [this, archive](const protocol::RemoteActionResult& result) {
             SetStatus(result.text);
-            (void)CFileNeu::DeleteFileAt(archive);
+            (void)platform::RemoveFile(archive);
         });
 }
 
@@ -179,8 +178,9 @@ void CQuilletServerRemoteDlg::OnDownloadLogs() {
             std::string saved = WorkPath("serverlogs.zip");
             bool ok = result.ok;
             if (ok && target && *target != saved) {
-                ok = platform::RenameReplace(saved, *target) || (platform::CopyFile(saved, *target, false) &&
-                                                                 CFileNeu::DeleteFileAt(saved));
+                ok = platform::RenameReplace(saved, *target) ||
+                     (platform::CopyFile(saved, *target, platform::IfTargetExists::Replace) &&
+                      platform::RemoveFile(saved));
                 saved = *target;
             }
             // Where it went, in full: the program may have been started from anywhere.

@@ -5,7 +5,6 @@
 #include "scan/scan_layout.h"
 #include "scan/storable_name.h"
 #include "platform/file_system.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 struct FileCandidate {
@@ -45,7 +44,7 @@ bool BelowLengthLimit(const std::string& path, std::int64_t listedSize) {
     // The length is taken by opening the file; one that cannot be opened counts as -1 and so
     // stays a candidate, unless it has gone since the listing. Only files that look too large
     // are opened at all.
-    const std::int64_t length = CFileNeu::GetFileLength(path);
+    const std::int64_t length = platform::FileLength(path);
     if (length < 0) return platform::Exists(path);
     return length < kMaxRecordedFileLength;
 }
@@ -263,4 +262,4 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
     return outcome;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 // Files of this length or more are not recorded.
 inline constexpr std::int64_t kMaxRecordedFileLength = 10737418240LL;  // 10 GiB
@@ -65,4 +65,4 @@ private:
     const std::atomic<bool>* stop_;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

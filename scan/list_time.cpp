@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 ListTime ListTimeFromUnixNanos(std::int64_t unixNanos) {
     constexpr std::int64_t kNanosPerSecond = 1000000000LL;
@@ -25,4 +25,4 @@ std::int64_t UnixNanosFromListTime(ListTime time) {
     return seconds * 1000000000LL + units * 100;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

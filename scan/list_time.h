@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 struct ListTime {
     std::uint32_t low = 0;
@@ -32,4 +32,4 @@ using platform::kWindowsEpochOffsetSeconds;
 // 64-bit nanoseconds hold give the largest one.
 [[nodiscard]] std::int64_t UnixNanosFromListTime(ListTime time);
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

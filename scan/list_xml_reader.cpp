@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -323,4 +323,4 @@ XmlEvent ListXmlReader::Next() {
     }
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 // Where the bytes come from.
 class XmlByteSource {
@@ -120,4 +120,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

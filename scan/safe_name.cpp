@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -73,4 +73,4 @@ bool IsSafeFoldername(std::string_view foldername) {
     }
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

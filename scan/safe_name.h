@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 // One component: a file name, or one folder name of a Foldername.
 [[nodiscard]] bool IsSafeName(std::string_view name);
@@ -15,4 +15,4 @@ namespace quillet::sync {
 // or trailing backslash, which would make the path absolute or leave an empty component).
 [[nodiscard]] bool IsSafeFoldername(std::string_view foldername);
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

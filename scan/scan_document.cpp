@@ -4,7 +4,7 @@
 #include "scan/scan_document_writer.h"
 #include "platform/file_system.h"
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath) {
     FolderScanner scanner(request.rootFolder, request.filter, request.stop);
@@ -29,4 +29,4 @@ ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& doc
     return outcome;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 enum class ListKind {
     ScanResult,  // the client's local scan
@@ -48,4 +48,4 @@ struct ScanRequest {
 // Scans request.rootFolder and writes the document to documentPath (native path).
 [[nodiscard]] ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& documentPath);
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

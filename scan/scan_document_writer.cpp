@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 // Printed text is handed to the file in pieces of about this size.
@@ -20,7 +20,7 @@ std::string Numbered(std::string_view prefix, int number) {
 std::unique_ptr<ScanDocumentWriter> ScanDocumentWriter::Create(const std::string& path,
                                                               const ScanRequest& request) {
     // As a document created anew: whatever stood there before is gone, even if this scan fails.
-    if (path.empty() || !CFileNeu::DeleteFileAt(path)) return nullptr;
+    if (path.empty() || (platform::Exists(path) && !platform::RemoveFile(path))) return nullptr;
     std::unique_ptr<ScanDocumentWriter> writer(new ScanDocumentWriter(path, request));
     if (!writer->file_.Open(writer->partPath_, CFileNeu::OpenFlags::CreateWrite)) return nullptr;
     auto& p = *writer->printer_;
@@ -43,7 +43,7 @@ ScanDocumentWriter::ScanDocumentWriter(std::string path, const ScanRequest& requ
 ScanDocumentWriter::~ScanDocumentWriter() {
     if (committed_) return;
     file_.Close();
-    (void)CFileNeu::DeleteFileAt(partPath_);
+    (void)platform::RemoveFile(partPath_);
 }
 
 void ScanDocumentWriter::Element(std::string_view name, std::string_view text) {
@@ -73,7 +73,7 @@ void ScanDocumentWriter::AddFile(int number, const ScannedFile& file) {
     Element(layout::kTimeHigh, std::to_string(file.time.high));
     if (request_.kind == ListKind::ServerList) Element(layout::kSize, std::to_string(file.size));
     printer_->CloseElement();
-    Flush(false);
+    Flush(FlushWhen::Full);
 }
 
 void ScanDocumentWriter::FilesAsBefore() { Element(layout::kFilesAsBefore, layout::kTrue); }
@@ -81,7 +81,7 @@ void ScanDocumentWriter::FilesAsBefore() { Element(layout::kFilesAsBefore, layou
 void ScanDocumentWriter::EndFolder(std::string_view folderHash) {
     Element(layout::kFolderHash, folderHash);
     printer_->CloseElement();
-    Flush(false);
+    Flush(FlushWhen::Full);
 }
 
 void ScanDocumentWriter::Finish(std::string_view totalHash) {
@@ -90,16 +90,16 @@ void ScanDocumentWriter::Finish(std::string_view totalHash) {
     finished_ = true;
 }
 
-void ScanDocumentWriter::Flush(bool always) {
+void ScanDocumentWriter::Flush(FlushWhen when) {
     const int size = printer_->CStrSize() - 1;  // CStrSize counts the terminating zero
-    if (size <= 0 || (!always && size < kFlushBytes)) return;
+    if (size <= 0 || (when == FlushWhen::Full && size < kFlushBytes)) return;
     ok_ = file_.Write(printer_->CStr(), static_cast<std::size_t>(size)) && ok_;
     printer_->ClearBuffer(false);  // keep the printer's place in the document
 }
 
 bool ScanDocumentWriter::Commit() {
     if (!finished_ || committed_) return false;
-    Flush(true);
+    Flush(FlushWhen::Always);
     ok_ = file_.Flush() && ok_;
     file_.Close();
     if (!ok_ || !platform::RenameReplace(partPath_, path_)) return false;
@@ -107,4 +107,4 @@ bool ScanDocumentWriter::Commit() {
     return true;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -13,7 +13,7 @@ namespace tinyxml2 {
 class XMLPrinter;
 }
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 class ScanDocumentWriter final : public ScanSink {
 public:
@@ -42,7 +42,9 @@ public:
 private:
     ScanDocumentWriter(std::string path, const ScanRequest& request);
     void Element(std::string_view name, std::string_view text);
-    void Flush(bool always);
+    // Writes the printed text once it reaches kFlushBytes, or whatever there is.
+    enum class FlushWhen { Full, Always };
+    void Flush(FlushWhen when);
 
     std::string path_;
     std::string partPath_;
@@ -56,4 +58,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 std::vector<std::string> WithoutEmpty(std::vector<std::string> texts) {
@@ -48,4 +48,4 @@ bool ScanFilter::IsLockFileName(std::string_view name) { return name.starts_with
 
 bool ScanFilter::IsHiddenName(std::string_view name) { return name.starts_with('.'); }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 class ScanFilter {
 public:
@@ -38,4 +38,4 @@ private:
     std::vector<std::string> fileFilters_;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 void FolderHashBuilder::AddFile(std::string_view foldername, std::string_view filename, ListTime time) {
     lines_.append(foldername);
@@ -20,4 +20,4 @@ std::string FolderHashBuilder::Finish() {
 
 std::string TotalHashBuilder::Finish() { return md5_.HashText(hashes_); }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 class FolderHashBuilder {
 public:
@@ -35,4 +35,4 @@ private:
     CMD5 md5_;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace quillet::sync::layout {
+namespace quillet::scan::layout {
 
 inline constexpr std::string_view kRoot = "Scanresult";
 inline constexpr std::string_view kGeneral = "General";
@@ -36,4 +36,4 @@ inline constexpr std::string_view kNotWritable = "false";
 // Inside Foldername texts the components are joined by a backslash on every platform.
 inline constexpr char kFoldernameSeparator = '\\';
 
-}  // namespace quillet::sync::layout
+}  // namespace quillet::scan::layout

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <limits>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
@@ -333,4 +333,4 @@ const ListFile* ScanList::FindFile(std::string_view foldername, std::string_view
     return it == fileIndex_.end() ? nullptr : &files_[it->second];
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 struct ListFile {
     std::string name;
@@ -136,4 +136,4 @@ struct ListReadResult {
     std::optional<ScanList> list;  // set exactly when error is None
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 enum class ScanStatus {
     Complete,              // the whole tree was scanned
@@ -42,4 +42,4 @@ struct ScanOutcome {
     }
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

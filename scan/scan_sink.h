@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 struct ScannedFile {
     std::string_view name;  // without path
@@ -27,4 +27,4 @@ public:
     virtual void Finish(std::string_view totalHash) = 0;
 };
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

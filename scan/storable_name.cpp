@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 // A request holds folder, name and the file's 32-character digest behind single-byte lengths.
@@ -37,4 +37,4 @@ bool FitsTransferRequest(std::string_view foldername, std::string_view name) {
     return foldername.size() + name.size() + kDigestLength <= kRequestTextMax;
 }
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

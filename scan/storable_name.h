@@ -7,11 +7,11 @@
 
 #include <string_view>
 
-namespace quillet::sync {
+namespace quillet::scan {
 
 // One component (a file or folder name) that a Windows file system can hold.
 [[nodiscard]] bool IsStorableName(std::string_view name);
 // The Foldername (backslashes, "RootFolder" for the root) and file name fit one transfer request.
 [[nodiscard]] bool FitsTransferRequest(std::string_view foldername, std::string_view name);
 
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -8,7 +8,6 @@
 #include "setup/desktop_entry.h"
 #include "setup/setup_slots.h"
 #include "setup/setup_texts.h"
-#include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "shared/root_folder_icon.h"
 #include "shared/text_forms.h"
@@ -69,7 +68,7 @@ public:
     void Line(int slot, bool spacer = false) { log_.AppendLog(m_[slot] + "\n" + (spacer ? " \n" : "")); }
 
     bool MakeFolder(const std::string& path, int failed, int created) {
-        CFileNeu::CreateFolderPath(path);
+        (void)platform::MakeFolderPath(path);
         if (!platform::IsFolder(path)) {
             Line(failed);
             return false;
@@ -185,7 +184,7 @@ int FillPlanFromPreConfiguration(const ClientPreConfiguration& file, const SiteS
 }
 
 std::string CheckPlan(const InstallPlan& plan, const MessageTable& messages) {
-    if (CFileNeu::FileExists(ClientConfigurationPath(plan.installFolder))) return messages[slot::kClientAlreadyConfigured];
+    if (platform::Exists(ClientConfigurationPath(plan.installFolder))) return messages[slot::kClientAlreadyConfigured];
     const std::string lock = Join(plan.installFolder, "QLTClient");
     if (platform::Exists(lock) && platform::InstanceLock::TryAcquire(lock) == nullptr)
         return TextOf(messages, SetupText::ClientRunning);

@@ -58,37 +58,22 @@ bool CFileNeu::PathExists(const std::string& path) { return platform::Exists(pat
 
 bool CFileNeu::CreateFolderPath(const std::string& path) {
     if (path.empty() || platform::Exists(path)) return true;
-    // Every prefix that ends before a separator, then the whole path; a leading "/" is no folder.
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        if (path[i] == platform::kPathSeparator && path[i - 1] != platform::kPathSeparator) {
-            std::string prefix = path.substr(0, i);
-            if (!platform::Exists(prefix)) (void)platform::MakeFolder(prefix);
-        }
-    }
-    (void)platform::MakeFolder(path);
+    (void)platform::MakeFolderPath(path);
     return true;
 }
 
-std::string CFileNeu::ParentFolder(const std::string& path) {
-    auto last = path.rfind(platform::kPathSeparator);
-    if (last == std::string::npos || last < 1) return {};
-    return path.substr(0, last);
-}
+std::string CFileNeu::ParentFolder(const std::string& path) { return platform::ParentFolder(path); }
 
 bool CFileNeu::IsFileLocked(const std::string& path) { return platform::IsLockedForWriting(path); }
 
-std::int64_t CFileNeu::GetFileLength(const std::string& path) {
-    platform::File f;
-    if (!f.Open(path, platform::FileMode::ReadShared)) return -1;
-    return f.Length();
-}
+std::int64_t CFileNeu::GetFileLength(const std::string& path) { return platform::FileLength(path); }
 
-bool CFileNeu::CopyFileTo(const std::string& source, const std::string& target, bool deleteFirst) {
-    if (deleteFirst) {
+bool CFileNeu::CopyFileTo(const std::string& source, const std::string& target, CopyTarget how) {
+    if (how == CopyTarget::DeleteFirst) {
         (void)DeleteFileAt(target);
-        return platform::CopyFile(source, target, true);
+        return platform::CopyFile(source, target, platform::IfTargetExists::Fail);
     }
-    return platform::CopyFile(source, target, false);
+    return platform::CopyFile(source, target, platform::IfTargetExists::Replace);
 }
 
 bool CFileNeu::MoveFileTo(const std::string& source, const std::string& target) {

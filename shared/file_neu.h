@@ -53,9 +53,10 @@ public:
     static bool IsFileLocked(const std::string& path);
     // -1 on failure.
     static std::int64_t GetFileLength(const std::string& path);
-    // deleteFirst: DeleteFileAt(target), then copy failing when the target exists; otherwise copy
+    // DeleteFirst: DeleteFileAt(target), then copy failing when the target exists; Overwrite: copy
     // replacing the target.
-    static bool CopyFileTo(const std::string& source, const std::string& target, bool deleteFirst);
+    enum class CopyTarget { DeleteFirst, Overwrite };
+    static bool CopyFileTo(const std::string& source, const std::string& target, CopyTarget how);
     // Renames the source when it exists; fails when the target exists.
     static bool MoveFileTo(const std::string& source, const std::string& target);
     // Deletes the file when it exists; true when it is gone afterwards.

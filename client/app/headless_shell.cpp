@@ -31,7 +31,7 @@ void HeadlessShell::BeforeProjectsStart() {
     const std::optional<std::string> notice =
         maintenance::CheckForUpdate(maintenance_->fetchWebBody, maintenance_->messages);
     if (!notice) return;
-    core_->LogNow(LogLevel::Warning, *notice, true);
+    core_->LogNow(LogLevel::Warning, *notice, sync::ClientCore::Show::Always);
     ShowBalloon(*notice, kBriefBalloonSeconds, BalloonIcon::Error);
 }
 

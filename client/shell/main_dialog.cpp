@@ -27,7 +27,7 @@ namespace {
 
 
 bool IsClientMessage(int type) {
-    return type >= protocol::kWmLogLine && type <= sync::kWmMissingRoot;
+    return type >= sync::kWmLogLine && type <= sync::kWmMissingRoot;
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ void CMainDialog::DayChanged() { (void)maintenance::BackupSettings(core_.State()
 void CMainDialog::BeforeProjectsStart() {
     const std::optional<std::string> notice = maintenance::CheckForUpdate(setup_.fetchWebBody, setup_.messages);
     if (!notice) return;
-    core_.LogNow(LogLevel::Warning, *notice, true);
+    core_.LogNow(LogLevel::Warning, *notice, sync::ClientCore::Show::Always);
     ShowBalloon(*notice, kBriefBalloonSeconds, BalloonIcon::Error);
 }
 
@@ -251,7 +251,7 @@ bool CMainDialog::event(QEvent* event) {
     const int type = static_cast<int>(event->type());
     if (IsClientMessage(type)) {
         const sync::ClientMessage& message = static_cast<ClientMessageEvent*>(event)->Message();
-        if (type == protocol::kWmLogLine) {
+        if (type == sync::kWmLogLine) {
             const auto level = static_cast<LogLevel>(static_cast<int>(message.record.level));
             // The closing line of a failed cycle: "Scan failed, Project 'NAME'".
             const std::string failedCycle = setup_.messages[sync::core_slot::kScanFailed] + ", ";

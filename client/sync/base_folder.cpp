@@ -60,13 +60,14 @@ bool CreateClientFolders(const std::string& baseFolder) {
 
 std::string InstanceLockPath(const std::string& baseFolder) { return Join(baseFolder, "QLTClient"); }
 
-void CleanTempFolder(const std::string& baseFolder, bool zipOnly) {
+void CleanTempFolder(const std::string& baseFolder, TempCleaning cleaning) {
     const std::string temp = Join(baseFolder, "Temp");
     const auto entries = platform::ListFolderEntries(temp);
     if (!entries) return;
     for (const platform::FolderEntry& entry : *entries) {
         if (entry.kind != platform::EntryKind::File) continue;
-        if (zipOnly && (entry.name.size() < 4 || entry.name.compare(entry.name.size() - 4, 4, ".zip") != 0)) continue;
+        const bool zip = entry.name.size() >= 4 && entry.name.compare(entry.name.size() - 4, 4, ".zip") == 0;
+        if (cleaning == TempCleaning::ZipFilesOnly && !zip) continue;
         (void)platform::RemoveFile(Join(temp, entry.name));
     }
 }

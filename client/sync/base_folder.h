@@ -19,7 +19,8 @@ namespace quillet::sync {
 // The single-instance lock file of a base folder.
 [[nodiscard]] std::string InstanceLockPath(const std::string& baseFolder);
 
-// Removes every file of the base folder's Temp folder; with zipOnly only the "*.zip" ones.
-void CleanTempFolder(const std::string& baseFolder, bool zipOnly);
+enum class TempCleaning { ZipFilesOnly, AllFiles };
+// Removes the files of the base folder's Temp folder: every one, or only the "*.zip" ones.
+void CleanTempFolder(const std::string& baseFolder, TempCleaning cleaning);
 
 }  // namespace quillet::sync

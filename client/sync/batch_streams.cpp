@@ -98,7 +98,7 @@ void ExtraStream(const protocol::ServerConnection& main, const SyncContext& cont
     timing.loginBackoffBaseMs = 0;
     timing.loginBackoffStepMs = 0;
     protocol::ServerConnection connection(
-        protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.mainWindow);
+        protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.notices);
     connection.projectRoot = main.projectRoot;
     connection.globalKey = main.globalKey;
     connection.route = main.route;

@@ -8,7 +8,9 @@ namespace {
 
 // Changes to names the scan never records start no cycle (editors' hidden swap files, office
 // lock files).
-bool PassedOver(std::string_view name) { return ScanFilter::IsHiddenName(name) || ScanFilter::IsLockFileName(name); }
+bool PassedOver(std::string_view name) {
+    return scan::ScanFilter::IsHiddenName(name) || scan::ScanFilter::IsLockFileName(name);
+}
 
 }  // namespace
 

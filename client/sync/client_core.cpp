@@ -14,7 +14,6 @@
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "shared/added_slots.h"
-#include "shared/file_neu.h"
 #include "shared/message_table.h"
 #include "shared/version.h"
 
@@ -73,11 +72,11 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     for (const std::unique_ptr<ProjectRecord>& record : state_.projects) projectNames.push_back(record->projectName);
     status_ = std::make_unique<ClientStatusFile>(StatusFilePath(state_.baseFolder), projectNames);
 
-    CleanTempFolder(state_.baseFolder, true);
+    CleanTempFolder(state_.baseFolder, TempCleaning::ZipFilesOnly);
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
 
-    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, true);
-    if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, true);
+    LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, Show::Always);
+    if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, Show::Always);
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();
@@ -165,13 +164,13 @@ void ClientCore::ShutdownClient() {
     // only after it, and nothing is left to wait for when no slot is busy.
     (void)state_.slots.WaitForChange([this] { return !state_.slots.AnyBusy(); }, setup_.coreTiming.shutdownPauseMs);
     if (logWriter_) (void)logWriter_->WriteShutdownLine();
-    if (!state_.baseFolder.empty()) CleanTempFolder(state_.baseFolder, true);
+    if (!state_.baseFolder.empty()) CleanTempFolder(state_.baseFolder, TempCleaning::ZipFilesOnly);
     instanceLock_.reset();
 }
 
-void ClientCore::LogNow(LogLevel level, const std::string& text, bool alwaysShow) {
+void ClientCore::LogNow(LogLevel level, const std::string& text, Show show) {
     if (!logWriter_) return;
-    const LogRecord record{text, level, alwaysShow};
+    const LogRecord record{text, level, show == Show::Always};
     if (auto line = logWriter_->AddLine(record, setup_.shell.WindowLogLevel(state_.settings.logLevel))) setup_.shell.ShowLogLine(*line, level);
 }
 
@@ -251,7 +250,7 @@ void ClientCore::HandleMissingRoot(ProjectRecord* project) {
         case RootOffer::Leave: return;
         case RootOffer::Create: break;
     }
-    if (!CFileNeu::CreateFolderPath(project->rootFolder) || !platform::IsFolder(project->rootFolder)) {
+    if (!platform::MakeFolderPath(project->rootFolder)) {
         LogNow(LogLevel::Error,
                protocol::FormatText("%s: %s '%s': '%s' (%s)",
                                     {setup_.messages[core_slot::kCannotOpenRootFolder], setup_.messages[core_slot::kProject],

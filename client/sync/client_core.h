@@ -112,8 +112,10 @@ public:
     void DayChanged() override;
     void CycleEnded(ProjectRecord& project, const CycleReport& report) override;
 
-    // A line of the user-interface thread's own: to the logbook and the window by the usual rules.
-    void LogNow(LogLevel level, const std::string& text, bool alwaysShow = false);
+    // A line of the user-interface thread's own: to the logbook and the window by the usual rules,
+    // or to the window whatever its log level.
+    enum class Show { ByLevel, Always };
+    void LogNow(LogLevel level, const std::string& text, Show show = Show::ByLevel);
 
 private:
     [[nodiscard]] ProjectThreads* ThreadsOf(const ProjectRecord* project) const;

@@ -12,31 +12,32 @@ ClientMessage Numbered(int number) {
 }  // namespace
 
 void ClientMessagePoster::PostLogLine(protocol::LogRecord record) {
-    ClientMessage m = Numbered(protocol::kWmLogLine);
+    ClientMessage m = Numbered(kWmLogLine);
     m.record = std::move(record);
     Post(std::move(m));
 }
-void ClientMessagePoster::PostRecreateSocket(ProjectRecord* project) {
-    ClientMessage m = Numbered(protocol::kWmRecreateSocket);
-    m.project = project;
+// Every project handle the client's sessions carry is one of its ProjectRecords.
+void ClientMessagePoster::PostRecreateSocket(protocol::ProjectHandle* project) {
+    ClientMessage m = Numbered(kWmRecreateSocket);
+    m.project = static_cast<ProjectRecord*>(project);
     Post(std::move(m));
 }
-void ClientMessagePoster::PostStorePassword(ProjectRecord* project) {
-    ClientMessage m = Numbered(protocol::kWmStorePassword);
-    m.project = project;
+void ClientMessagePoster::PostStorePassword(protocol::ProjectHandle* project) {
+    ClientMessage m = Numbered(kWmStorePassword);
+    m.project = static_cast<ProjectRecord*>(project);
     Post(std::move(m));
 }
-void ClientMessagePoster::PostBalloonInfo(std::string text) {
-    ClientMessage m = Numbered(protocol::kWmBalloonInfo);
+void ClientMessagePoster::PostInfoNotice(std::string text) {
+    ClientMessage m = Numbered(kWmBalloonInfo);
     m.text = std::move(text);
     Post(std::move(m));
 }
-void ClientMessagePoster::PostBalloonError(std::string text) {
-    ClientMessage m = Numbered(protocol::kWmBalloonError);
+void ClientMessagePoster::PostErrorNotice(std::string text) {
+    ClientMessage m = Numbered(kWmBalloonError);
     m.text = std::move(text);
     Post(std::move(m));
 }
-void ClientMessagePoster::PostPasswordChanged() { Post(Numbered(protocol::kWmPasswordChanged)); }
+void ClientMessagePoster::PostPasswordChanged() { Post(Numbered(kWmPasswordChanged)); }
 void ClientMessagePoster::PostUserLogLine(protocol::LogRecord record) {
     ClientMessage m = Numbered(kWmUserLogLine);
     m.record = std::move(record);
@@ -48,7 +49,7 @@ void ClientMessagePoster::PostRebuildSlot(int slot) {
     Post(std::move(m));
 }
 void ClientMessagePoster::PostTransferProgress(protocol::TransferProgress progress) {
-    ClientMessage m = Numbered(protocol::kWmTransferProgress);
+    ClientMessage m = Numbered(kWmTransferProgress);
     m.progress = std::move(progress);
     Post(std::move(m));
 }

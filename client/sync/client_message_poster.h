@@ -3,6 +3,7 @@
 // it to Post, which a window or a loop implements to carry it to its own thread.
 
 #include "client/sync/client_message_sink.h"
+#include "client/sync/project_record.h"
 
 #include <string>
 
@@ -20,10 +21,10 @@ struct ClientMessage {
 class ClientMessagePoster : public ClientMessageSink {
 public:
     void PostLogLine(protocol::LogRecord record) final;
-    void PostRecreateSocket(ProjectRecord* project) final;
-    void PostStorePassword(ProjectRecord* project) final;
-    void PostBalloonInfo(std::string text) final;
-    void PostBalloonError(std::string text) final;
+    void PostRecreateSocket(protocol::ProjectHandle* project) final;
+    void PostStorePassword(protocol::ProjectHandle* project) final;
+    void PostInfoNotice(std::string text) final;
+    void PostErrorNotice(std::string text) final;
     void PostPasswordChanged() final;
     void PostUserLogLine(protocol::LogRecord record) final;
     void PostRebuildSlot(int slot) final;

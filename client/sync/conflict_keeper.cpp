@@ -26,10 +26,11 @@ struct CopyPlace {
 
 // size: the version's length; a file at a copy name counts as this version only when it has the
 // same time and this length (negative: unknown, so nothing counts as it).
-std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& folder, const ListFile& version,
-                                       std::int64_t size) {
+std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& folder,
+                                       const scan::ListFile& version, std::int64_t size) {
     const std::uint64_t time = version.Time()->Value();
-    const std::int64_t unixSeconds = UnixNanosFromListTime(ListTime::FromValue(time)) / kNanosPerSecond;
+    const std::int64_t unixSeconds =
+        scan::UnixNanosFromListTime(scan::ListTime::FromValue(time)) / kNanosPerSecond;
     const platform::LocalTime when = platform::LocalTimeAt(unixSeconds);
     for (int number = 1; number <= kMaxConflictNumbers; ++number) {
         CopyPlace place;
@@ -38,7 +39,7 @@ std::optional<CopyPlace> FindCopyPlace(const SyncContext& c, const std::string& 
         if (!path) return std::nullopt;
         place.path = *path;
         if (!platform::Exists(place.path)) return place;
-        if (size >= 0 && StillAsScanned(place.path, true, time, size)) {
+        if (size >= 0 && StillAsScanned(place.path, ScannedVersion{time, size})) {
             place.alreadyKept = true;
             return place;
         }
@@ -50,12 +51,12 @@ void Report(SyncContext& c, const std::string& folder, const std::string& name, 
     const std::string text =
         protocol::FormatText("%s\\%s: %s '%s'", {folder, name, Text(c, EngineText::ConflictKept), copy});
     Log(c, protocol::LogLevel::Warning, text);
-    c.sink.PostBalloonInfo(text);
+    c.sink.PostInfoNotice(text);
 }
 
 }  // namespace
 
-bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile& scanned) {
+bool KeepLocalVersion(SyncContext& c, const std::string& folder, const scan::ListFile& scanned) {
     const auto original = LocalFilePath(c.project.rootFolder, folder, scanned.name);
     const auto status = original ? platform::StatusOf(*original) : std::nullopt;
     const auto place = status && scanned.Time() ? FindCopyPlace(c, folder, scanned, status->size) : std::nullopt;
@@ -64,8 +65,8 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile&
     // Built under a hidden name, which the scan passes over, so that a copy cut short never
     // stands under the copy's name.
     const std::string part = place->path.substr(0, place->path.size() - place->name.size()) + "." + place->name + ".part";
-    const bool made = platform::CopyFile(*original, part, false) &&
-                      platform::SetModifiedTime(part, UnixNanosFromListTime(*scanned.Time())) &&
+    const bool made = platform::CopyFile(*original, part, platform::IfTargetExists::Replace) &&
+                      platform::SetModifiedTime(part, scan::UnixNanosFromListTime(*scanned.Time())) &&
                       StillAsScanned(*original, &scanned) && platform::RenameNoReplace(part, place->path);
     if (!made) {
         (void)platform::RemoveFile(part);
@@ -75,7 +76,7 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const ListFile&
     return true;
 }
 
-bool KeepServerVersion(SyncContext& c, const std::string& folder, const ListFile& serverFile) {
+bool KeepServerVersion(SyncContext& c, const std::string& folder, const scan::ListFile& serverFile) {
     const auto place = serverFile.Time() ? FindCopyPlace(c, folder, serverFile, serverFile.size.value_or(-1))
                                          : std::nullopt;
     if (!place) return false;

@@ -2,9 +2,11 @@
 
 namespace quillet::sync {
 
-std::string CycleLogSink::TakeCause(bool failed) {
+std::string CycleLogSink::TakeCause(Outcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::string cause = !lastError_.empty() ? lastError_ : failed ? lastWarning_ : std::string();
+    std::string cause = !lastError_.empty()          ? lastError_
+                        : outcome == Outcome::Failed ? lastWarning_
+                                                     : std::string();
     lastError_.clear();
     lastWarning_.clear();
     return cause;

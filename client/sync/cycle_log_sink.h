@@ -15,15 +15,16 @@ public:
     // next must outlive the sink.
     explicit CycleLogSink(ClientMessageSink& next) : next_(next) {}
 
+    enum class Outcome { Succeeded, Failed };
     // The line that names what went wrong since the last call: the last error, else (for a
     // failed cycle) the last warning. Forgets both.
-    [[nodiscard]] std::string TakeCause(bool failed);
+    [[nodiscard]] std::string TakeCause(Outcome outcome);
 
     void PostLogLine(protocol::LogRecord record) override;
-    void PostRecreateSocket(ProjectRecord* project) override { next_.PostRecreateSocket(project); }
-    void PostStorePassword(ProjectRecord* project) override { next_.PostStorePassword(project); }
-    void PostBalloonInfo(std::string text) override { next_.PostBalloonInfo(std::move(text)); }
-    void PostBalloonError(std::string text) override { next_.PostBalloonError(std::move(text)); }
+    void PostRecreateSocket(protocol::ProjectHandle* project) override { next_.PostRecreateSocket(project); }
+    void PostStorePassword(protocol::ProjectHandle* project) override { next_.PostStorePassword(project); }
+    void PostInfoNotice(std::string text) override { next_.PostInfoNotice(std::move(text)); }
+    void PostErrorNotice(std::string text) override { next_.PostErrorNotice(std::move(text)); }
     void PostPasswordChanged() override { next_.PostPasswordChanged(); }
     void PostUserLogLine(protocol::LogRecord record) override { next_.PostUserLogLine(std::move(record)); }
     void PostRebuildSlot(int slot) override { next_.PostRebuildSlot(slot); }

@@ -31,11 +31,11 @@ bool CountsAsEmpty(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> LocalFolderPath(const std::string& root, const std::string& foldername) {
-    if (!IsSafeFoldername(foldername)) return std::nullopt;
-    if (foldername == layout::kRootFolderName) return root;
+    if (!scan::IsSafeFoldername(foldername)) return std::nullopt;
+    if (foldername == scan::layout::kRootFolderName) return root;
     std::string path = root;
     for (char ch : foldername) {
-        if (ch == layout::kFoldernameSeparator) ch = platform::kPathSeparator;
+        if (ch == scan::layout::kFoldernameSeparator) ch = platform::kPathSeparator;
         if (path.size() == root.size()) path += platform::kPathSeparator;
         path += ch;
     }
@@ -44,20 +44,20 @@ std::optional<std::string> LocalFolderPath(const std::string& root, const std::s
 
 std::optional<std::string> LocalFilePath(const std::string& root, const std::string& foldername,
                                          const std::string& filename) {
-    if (!IsSafeName(filename)) return std::nullopt;
+    if (!scan::IsSafeName(filename)) return std::nullopt;
     auto folder = LocalFolderPath(root, foldername);
     if (!folder) return std::nullopt;
     return *folder + platform::kPathSeparator + filename;
 }
 
 bool MakeFolderPath(const std::string& root, const std::string& foldername) {
-    if (!IsSafeFoldername(foldername)) return false;
+    if (!scan::IsSafeFoldername(foldername)) return false;
     if (!platform::IsFolder(root)) return false;
-    if (foldername == layout::kRootFolderName) return true;
+    if (foldername == scan::layout::kRootFolderName) return true;
     std::string path = root;
     std::string_view rest(foldername);
     for (;;) {
-        const std::size_t cut = rest.find(layout::kFoldernameSeparator);
+        const std::size_t cut = rest.find(scan::layout::kFoldernameSeparator);
         path += platform::kPathSeparator;
         path += rest.substr(0, cut);
         // A symbolic link in the way is not followed: the scan never records one either.
@@ -69,26 +69,21 @@ bool MakeFolderPath(const std::string& root, const std::string& foldername) {
     }
 }
 
-std::int64_t LocalFileLength(const std::string& path) {
-    platform::File file;
-    if (!file.Open(path, platform::FileMode::ReadShared)) return -1;
-    return file.Length();
-}
+std::int64_t LocalFileLength(const std::string& path) { return platform::FileLength(path); }
 
-bool StillAsScanned(const std::string& path, bool scannedPresent, std::uint64_t scannedTime,
-                    std::int64_t scannedSize) {
+bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned) {
     const auto status = platform::StatusOf(path);
-    if (!scannedPresent) return !status;
+    if (!scanned) return !status;
     if (!status || status->isFolder || status->isSymlink) return false;
-    if (ListTimeFromUnixNanos(status->modifiedUnixNanos).Value() != scannedTime) return false;
-    return scannedSize < 0 || status->size == scannedSize;
+    if (scan::ListTimeFromUnixNanos(status->modifiedUnixNanos).Value() != scanned->time) return false;
+    return scanned->size < 0 || status->size == scanned->size;
 }
 
-bool StillAsScanned(const std::string& path, const ListFile* scanned) {
-    if (scanned == nullptr) return StillAsScanned(path, false, 0, -1);
+bool StillAsScanned(const std::string& path, const scan::ListFile* scanned) {
+    if (scanned == nullptr) return StillAsScanned(path, std::nullopt);
     const auto time = scanned->Time();
     if (!time) return false;
-    return StillAsScanned(path, true, time->Value(), scanned->size.value_or(-1));
+    return StillAsScanned(path, ScannedVersion{time->Value(), scanned->size.value_or(-1)});
 }
 
 bool DeleteLocalFile(const std::string& root, const std::string& foldername, const std::string& filename) {
@@ -101,10 +96,10 @@ bool DeleteLocalFile(const std::string& root, const std::string& foldername, con
 
 void RemoveEmptyFolders(const std::string& root, const std::string& foldername) {
     std::string folder = foldername;
-    while (folder != layout::kRootFolderName && !folder.empty()) {
+    while (folder != scan::layout::kRootFolderName && !folder.empty()) {
         const auto folderPath = LocalFolderPath(root, folder);
         if (!folderPath || !CountsAsEmpty(*folderPath) || !platform::RemoveFolder(*folderPath)) break;
-        const std::size_t cut = folder.rfind(layout::kFoldernameSeparator);
+        const std::size_t cut = folder.rfind(scan::layout::kFoldernameSeparator);
         if (cut == std::string::npos) break;
         folder.resize(cut);
     }

@@ -6,6 +6,7 @@
 // Every path is built only from a Foldername and Filename that pass safe_name.h; anything else
 // gives no path, so nothing here can reach outside the root.
 
+#include "client/sync/scanned_version.h"
 #include "scan/scan_list.h"
 
 #include <cstdint>
@@ -31,10 +32,10 @@ namespace quillet::sync {
 // Whether the file at path is still what the local scan recorded: with scanned null, that there
 // is no file there; otherwise that a plain file is there with the recorded time (and size, when
 // the list carries one). A file changed, created or removed since the scan fails the test.
-[[nodiscard]] bool StillAsScanned(const std::string& path, const ListFile* scanned);
-// The same with the recorded values passed by value, for threads that outlive the list.
-[[nodiscard]] bool StillAsScanned(const std::string& path, bool scannedPresent, std::uint64_t scannedTime,
-                                  std::int64_t scannedSize);
+[[nodiscard]] bool StillAsScanned(const std::string& path, const scan::ListFile* scanned);
+// The same with the recorded values passed by value, for threads that outlive the list; no value:
+// the scan found no file there.
+[[nodiscard]] bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned);
 
 // Deletes the file, then removes the folders it left empty, from its own folder upwards; the root
 // folder is never removed. A folder counts as empty when it holds no visible file of non-zero size

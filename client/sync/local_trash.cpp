@@ -7,14 +7,13 @@
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
 #include "platform/file_system.h"
-#include "shared/file_neu.h"
 #include "shared/trash_folder.h"
 
 namespace quillet::sync {
 
 LocalTrash::LocalTrash(const std::string& baseFolder, const std::string& projectName, const LocalClock& clock)
     : clock_(clock) {
-    if (IsSafeName(projectName))
+    if (scan::IsSafeName(projectName))
         root_ = baseFolder + platform::kPathSeparator + "Trash" + platform::kPathSeparator + projectName;
 }
 
@@ -22,7 +21,7 @@ std::optional<std::string> LocalTrash::Target(const std::string& foldername, con
     if (root_.empty()) return std::nullopt;
     const platform::LocalTime now = clock_.Now();
     const std::string day = root_ + platform::kPathSeparator + TrashDayName(now);
-    CFileNeu::CreateFolderPath(day);
+    (void)platform::MakeFolderPath(day);
     if (!MakeFolderPath(day, foldername)) return std::nullopt;
     const auto path = LocalFilePath(day, foldername, filename);
     if (!path) return std::nullopt;
@@ -39,7 +38,7 @@ bool LocalTrash::KeepCopy(const std::string& path, const std::string& foldername
     if (!target) return false;
     if (platform::HardLink(path, *target)) return true;
     const auto status = platform::StatusOf(path);
-    if (status && platform::CopyFile(path, *target, true) &&
+    if (status && platform::CopyFile(path, *target, platform::IfTargetExists::Fail) &&
         platform::SetModifiedTime(*target, status->modifiedUnixNanos))
         return true;
     (void)platform::RemoveFile(*target);
@@ -54,11 +53,11 @@ LocalTrash TrashOf(const SyncContext& context) {
     return LocalTrash(context.connection.context.shared.BaseFolder(), context.project.projectName, context.clock);
 }
 
-Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path, bool scannedPresent,
-                               std::uint64_t scannedTime, std::int64_t scannedSize, const std::string& foldername,
+Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path,
+                               const std::optional<ScannedVersion>& scanned, const std::string& foldername,
                                const std::string& filename) {
-    if (!StillAsScanned(path, scannedPresent, scannedTime, scannedSize)) return Replacement::ChangedSinceScan;
-    if (!scannedPresent) return Replacement::Ready;
+    if (!StillAsScanned(path, scanned)) return Replacement::ChangedSinceScan;
+    if (!scanned) return Replacement::Ready;
     return trash.KeepCopy(path, foldername, filename) ? Replacement::Ready : Replacement::NotKept;
 }
 

@@ -47,8 +47,8 @@ enum class Replacement { Ready, ChangedSinceScan, NotKept };
 
 // Whether the received file may take the place of the local one: the local file is still as the
 // scan saw it, and a version that stands there has been kept in the trash.
-[[nodiscard]] Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path, bool scannedPresent,
-                                             std::uint64_t scannedTime, std::int64_t scannedSize,
+[[nodiscard]] Replacement PrepareReplacement(const LocalTrash& trash, const std::string& path,
+                                             const std::optional<ScannedVersion>& scanned,
                                              const std::string& foldername, const std::string& filename);
 
 }  // namespace quillet::sync

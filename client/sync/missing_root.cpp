@@ -12,7 +12,7 @@ namespace {
 
 bool ListHoldsNoFile(const std::string& path) {
     if (!platform::Exists(path)) return true;
-    const ListReadResult read = ScanList::Load(path);
+    const scan::ListReadResult read = scan::ScanList::Load(path);
     return read.list && read.list->FileCount() == 0;
 }
 

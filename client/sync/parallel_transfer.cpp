@@ -53,18 +53,19 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
     const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
     if (!target) return;
     if (t.direction == TransferDirection::Upload) {
-        const auto unchanged = [&] { return StillAsScanned(*target, true, static_cast<std::uint64_t>(t.time), t.size); };
+        const auto unchanged = [&] {
+            return StillAsScanned(*target, ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
+        };
         if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged) ==
             protocol::UploadResult::Succeeded)
             project.filesSent.fetch_add(1);
         return;
     }
     // The comparison checked this when it decided; the slot may have waited since.
-    if (!StillAsScanned(*target, t.hasLocal, static_cast<std::uint64_t>(t.localTime), t.localSize)) return;
+    if (!StillAsScanned(*target, t.local)) return;
     const LocalTrash trash(connection.context.shared.BaseFolder(), project.projectName, *args.clock);
     auto mayReplace = [&] {
-        const Replacement r = PrepareReplacement(trash, *target, t.hasLocal, static_cast<std::uint64_t>(t.localTime),
-                                                 t.localSize, t.folder, t.name);
+        const Replacement r = PrepareReplacement(trash, *target, t.local, t.folder, t.name);
         if (r == Replacement::NotKept)
             args.sink->PostLogLine({protocol::FormatText("%s: %s\\%s", {Text(*args.messages, EngineText::NotKeptInTrash),
                                                                         t.folder, t.name}),

@@ -5,6 +5,8 @@
 // The password texts are changed on the user-interface thread while a sync thread may read them
 // for its next login, so they sit behind a mutex; the flags are atomics.
 
+#include "protocol/notice_sink.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,7 @@ namespace quillet {
 // No more filters of each kind are read for one project.
 inline constexpr std::size_t kMaxProjectFilters = 100;
 
-class ProjectRecord {
+class ProjectRecord : public protocol::ProjectHandle {
 public:
     ProjectRecord() = default;
     ProjectRecord(const ProjectRecord&) = delete;

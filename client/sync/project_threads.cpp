@@ -37,7 +37,7 @@ LogLevel ToProtocolLevel(quillet::LogLevel level) {
 ProjectThreads::ProjectThreads(const ProjectEnvironment& environment, ProjectRecord* project,
                                std::unique_ptr<protocol::ServerConnection> connection)
     : env_(environment), project_(project), cycleLog_(environment.sink), connection_(std::move(connection)) {
-    if (connection_) connection_->mainWindow = &cycleLog_;
+    if (connection_) connection_->notices = &cycleLog_;
 }
 
 ProjectThreads::~ProjectThreads() {
@@ -73,7 +73,7 @@ bool ProjectThreads::WaitStop(int ms) {
 }
 
 void ProjectThreads::Start() {
-    CleanTempFolder(env_.state.baseFolder, false);
+    CleanTempFolder(env_.state.baseFolder, TempCleaning::AllFiles);
     const MessageTable& m = env_.messages;
     if (project_ == nullptr) {
         Log(LogLevel::Error, m[core_slot::kProjectDataMissing]);
@@ -120,7 +120,7 @@ void ProjectThreads::Stop() {
     if (watcherThread_.joinable() && watcherDone_.WaitFor(limit)) watcherThread_.join();
     const bool syncEnded = !syncThread_.joinable() || syncDone_.WaitFor(limit);
     if (syncEnded && syncThread_.joinable()) syncThread_.join();
-    CleanTempFolder(env_.state.baseFolder, false);
+    CleanTempFolder(env_.state.baseFolder, TempCleaning::AllFiles);
     // A sync thread left behind may still use its connection; it goes with this object then.
     if (syncEnded) connection_.reset();
 }
@@ -158,7 +158,7 @@ void ProjectThreads::SyncThreadMain() {
         if (!triggerPending_.exchange(false)) continue;
         project_->filesSent.store(0);
         project_->filesReceived.store(0);
-        (void)cycleLog_.TakeCause(false);
+        (void)cycleLog_.TakeCause(CycleLogSink::Outcome::Succeeded);  // forgets the lines before the cycle
         const bool succeeded = RunCycleWithRepeats(context);
         // The next interval counts from the end of this cycle.
         env_.state.cycle.Restart();
@@ -168,7 +168,8 @@ void ProjectThreads::SyncThreadMain() {
         report.succeeded = succeeded;
         report.sent = project_->filesSent.load();
         report.received = project_->filesReceived.load();
-        report.error = cycleLog_.TakeCause(!succeeded);
+        report.error =
+            cycleLog_.TakeCause(succeeded ? CycleLogSink::Outcome::Succeeded : CycleLogSink::Outcome::Failed);
         if (env_.observer != nullptr) env_.observer->CycleEnded(*project_, report);
     }
     syncDone_.Set();
@@ -197,7 +198,7 @@ bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
 bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn>& waitingForTurn) {
     const MessageTable& m = env_.messages;
     Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kStartScanning], project_->projectName}));
-    const ScanOutcome scan = ScanProject(context, scanState_, &stop_);
+    const scan::ScanOutcome scan = ScanProject(context, scanState_, &stop_);
     bool succeeded = false;
     if (scan.Written()) {
         if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {

@@ -26,15 +26,15 @@ std::optional<ClientMessage> QueuedMessageSink::WaitNext(int timeoutMs) {
 
 bool DispatchMessage(ClientCore& core, const ClientMessage& m) {
     switch (m.number) {
-        case protocol::kWmLogLine: core.HandleLogLine(m.record); return true;
+        case kWmLogLine: core.HandleLogLine(m.record); return true;
         case kWmUserLogLine: core.HandleUserLogLine(m.record); return true;
-        case protocol::kWmRecreateSocket: core.HandleRecreateSocket(m.project); return true;
-        case protocol::kWmStorePassword: core.HandleStorePassword(m.project); return true;
-        case protocol::kWmBalloonInfo: core.HandleBalloon(m.text, BalloonIcon::Information); return true;
-        case protocol::kWmBalloonError: core.HandleBalloon(m.text, BalloonIcon::Error); return true;
-        case protocol::kWmPasswordChanged: core.HandlePasswordChanged(); return true;
+        case kWmRecreateSocket: core.HandleRecreateSocket(m.project); return true;
+        case kWmStorePassword: core.HandleStorePassword(m.project); return true;
+        case kWmBalloonInfo: core.HandleBalloon(m.text, BalloonIcon::Information); return true;
+        case kWmBalloonError: core.HandleBalloon(m.text, BalloonIcon::Error); return true;
+        case kWmPasswordChanged: core.HandlePasswordChanged(); return true;
         case kWmRebuildSlot: core.HandleRebuildSlot(m.slot); return true;
-        case protocol::kWmTransferProgress: core.HandleTransferProgress(m.progress); return true;
+        case kWmTransferProgress: core.HandleTransferProgress(m.progress); return true;
         case kWmMissingRoot: core.HandleMissingRoot(m.project); return true;
         default: return false;
     }

@@ -21,35 +21,35 @@ std::string ProjectText(SyncContext& c, int what) {
     return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
 }
 
-int SkippedSlot(SkipReason reason) {
+int SkippedSlot(scan::SkipReason reason) {
     switch (reason) {
-        case SkipReason::UnstorableName: return added_slot::kUnstorableNameSkipped;
-        case SkipReason::PathTooLong: return added_slot::kOverlongPathSkipped;
-        case SkipReason::UnsafeName: return added_slot::kUnsafeNameSkipped;
-        case SkipReason::RootFolderCollision: return added_slot::kRootFolderNameSkipped;
+        case scan::SkipReason::UnstorableName: return added_slot::kUnstorableNameSkipped;
+        case scan::SkipReason::PathTooLong: return added_slot::kOverlongPathSkipped;
+        case scan::SkipReason::UnsafeName: return added_slot::kUnsafeNameSkipped;
+        case scan::SkipReason::RootFolderCollision: return added_slot::kRootFolderNameSkipped;
     }
     return added_slot::kUnsafeNameSkipped;
 }
 
 // One warning per skipped name, in the table's language, naming the path and why.
-std::string SkippedText(SyncContext& c, const SkippedName& skipped) {
+std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
     return FormatText("%s '%s': '%s' %s", {c.messages[core_slot::kProject], c.project.projectName, skipped.path,
                                            c.messages[SkippedSlot(skipped.reason)]});
 }
 
 }  // namespace
 
-ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
-    ScanRequest request;
+scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
+    scan::ScanRequest request;
     request.rootFolder = c.project.rootFolder;
-    request.filter = ScanFilter(c.project.folderFilters, c.project.fileFilters);
+    request.filter = scan::ScanFilter(c.project.folderFilters, c.project.fileFilters);
     request.projectName = c.project.projectName;
     request.userName = c.project.userName;
-    request.kind = ListKind::ScanResult;
+    request.kind = scan::ListKind::ScanResult;
     request.stop = stop;
-    ScanOutcome outcome = WriteScanDocument(request, c.paths.localScan);
+    scan::ScanOutcome outcome = scan::WriteScanDocument(request, c.paths.localScan);
 
-    if (outcome.status == ScanStatus::RootMissing) {
+    if (outcome.status == scan::ScanStatus::RootMissing) {
         if (!state.rootMissingReported) {
             Log(c, protocol::LogLevel::Error,
                 ProjectText(c, core_slot::kCannotOpenRootFolder) + ": '" + outcome.failedPath + "' (" +
@@ -61,11 +61,11 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
     }
     state.rootMissingReported = false;
     switch (outcome.status) {
-        case ScanStatus::CannotCreateDocument:
-        case ScanStatus::CannotWriteDocument:
+        case scan::ScanStatus::CannotCreateDocument:
+        case scan::ScanStatus::CannotWriteDocument:
             Log(c, protocol::LogLevel::Error, ProjectText(c, core_slot::kCannotCreateResultFile));
             break;
-        case ScanStatus::UnreadableFolder:
+        case scan::ScanStatus::UnreadableFolder:
             // An unreadable folder would read as "its files were deleted": the scan is void.
             Log(c, protocol::LogLevel::Error,
                 ProjectText(c, core_slot::kScanFailed) + ": '" + outcome.failedPath + "'" +
@@ -74,7 +74,7 @@ ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atom
         default:
             break;
     }
-    for (const SkippedName& skipped : outcome.skipped) {
+    for (const scan::SkippedName& skipped : outcome.skipped) {
         Log(c, protocol::LogLevel::Warning, SkippedText(c, skipped));
     }
     return outcome;

@@ -17,7 +17,7 @@ struct ScanProjectState {
 
 // Writes context.paths.localScan. stop, when given, ends the walk early (what was recorded is
 // saved). The outcome's Written() is the scan's success.
-[[nodiscard]] ScanOutcome ScanProject(SyncContext& context, ScanProjectState& state,
+[[nodiscard]] scan::ScanOutcome ScanProject(SyncContext& context, ScanProjectState& state,
                                       const std::atomic<bool>* stop);
 
 }  // namespace quillet::sync

@@ -12,8 +12,8 @@
 namespace quillet::sync {
 namespace {
 
-bool HasTimesAndSizes(std::span<const ListFile> files) {
-    for (const ListFile& f : files) {
+bool HasTimesAndSizes(std::span<const scan::ListFile> files) {
+    for (const scan::ListFile& f : files) {
         if (!f.Time() || !f.size) return false;
     }
     return true;
@@ -30,29 +30,29 @@ bool IsKeyText(std::string_view text) {
 }  // namespace
 
 std::string ListKeyOf(const std::string& path) {
-    XmlFileSource source;
+    scan::XmlFileSource source;
     if (!source.Open(path)) return {};
-    ListXmlReader xml(source);
+    scan::ListXmlReader xml(source);
     // Scanresult > General > ListKey, General being the root's first child in every list we write.
     bool inKey = false;
     for (;;) {
         switch (xml.Next()) {
-            case XmlEvent::StartElement:
-                if ((xml.Depth() == 1 && xml.Name() != layout::kRoot) || (xml.Depth() == 2 && xml.Name() != layout::kGeneral))
+            case scan::XmlEvent::StartElement:
+                if ((xml.Depth() == 1 && xml.Name() != scan::layout::kRoot) || (xml.Depth() == 2 && xml.Name() != scan::layout::kGeneral))
                     return {};
-                inKey = xml.Depth() == 3 && xml.Name() == layout::kListKey;
+                inKey = xml.Depth() == 3 && xml.Name() == scan::layout::kListKey;
                 break;
-            case XmlEvent::Text:
+            case scan::XmlEvent::Text:
                 if (inKey) return IsKeyText(xml.Text()) ? xml.Text() : std::string();
                 break;
-            case XmlEvent::EndElement:
+            case scan::XmlEvent::EndElement:
                 if (xml.Depth() < 2) return {};  // General ended without a key
                 inKey = false;
                 break;
-            case XmlEvent::Other:
-            case XmlEvent::Comment: break;
-            case XmlEvent::End:
-            case XmlEvent::Error: return {};
+            case scan::XmlEvent::Other:
+            case scan::XmlEvent::Comment: break;
+            case scan::XmlEvent::End:
+            case scan::XmlEvent::Error: return {};
         }
     }
 }
@@ -63,44 +63,44 @@ MergeOutcome MergeServerList(const std::string& deltaPath, const std::string& ba
         outcome.result = why;
         return outcome;
     };
-    ListReadResult deltaRead = ScanList::Load(deltaPath);
+    scan::ListReadResult deltaRead = scan::ScanList::Load(deltaPath);
     if (!deltaRead.list) return failed(MergeResult::DeltaUnreadable);
-    const ScanList& delta = *deltaRead.list;
+    const scan::ScanList& delta = *deltaRead.list;
     if (!delta.IsDelta()) return failed(MergeResult::Whole);
     if (basePath.empty()) return failed(MergeResult::BaseMissing);
-    ListReadResult baseRead = ScanList::Load(basePath);
+    scan::ListReadResult baseRead = scan::ScanList::Load(basePath);
     if (!baseRead.list || baseRead.list->IsDelta()) return failed(MergeResult::BaseMissing);
-    const ScanList& base = *baseRead.list;
+    const scan::ScanList& base = *baseRead.list;
     // Everything is checked before the writer replaces what stands at outPath. Every folder the
     // server has is in the delta: their hashes must make its total.
-    const auto filesOf = [&](const ListFolder& folder) {
+    const auto filesOf = [&](const scan::ListFolder& folder) {
         return folder.filesAsBefore ? base.FilesOf(*base.FindFolder(folder.name)) : delta.FilesOf(folder);
     };
-    TotalHashBuilder total;
-    for (const ListFolder& folder : delta.Folders()) {
+    scan::TotalHashBuilder total;
+    for (const scan::ListFolder& folder : delta.Folders()) {
         total.AddFolderHash(folder.hash);
         outcome.sentFolders += folder.filesAsBefore ? 0 : 1;
         if (folder.filesAsBefore) {
-            const ListFolder* before = base.FindFolder(folder.name);
+            const scan::ListFolder* before = base.FindFolder(folder.name);
             if (folder.fileCount != 0 || before == nullptr || before->hash != folder.hash) return failed(MergeResult::Inconsistent);
         }
         if (!HasTimesAndSizes(filesOf(folder))) return failed(MergeResult::Inconsistent);
     }
     if (total.Finish() != delta.TotalHash() || !delta.Warnings().empty()) return failed(MergeResult::Inconsistent);
 
-    ScanRequest request;
+    scan::ScanRequest request;
     request.projectName = delta.ProjectName();
     request.userName = delta.UserName();
-    request.kind = ListKind::ServerList;
+    request.kind = scan::ListKind::ServerList;
     request.listKey = delta.ListKey();
     request.folderWritable = [&delta](std::string_view name) { return delta.IsFolderWritable(name); };
-    auto writer = ScanDocumentWriter::Create(outPath, request);
+    auto writer = scan::ScanDocumentWriter::Create(outPath, request);
     if (!writer) return failed(MergeResult::CannotWrite);
     int number = 1;
-    for (const ListFolder& folder : delta.Folders()) {
+    for (const scan::ListFolder& folder : delta.Folders()) {
         writer->BeginFolder(number++, folder.name);
         int file = 1;
-        for (const ListFile& f : filesOf(folder)) writer->AddFile(file++, {f.name, *f.Time(), *f.size});
+        for (const scan::ListFile& f : filesOf(folder)) writer->AddFile(file++, {f.name, *f.Time(), *f.size});
         writer->EndFolder(folder.hash);
     }
     writer->Finish(delta.TotalHash());

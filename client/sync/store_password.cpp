@@ -35,7 +35,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 bool WriteStoredPassword(const std::string& path, const std::string& elementName, const std::string& stored) {
     // A file that cannot be written in place (read-only, or held by another program) is not
     // replaced behind its owner's back.
-    if (CFileNeu::IsFileLocked(path)) return false;
+    if (platform::IsLockedForWriting(path)) return false;
     CXmlFile xml;
     if (!xml.Load(path)) return false;
     if (!xml.SetExistingValue({"QuilletClient_Config", elementName}, "Userpassword", stored)) return false;

@@ -28,18 +28,19 @@ namespace {
 using protocol::FormatText;
 using protocol::LogLevel;
 
-std::optional<std::uint64_t> VersionOf(const ListFile* file) {
+std::optional<std::uint64_t> VersionOf(const scan::ListFile* file) {
     if (file == nullptr || !file->Time()) return std::nullopt;
     return file->Time()->Value();
 }
 
-const ListFile* FindIn(const std::optional<ScanList>& list, const std::string& folder, const std::string& name) {
+const scan::ListFile* FindIn(const std::optional<scan::ScanList>& list, const std::string& folder,
+                             const std::string& name) {
     return list ? list->FindFile(folder, name) : nullptr;
 }
 
 // Whether a folder's hash is the same in the other list (a folder that list lacks always differs).
-bool SameFolderHash(const ListFolder& folder, const ScanList& other) {
-    const ListFolder* match = other.FindFolder(folder.name);
+bool SameFolderHash(const scan::ListFolder& folder, const scan::ScanList& other) {
+    const scan::ListFolder* match = other.FindFolder(folder.name);
     return match != nullptr && match->hash == folder.hash;
 }
 
@@ -47,17 +48,17 @@ enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed };
 
 class Comparison {
 public:
-    Comparison(SyncContext& context, ScanList& server, ScanList& local, std::optional<ScanList>& previousServer,
-               std::optional<ScanList>& previousLocal)
+    Comparison(SyncContext& context, scan::ScanList& server, scan::ScanList& local,
+               std::optional<scan::ScanList>& previousServer, std::optional<scan::ScanList>& previousLocal)
         : c_(context), server_(server), local_(local), previousServer_(previousServer),
           previousLocal_(previousLocal), filter_(context.project.folderFilters, context.project.fileFilters),
           lastMinute_(context.clock.Now().minute), trash_(TrashOf(context)) {}
 
     Stop Pass1() {
-        for (const ListFolder& folder : server_.Folders()) {
+        for (const scan::ListFolder& folder : server_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
             if (filter_.ExcludesFolderPath(folder.name) || SameFolderHash(folder, local_)) continue;
-            for (const ListFile& file : server_.FilesOf(folder)) {
+            for (const scan::ListFile& file : server_.FilesOf(folder)) {
                 if (!file.Time()) break;  // a file without its times ends the folder's list
                 if (Stop s = FileStop(); s != Stop::None) return s;
                 if (filter_.MatchesFileFilter(file.name)) continue;
@@ -68,10 +69,10 @@ public:
     }
 
     Stop Pass2() {
-        for (const ListFolder& folder : local_.Folders()) {
+        for (const scan::ListFolder& folder : local_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
             if (SameFolderHash(folder, server_)) continue;
-            for (const ListFile& file : local_.FilesOf(folder)) {
+            for (const scan::ListFile& file : local_.FilesOf(folder)) {
                 if (Stop s = FileStop(); s != Stop::None) return s;
                 if (!Twice([&] { return LocalFile(folder, file); })) return Stop::Failed;
             }
@@ -95,7 +96,7 @@ public:
              Text(c_, side == Side::Server ? EngineText::ServerDeletionsHeld : EngineText::LocalDeletionsHeld),
              Text(c_, EngineText::ConfirmDeletions), c_.project.projectName});
         Log(c_, LogLevel::Error, text);
-        if (!heldBefore) c_.sink.PostBalloonError(text);
+        if (!heldBefore) c_.sink.PostErrorNotice(text);
         return false;
     }
     Stop CarryOutDeletions(Side side) {
@@ -115,8 +116,8 @@ public:
 
 private:
     struct PendingDeletion {
-        const ListFolder* folder;  // both point into the lists, which outlive the comparison
-        const ListFile* file;
+        const scan::ListFolder* folder;  // both point into the lists, which outlive the comparison
+        const scan::ListFile* file;
     };
 
     Stop DeletionStop() {
@@ -125,7 +126,7 @@ private:
         return c_.connection.connected.load() ? Stop::None : Stop::Disconnected;
     }
 
-    bool DeleteLocal(const ListFolder& folder, const ListFile& file) {
+    bool DeleteLocal(const scan::ListFolder& folder, const scan::ListFile& file) {
         const auto path = PathOf(folder.name, file.name);
         if (!path) return true;
         if (!StillAsScanned(*path, &file)) {
@@ -195,10 +196,10 @@ private:
         return path;
     }
 
-    bool ServerFile(const ListFolder& folder, const ListFile& file) {
+    bool ServerFile(const scan::ListFolder& folder, const scan::ListFile& file) {
         const auto path = PathOf(folder.name, file.name);
         if (!path) return true;
-        const ListFile* scanned = local_.FindFile(folder.name, file.name);
+        const scan::ListFile* scanned = local_.FindFile(folder.name, file.name);
         ServerFileFacts facts;
         facts.serverVersion = file.Time()->Value();
         facts.writable = folder.writable;
@@ -250,7 +251,7 @@ private:
         return true;
     }
 
-    bool LocalFile(const ListFolder& folder, const ListFile& file) {
+    bool LocalFile(const scan::ListFolder& folder, const scan::ListFile& file) {
         const auto path = PathOf(folder.name, file.name);
         if (!path) return true;
         LocalFileFacts facts;
@@ -287,25 +288,25 @@ private:
     }
 
     SyncContext& c_;
-    ScanList& server_;
-    ScanList& local_;
-    std::optional<ScanList>& previousServer_;
-    std::optional<ScanList>& previousLocal_;
-    const ScanFilter filter_;  // the rules by which the local scan left folders and files out
+    scan::ScanList& server_;
+    scan::ScanList& local_;
+    std::optional<scan::ScanList>& previousServer_;
+    std::optional<scan::ScanList>& previousLocal_;
+    const scan::ScanFilter filter_;  // the rules by which the local scan left folders and files out
     int lastMinute_;
     const LocalTrash trash_;
     std::vector<PendingDeletion> serverDeletions_;
     std::vector<PendingDeletion> localDeletions_;
 };
 
-std::optional<ScanList> LoadOptional(const std::string& path) {
+std::optional<scan::ScanList> LoadOptional(const std::string& path) {
     if (!platform::Exists(path)) return std::nullopt;
-    ListReadResult read = ScanList::Load(path);
+    scan::ListReadResult read = scan::ScanList::Load(path);
     return std::move(read.list);
 }
 
-void LogListWarnings(SyncContext& context, const ScanList& list) {
-    for (const ListWarning& w : list.Warnings())
+void LogListWarnings(SyncContext& context, const scan::ScanList& list) {
+    for (const scan::ListWarning& w : list.Warnings())
         Log(context, LogLevel::Warning,
             FormatText(w.filename.empty() ? "%s: %s" : "%s: %s\\%s",
                        {Text(context, EngineText::UnsafeName), w.foldername, w.filename}));
@@ -319,28 +320,28 @@ void LogUnreadable(SyncContext& context, int textSlot) {
 
 SyncFoldersResult SyncFolders(SyncContext& context) {
     SyncFoldersResult result;
-    ListReadResult serverRead = ScanList::Load(context.paths.serverList);
+    scan::ListReadResult serverRead = scan::ScanList::Load(context.paths.serverList);
     // A folder delta holds no files for its unchanged folders: compared as it stands, they would
     // read as deleted on the server. Only the merged list may be compared.
     if (!serverRead.list || serverRead.list->IsDelta()) {
         LogUnreadable(context, slot::kUnableToReadServerXml);
         return result;
     }
-    ListReadResult localRead = ScanList::Load(context.paths.localScan);
+    scan::ListReadResult localRead = scan::ScanList::Load(context.paths.localScan);
     if (!localRead.list) {
         LogUnreadable(context, slot::kUnableToReadClientXml);
         return result;
     }
-    ScanList& server = *serverRead.list;
-    ScanList& local = *localRead.list;
+    scan::ScanList& server = *serverRead.list;
+    scan::ScanList& local = *localRead.list;
     if (server.TotalHash() == local.TotalHash()) {
         result.succeeded = true;
         return result;
     }
     LogListWarnings(context, server);
-    std::optional<ScanList> previousServer = LoadOptional(context.paths.previousServerList);
+    std::optional<scan::ScanList> previousServer = LoadOptional(context.paths.previousServerList);
     if (context.previousServerListVoid) previousServer.reset();
-    std::optional<ScanList> previousLocal = LoadOptional(context.paths.previousLocalScan);
+    std::optional<scan::ScanList> previousLocal = LoadOptional(context.paths.previousLocalScan);
     context.slots.transferAbort.store(false);
 
     // What the user confirmed is used by this comparison, once; held deletions are found again.
@@ -356,7 +357,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
                                                   Text(context, EngineText::EmptyRoot),
                                                   Text(context, EngineText::ConfirmEmptyRoot), context.project.projectName});
         Log(context, LogLevel::Error, text);
-        if (!(heldBefore & guard::kEmptyRoot)) context.sink.PostBalloonError(text);
+        if (!(heldBefore & guard::kEmptyRoot)) context.sink.PostErrorNotice(text);
         context.project.heldDeletions.store(guard::kEmptyRoot);
         result.emptyRootRefused = true;
         return result;

@@ -58,7 +58,7 @@ void CheckServerState(SyncContext& c, ClientState& state) {
         if (l.reported.exchange(true)) continue;
         std::string text = c.messages[l.slot] + ": " + std::to_string(percent) + " %";
         c.sink.PostLogLine(protocol::LogRecord{text, l.level});
-        c.sink.PostBalloonError(std::move(text));
+        c.sink.PostErrorNotice(std::move(text));
     }
 }
 
@@ -161,7 +161,7 @@ bool RotateList(const std::string& path, const std::string& oldPath) {
     // A copy that breaks off half way must not stand as the previous state.
     const std::string part = oldPath + ".part";
     (void)platform::RemoveFile(part);
-    if (!platform::CopyFile(path, part, false)) {
+    if (!platform::CopyFile(path, part, platform::IfTargetExists::Replace)) {
         (void)platform::RemoveFile(part);
         return false;
     }
@@ -209,7 +209,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
             if (result.succeeded && !result.mustStop && !ShuttingDown(c)) {
                 // The transfers changed both sides: a fresh local scan and server list make the
                 // lists that the next session compares against.
-                const ScanOutcome rescan = ScanProject(c, environment.scanState, environment.stop);
+                const scan::ScanOutcome rescan = ScanProject(c, environment.scanState, environment.stop);
                 succeeded = rescan.Written() && RefreshServerList(c, environment);
             }
         }

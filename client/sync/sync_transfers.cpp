@@ -24,8 +24,8 @@ namespace {
 
 TransferRoute RouteFor(const SyncContext& context, std::int64_t size) {
     const auto& shared = context.connection.context.shared;
-    return RouteTransfer(size, shared.relayActive.load(), shared.serverClass.load(),
-                         context.syncTiming.smallestExchangeSize);
+    const RelayUse relay = shared.relayActive.load() ? RelayUse::Active : RelayUse::Off;
+    return RouteTransfer(size, relay, shared.serverClass.load(), context.syncTiming.smallestExchangeSize);
 }
 
 bool NoWebExchange(SyncContext& context, const std::string& folder, const std::string& name) {
@@ -52,18 +52,19 @@ bool Batched(const SyncContext& context, std::int64_t size) {
 }
 
 bool Download(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
-              std::int64_t time, const ListFile* scanned) {
+              std::int64_t time, const scan::ListFile* scanned) {
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string target = *path;
     const LocalTrash trash = TrashOf(context);
-    const bool present = scanned != nullptr;
-    const std::uint64_t scannedTime = present && scanned->Time() ? scanned->Time()->Value() : 0;
-    const std::int64_t scannedSize = present ? scanned->size.value_or(-1) : -1;
-    const bool timed = !present || scanned->Time().has_value();  // an entry without its time matches no file
+    // An entry without its time matches no file.
+    const bool timed = scanned == nullptr || scanned->Time().has_value();
+    std::optional<ScannedVersion> version;
+    if (scanned != nullptr && timed)
+        version = ScannedVersion{scanned->Time()->Value(), scanned->size.value_or(-1)};
     const auto mayReplace = [&] {
         if (!timed) return false;
-        const Replacement r = PrepareReplacement(trash, target, present, scannedTime, scannedSize, folder, name);
+        const Replacement r = PrepareReplacement(trash, target, version, folder, name);
         if (r == Replacement::NotKept)
             Log(context, protocol::LogLevel::Warning,
                 protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::NotKeptInTrash), folder, name}));
@@ -74,10 +75,9 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
         const LocalTrash keptTrash = trash;
         SyncContext* owner = &context;
         protocol::BatchGetItem item{folder, name, name, size, time, {}};
-        item.mayReplace = [owner, keptTrash, target, present, timed, scannedTime, scannedSize, folder, name] {
+        item.mayReplace = [owner, keptTrash, target, version, timed, folder, name] {
             if (!timed) return false;
-            const Replacement r =
-                PrepareReplacement(keptTrash, target, present, scannedTime, scannedSize, folder, name);
+            const Replacement r = PrepareReplacement(keptTrash, target, version, folder, name);
             if (r == Replacement::NotKept)
                 Log(*owner, protocol::LogLevel::Warning,
                     protocol::FormatText("%s: %s\\%s", {Text(*owner, EngineText::NotKeptInTrash), folder, name}));
@@ -97,18 +97,7 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     case TransferRoute::Parallel:
         break;
     }
-    ParallelTransfer transfer;
-    transfer.direction = TransferDirection::Download;
-    transfer.folder = folder;
-    transfer.name = name;
-    transfer.size = size;
-    transfer.time = time;
-    if (scanned != nullptr && scanned->Time()) {
-        transfer.hasLocal = true;
-        transfer.localTime = static_cast<std::int64_t>(scanned->Time()->Value());
-        transfer.localSize = scanned->size.value_or(-1);
-    }
-    return StartParallelTransfer(context, transfer);
+    return StartParallelTransfer(context, {TransferDirection::Download, folder, name, size, time, version});
 }
 
 bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
@@ -130,13 +119,12 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string source = *path;
-    const auto unchanged = [&source, time, size] {
-        return StillAsScanned(source, true, static_cast<std::uint64_t>(time), size);
+    // By value: a batched upload asks it after this call has returned.
+    const auto unchanged = [source, time, size] {
+        return StillAsScanned(source, ScannedVersion{static_cast<std::uint64_t>(time), size});
     };
     if (Batched(context, size)) {
-        context.batches.uploads.push_back({folder, name, time, size, [source, time, size] {
-                                               return StillAsScanned(source, true, static_cast<std::uint64_t>(time), size);
-                                           }});
+        context.batches.uploads.push_back({folder, name, time, size, unchanged});
         return true;
     }
     switch (RouteFor(context, size)) {
@@ -152,13 +140,7 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     case TransferRoute::Parallel:
         break;
     }
-    ParallelTransfer transfer;
-    transfer.direction = TransferDirection::Upload;
-    transfer.folder = folder;
-    transfer.name = name;
-    transfer.size = size;
-    transfer.time = time;
-    return StartParallelTransfer(context, transfer);
+    return StartParallelTransfer(context, {TransferDirection::Upload, folder, name, size, time, std::nullopt});
 }
 
 bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name) {

@@ -17,7 +17,7 @@ namespace quillet::sync {
 // scanned is the local scan's entry for the file (null: the scan had none); the local file is
 // replaced only while it is still as scanned.
 [[nodiscard]] bool Download(SyncContext& context, const std::string& folder, const std::string& name,
-                            std::int64_t size, std::int64_t time, const ListFile* scanned);
+                            std::int64_t size, std::int64_t time, const scan::ListFile* scanned);
 // The server's version of the file into localName beside it, on the project's own connection
 // whatever its size, finished when this returns: the caller is about to replace that version on
 // the server. Nothing is written while a file stands at localName.

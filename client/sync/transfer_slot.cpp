@@ -71,7 +71,7 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
         return;
     }
     slot.connection.reset();
-    auto connection = std::make_unique<protocol::ServerConnection>(settings.context, settings.mainWindow);
+    auto connection = std::make_unique<protocol::ServerConnection>(settings.context, settings.notices);
     connection->projectRoot = project->rootFolder;
     connection->globalKey = settings.installationKey;
     connection->route = settings.route;
@@ -79,10 +79,10 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
         slot.connection = std::move(connection);
         slot.failed.store(false);
     } else {
-        if (settings.mainWindow != nullptr) {
+        if (settings.notices != nullptr) {
             const std::string& text = settings.context.messages[core_slot::kSocketInitFailed];
-            settings.mainWindow->PostLogLine({text, protocol::LogLevel::Error});
-            settings.mainWindow->PostBalloonError(text);
+            settings.notices->PostLogLine({text, protocol::LogLevel::Error});
+            settings.notices->PostErrorNotice(text);
         }
         slot.failed.store(true);
     }

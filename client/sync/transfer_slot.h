@@ -9,6 +9,7 @@
 // written by one thread and polled by another. `connection` is replaced only while the slot is
 // requested (not busy), and read by the transfer thread only after `ready` was seen set.
 
+#include "client/sync/scanned_version.h"
 #include "protocol/protocol_context.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,10 +43,8 @@ struct ParallelTransfer {
     std::int64_t size = 0;
     std::int64_t time = 0;  // Windows file time of the list entry
     // Downloads that replace a local file: the time and size the local scan recorded (Decision 7
-    // is checked again by the thread right before the transfer). hasLocal false: none was there.
-    bool hasLocal = false;
-    std::int64_t localTime = 0;
-    std::int64_t localSize = -1;  // -1: the scan recorded no size
+    // is checked again by the thread right before the transfer). No value: none was there.
+    std::optional<ScannedVersion> local;
 };
 
 struct TransferSlot {
@@ -103,7 +103,7 @@ private:
 // installation key and the client's route (relay and address lookup; null: direct only).
 struct SlotConnectionSettings {
     protocol::ProtocolContext context;
-    protocol::MessageSink* mainWindow = nullptr;
+    protocol::NoticeSink* notices = nullptr;
     std::string installationKey;
     protocol::ConnectRoute* route = nullptr;
 };

@@ -60,9 +60,10 @@ ChangeWatch::~ChangeWatch() {
     ::close(wake_);
 }
 
-void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
+void ChangeWatch::WatchFolder(const std::string& path, Place place) {
     // The root may be a link to the project's folder (the scan follows it); nothing below it is.
-    const std::uint32_t events = isRoot ? kWatchedEvents & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW) : kWatchedEvents;
+    const std::uint32_t events =
+        place == Place::Root ? kWatchedEvents & ~static_cast<std::uint32_t>(IN_DONT_FOLLOW) : kWatchedEvents;
     const int number = ::inotify_add_watch(watch_, path.c_str(), events);
     if (number < 0) {
         if (errno == ENOSPC) limitReached_ = true;
@@ -71,8 +72,8 @@ void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
     // A folder moved inside the tree keeps its number; its path (and those below it) change.
     folders_->paths[number] = path;
     // A folder found after the watch began may hold files that no record told of.
-    if (!isRoot) seen_.folders.insert(path);
-    if (isRoot) {
+    if (place == Place::Below) seen_.folders.insert(path);
+    if (place == Place::Root) {
         folders_->root = number;
         folders_->rootPath = path;
     }
@@ -80,7 +81,7 @@ void ChangeWatch::WatchFolder(const std::string& path, bool isRoot) {
     if (!entries) return;
     for (const FolderEntry& entry : *entries) {
         if (limitReached_) return;
-        if (entry.kind == EntryKind::Folder) WatchFolder(path + kPathSeparator + entry.name, false);
+        if (entry.kind == EntryKind::Folder) WatchFolder(path + kPathSeparator + entry.name, Place::Below);
     }
 }
 
@@ -99,7 +100,7 @@ ChangeSet ChangeWatch::TakeChanges() {
 
 bool ChangeWatch::WatchTree(const std::string& root) {
     DropWatches();
-    WatchFolder(root, true);
+    WatchFolder(root, Place::Root);
     seen_ = ChangeSet{};
     return folders_->root >= 0;
 }
@@ -151,7 +152,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
                         // A folder made or removed is one folder to look at (with what the watch
                         // finds below a new one); a folder moved leaves paths that only a walk
                         // of the tree puts right.
-                        if (r.mask & (IN_CREATE | IN_MOVED_TO)) WatchFolder(child, false);
+                        if (r.mask & (IN_CREATE | IN_MOVED_TO)) WatchFolder(child, Place::Below);
                         if (r.mask & IN_DELETE) seen_.folders.insert(child);
                         if (r.mask & (IN_MOVED_FROM | IN_MOVED_TO)) seen_.beyondFiles = true;
                         changed = true;
@@ -164,7 +165,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
         }
         // Folders made while records were lost are found by walking the tree again; a folder
         // watched already keeps its number.
-        if (lostRecords && !rootGone && folders_->root >= 0) WatchFolder(folders_->rootPath, true);
+        if (lostRecords && !rootGone && folders_->root >= 0) WatchFolder(folders_->rootPath, Place::Root);
         if (rootGone) {
             DropWatches();  // the caller watches the root anew
             return ChangeWait::RootGone;

@@ -77,7 +77,7 @@ bool MoveAcrossFileSystems(const std::string& from, const std::string& to, Repla
     std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x%02x%02x%02x%02x.moving", r[0], r[1], r[2], r[3], r[4],
                   r[5], r[6], r[7]);
     const std::string copy = folder + kPathSeparator + "." + to.substr(slash + 1) + suffix;
-    bool ok = CopyFile(from, copy, true) && ::chmod(copy.c_str(), st.st_mode & 07777) == 0 &&
+    bool ok = CopyFile(from, copy, IfTargetExists::Fail) && ::chmod(copy.c_str(), st.st_mode & 07777) == 0 &&
               SetModifiedTime(copy, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
     if (ok) {
         File f;
@@ -166,11 +166,12 @@ bool HardLink(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && ::link(from.c_str(), to.c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+bool CopyFile(const std::string& from, const std::string& to, IfTargetExists existing) {
     File source;
     if (!source.Open(from, FileMode::ReadShared)) return false;
     File target;
-    if (!target.Open(to, failIfExists ? FileMode::CreateNew : FileMode::CreateWrite)) return false;
+    const FileMode mode = existing == IfTargetExists::Fail ? FileMode::CreateNew : FileMode::CreateWrite;
+    if (!target.Open(to, mode)) return false;
     char buffer[65536];
     for (;;) {
         std::int64_t n = source.Read(buffer, sizeof buffer);

@@ -39,7 +39,8 @@ std::optional<IdentifierFrame> ParseIdentifierFrame(std::span<const std::uint8_t
     const std::uint8_t mask = plain[0];
     auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(plain[1 + i] ^ mask); };
     std::optional<IdentifierFrame> result;
-    if (plainLength >= 4 && at(0) == 0x55 && at(1) == 0x33) {
+    const auto& marker = protocol::kMachineIdentifierMarker;
+    if (plainLength >= 4 && at(0) == marker[0] && at(1) == marker[1]) {
         const std::size_t count = at(2);
         if (count >= 1 && count <= kMaxIdentifierLength && 3 + count <= plainLength - 1) {
             IdentifierFrame f;

@@ -32,7 +32,7 @@ public:
     void ReportStartFailure(const std::string&, const std::string& error) override { log_.Write(error); }
 
 private:
-    RelayLog log_{true};
+    RelayLog log_{RelayLog::Output::Stderr};
     RelayServer server_;
 };
 

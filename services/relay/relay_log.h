@@ -9,7 +9,8 @@ namespace quillet::relay {
 
 class RelayLog {
 public:
-    explicit RelayLog(bool enabled) : enabled_(enabled) {}
+    enum class Output { Quiet, Stderr };
+    explicit RelayLog(Output output) : enabled_(output == Output::Stderr) {}
     void Write(const std::string& line) {
         if (!enabled_) return;
         std::lock_guard<std::mutex> lock(mutex_);

@@ -7,7 +7,6 @@
 #include "services/storage/data_generation.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/server_config.h"
-#include "shared/file_neu.h"
 #include "shared/identifier_case.h"
 #include "shared/md5.h"
 #include "shared/port_text.h"
@@ -156,11 +155,11 @@ AdminResult Init(const Options& o, std::istream& in, std::ostream* prompts, cons
     }
     const std::string check = CheckServerConfig(c);
     if (!check.empty()) return Fail(check);
-    CFileNeu::CreateFolderPath(data);
+    (void)platform::MakeFolderPath(data);
     // Projects, trash and logs lie below: no other user of the machine looks in.
     if (!platform::SetPermissions(data, 0700)) return Fail("cannot restrict access to '" + data + "'");
-    CFileNeu::CreateFolderPath(DataPaths{data}.Projects());
-    for (const auto& p : c.projects) CFileNeu::CreateFolderPath(DataPaths{data}.ProjectRoot(p.name));
+    (void)platform::MakeFolderPath(DataPaths{data}.Projects());
+    for (const auto& p : c.projects) (void)platform::MakeFolderPath(DataPaths{data}.ProjectRoot(p.name));
     if (!EnsureDataGeneration(data)) return Fail("cannot write the data folder's identity in '" + data + "'");
     if (!SaveServerConfig(c, path, site)) return Fail("cannot write '" + path + "'");
     return {0, "created '" + path + "'"};
@@ -228,7 +227,7 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& 
             if (!IsValidName(project)) return m = "invalid project name '" + project + "'", false;
             if (c.FindProject(project)) return m = "project '" + project + "' exists already", false;
             c.projects.push_back({project, {}});
-            CFileNeu::CreateFolderPath(DataPaths{c.dataFolder}.ProjectRoot(project));
+            (void)platform::MakeFolderPath(DataPaths{c.dataFolder}.ProjectRoot(project));
             return m = "project '" + project + "' added", true;
         });
     }

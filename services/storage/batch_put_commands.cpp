@@ -9,7 +9,6 @@
 #include "services/storage/batch_link.h"
 #include "services/storage/file_store.h"
 #include "services/storage/server_config.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
 
 #include <optional>
@@ -219,7 +218,7 @@ private:
             f.space.Release();
             const std::string what = BatchQuoted(f.folder, f.name) + " in project '" + c_.session.project + "'";
             if (r == StoreResult::Stored) {
-                folders.insert(CFileNeu::ParentFolder(f.target));
+                folders.insert(platform::ParentFolder(f.target));
                 ++stored;
                 c_.Log(LogLevel::Info, "stored " + what);
             } else {

@@ -99,7 +99,8 @@ void StoreConfigUpload(const ServerContext& server, const UploadState& upload);
 void EndSession(CommandContext& c);
 // Offers a file for download: packs it in the background; "FileReadyForTX" answers ready when
 // done. packed true: path is already the file to send (the server logs), only its digest is taken.
-void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked);
+enum class OfferedFile { ToPack, Packed };
+void OfferDownload(CommandContext& c, const std::string& path, OfferedFile file);
 // Drops the download the session offered before (waiting for its packing, removing its temporary
 // archive) and starts a new, offered one.
 void StartNewDownload(CommandContext& c);

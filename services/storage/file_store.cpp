@@ -5,22 +5,14 @@
 #include "platform/file_time.h"
 #include "platform/local_time.h"
 #include "platform/random.h"
-#include "shared/file_neu.h"
 #include "shared/md5.h"
+#include "shared/trash_folder.h"
 #include "shared/zip_util.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 
 namespace quillet::storage {
 namespace {
-
-std::string DayName(int year, int month, int day) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", year, month, day);
-    return b;
-}
 
 bool SyncFile(const std::string& path) {
     platform::File f;
@@ -97,7 +89,7 @@ StoreResult UnpackReceivedFile(const DataPaths& paths, const UploadedFile& uploa
     }
     CMD5 md5;
     StoreResult r = StoreResult::Stored;
-    if (CFileNeu::GetFileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
+    if (platform::FileLength(plain) != upload.size || md5.HashFile(plain) != upload.digest)
         r = StoreResult::DigestMismatch;
     else if (!SyncFile(plain))
         r = StoreResult::Failed;
@@ -119,7 +111,7 @@ bool PackInMemory(const std::vector<std::uint8_t>& content, PackedFile& out) {
 }  // namespace
 
 std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
-    CFileNeu::CreateFolderPath(paths.Temp());
+    (void)platform::MakeFolderPath(paths.Temp());
     std::uint8_t r[12];
     platform::FillRandom(r, sizeof r);
     return paths.Temp() + "/" + HexLower(r, sizeof r) + extension;
@@ -129,19 +121,9 @@ std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
 // found.
 std::string FreeTrashPath(const DataPaths& paths, const std::string& project, const std::string& relativeFile) {
     const platform::LocalTime t = platform::CurrentLocalTime();
-    std::string target = paths.Trash(project) + "/" + DayName(t.year, t.month, t.day) + "/" + relativeFile;
-    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
-    if (platform::Exists(target)) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
-        const std::string base = target + suffix;
-        target = base;
-        for (int i = 2; platform::Exists(target); ++i) {
-            if (i > 1000) return {};
-            target = base + "-" + std::to_string(i);
-        }
-    }
-    return target;
+    const std::string target = paths.Trash(project) + "/" + TrashDayName(t) + "/" + relativeFile;
+    (void)platform::MakeFolderPath(platform::ParentFolder(target));
+    return quillet::FreeTrashPath(target, t).value_or(std::string());
 }
 
 // Puts a second copy of source into the trash and leaves source where it is: a hard link, or a
@@ -151,7 +133,7 @@ bool KeepInTrash(const DataPaths& paths, const std::string& project, const std::
     const std::string kept = FreeTrashPath(paths, project, relativeFile);
     if (kept.empty()) return false;
     if (platform::HardLink(source, kept)) return true;
-    if (platform::CopyFile(source, kept, true) && SyncFile(kept)) {
+    if (platform::CopyFile(source, kept, platform::IfTargetExists::Fail) && SyncFile(kept)) {
         if (const auto st = platform::StatusOf(source)) (void)platform::SetModifiedTime(kept, st->modifiedUnixNanos);
         return true;
     }
@@ -166,18 +148,7 @@ bool MoveToTrash(const DataPaths& paths, const std::string& project, const std::
 }
 
 void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
-    using namespace std::chrono;
-    const platform::LocalTime t = platform::CurrentLocalTime();
-    const sys_days today = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                          day{static_cast<unsigned>(t.day)}};
-    const std::string root = paths.Trash(project);
-    for (const auto& name : platform::ListFolder(root)) {
-        int y = 0, m = 0, d = 0;
-        if (name.size() != 10 || std::sscanf(name.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) continue;
-        const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-        if (!ymd.ok()) continue;
-        if ((today - sys_days{ymd}).count() > days) (void)platform::RemoveTree(root + "/" + name);
-    }
+    PurgeTrashDays(paths.Trash(project), platform::CurrentLocalTime(), days);
 }
 
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
@@ -198,7 +169,7 @@ StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const 
         return r;
     };
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(windowsTime))) return fail(StoreResult::Failed);
-    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(target));
+    (void)platform::MakeFolderPath(platform::ParentFolder(target));
     const std::lock_guard lock(placement);
     const auto standing = platform::StatusOf(target);
     if (standing && !standing->isRegular) return fail(StoreResult::Failed);
@@ -217,20 +188,21 @@ bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto
         if (read == SmallRead::Failed) return false;
         if (read == SmallRead::Read) return PackInMemory(content, out);
     }
-    const std::int64_t size = CFileNeu::GetFileLength(source);
+    const std::int64_t size = platform::FileLength(source);
     if (size < 0) return false;
     out.zipPath = NewTempPath(paths, ".zip");
     CMD5 md5;
     if (size > kLargestPackedSize) {
         // A failed copy (a full disk) must not leave its part behind in tmp.
-        if (platform::CopyFile(source, out.zipPath, true)) out.digest = md5.HashFile(out.zipPath);
+        if (platform::CopyFile(source, out.zipPath, platform::IfTargetExists::Fail))
+            out.digest = md5.HashFile(out.zipPath);
         if (out.digest.empty()) (void)platform::RemoveFile(out.zipPath);
         return !out.digest.empty();
     }
     // The snapshot keeps the digest and the packed bytes the same file even when the original is
     // replaced while we pack.
     const std::string snapshot = NewTempPath(paths, ".dat");
-    bool ok = platform::CopyFile(source, snapshot, true);
+    bool ok = platform::CopyFile(source, snapshot, platform::IfTargetExists::Fail);
     if (ok) out.digest = md5.HashFile(snapshot);
     CZipUtil zip;
     ok = ok && !out.digest.empty() && zip.SetArchive(out.zipPath) && zip.AddFile("transfer.dat", snapshot);

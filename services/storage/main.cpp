@@ -26,7 +26,9 @@ namespace {
 class ServerService final : public service::RunningService {
 public:
     ServerService(ServerConfig config, const std::string& path, const SiteSettings& site)
-        : log_(config.dataFolder + "/logs", true), store_(std::move(config), path, site), server_(store_, log_, site) {}
+        : log_(config.dataFolder + "/logs", ServerLog::Echo::Stdout),
+          store_(std::move(config), path, site),
+          server_(store_, log_, site) {}
 
     bool Start(std::string& error) override { return server_.Start(error); }
     std::uint16_t Port() const override { return server_.Port(); }

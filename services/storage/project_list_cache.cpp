@@ -45,8 +45,8 @@ bool ProjectListCache::Refresh(Entry& e, const std::string& root) {
 }
 
 std::shared_ptr<const ProjectListing> ProjectListCache::UpToDate(Entry& e, const std::string& root,
-                                                                  const std::atomic<bool>* stop, bool stale) {
-    if (e.listing && stale) return e.listing;
+                                                                  const std::atomic<bool>* stop, Age age) {
+    if (e.listing && age == Age::MayBeStale) return e.listing;
     if (e.listing && e.current && e.watch && Refresh(e, root)) return e.listing;
     // A walk. Watching (again) starts before it: what changes during the walk is read after it.
     e.current = false;
@@ -66,9 +66,9 @@ std::shared_ptr<const ProjectListing> ProjectListCache::UpToDate(Entry& e, const
 }
 
 std::optional<std::string> ProjectListCache::TotalHash(const std::string& project, const std::string& root,
-                                                       const std::atomic<bool>* stop, bool stale) {
+                                                       const std::atomic<bool>* stop, Age age) {
     std::lock_guard lock(mutex_);
-    const auto listing = UpToDate(entries_[project], root, stop, stale);
+    const auto listing = UpToDate(entries_[project], root, stop, age);
     if (!listing) return std::nullopt;
     return listing->TotalHash();
 }
@@ -80,7 +80,7 @@ bool ProjectListCache::WriteList(const std::string& project, const std::string& 
     {
         std::lock_guard lock(mutex_);
         Entry& e = entries_[project];
-        listing = UpToDate(e, root, stop, false);
+        listing = UpToDate(e, root, stop, Age::Current);
         if (!listing) return false;
         if (request.deltas) {
             const auto known = std::find_if(e.served.begin(), e.served.end(),

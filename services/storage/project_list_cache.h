@@ -30,11 +30,12 @@ namespace quillet::storage {
 
 class ProjectListCache {
 public:
-    // The project's total hash; nullopt when the folder cannot be scanned. stale: a hash that may
-    // be out of date is good enough (a transfer slot's login, which never reads it) when one is
+    // The project's total hash; nullopt when the folder cannot be scanned. MayBeStale: a hash that
+    // may be out of date is good enough (a transfer slot's login, which never reads it) when one is
     // known.
+    enum class Age { Current, MayBeStale };
     [[nodiscard]] std::optional<std::string> TotalHash(const std::string& project, const std::string& root,
-                                                       const std::atomic<bool>* stop, bool stale = false);
+                                                       const std::atomic<bool>* stop, Age age = Age::Current);
 
     // How a client asked for its list.
     struct Request {
@@ -72,7 +73,7 @@ private:
 
     // The project's listing as it is now, or null when the folder cannot be scanned.
     std::shared_ptr<const ProjectListing> UpToDate(Entry& e, const std::string& root, const std::atomic<bool>* stop,
-                                                   bool stale);
+                                                   Age age);
     // Reads the folders the watch told of again; false when only a walk will do.
     static bool Refresh(Entry& e, const std::string& root);
 

@@ -14,17 +14,17 @@ namespace quillet::storage {
 namespace {
 
 // The server keeps no filters of its own: every client sees the whole project.
-const sync::ScanFilter kNoFilter;
+const scan::ScanFilter kNoFilter;
 
 // Takes a walk's folders as they come.
-class CollectingSink final : public sync::ScanSink {
+class CollectingSink final : public scan::ScanSink {
 public:
     struct Folder {
         std::string name, hash;
-        std::vector<sync::RecordedFile> files;
+        std::vector<scan::RecordedFile> files;
     };
     void BeginFolder(int, std::string_view foldername) override { folders.push_back({std::string(foldername), {}, {}}); }
-    void AddFile(int, const sync::ScannedFile& file) override {
+    void AddFile(int, const scan::ScannedFile& file) override {
         folders.back().files.push_back({std::string(file.name), file.time, file.size});
     }
     void EndFolder(std::string_view hash) override { folders.back().hash = std::string(hash); }
@@ -34,9 +34,9 @@ public:
 };
 
 std::string NativeToFoldername(std::string_view relative) {
-    if (relative.empty()) return std::string(sync::layout::kRootFolderName);
+    if (relative.empty()) return std::string(scan::layout::kRootFolderName);
     std::string name(relative);
-    std::replace(name.begin(), name.end(), platform::kPathSeparator, sync::layout::kFoldernameSeparator);
+    std::replace(name.begin(), name.end(), platform::kPathSeparator, scan::layout::kFoldernameSeparator);
     return name;
 }
 
@@ -44,10 +44,10 @@ std::string NativeToFoldername(std::string_view relative) {
 
 std::vector<std::string> ProjectListing::OrderOf(std::string_view foldername) {
     std::vector<std::string> order;
-    if (foldername == sync::layout::kRootFolderName) return order;
+    if (foldername == scan::layout::kRootFolderName) return order;
     CMD5 md5;
     for (std::size_t start = 0; start <= foldername.size();) {
-        const std::size_t end = std::min(foldername.find(sync::layout::kFoldernameSeparator, start), foldername.size());
+        const std::size_t end = std::min(foldername.find(scan::layout::kFoldernameSeparator, start), foldername.size());
         order.push_back(md5.HashText(foldername.substr(start, end - start)));
         start = end + 1;
     }
@@ -55,7 +55,7 @@ std::vector<std::string> ProjectListing::OrderOf(std::string_view foldername) {
 }
 
 void ProjectListing::Seal(Folder& folder) {
-    sync::FolderHashBuilder lines;
+    scan::FolderHashBuilder lines;
     std::string sizes = folder.name;
     for (const auto& f : folder.files) {
         lines.AddFile(folder.name, f.name, f.time);
@@ -67,7 +67,7 @@ void ProjectListing::Seal(Folder& folder) {
 }
 
 void ProjectListing::Finish() {
-    sync::TotalHashBuilder total;
+    scan::TotalHashBuilder total;
     std::string all;
     for (const Folder& f : folders_) {
         total.AddFolderHash(f.hash);
@@ -81,9 +81,9 @@ void ProjectListing::Finish() {
 }
 
 std::optional<ProjectListing> ProjectListing::Walk(const std::string& root, const std::atomic<bool>* stop) {
-    sync::FolderScanner scanner(root, kNoFilter, stop);
+    scan::FolderScanner scanner(root, kNoFilter, stop);
     CollectingSink sink;
-    if (scanner.Scan(sink).status != sync::ScanStatus::Complete) return std::nullopt;
+    if (scanner.Scan(sink).status != scan::ScanStatus::Complete) return std::nullopt;
     ProjectListing listing;
     listing.folders_.reserve(sink.folders.size());
     for (auto& f : sink.folders) {
@@ -108,7 +108,7 @@ FolderDigests ProjectListing::Digests() const {
 bool ProjectListing::RefreshFolder(const std::string& root, std::string_view relative) {
     const std::string foldername = NativeToFoldername(relative);
     std::vector<std::string> order = OrderOf(foldername);
-    auto files = sync::RecordedFilesOf(root, sync::layout::kRootFolderName == foldername ? "" : foldername, kNoFilter);
+    auto files = scan::RecordedFilesOf(root, scan::layout::kRootFolderName == foldername ? "" : foldername, kNoFilter);
     const auto at = std::lower_bound(folders_.begin(), folders_.end(), order,
                                      [](const Folder& f, const std::vector<std::string>& o) { return f.order < o; });
     if (!files) {
@@ -138,13 +138,13 @@ bool ProjectListing::RefreshFolder(const std::string& root, std::string_view rel
 
 bool ProjectListing::Write(const std::string& projectName, const UserRecord& user, const std::string& path,
                            const ListForm& form) const {
-    sync::ScanRequest request;
+    scan::ScanRequest request;
     request.projectName = projectName;
     request.userName = user.name;
-    request.kind = sync::ListKind::ServerList;
+    request.kind = scan::ListKind::ServerList;
     request.folderWritable = [&user](std::string_view foldername) { return MayWrite(user, std::string(foldername)); };
     if (form.keyed) request.listKey = key_;
-    auto writer = sync::ScanDocumentWriter::Create(path, request);
+    auto writer = scan::ScanDocumentWriter::Create(path, request);
     if (!writer) return false;
     int number = 1;
     for (const Folder& f : folders_) {

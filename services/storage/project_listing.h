@@ -59,7 +59,7 @@ private:
         std::vector<std::string> order;  // digests of its components: the walk's order
         std::string hash;
         std::string digest;  // content digest
-        std::vector<sync::RecordedFile> files;
+        std::vector<scan::RecordedFile> files;
     };
     ProjectListing() = default;
     static std::vector<std::string> OrderOf(std::string_view foldername);

@@ -6,7 +6,6 @@
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
 #include "services/storage/file_store.h"
-#include "shared/file_neu.h"
 #include "shared/text_forms.h"
 #include "shared/zip_util.h"
 
@@ -95,7 +94,7 @@ void StoreConfigUpload(const ServerContext& server, const UploadState& upload) {
     platform::File f;
     if (!f.Open(plain, platform::FileMode::ReadWrite) || !f.Sync()) return refuse("cannot write");
     f.Close();
-    CFileNeu::CreateFolderPath(CFileNeu::ParentFolder(upload.target));
+    (void)platform::MakeFolderPath(platform::ParentFolder(upload.target));
     if (!platform::RenameReplace(plain, upload.target)) return refuse("cannot write");
     server.log.Write(LogLevel::Info, "configuration file '" + upload.name + "' stored" +
                                          (upload.name == kServerConfigName ? "; it takes effect at the next start" : ""));
@@ -114,7 +113,7 @@ void HandlePrepareServerLogs(CommandContext& c, const protocol::RequestFrame&) {
         return;
     }
     (void)c.Status(command::kPrepareServerLogs, status::kOk);
-    OfferDownload(c, zipPath, true);
+    OfferDownload(c, zipPath, OfferedFile::Packed);
 }
 
 }  // namespace quillet::storage

@@ -87,7 +87,7 @@ void HandlePrepareXmlFile(CommandContext& c, const protocol::RequestFrame&) {
         return;
     }
     (void)c.Status(command::kPrepareXmlFile, status::kOk);
-    OfferDownload(c, s.listPath, false);
+    OfferDownload(c, s.listPath, OfferedFile::ToPack);
 }
 
 }  // namespace quillet::storage

@@ -5,7 +5,6 @@
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "shared/config_values.h"
-#include "shared/file_neu.h"
 #include "shared/text_forms.h"
 #include "shared/version.h"
 #include "shared/xml_file.h"
@@ -120,7 +119,7 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     if (!number("MaxClients", 1, 10000, 10, n)) return result;
     c.maxClients = static_cast<int>(n);
     c.dataFolder = text("DataFolder");
-    if (c.dataFolder.empty()) c.dataFolder = CFileNeu::ParentFolder(path);
+    if (c.dataFolder.empty()) c.dataFolder = platform::ParentFolder(path);
     if (c.dataFolder.empty()) c.dataFolder = ".";
     if (!number("ServerClass", 0, 255, 1, n)) return result;
     c.serverClass = static_cast<std::uint8_t>(n);

@@ -8,9 +8,9 @@
 
 namespace quillet::storage {
 
-ServerLog::ServerLog(std::string logFolder, bool toStdout, std::int64_t fileCap)
-    : folder_(std::move(logFolder)), toStdout_(toStdout), fileCap_(fileCap) {
-    CFileNeu::CreateFolderPath(folder_);
+ServerLog::ServerLog(std::string logFolder, Echo echo, std::int64_t fileCap)
+    : folder_(std::move(logFolder)), toStdout_(echo == Echo::Stdout), fileCap_(fileCap) {
+    (void)platform::MakeFolderPath(folder_);
 }
 
 void ServerLog::Rotate(const std::string& base) {

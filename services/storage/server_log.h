@@ -18,8 +18,9 @@ public:
     static constexpr std::int64_t kDefaultFileCap = 16LL * 1024 * 1024;
     static constexpr int kKeptRotations = 3;
 
-    // toStdout false keeps tests quiet; the file is always written.
-    ServerLog(std::string logFolder, bool toStdout, std::int64_t fileCap = kDefaultFileCap);
+    // The file is always written; FileOnly keeps tests quiet.
+    enum class Echo { FileOnly, Stdout };
+    ServerLog(std::string logFolder, Echo echo, std::int64_t fileCap = kDefaultFileCap);
     void Write(LogLevel level, const std::string& text);
     [[nodiscard]] const std::string& Folder() const { return folder_; }
     // Paths of every log file in the folder.

@@ -118,11 +118,12 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
         return LoginReply(c, protocol::login::kNoMoreClients, {}, config.serverClass);
     }
     const std::string root = c.server.paths.ProjectRoot(project->name);
-    CFileNeu::CreateFolderPath(root);
+    (void)platform::MakeFolderPath(root);
     // A further session of a client that is logged in already is a transfer slot's: it never
     // reads the hash, so the last one known does.
     const bool slot = c.server.projects.OpenClientSession(project->name, user->name, request->clientName);
-    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, slot);
+    const auto age = slot ? ProjectListCache::Age::MayBeStale : ProjectListCache::Age::Current;
+    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, age);
     if (!hash) {
         c.server.projects.CloseClientSession(project->name, user->name, request->clientName);
         c.server.projects.ReleaseClient();

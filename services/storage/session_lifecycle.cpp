@@ -61,13 +61,13 @@ void StartNewUpload(Session& s, UploadKind kind) {
     u.kind = kind;
 }
 
-void OfferDownload(CommandContext& c, const std::string& path, bool alreadyPacked) {
+void OfferDownload(CommandContext& c, const std::string& path, OfferedFile file) {
     Session& s = c.session;
     StartNewDownload(c);
     const DataPaths paths = c.server.paths;
     DownloadState* d = &s.download;
-    auto prepare = [paths, path, alreadyPacked, d] {
-        if (alreadyPacked) {
+    auto prepare = [paths, path, file, d] {
+        if (file == OfferedFile::Packed) {
             CMD5 md5;
             d->zipPath = path;
             d->digest = md5.HashFile(path);

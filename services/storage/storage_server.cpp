@@ -7,7 +7,6 @@
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
 #include "services/storage/pending_config.h"
-#include "shared/file_neu.h"
 
 namespace quillet::storage {
 namespace {
@@ -28,10 +27,10 @@ StorageServer::~StorageServer() { Stop(); }
 bool StorageServer::Start(std::string& error) {
     const ServerConfig config = config_.Snapshot();
     const DataPaths& paths = context_.paths;
-    CFileNeu::CreateFolderPath(paths.Projects());
+    (void)platform::MakeFolderPath(paths.Projects());
     // What an earlier run left half-done in tmp never reached a real name: it can go.
     (void)platform::RemoveTree(paths.Temp());
-    CFileNeu::CreateFolderPath(paths.Temp());
+    (void)platform::MakeFolderPath(paths.Temp());
     if (!platform::IsFolder(paths.Projects()) || !platform::IsFolder(paths.Temp())) {
         error = "cannot create the data folders in '" + paths.data + "'";
         return false;
@@ -43,7 +42,7 @@ bool StorageServer::Start(std::string& error) {
     else if (!note.empty())
         log_.Write(LogLevel::Info, note);
     for (const auto& p : config.projects) {
-        CFileNeu::CreateFolderPath(paths.ProjectRoot(p.name));
+        (void)platform::MakeFolderPath(paths.ProjectRoot(p.name));
         PurgeTrash(paths, p.name, config.trashDays);
     }
     if (!listener_.Listen(config.listenAddress, config.port, 64)) {
@@ -90,7 +89,7 @@ void StorageServer::Reload() {
         log_.Write(LogLevel::Error, "configuration not reloaded, the running one stays: " + reload.error);
         return;
     }
-    for (const auto& p : config_.Snapshot().projects) CFileNeu::CreateFolderPath(context_.paths.ProjectRoot(p.name));
+    for (const auto& p : config_.Snapshot().projects) (void)platform::MakeFolderPath(context_.paths.ProjectRoot(p.name));
     std::string line = "configuration reloaded";
     for (std::size_t i = 0; i < reload.atNextStart.size(); ++i)
         line += (i == 0 ? "; changed, taking effect at the next start: " : ", ") + reload.atNextStart[i];

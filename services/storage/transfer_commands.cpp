@@ -125,7 +125,7 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
     }
     (void)c.Status(command::kPrepareReceiveFile, status::kOk);
     if (request->route == protocol::route::kWebExchange) OfferExchangeDownload(c, *path, request->fileKey);
-    else OfferDownload(c, *path, false);
+    else OfferDownload(c, *path, OfferedFile::ToPack);
 }
 
 void HandleFileReadyForTx(CommandContext& c, const protocol::RequestFrame&) {

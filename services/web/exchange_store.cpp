@@ -2,7 +2,6 @@
 
 #include "platform/file_system.h"
 #include "platform/random.h"
-#include "shared/file_neu.h"
 #include "shared/identifier_case.h"
 
 #include <chrono>
@@ -42,7 +41,7 @@ std::optional<std::string> CheckedStoredName(const std::string& requested) {
     return StoredName(requested.substr(0, underscore), requested.substr(underscore + 1));
 }
 
-bool ExchangeStore::Prepare() const { return CFileNeu::CreateFolderPath(folder_) && platform::IsFolder(folder_); }
+bool ExchangeStore::Prepare() const { return platform::MakeFolderPath(folder_); }
 
 std::string ExchangeStore::PartPath() const {
     std::uint8_t r[8];

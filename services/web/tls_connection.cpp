@@ -46,12 +46,14 @@ TlsConnection::~TlsConnection() {
     SSL_free(ssl_);
 }
 
-bool TlsConnection::Wait(bool forWrite, Clock::time_point deadline) {
+bool TlsConnection::Wait(Direction direction, Clock::time_point deadline) {
     while (!stopping_.load()) {
         const int left = MsLeft(deadline);
         if (left == 0) return false;
         const int step = std::min(left, kStopPollMs);
-        if (forWrite ? socket_.WaitWritable(step) : socket_.WaitReadable(step)) return true;
+        const bool ready =
+            direction == Direction::Write ? socket_.WaitWritable(step) : socket_.WaitReadable(step);
+        if (ready) return true;
     }
     return false;
 }
@@ -66,7 +68,7 @@ int TlsConnection::Drive(Call call, Clock::time_point deadline) {
         const int error = SSL_get_error(ssl_, r);
         if (error == SSL_ERROR_ZERO_RETURN) return 0;
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return -1;
-        if (!Wait(error == SSL_ERROR_WANT_WRITE, deadline)) return -1;
+        if (!Wait(error == SSL_ERROR_WANT_WRITE ? Direction::Write : Direction::Read, deadline)) return -1;
     }
 }
 
@@ -85,9 +87,11 @@ std::ptrdiff_t TlsConnection::Write(const void* data, std::size_t length, int ti
 
 bool TlsConnection::WaitReadable(int timeoutMs) {
     if (ssl_ == nullptr) return false;
-    return SSL_pending(ssl_) > 0 || Wait(false, After(timeoutMs));
+    return SSL_pending(ssl_) > 0 || Wait(Direction::Read, After(timeoutMs));
 }
 
-bool TlsConnection::WaitWritable(int timeoutMs) { return ssl_ != nullptr && Wait(true, After(timeoutMs)); }
+bool TlsConnection::WaitWritable(int timeoutMs) {
+    return ssl_ != nullptr && Wait(Direction::Write, After(timeoutMs));
+}
 
 }  // namespace quillet::web

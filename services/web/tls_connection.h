@@ -39,7 +39,8 @@ private:
     // passes: the result of the call, or -1.
     template <typename Call>
     int Drive(Call call, Clock::time_point deadline);
-    bool Wait(bool forWrite, Clock::time_point deadline);
+    enum class Direction { Read, Write };
+    bool Wait(Direction direction, Clock::time_point deadline);
 
     SSL* ssl_ = nullptr;
     platform::TcpSocket& socket_;

@@ -146,7 +146,7 @@ protected:
     }
 
     quillet::test::TempFolder webData;
-    relay::RelayLog relayLog{false};
+    relay::RelayLog relayLog{relay::RelayLog::Output::Quiet};
     std::unique_ptr<relay::RelayServer> relay;
     std::unique_ptr<web::WebService> web;
     std::vector<std::unique_ptr<protocol::RelayRoute>> routes;

@@ -113,9 +113,9 @@ TEST(FileSystemTest, HardLinkGivesASecondNameAndRefusesAnExistingOne) {
 TEST(FileSystemTest, CopyWithFailIfExistsKeepsTheTarget) {
     test::TempFolder dir;
     std::string a = dir.Write("a", "new"), b = dir.Write("b", "old");
-    EXPECT_FALSE(CopyFile(a, b, true));
+    EXPECT_FALSE(CopyFile(a, b, IfTargetExists::Fail));
     EXPECT_EQ(test::TempFolder::Read(b), "old");
-    EXPECT_TRUE(CopyFile(a, b, false));
+    EXPECT_TRUE(CopyFile(a, b, IfTargetExists::Replace));
     EXPECT_EQ(test::TempFolder::Read(b), "new");
 }
 
@@ -172,6 +172,25 @@ TEST(FileSystemTest, LockedForWritingWhileAWriterHoldsItOpenWithoutALock) {
         ASSERT_TRUE(reader.Open(a, FileMode::ReadShared));  // readers do not hold it back
         EXPECT_FALSE(IsLockedForWriting(a));
     }
+}
+
+TEST(FileSystemTest, MakeFolderPathMakesEveryMissingLevelAndSaysWhetherTheFolderIsThere) {
+    test::TempFolder dir;
+    const std::string deep = dir / "one/two/three";
+    EXPECT_TRUE(MakeFolderPath(deep));
+    EXPECT_TRUE(IsFolder(deep));
+    EXPECT_TRUE(MakeFolderPath(deep));  // already there
+    const std::string blocked = dir.Write("file", "x") + "/sub";
+    EXPECT_FALSE(MakeFolderPath(blocked));
+    EXPECT_FALSE(Exists(blocked));
+    EXPECT_FALSE(MakeFolderPath(""));
+}
+
+TEST(FileSystemTest, FileLengthIsTheByteCountOrMinusOne) {
+    test::TempFolder dir;
+    EXPECT_EQ(FileLength(dir.Write("five", "12345")), 5);
+    EXPECT_EQ(FileLength(dir.Write("empty", "")), 0);
+    EXPECT_EQ(FileLength(dir / "missing"), -1);
 }
 
 TEST(FileSystemTest, ListFolderOmitsDotEntries) {

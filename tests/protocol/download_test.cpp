@@ -12,6 +12,7 @@
 namespace quillet::protocol {
 namespace {
 
+using test::Notice;
 using test::Bytes;
 using test::PeerLink;
 using test::ReplyFrame;
@@ -89,7 +90,7 @@ TEST_F(DownloadTest, FileArrivesThroughPreparingFramesAndIsPlacedWithItsTime) {
     EXPECT_EQ(ReceiveRequests(peer), (std::vector<std::uint8_t>{0xAA, 0xAA, 0xAA}));
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(sink.Logged("Project 'Alpha', File received 'Docs\\report.txt' success"));
-    EXPECT_EQ(sink.Count(kWmBalloonInfo), 1);
+    EXPECT_EQ(sink.Count(Notice::Info), 1);
 
     // The request: a 512-byte long frame whose body names the file and carries the file key.
     const Bytes prepare = peer.Received().at(0);
@@ -229,7 +230,7 @@ TEST_F(DownloadTest, DownloadsThatCannotCompleteLeaveNoFileBehind) {
             link.Quiet(300);
         });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         EXPECT_FALSE(DownloadFile(*c, "RootFolder", "report.txt", 100000, kFileTime, 0, DownloadWay::Direct))
             << k.name;
         peer.Join();
@@ -241,7 +242,7 @@ TEST_F(DownloadTest, DownloadsThatCannotCompleteLeaveNoFileBehind) {
         if (*k.warning != '\0') {
             EXPECT_TRUE(local.Logged(k.warning)) << k.name;
         }
-        EXPECT_EQ(local.Count(kWmBalloonInfo), 0) << k.name;
+        EXPECT_EQ(local.Count(Notice::Info), 0) << k.name;
     }
 }
 

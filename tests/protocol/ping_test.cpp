@@ -1,7 +1,7 @@
 #include "protocol/ping.h"
 
 #include "protocol/frames.h"
-#include "protocol/message_sink.h"
+#include "protocol/notice_sink.h"
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
 #include "scripted_peer.h"
@@ -20,16 +20,16 @@ using test::PeerLink;
 using test::ReplyFrame;
 using test::ScriptedPeer;
 
-class LogSink : public MessageSink {
+class LogSink : public NoticeSink {
 public:
     void PostLogLine(LogRecord r) override {
         std::lock_guard<std::mutex> lock(mutex_);
         logs.push_back(r.text);
     }
-    void PostRecreateSocket(ProjectRecord*) override {}
-    void PostStorePassword(ProjectRecord*) override {}
-    void PostBalloonInfo(std::string) override {}
-    void PostBalloonError(std::string) override {}
+    void PostRecreateSocket(protocol::ProjectHandle*) override {}
+    void PostStorePassword(protocol::ProjectHandle*) override {}
+    void PostInfoNotice(std::string) override {}
+    void PostErrorNotice(std::string) override {}
     void PostPasswordChanged() override {}
     void PostTransferProgress(TransferProgress) override {}
     std::vector<std::string> logs;

@@ -4,7 +4,7 @@
 
 #include "protocol/data_block.h"
 #include "protocol/frames.h"
-#include "protocol/message_sink.h"
+#include "protocol/notice_sink.h"
 #include "protocol/protocol_context.h"
 #include "protocol/sealing.h"
 #include "protocol/server_connection.h"
@@ -33,21 +33,26 @@
 
 namespace quillet::protocol::test {
 
+// What the protocol layer posted, by kind.
+enum class Notice { LogLine, RecreateSocket, StorePassword, Info, Error, PasswordChanged, TransferProgress };
+
 struct Posted {
-    int message;
+    Notice message;
     std::string text;
     LogLevel level = LogLevel::Information;
 };
 
-class RecordingSink : public MessageSink {
+class RecordingSink : public NoticeSink {
 public:
-    void PostLogLine(LogRecord r) override { Add({kWmLogLine, std::move(r.text), r.level}); }
-    void PostRecreateSocket(ProjectRecord*) override { Add({kWmRecreateSocket, ""}); }
-    void PostStorePassword(ProjectRecord*) override { Add({kWmStorePassword, ""}); }
-    void PostBalloonInfo(std::string t) override { Add({kWmBalloonInfo, std::move(t)}); }
-    void PostBalloonError(std::string t) override { Add({kWmBalloonError, std::move(t)}); }
-    void PostPasswordChanged() override { Add({kWmPasswordChanged, ""}); }
-    void PostTransferProgress(TransferProgress p) override { Add({kWmTransferProgress, std::move(p.name)}); }
+    void PostLogLine(LogRecord r) override { Add({Notice::LogLine, std::move(r.text), r.level}); }
+    void PostRecreateSocket(ProjectHandle*) override { Add({Notice::RecreateSocket, ""}); }
+    void PostStorePassword(ProjectHandle*) override { Add({Notice::StorePassword, ""}); }
+    void PostInfoNotice(std::string t) override { Add({Notice::Info, std::move(t)}); }
+    void PostErrorNotice(std::string t) override { Add({Notice::Error, std::move(t)}); }
+    void PostPasswordChanged() override { Add({Notice::PasswordChanged, ""}); }
+    void PostTransferProgress(TransferProgress p) override {
+        Add({Notice::TransferProgress, std::move(p.name)});
+    }
 
     std::vector<Posted> All() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -56,7 +61,7 @@ public:
     std::vector<std::string> Logs() {
         std::vector<std::string> out;
         for (const auto& p : All())
-            if (p.message == kWmLogLine) out.push_back(p.text);
+            if (p.message == Notice::LogLine) out.push_back(p.text);
         return out;
     }
     bool Logged(const std::string& piece) {
@@ -64,7 +69,7 @@ public:
             if (l.find(piece) != std::string::npos) return true;
         return false;
     }
-    int Count(int message) {
+    int Count(Notice message) {
         int n = 0;
         for (const auto& p : All()) n += p.message == message;
         return n;

@@ -7,6 +7,7 @@
 namespace quillet::protocol {
 namespace {
 
+using test::Notice;
 using test::Bytes;
 using test::PeerLink;
 using test::ScriptedPeer;
@@ -31,11 +32,11 @@ TEST_F(ServerFileCommandsTest, DeletionRepliesAreDeletedHandledOrFailed) {
             link.Write(test::Status(0x34, k.a, k.b));
         });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         EXPECT_EQ(DeleteServerFile(*c, "Docs", "a.txt"), k.result) << k.log;
         peer.Join();
         EXPECT_EQ(local.Logs(), std::vector<std::string>{k.log});
-        EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.log;
+        EXPECT_EQ(local.Count(Notice::Error), k.balloons) << k.log;
         const Bytes frame = peer.Received().at(0);
         ASSERT_EQ(frame.size(), kLongFrameSize);
         EXPECT_EQ(frame[3], ((frame[4] << 8) | frame[5]) & 0xFF);
@@ -55,8 +56,8 @@ TEST_F(ServerFileCommandsTest, AChangedPasswordIsAnnouncedAndStoredWithoutShowin
     const auto posted = sink.All();
     ASSERT_EQ(posted.size(), 3u);
     EXPECT_EQ(posted[0].text, "Change password, Project 'Alpha', User name, anna");
-    EXPECT_EQ(posted[1].message, kWmPasswordChanged);
-    EXPECT_EQ(posted[2].message, kWmStorePassword);
+    EXPECT_EQ(posted[1].message, Notice::PasswordChanged);
+    EXPECT_EQ(posted[2].message, Notice::StorePassword);
     for (const auto& p : posted) EXPECT_EQ(p.text.find("secret"), std::string::npos);
     const Bytes frame = peer.Received().at(0);
     const std::string text = "old-secretnew-secretannaAlpha";

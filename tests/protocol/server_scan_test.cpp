@@ -9,6 +9,7 @@
 namespace quillet::protocol {
 namespace {
 
+using test::Notice;
 using test::Bytes;
 using test::PeerLink;
 using test::ScriptedPeer;
@@ -53,17 +54,17 @@ TEST_F(ServerScanTest, ScanCommandsSendTheirFramesAndReadTheirAnswers) {
             if (!link.Quiet(100)) self.Note("a second request");
         });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         EXPECT_EQ(k.command(*c), k.result) << k.name;
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << k.name;
         EXPECT_EQ(peer.Received(), std::vector<Bytes>{k.request}) << k.name;
         EXPECT_EQ(local.Logs(), k.logs) << k.name;
         for (const auto& p : local.All())
-            if (p.message == kWmLogLine) {
+            if (p.message == Notice::LogLine) {
                 EXPECT_EQ(p.level, k.level) << k.name;
             }
-        EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.name;
+        EXPECT_EQ(local.Count(Notice::Error), k.balloons) << k.name;
     }
 }
 
@@ -81,7 +82,7 @@ TEST_F(ServerScanTest, AClosedPeerFailsEveryScanCommandAndIsSeenAsClosed) {
         test::RecordingSink local;
         ScriptedPeer peer([](PeerLink& link, ScriptedPeer&) { link.Close(); });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         peer.Join();
         EXPECT_FALSE(k.command(*c)) << k.name;
         // What a polling caller checks to stop at once instead of polling for an hour.

@@ -12,6 +12,7 @@
 namespace quillet::protocol {
 namespace {
 
+using test::Notice;
 using test::Bytes;
 using test::PeerLink;
 using test::ReplyFrame;
@@ -99,7 +100,7 @@ TEST_F(SessionTest, FailureMessagesOfTheSecondAttemptAreTheirKinds) {
             link.Quiet(1000);
         });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         EXPECT_FALSE(Exchange(*c, 0x05)) << k.name;
         ASSERT_EQ(local.Logs().size(), 1u) << k.name;
         EXPECT_EQ(local.Logs()[0], k.message) << k.name;
@@ -190,7 +191,7 @@ TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
         test::RecordingSink local;
         ScriptedPeer peer(OpenScript(k.status));
         auto c = Connection(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         std::atomic<bool> active{true};
         std::string hash;
         EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
@@ -200,10 +201,10 @@ TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
         EXPECT_FALSE(c->connected.load());
         bool found = false;
         for (const auto& p : local.All())
-            if (p.message == kWmLogLine && p.text == k.log) found = p.level == k.level;
+            if (p.message == Notice::LogLine && p.text == k.log) found = p.level == k.level;
         EXPECT_TRUE(found) << k.log;
-        EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.log;
-        EXPECT_EQ(local.Count(kWmRecreateSocket), 1);
+        EXPECT_EQ(local.Count(Notice::Error), k.balloons) << k.log;
+        EXPECT_EQ(local.Count(Notice::RecreateSocket), 1);
     }
 }
 
@@ -220,7 +221,7 @@ TEST_F(SessionTest, ZeroSessionKeyIsABackupRefusalWithoutSessionKeyFailure) {
     EXPECT_TRUE(c->backupRefused);
     EXPECT_TRUE(sink.Logged("Connection refused, Backup running"));
     EXPECT_FALSE(sink.Logged("unable to get a session key"));
-    EXPECT_EQ(sink.Count(kWmBalloonError), 0);
+    EXPECT_EQ(sink.Count(Notice::Error), 0);
 }
 
 TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
@@ -248,7 +249,7 @@ TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
             if (!link.Quiet(100)) self.Note("a frame after the session key");
         });
         auto c = Connection(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         const std::array<std::uint8_t, 16> before = {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77,
                                                      0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
         c->sessionKey = before;
@@ -283,7 +284,7 @@ TEST_F(SessionTest, MissingSessionTextsFailWithoutConnectingAndSayWhy) {
         EXPECT_FALSE(c->socket->IsConnected());
         const auto posted = sink.All();
         ASSERT_EQ(posted.size(), i + 1);  // one line per failed session, nothing else
-        EXPECT_EQ(posted[i].message, kWmLogLine);
+        EXPECT_EQ(posted[i].message, Notice::LogLine);
         EXPECT_NE(posted[i].text.find("the configuration lacks the project name"), std::string::npos) << posted[i].text;
         EXPECT_EQ(posted[i].level, LogLevel::Error);
     }
@@ -319,7 +320,7 @@ TEST_F(SessionTest, LogoutOverwritesTheSessionKeyAndAsksForANewSocket) {
     EXPECT_FALSE(c->connected.load());
     EXPECT_FALSE(c->loggedIn.load());
     EXPECT_FALSE(active.load());
-    EXPECT_EQ(sink.Count(kWmRecreateSocket), 1);
+    EXPECT_EQ(sink.Count(Notice::RecreateSocket), 1);
     EXPECT_TRUE(sink.Logged("logged out from project 'Alpha'"));
 }
 

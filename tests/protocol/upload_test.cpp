@@ -11,6 +11,7 @@
 namespace quillet::protocol {
 namespace {
 
+using test::Notice;
 using test::Bytes;
 using test::PeerLink;
 using test::ReplyFrame;
@@ -195,7 +196,7 @@ TEST_F(UploadTest, SendAgainIsAnsweredWithTheIdenticalBlock) {
             }
         });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         const std::string zipPath = scratch.Write("raw.zip", "some packed bytes");
         std::size_t count = 0;
         EXPECT_EQ(SendBlock(*c, "Docs", "a.txt", zipPath, count), k.result);
@@ -231,16 +232,16 @@ TEST_F(UploadTest, RefusalsAreHandledAndOtherAnswersFail) {
             if (!link.Quiet(200)) self.Note("a block was sent after the refusal");
         });
         auto c = Connected(peer);
-        c->mainWindow = &local;
+        c->notices = &local;
         LocalFile("content");
         EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, 7, 0), k.result) << k.log;
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << k.log;
         bool found = false;
         for (const auto& p : local.All())
-            if (p.message == kWmLogLine && p.text == k.log) found = p.level == k.level;
+            if (p.message == Notice::LogLine && p.text == k.log) found = p.level == k.level;
         EXPECT_TRUE(found) << k.log;
-        EXPECT_EQ(local.Count(kWmBalloonError), k.balloons) << k.log;
+        EXPECT_EQ(local.Count(Notice::Error), k.balloons) << k.log;
         EXPECT_TRUE(TempFiles().empty()) << k.log;
     }
 }

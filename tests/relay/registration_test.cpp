@@ -66,7 +66,7 @@ protected:
 
     SiteSettings site;
     CRijndael relayCipher;
-    RelayLog relayLog{false};
+    RelayLog relayLog{RelayLog::Output::Quiet};
     quillet::test::TempFolder folder;
     std::unique_ptr<RelayServer> relay;
 };

@@ -17,19 +17,19 @@
 #include <string_view>
 #include <vector>
 
-namespace quillet::sync::test {
+namespace quillet::scan::test {
 
 struct ReferenceFolder {
     std::string name, hash;
     bool writable = true;
-    std::vector<ListFile> files;
+    std::vector<scan::ListFile> files;
 };
 
 struct ReferenceList {
-    ListReadError error = ListReadError::None;
+    scan::ListReadError error = scan::ListReadError::None;
     std::string totalHash, projectName, userName;
     std::vector<ReferenceFolder> folders;
-    std::vector<ListWarning> warnings;
+    std::vector<scan::ListWarning> warnings;
 };
 
 namespace dom {
@@ -96,48 +96,48 @@ inline ReferenceList ReadWithDom(std::string_view text) {
     ReferenceList list;
     CXmlFile xml;
     if (!xml.LoadFromText(text)) {
-        list.error = ListReadError::CannotLoad;
+        list.error = scan::ListReadError::CannotLoad;
         return list;
     }
-    const XMLElement* root = xml.FindElement({std::string(layout::kRoot)});
+    const XMLElement* root = xml.FindElement({std::string(scan::layout::kRoot)});
     if (!root) {
-        list.error = ListReadError::NotAScanList;
+        list.error = scan::ListReadError::NotAScanList;
         return list;
     }
-    list.totalHash = std::string(Trimmed(RawText(Child(root, layout::kTotalHash))));
+    list.totalHash = std::string(Trimmed(RawText(Child(root, scan::layout::kTotalHash))));
     if (list.totalHash.empty()) {
-        list.error = ListReadError::MissingTotalHash;
+        list.error = scan::ListReadError::MissingTotalHash;
         return list;
     }
-    if (const XMLElement* general = Child(root, layout::kGeneral)) {
-        list.projectName = std::string(Trimmed(RawText(Child(general, layout::kProjectname))));
-        list.userName = std::string(Trimmed(RawText(Child(general, layout::kUsername))));
+    if (const XMLElement* general = Child(root, scan::layout::kGeneral)) {
+        list.projectName = std::string(Trimmed(RawText(Child(general, scan::layout::kProjectname))));
+        list.userName = std::string(Trimmed(RawText(Child(general, scan::layout::kUsername))));
     }
-    for (const XMLElement* folder : NumberedChildren(root, layout::kFolderPrefix)) {
+    for (const XMLElement* folder : NumberedChildren(root, scan::layout::kFolderPrefix)) {
         if (!folder) break;
-        const std::string_view name = RawText(Child(folder, layout::kFoldername));
+        const std::string_view name = RawText(Child(folder, scan::layout::kFoldername));
         if (name.empty()) break;
-        if (!IsSafeFoldername(name)) {
-            list.warnings.push_back({ListWarning::Kind::UnsafeFoldername, std::string(name), {}});
+        if (!scan::IsSafeFoldername(name)) {
+            list.warnings.push_back({scan::ListWarning::Kind::UnsafeFoldername, std::string(name), {}});
             continue;
         }
         ReferenceFolder entry;
         entry.name = std::string(name);
-        entry.hash = std::string(Trimmed(RawText(Child(folder, layout::kFolderHash))));
-        entry.writable = Trimmed(RawText(Child(folder, layout::kFolderWrite))) != layout::kNotWritable;
-        for (const XMLElement* file : NumberedChildren(folder, layout::kFilePrefix)) {
+        entry.hash = std::string(Trimmed(RawText(Child(folder, scan::layout::kFolderHash))));
+        entry.writable = Trimmed(RawText(Child(folder, scan::layout::kFolderWrite))) != scan::layout::kNotWritable;
+        for (const XMLElement* file : NumberedChildren(folder, scan::layout::kFilePrefix)) {
             if (!file) break;
-            const std::string_view filename = RawText(Child(file, layout::kFilename));
+            const std::string_view filename = RawText(Child(file, scan::layout::kFilename));
             if (filename.empty()) break;
-            if (!IsSafeName(filename)) {
-                list.warnings.push_back({ListWarning::Kind::UnsafeFilename, entry.name, std::string(filename)});
+            if (!scan::IsSafeName(filename)) {
+                list.warnings.push_back({scan::ListWarning::Kind::UnsafeFilename, entry.name, std::string(filename)});
                 continue;
             }
-            ListFile f;
+            scan::ListFile f;
             f.name = std::string(filename);
-            f.timeLow = ReadNumber<std::uint32_t>(Child(file, layout::kTimeLow));
-            f.timeHigh = ReadNumber<std::uint32_t>(Child(file, layout::kTimeHigh));
-            f.size = ReadNumber<std::int64_t>(Child(file, layout::kSize));
+            f.timeLow = ReadNumber<std::uint32_t>(Child(file, scan::layout::kTimeLow));
+            f.timeHigh = ReadNumber<std::uint32_t>(Child(file, scan::layout::kTimeHigh));
+            f.size = ReadNumber<std::int64_t>(Child(file, scan::layout::kSize));
             entry.files.push_back(std::move(f));
         }
         list.folders.push_back(std::move(entry));
@@ -145,4 +145,4 @@ inline ReferenceList ReadWithDom(std::string_view text) {
     return list;
 }
 
-}  // namespace quillet::sync::test
+}  // namespace quillet::scan::test

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 using test::ReadWithDom;
 using test::ReferenceList;
 using test::ScanTree;
 
-void ExpectSameFile(const ListFile& a, const ListFile& b) {
+void ExpectSameFile(const scan::ListFile& a, const scan::ListFile& b) {
     EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.timeLow, b.timeLow) << a.name;
     EXPECT_EQ(a.timeHigh, b.timeHigh) << a.name;
@@ -30,21 +30,21 @@ void ExpectSameFile(const ListFile& a, const ListFile& b) {
 void ExpectAgreement(const std::string& text) {
     SCOPED_TRACE(text.size() < 2000 ? text : text.substr(0, 2000));
     const ReferenceList want = ReadWithDom(text);
-    const ListReadResult got = ScanList::Parse(text);
+    const scan::ListReadResult got = scan::ScanList::Parse(text);
     ASSERT_EQ(got.error, want.error);
-    if (want.error != ListReadError::None) {
+    if (want.error != scan::ListReadError::None) {
         EXPECT_FALSE(got.list.has_value());
         return;
     }
     ASSERT_TRUE(got.list.has_value());
-    const ScanList& list = *got.list;
+    const scan::ScanList& list = *got.list;
     EXPECT_EQ(list.TotalHash(), want.totalHash);
     EXPECT_EQ(list.ProjectName(), want.projectName);
     EXPECT_EQ(list.UserName(), want.userName);
     ASSERT_EQ(list.Folders().size(), want.folders.size());
     std::size_t files = 0;
     for (std::size_t i = 0; i < want.folders.size(); ++i) {
-        const ListFolder& folder = list.Folders()[i];
+        const scan::ListFolder& folder = list.Folders()[i];
         EXPECT_EQ(folder.name, want.folders[i].name);
         EXPECT_EQ(folder.hash, want.folders[i].hash);
         EXPECT_EQ(folder.writable, want.folders[i].writable);
@@ -64,15 +64,15 @@ void ExpectAgreement(const std::string& text) {
 
 class ListReaderAgreementTest : public ::testing::Test {
 protected:
-    std::string Written(ListKind kind) {
-        ScanRequest request;
+    std::string Written(scan::ListKind kind) {
+        scan::ScanRequest request;
         request.rootFolder = tree_.Root();
         request.projectName = " Demo & <Co> ";
         request.userName = "anna \"a\"";
         request.kind = kind;
         request.folderWritable = [](std::string_view name) { return name.find("Locked") == std::string_view::npos; };
         const std::string path = temp_ / "list.xml";
-        EXPECT_EQ(WriteScanDocument(request, path).status, ScanStatus::Complete);
+        EXPECT_EQ(scan::WriteScanDocument(request, path).status, scan::ScanStatus::Complete);
         return quillet::test::TempFolder::Read(path);
     }
 
@@ -98,14 +98,14 @@ TEST_F(ListReaderAgreementTest, EveryListTheScanWritesReadsAlike) {
     // of the reader's buffer.
     tree_.Folder("Many");
     for (int i = 0; i < 1500; ++i) tree_.File("Many/file " + std::to_string(i) + ".dat", "bytes", i * 1000000000LL);
-    for (const ListKind kind : {ListKind::ScanResult, ListKind::ServerList}) {
+    for (const scan::ListKind kind : {scan::ListKind::ScanResult, scan::ListKind::ServerList}) {
         const std::string text = Written(kind);
         ASSERT_GT(text.size(), 2 * ListXmlReader::kBufferBytes);
         ExpectAgreement(text);
     }
 }
 
-TEST_F(ListReaderAgreementTest, AnEmptyTreesListReadsAlike) { ExpectAgreement(Written(ListKind::ServerList)); }
+TEST_F(ListReaderAgreementTest, AnEmptyTreesListReadsAlike) { ExpectAgreement(Written(scan::ListKind::ServerList)); }
 
 std::string Doc(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scanresult>\n<General><Projectname> P </Projectname>"
@@ -169,4 +169,4 @@ TEST(ListReaderAgreement, HandWrittenDocumentsReadAlike) {
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 constexpr std::int64_t kNanos = 1000000000LL;
@@ -49,4 +49,4 @@ TEST(ListTimeTest, ListTimesBeyondUnixNanosecondsGiveTheLatestTime) {
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 // Hands the text out a byte at a time: every token is cut at every place.
@@ -112,4 +112,4 @@ TEST(ListXmlReaderTest, AnErrorStaysAnError) {
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

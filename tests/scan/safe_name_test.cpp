@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 struct NameCase {
@@ -53,4 +53,4 @@ TEST(SafeNameTest, FoldernamesAreRootFolderOrSafeComponentsJoinedByBackslashes) 
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 using test::kSomeTimeHigh;
@@ -451,4 +451,4 @@ TEST_F(ScanDocumentTest, FolderBeyondTheRequestLimitIsSkippedWithOneWarningAndTh
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 struct NameCase {
@@ -62,4 +62,4 @@ TEST(ScanFilterTest, HiddenNamesBeginWithADot) {
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::sync {
+namespace quillet::scan {
 namespace {
 
 constexpr const char* kTotal = "<TotalHash>0123456789abcdef0123456789abcdef</TotalHash>";
@@ -229,4 +229,4 @@ TEST(ScanListTest, MovingAListKeepsItsIndex) {
 }
 
 }  // namespace
-}  // namespace quillet::sync
+}  // namespace quillet::scan

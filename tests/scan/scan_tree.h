@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::sync::test {
+namespace quillet::scan::test {
 
 // A last-write time that tests refer to: 2023-11-14 22:13:20 UTC (Unix 1700000000). As a list
 // time: (1700000000 + 11644473600) x 10^7 = 133444736000000000, TimeLow 3329032192, TimeHigh
@@ -58,4 +58,4 @@ private:
     bool made_ = platform::MakeFolder(root_);
 };
 
-}  // namespace quillet::sync::test
+}  // namespace quillet::scan::test

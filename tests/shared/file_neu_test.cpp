@@ -99,12 +99,12 @@ TEST(FileNeuTest, CopyAndMoveFollowTheirTargetRules) {
     test::TempFolder dir;
     std::string source = dir.Write("source", "new");
     std::string target = dir.Write("target", "old");
-    EXPECT_TRUE(CFileNeu::CopyFileTo(source, target, true));  // delete first, then copy
+    EXPECT_TRUE(CFileNeu::CopyFileTo(source, target, CFileNeu::CopyTarget::DeleteFirst));
     EXPECT_EQ(test::TempFolder::Read(target), "new");
     dir.Write("target", "old");
-    EXPECT_TRUE(CFileNeu::CopyFileTo(source, target, false));  // replace
+    EXPECT_TRUE(CFileNeu::CopyFileTo(source, target, CFileNeu::CopyTarget::Overwrite));
     EXPECT_EQ(test::TempFolder::Read(target), "new");
-    EXPECT_FALSE(CFileNeu::CopyFileTo(dir / "missing", target, false));
+    EXPECT_FALSE(CFileNeu::CopyFileTo(dir / "missing", target, CFileNeu::CopyTarget::Overwrite));
 
     EXPECT_FALSE(CFileNeu::MoveFileTo(source, target));  // target exists
     EXPECT_TRUE(CFileNeu::MoveFileTo(source, dir / "moved"));

@@ -92,7 +92,7 @@ TEST_F(MainDialogTest, WindowFiltersByItsLevelWhileTheLogbookKeepsErrorsAndWarni
     c.LogNow(LogLevel::Warning, "warning one");
     c.LogNow(LogLevel::Info, "info one");
     c.LogNow(LogLevel::Error, "error one");
-    c.LogNow(LogLevel::Info, "always one", true);
+    c.LogNow(LogLevel::Info, "always one", sync::ClientCore::Show::Always);
     d.Logging()->ControlAs<QRadioButton>(kInfoRadio)->click();
     c.LogNow(LogLevel::Info, "info two");
 
@@ -126,7 +126,7 @@ TEST_F(MainDialogTest, WorkerMessagesArriveAsEventsAndStopAtShutdown) {
         QCoreApplication::postEvent(&d, new ClientMessageEvent(std::move(message)));
     };
     post(sync::kWmUserLogLine, "Deleted local file 'a\\b.txt'");
-    post(protocol::kWmLogLine, "Download 'b.txt'", protocol::LogLevel::Warning);
+    post(sync::kWmLogLine, "Download 'b.txt'", protocol::LogLevel::Warning);
     QCoreApplication::processEvents();
     EXPECT_EQ(UserLog(), "27.02.24 12:00:00 - Deleted local file 'a\\b.txt'\r\n");
     EXPECT_TRUE(Contains(WindowText(), "Warning: Download 'b.txt'"));
@@ -143,7 +143,7 @@ TEST_F(MainDialogTest, ATransferReportReachesTheTooltipWhileTheSessionRuns) {
     CMainDialog& d = StartClient({.withProject = false});
     auto post = [&d](protocol::TransferProgress progress) {
         sync::ClientMessage message;
-        message.number = protocol::kWmTransferProgress;
+        message.number = sync::kWmTransferProgress;
         message.progress = std::move(progress);
         QCoreApplication::postEvent(&d, new ClientMessageEvent(std::move(message)));
         QCoreApplication::processEvents();

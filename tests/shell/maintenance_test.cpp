@@ -107,10 +107,10 @@ TEST(UpdateCheckTest, NoticeOnlyForANewerAnswerAndNothingWithoutASource) {
 }
 
 // Records the files a scan would list.
-class ListedFiles final : public sync::ScanSink {
+class ListedFiles final : public scan::ScanSink {
 public:
     void BeginFolder(int, std::string_view) override {}
-    void AddFile(int, const sync::ScannedFile& file) override { names.emplace_back(file.name); }
+    void AddFile(int, const scan::ScannedFile& file) override { names.emplace_back(file.name); }
     void EndFolder(std::string_view) override {}
     void Finish(std::string_view) override {}
     std::vector<std::string> names;
@@ -123,8 +123,8 @@ TEST(RootFolderIconTest, MarksTheRootWithFilesTheScanNeverRecords) {
 
     EXPECT_EQ(TempFolder::Read(root / kFolderIconName), "<svg/>");
     EXPECT_EQ(TempFolder::Read(root / kDirectoryFileName), DirectoryFileText(root / kFolderIconName));
-    const sync::ScanFilter filter;
-    sync::FolderScanner scanner(root.Path(), filter);
+    const scan::ScanFilter filter;
+    scan::FolderScanner scanner(root.Path(), filter);
     ListedFiles listed;
     (void)scanner.Scan(listed);
     EXPECT_EQ(listed.names, std::vector<std::string>{"report.txt"});

@@ -49,23 +49,23 @@ protected:
     // The scan library's own walk into a server list document, as the server wrote lists before
     // it kept them in memory; and the server's walk without the cache.
     std::string Walked() {
-        sync::ScanRequest request;
+        scan::ScanRequest request;
         request.rootFolder = root;
         request.projectName = "Office";
         request.userName = user.name;
-        request.kind = sync::ListKind::ServerList;
+        request.kind = scan::ListKind::ServerList;
         request.folderWritable = [this](std::string_view folder) { return MayWrite(user, std::string(folder)); };
         const std::string path = temp / "walked.xml";
-        EXPECT_EQ(sync::WriteScanDocument(request, path).status, sync::ScanStatus::Complete);
+        EXPECT_EQ(scan::WriteScanDocument(request, path).status, scan::ScanStatus::Complete);
         const std::string walked = quillet::test::TempFolder::Read(path);
         EXPECT_TRUE(WriteServerList(root, "Office", user, path, nullptr));
         EXPECT_EQ(quillet::test::TempFolder::Read(path), walked);
         return walked;
     }
-    static sync::ScanList Parsed(const std::string& text) {
-        auto read = sync::ScanList::Parse(text);
+    static scan::ScanList Parsed(const std::string& text) {
+        auto read = scan::ScanList::Parse(text);
         EXPECT_TRUE(read.list.has_value());
-        return read.list ? std::move(*read.list) : std::move(*sync::ScanList::Parse("<Scanresult><TotalHash>x</TotalHash></Scanresult>").list);
+        return read.list ? std::move(*read.list) : std::move(*scan::ScanList::Parse("<Scanresult><TotalHash>x</TotalHash></Scanresult>").list);
     }
 
     quillet::test::TempFolder temp;
@@ -142,7 +142,7 @@ TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrent
     const auto before = cache.TotalHash("Office", root, nullptr);
     ASSERT_TRUE(before);
     Put("b.txt", "b", 2);
-    EXPECT_EQ(cache.TotalHash("Office", root, nullptr, true), before);
+    EXPECT_EQ(cache.TotalHash("Office", root, nullptr, ProjectListCache::Age::MayBeStale), before);
     EXPECT_EQ(cache.Walks(), 1u);
     const auto after = cache.TotalHash("Office", root, nullptr);
     ASSERT_TRUE(after);
@@ -159,7 +159,7 @@ TEST_F(ProjectListCacheTest, ADeltaLeavesOutTheFoldersTheClientHoldsAndNothingEl
     Put("Locked/l.txt", "l", 5);
     ProjectListCache::Request request;
     request.deltas = true;
-    const sync::ScanList first = Parsed(Served(request));
+    const scan::ScanList first = Parsed(Served(request));
     ASSERT_FALSE(first.ListKey().empty());
     EXPECT_FALSE(first.IsDelta());  // asked against no list: the whole list, with its key
 
@@ -169,15 +169,15 @@ TEST_F(ProjectListCacheTest, ADeltaLeavesOutTheFoldersTheClientHoldsAndNothingEl
     Put("Locked/l.txt", "ll", 5);  // the same time, another size: not the same content
     request.baseKey = first.ListKey();
     const std::string deltaText = Served(request);
-    const sync::ScanList delta = Parsed(deltaText);
-    const sync::ScanList whole = Parsed(Walked());
+    const scan::ScanList delta = Parsed(deltaText);
+    const scan::ScanList whole = Parsed(Walked());
     EXPECT_TRUE(delta.IsDelta());
     EXPECT_EQ(delta.TotalHash(), whole.TotalHash());
     EXPECT_NE(delta.ListKey(), first.ListKey());
     ASSERT_EQ(delta.Folders().size(), whole.Folders().size());
     for (std::size_t i = 0; i < whole.Folders().size(); ++i) {
-        const sync::ListFolder& d = delta.Folders()[i];
-        const sync::ListFolder& w = whole.Folders()[i];
+        const scan::ListFolder& d = delta.Folders()[i];
+        const scan::ListFolder& w = whole.Folders()[i];
         SCOPED_TRACE(w.name);
         EXPECT_EQ(d.name, w.name);
         EXPECT_EQ(d.hash, w.hash);
@@ -191,7 +191,7 @@ TEST_F(ProjectListCacheTest, ADeltaLeavesOutTheFoldersTheClientHoldsAndNothingEl
 
     // A key the server does not know brings the whole list.
     request.baseKey = std::string(32, '0');
-    const sync::ScanList unknown = Parsed(Served(request));
+    const scan::ScanList unknown = Parsed(Served(request));
     EXPECT_FALSE(unknown.IsDelta());
     EXPECT_EQ(unknown.FileCount(), whole.FileCount());
     // A client that does not ask for deltas gets the plain list, without a key.

@@ -84,7 +84,7 @@ protected:
         ConfigLoad load = LoadServerConfig(configPath, site);
         ASSERT_TRUE(load.config) << load.error;
         store = std::make_unique<ConfigStore>(std::move(*load.config), configPath, site);
-        log = std::make_unique<ServerLog>(data / "logs", false);
+        log = std::make_unique<ServerLog>(data / "logs", ServerLog::Echo::FileOnly);
         server = std::make_unique<StorageServer>(*store, *log, site);
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;

@@ -36,23 +36,23 @@ TEST_F(StorageServerListTest, TheListHasTheHashesOfTheClientsScanOfTheSameTreeAn
         for (const char* f : {"/top.txt", "/Archive/2019/old.txt", "/Work/now.txt", "/Work/~lock.txt"})
             std::filesystem::last_write_time(root + f, stamp);
     }
-    sync::ScanRequest local;
+    scan::ScanRequest local;
     local.rootFolder = clientRoot.Path();
     local.projectName = kProject;
     local.userName = "bob";
-    ASSERT_TRUE(sync::WriteScanDocument(local, base / "local.xml").Written());
-    auto localList = sync::ScanList::Load(base / "local.xml");
+    ASSERT_TRUE(scan::WriteScanDocument(local, base / "local.xml").Written());
+    auto localList = scan::ScanList::Load(base / "local.xml");
     ASSERT_TRUE(localList.list);
 
     auto c = LoggedIn("bob", "bobpw");
-    auto served = sync::ScanList::Load(FetchList(*c));
+    auto served = scan::ScanList::Load(FetchList(*c));
     ASSERT_TRUE(served.list);
     EXPECT_EQ(served.list->TotalHash(), localList.list->TotalHash());
     for (const char* folder : {"RootFolder", "Archive\\2019", "Work"})
         EXPECT_EQ(served.list->FolderHashOf(folder), localList.list->FolderHashOf(folder)) << folder;
     EXPECT_FALSE(served.list->IsFolderWritable("Archive\\2019"));
     EXPECT_TRUE(served.list->IsFolderWritable("Work"));
-    const sync::ListFile* now = served.list->FindFile("Work", "now.txt");
+    const scan::ListFile* now = served.list->FindFile("Work", "now.txt");
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->size, 4);
     EXPECT_EQ(served.list->FindFile("Work", "~lock.txt"), nullptr);

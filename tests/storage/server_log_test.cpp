@@ -12,7 +12,7 @@ namespace {
 TEST(ServerLogTest, AFullLogFileIsRotatedAndOnlyAFewOldOnesAreKept) {
     test::TempFolder folder;
     constexpr std::int64_t kCap = 2000;
-    ServerLog log(folder.Path(), false, kCap);
+    ServerLog log(folder.Path(), ServerLog::Echo::FileOnly, kCap);
     for (int i = 0; i < 500; ++i) log.Write(LogLevel::Warning, "unknown command code " + std::to_string(i));
     const auto files = log.Files();
     EXPECT_EQ(files.size(), static_cast<std::size_t>(ServerLog::kKeptRotations + 1));

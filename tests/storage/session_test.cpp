@@ -18,11 +18,11 @@ class StorageSessionTest : public ServerFixture {};
 
 // The client's own scan of its root, as the sync does it.
 std::string ClientTotalHash(const std::string& root, const std::string& documentPath) {
-    sync::ScanRequest request;
+    scan::ScanRequest request;
     request.rootFolder = root;
     request.projectName = kProject;
     request.userName = "anna";
-    return sync::WriteScanDocument(request, documentPath).totalHash;
+    return scan::WriteScanDocument(request, documentPath).totalHash;
 }
 
 TEST_F(StorageSessionTest, LoginAnswersTheTotalHashOfTheClientsScanOfTheSameTree) {

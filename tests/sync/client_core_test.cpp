@@ -130,10 +130,10 @@ TEST_F(ClientCoreTest, TempCleanUpRemovesFilesButNotFolders) {
     base.Write("Temp/a.zip", "1");
     base.Write("Temp/b.dat", "2");
     std::filesystem::create_directories(base / "Temp/sub");
-    CleanTempFolder(base.Path(), true);
+    CleanTempFolder(base.Path(), TempCleaning::ZipFilesOnly);
     EXPECT_FALSE(std::filesystem::exists(base / "Temp/a.zip"));
     EXPECT_TRUE(std::filesystem::exists(base / "Temp/b.dat"));
-    CleanTempFolder(base.Path(), false);
+    CleanTempFolder(base.Path(), TempCleaning::AllFiles);
     EXPECT_FALSE(std::filesystem::exists(base / "Temp/b.dat"));
     EXPECT_TRUE(std::filesystem::is_directory(base / "Temp/sub"));
 }

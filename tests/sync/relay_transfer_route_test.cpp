@@ -10,20 +10,21 @@ namespace {
 
 struct ThresholdCase {
     std::int64_t size;
-    bool relay;
+    RelayUse relay;
     std::int64_t threshold;
     TransferRoute expected;
 };
 
 TEST(RelayTransferRouteTest, ALoweredExchangeThresholdRoutesFromThatSizeOnAndOnlyWithTheRelay) {
     const ThresholdCase cases[] = {
-        {32767, true, 1, TransferRoute::Inline},  // small files stay inline whatever the threshold
-        {99999, true, 100000, TransferRoute::Parallel},
-        {100000, true, 100000, TransferRoute::WebExchange},
-        {100000, false, 100000, TransferRoute::Parallel},
+        {32767, RelayUse::Active, 1, TransferRoute::Inline},  // small files stay inline whatever the threshold
+        {99999, RelayUse::Active, 100000, TransferRoute::Parallel},
+        {100000, RelayUse::Active, 100000, TransferRoute::WebExchange},
+        {100000, RelayUse::Off, 100000, TransferRoute::Parallel},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " relay " << c.relay << " threshold " << c.threshold);
+        SCOPED_TRACE(testing::Message() << c.size << " relay " << (c.relay == RelayUse::Active) << " threshold "
+                                        << c.threshold);
         EXPECT_EQ(RouteTransfer(c.size, c.relay, 0, c.threshold), c.expected);
     }
 }

@@ -45,7 +45,7 @@ protected:
         EXPECT_TRUE(cache.WriteList("Office", root, user, path, {true, baseKey}, nullptr));
         return path;
     }
-    static std::string KeyOf(const std::string& path) { return ScanList::Load(path).list->ListKey(); }
+    static std::string KeyOf(const std::string& path) { return scan::ScanList::Load(path).list->ListKey(); }
 
     TempFolder temp;
     std::string root = temp / "project";
@@ -74,14 +74,14 @@ TEST_F(ServerListMergeTest, TheMergedListIsTheWholeListForEveryKindOfChange) {
         c.change();
         const std::string delta = Ask("delta.xml", KeyOf(held));
         const std::string whole = Ask("whole.xml", std::string(32, 'f'));
-        ASSERT_FALSE(ScanList::Load(whole).list->IsDelta());
+        ASSERT_FALSE(scan::ScanList::Load(whole).list->IsDelta());
         // The list held is replaced by the merge, or by a list that came whole (no folder of it
         // is one the client held), as the session does it.
-        const bool isDelta = ScanList::Load(delta).list->IsDelta();
+        const bool isDelta = scan::ScanList::Load(delta).list->IsDelta();
         const MergeResult result = MergeServerList(delta, held, held).result;
         EXPECT_EQ(result, isDelta ? MergeResult::Merged : MergeResult::Whole);
         if (result == MergeResult::Whole) {
-            ASSERT_TRUE(platform::CopyFile(delta, held, false));
+            ASSERT_TRUE(platform::CopyFile(delta, held, platform::IfTargetExists::Replace));
         }
         EXPECT_EQ(TempFolder::Read(held), TempFolder::Read(whole));
         EXPECT_EQ(ListKeyOf(held), KeyOf(whole));
@@ -92,7 +92,7 @@ TEST_F(ServerListMergeTest, ADeltaThatDoesNotFitTheListHeldIsRefusedAndChangesNo
     const std::string held = Ask("held.xml", "");
     Put("A/a.txt", "a2", 10);
     const std::string delta = Ask("delta.xml", KeyOf(held));
-    ASSERT_TRUE(ScanList::Load(delta).list->IsDelta());
+    ASSERT_TRUE(scan::ScanList::Load(delta).list->IsDelta());
     const std::string deltaText = TempFolder::Read(delta);
     const std::string heldText = TempFolder::Read(held);
     const std::string out = temp / "out.xml";
@@ -137,7 +137,7 @@ TEST_F(ServerListMergeTest, ADeltaThatDoesNotFitTheListHeldIsRefusedAndChangesNo
     const MergeOutcome merged = MergeServerList(delta, held, out);
     EXPECT_EQ(merged.result, MergeResult::Merged);
     EXPECT_EQ(merged.sentFolders, 1u);  // A alone
-    EXPECT_EQ(merged.folders, ScanList::Load(out).list->Folders().size());
+    EXPECT_EQ(merged.folders, scan::ScanList::Load(out).list->Folders().size());
 }
 
 }  // namespace

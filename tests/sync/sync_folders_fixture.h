@@ -26,10 +26,10 @@ constexpr std::int64_t kBaseUnixSeconds = 1700000000;
 class EngineSink final : public ClientMessageSink {
 public:
     void PostLogLine(protocol::LogRecord r) override { Add(logs_, r.text); }
-    void PostRecreateSocket(ProjectRecord*) override {}
-    void PostStorePassword(ProjectRecord*) override {}
-    void PostBalloonInfo(std::string) override {}
-    void PostBalloonError(std::string t) override { Add(balloons_, t); }
+    void PostRecreateSocket(protocol::ProjectHandle*) override {}
+    void PostStorePassword(protocol::ProjectHandle*) override {}
+    void PostInfoNotice(std::string) override {}
+    void PostErrorNotice(std::string t) override { Add(balloons_, t); }
     void PostPasswordChanged() override {}
     void PostUserLogLine(protocol::LogRecord r) override { Add(userLogs_, r.text); }
     void PostTransferProgress(protocol::TransferProgress p) override {
@@ -139,20 +139,21 @@ protected:
 
     // The local scan and the server list as the session would have them now.
     void WriteLists(const std::string& user = "anna") {
-        ScanRequest request;
+        scan::ScanRequest request;
         request.rootFolder = clientRoot.Path();
-        request.filter = ScanFilter(project.folderFilters, project.fileFilters);
+        request.filter = scan::ScanFilter(project.folderFilters, project.fileFilters);
         request.projectName = kProject;
         request.userName = user;
-        ASSERT_EQ(WriteScanDocument(request, paths.localScan).status, ScanStatus::Complete);
+        ASSERT_EQ(scan::WriteScanDocument(request, paths.localScan).status, scan::ScanStatus::Complete);
         const storage::UserRecord* record = store_user(user);
         ASSERT_NE(record, nullptr);
         ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList, nullptr));
     }
     // The rotation after a successful session.
     void RotateLists() {
-        ASSERT_TRUE(platform::CopyFile(paths.localScan, paths.previousLocalScan, false));
-        ASSERT_TRUE(platform::CopyFile(paths.serverList, paths.previousServerList, false));
+        using platform::IfTargetExists;
+        ASSERT_TRUE(platform::CopyFile(paths.localScan, paths.previousLocalScan, IfTargetExists::Replace));
+        ASSERT_TRUE(platform::CopyFile(paths.serverList, paths.previousServerList, IfTargetExists::Replace));
     }
     SyncFoldersResult Run() {
         SyncContext context{project, *connection, window, timing, syncTiming, shared.shutdown, slots,

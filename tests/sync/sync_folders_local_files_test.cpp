@@ -96,7 +96,8 @@ TEST_F(LocalFilesTest, StillAsScannedComparesTimeSizeAndPresence) {
     const std::string path = Put("f.txt", "12345");
     const std::int64_t nanos = 1700000000LL * 1000000000LL;
     ASSERT_TRUE(platform::SetModifiedTime(path, nanos + 400000000));  // a fraction of a second later
-    ListFile scanned{"f.txt", ListTimeFromUnixNanos(nanos).low, ListTimeFromUnixNanos(nanos).high, std::nullopt};
+    scan::ListFile scanned{"f.txt", scan::ListTimeFromUnixNanos(nanos).low,
+                           scan::ListTimeFromUnixNanos(nanos).high, std::nullopt};
     EXPECT_TRUE(StillAsScanned(path, &scanned));
     scanned.size = 5;
     EXPECT_TRUE(StillAsScanned(path, &scanned));

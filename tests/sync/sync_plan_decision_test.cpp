@@ -121,7 +121,7 @@ TEST(SyncPlanTest, OnlyDownloadsAndUploadsCountAsTransfers) {
 
 struct RouteCase {
     std::int64_t size;
-    bool relay;
+    RelayUse relay;
     std::uint8_t serverClass;
     TransferRoute expected;
 };
@@ -129,22 +129,23 @@ struct RouteCase {
 TEST(SyncPlanTest, TransfersAreRoutedBySizeRelayAndServerClass) {
     constexpr std::int64_t kMiB = 1024 * 1024;
     const RouteCase cases[] = {
-        {0, false, 0, TransferRoute::Inline},
-        {32767, false, 0, TransferRoute::Inline},
-        {32768, false, 0, TransferRoute::Parallel},
-        {600 * kMiB, false, 0, TransferRoute::Parallel},
-        {32767, true, 1, TransferRoute::Inline},
-        {600 * kMiB, true, 0, TransferRoute::WebExchange},
-        {512 * kMiB - 1, true, 0, TransferRoute::Parallel},
-        {512 * kMiB, true, 0, TransferRoute::WebExchange},
-        {100 * kMiB, true, 1, TransferRoute::WebExchange},
-        {100 * kMiB, true, 5, TransferRoute::WebExchange},
-        {100 * kMiB, true, 2, TransferRoute::Parallel},
-        {100 * kMiB, false, 5, TransferRoute::Parallel},
-        {-1, false, 0, TransferRoute::Inline},
+        {0, RelayUse::Off, 0, TransferRoute::Inline},
+        {32767, RelayUse::Off, 0, TransferRoute::Inline},
+        {32768, RelayUse::Off, 0, TransferRoute::Parallel},
+        {600 * kMiB, RelayUse::Off, 0, TransferRoute::Parallel},
+        {32767, RelayUse::Active, 1, TransferRoute::Inline},
+        {600 * kMiB, RelayUse::Active, 0, TransferRoute::WebExchange},
+        {512 * kMiB - 1, RelayUse::Active, 0, TransferRoute::Parallel},
+        {512 * kMiB, RelayUse::Active, 0, TransferRoute::WebExchange},
+        {100 * kMiB, RelayUse::Active, 1, TransferRoute::WebExchange},
+        {100 * kMiB, RelayUse::Active, 5, TransferRoute::WebExchange},
+        {100 * kMiB, RelayUse::Active, 2, TransferRoute::Parallel},
+        {100 * kMiB, RelayUse::Off, 5, TransferRoute::Parallel},
+        {-1, RelayUse::Off, 0, TransferRoute::Inline},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " relay " << c.relay << " class " << int(c.serverClass));
+        SCOPED_TRACE(testing::Message() << c.size << " relay " << (c.relay == RelayUse::Active) << " class "
+                                        << int(c.serverClass));
         EXPECT_EQ(RouteTransfer(c.size, c.relay, c.serverClass), c.expected);
     }
 }

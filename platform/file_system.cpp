@@ -1,0 +1,36 @@
+#include "platform/file_system.h"
+
+#include "platform/file.h"
+
+// The parts of the file-system interface that are built from its other calls, alike on every
+// system.
+
+namespace quillet::platform {
+
+bool MakeFolderPath(const std::string& path) {
+    if (path.empty()) return false;
+    if (IsFolder(path)) return true;
+    // Every prefix that ends before a separator, then the whole path; a leading "/" is no folder.
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i] == kPathSeparator && path[i - 1] != kPathSeparator) {
+            const std::string prefix = path.substr(0, i);
+            if (!Exists(prefix)) (void)MakeFolder(prefix);
+        }
+    }
+    (void)MakeFolder(path);
+    return IsFolder(path);
+}
+
+std::string ParentFolder(const std::string& path) {
+    const auto last = path.rfind(kPathSeparator);
+    if (last == std::string::npos || last < 1) return {};
+    return path.substr(0, last);
+}
+
+std::int64_t FileLength(const std::string& path) {
+    File file;
+    if (!file.Open(path, FileMode::ReadShared)) return -1;
+    return file.Length();
+}
+
+}  // namespace quillet::platform
