@@ -25,13 +25,17 @@ public:
 
     // Waits up to timeoutMs for the next signal.
     [[nodiscard]] ProcessSignal Wait(int timeoutMs);
+    // Ends a Wait that is under way with None, and every later one at once: for the thread
+    // that waits to see its stop flag without waiting out its timeout. Any thread.
+    void Interrupt();
     // Readable while a signal waits to be read with Wait(0): for an event loop that watches
     // descriptors. Owned by this object.
     [[nodiscard]] int Descriptor() const { return descriptor_; }
 
 private:
-    explicit SignalWatch(int descriptor) : descriptor_(descriptor) {}
+    SignalWatch(int descriptor, int wake) : descriptor_(descriptor), wake_(wake) {}
     int descriptor_;
+    int wake_;  // readable once Interrupt was called
 };
 
 }  // namespace quillet::platform

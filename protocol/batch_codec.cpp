@@ -16,11 +16,14 @@ constexpr int kWindowLogMax = 27;
 }  // namespace
 
 Codec ChooseCodec(std::span<const std::uint8_t> firstChunk) {
-    if (firstChunk.empty()) return Codec::Raw;
-    std::vector<std::uint8_t> out(ZSTD_compressBound(firstChunk.size()));
-    const std::size_t n = ZSTD_compress(out.data(), out.size(), firstChunk.data(), firstChunk.size(), kLevel);
+    // A small file's first chunk is all of it: compressing all of it here and again to send it
+    // doubled the work of every such file. The first bytes tell as well.
+    const std::span<const std::uint8_t> sample = firstChunk.first(std::min(firstChunk.size(), kCodecSample));
+    if (sample.empty()) return Codec::Raw;
+    std::vector<std::uint8_t> out(ZSTD_compressBound(sample.size()));
+    const std::size_t n = ZSTD_compress(out.data(), out.size(), sample.data(), sample.size(), kLevel);
     if (ZSTD_isError(n)) return Codec::Raw;
-    return n + firstChunk.size() / 16 <= firstChunk.size() ? Codec::Zstd : Codec::Raw;
+    return n + sample.size() / 16 <= sample.size() ? Codec::Zstd : Codec::Raw;
 }
 
 struct ChunkEncoder::State {

@@ -15,7 +15,10 @@
 
 namespace quillet::protocol::batch {
 
-// Raw when zstd does not save at least a sixteenth of the chunk.
+// The first bytes of a file that decide its codec.
+inline constexpr std::size_t kCodecSample = 16 * 1024;
+
+// Raw when zstd does not save at least a sixteenth of the chunk's first kCodecSample bytes.
 [[nodiscard]] Codec ChooseCodec(std::span<const std::uint8_t> firstChunk);
 
 class ChunkEncoder {

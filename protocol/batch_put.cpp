@@ -3,6 +3,7 @@
 
 #include "platform/file.h"
 #include "protocol/batch_codec.h"
+#include "protocol/batch_file_source.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
 #include "protocol/connection_log.h"
@@ -12,7 +13,6 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_paths.h"
 #include "shared/added_slots.h"
-#include "shared/md5.h"
 
 #include <optional>
 
@@ -26,7 +26,7 @@ class PutSession {
 public:
     PutSession(ServerConnection& c, std::span<const BatchPutItem> items, const batch::Nonce& nonce)
         : c_(c), items_(items), link_(*c.socket), channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer),
-          results_(items.size()), chunk_(batch::kChunkSize), next_(batch::kChunkSize) {}
+          results_(items.size()) {}
 
     bool Run() {
         for (std::size_t i = 0; i < items_.size(); ++i)
@@ -104,18 +104,6 @@ private:
         return Read(0, false);
     }
 
-    // Reads up to one chunk; -1 on an error.
-    static std::int64_t ReadChunk(platform::File& file, std::vector<std::uint8_t>& into) {
-        std::size_t total = 0;
-        while (total < into.size()) {
-            const std::int64_t n = file.Read(into.data() + total, into.size() - total);
-            if (n < 0) return -1;
-            if (n == 0) break;
-            total += static_cast<std::size_t>(n);
-        }
-        return static_cast<std::int64_t>(total);
-    }
-
     void Skip(std::uint32_t index, FileResult why) {
         results_[index] = why;
         LogLine(c_, LogLevel::Warning, FormatText("%s '%s\\%s'", {Msg(c_, slot::kFileNotFound), items_[index].folder,
@@ -130,46 +118,29 @@ private:
             Skip(index, FileResult::Failed);
             return true;
         }
-        std::int64_t n = ReadChunk(file, chunk_);
-        if (n < 0) {
+        if (!source_.Start(file)) {
             Skip(index, FileResult::Failed);
             return true;
         }
-        batch::FileHead head{index, item.folder, item.name, item.time, item.size,
-                             batch::ChooseCodec(std::span<const std::uint8_t>(chunk_.data(), static_cast<std::size_t>(n)))};
+        batch::FileHead head{index, item.folder, item.name, item.time, item.size, batch::ChooseCodec(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) {
             Skip(index, FileResult::Failed);
             return true;
         }
         if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
-        Md5 md5;
-        std::int64_t total = 0;
-        bool readError = false;
-        for (;;) {
-            const std::int64_t m = readError ? 0 : ReadChunk(file, next_);
-            if (m < 0) readError = true;
-            const bool last = m <= 0;
-            const std::span<const std::uint8_t> current(chunk_.data(), static_cast<std::size_t>(n));
-            md5.Update(current.data(), current.size());
-            total += n;
-            if (!encoder_.Encode(current, last, [this](std::span<const std::uint8_t> p) { return SendData(p); }))
-                return false;
-            if (last) break;
-            std::swap(chunk_, next_);
-            n = m;
-        }
+        const batch::FileSource::Streamed streamed =
+            source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
+        if (!streamed.sent) return false;
         file.Close();
         // What was read must be the version the scan saw, whole: else the server keeps nothing.
-        if (readError || total != item.size || (item.unchanged && !item.unchanged())) {
+        if (streamed.readError || streamed.total != item.size || (item.unchanged && !item.unchanged())) {
             LogLine(c_, LogLevel::Warning,
                     FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name,
                                                          Msg(c_, added_slot::kChangedDuringUpload)}));
             return channel_.Send(Type::FileDrop, {}) && Read(0, false);  // the server answers it as dropped
         }
-        std::uint8_t digest[16];
-        md5.Final(digest);
-        const std::string text = HexLower(digest, sizeof digest);
+        const std::string& text = streamed.digest;
         // Results are taken as they come, also between files without data (empty ones).
         return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
                                                 reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) &&
@@ -182,8 +153,7 @@ private:
     batch::BatchChannel channel_;
     batch::ChunkEncoder encoder_;
     std::vector<std::optional<FileResult>> results_;
-    std::vector<std::uint8_t> chunk_;
-    std::vector<std::uint8_t> next_;
+    batch::FileSource source_;
     std::uint32_t sent_ = 0;
     std::uint32_t acked_ = 0;
     bool serverEnded_ = false;

@@ -16,7 +16,7 @@ int MsLeft(Clock::time_point deadline) {
 CSocketClass::CSocketClass(const Timing& timing)
     : connectTimeoutMs_(timing.connectTimeoutMs), sendStallMs_(timing.sendStallMs) {}
 
-bool CSocketClass::CreateClient() {
+bool CSocketClass::CreateClient(KernelBuffers buffers) {
     peerPort_ = 0;
     if (!created_) {
         // A used and closed object keeps its handle: it must be replaced, not re-created.
@@ -31,6 +31,7 @@ bool CSocketClass::CreateClient() {
         handleOpen_ = true;
         connected_ = false;
     }
+    if (buffers == KernelBuffers::SystemTuned) return true;
     bool sized = socket_.SetBufferSizes(kKernelBufferSize, kKernelBufferSize);
     if (!sized) lastError_ = socket_.LastSystemError();
     return sized;

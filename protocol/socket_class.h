@@ -14,13 +14,20 @@ namespace quillet::protocol {
 
 inline constexpr int kKernelBufferSize = 64100;
 
+// The kernel's buffers of a client socket. Their sizes are nowhere on the wire.
+enum class KernelBuffers {
+    Fixed,        // both 64100 bytes, as the plain protocol's client has them
+    SystemTuned,  // the system's own, grown with the link: a fixed 64 KB window caps a stream
+                  // at 64 KB per round trip (3 MB/s at 20 ms)
+};
+
 class CSocketClass : public CSocketBaseClass {
 public:
     explicit CSocketClass(const Timing& timing);
 
-    // Creates the socket and sets both kernel buffers to 64100 bytes. false for an object that
-    // was closed, or when creating or sizing fails.
-    [[nodiscard]] bool CreateClient();
+    // Creates the socket and, for Fixed, sets both kernel buffers to 64100 bytes. false for an
+    // object that was closed, or when creating or sizing fails.
+    [[nodiscard]] bool CreateClient(KernelBuffers buffers = KernelBuffers::Fixed);
     // host: dotted IPv4 or a name. Waits up to the connect time-out for the connection; never
     // reads from the socket.
     [[nodiscard]] bool ConnectTo(const std::string& host, std::uint16_t port);

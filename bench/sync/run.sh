@@ -242,10 +242,14 @@ for path in $PATHS; do
     measure "no change (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     grep -q "preparing server XML result file" "$WORK/log-$tool-no_change_(many).txt" &&
         echo "  (note: the no-change cycle fetched a server list; the total hashes differed)"
+    sleep 1.1
     echo "changed by the benchmark" >>"$q/a-root/$CHANGED"
     measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     # The client holds a server list now, as a resident client does from its second session on.
+    # List times are whole seconds: a change within the second of the sync before it would carry
+    # the same time as the version already sent.
+    sleep 1.1
     echo "changed again by the benchmark" >>"$q/a-root/$CHANGED"
     measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
     cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }

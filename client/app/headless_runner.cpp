@@ -22,6 +22,7 @@ namespace {
 // The loop's own messages, beside the window messages.
 constexpr int kTerminateMessage = -1;  // SIGINT, SIGTERM
 constexpr int kSyncNowMessage = -2;    // SIGUSR1
+constexpr int kCycleEndedMessage = -3; // a project's cycle has ended: a one-cycle run looks at once
 constexpr int kSignalPollMs = 200;
 
 sync::ClientMessage LoopMessage(int number) {
@@ -36,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 class SignalForwarder {
 public:
     SignalForwarder(platform::SignalWatch& watch, sync::QueuedMessageSink& sink)
-        : thread_([this, &watch, &sink] {
+        : watch_(watch), thread_([this, &watch, &sink] {
               while (!stop_.load()) {
                   const platform::ProcessSignal s = watch.Wait(kSignalPollMs);
                   if (s == platform::ProcessSignal::Terminate) sink.Post(LoopMessage(kTerminateMessage));
@@ -45,12 +46,14 @@ public:
           }) {}
     ~SignalForwarder() {
         stop_.store(true);
+        watch_.Interrupt();
         thread_.join();
     }
     SignalForwarder(const SignalForwarder&) = delete;
     SignalForwarder& operator=(const SignalForwarder&) = delete;
 
 private:
+    platform::SignalWatch& watch_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -80,7 +83,8 @@ int RunHeadless(const ClientOptions& options) {
 
     sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core,
                                                 clock, sink, shell,
-                                                once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating});
+                                                once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating,
+                                                [&sink] { sink.Post(LoopMessage(kCycleEndedMessage)); }});
     // A run of one cycle is a script's: it has no day to change and nobody to read a notice.
     const HeadlessMaintenance maintenance{messages, clock, protocol::VendorWebFetch(site)};
     if (!once) shell.KeepMaintenance(maintenance, core);

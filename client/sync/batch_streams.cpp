@@ -7,6 +7,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -111,8 +112,19 @@ void ExtraStream(const protocol::ServerConnection& main, const SyncContext& cont
     if (!context.shutdown.IsSet()) protocol::Logout(connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
 }
 
+template <typename Item>
+void LargestFirst(std::vector<Item>& items) {
+    const auto own = [](const Item& item) { return item.size >= kOwnBatchSize ? item.size : std::int64_t{0}; };
+    std::stable_sort(items.begin(), items.end(), [&own](const Item& a, const Item& b) { return own(a) > own(b); });
+}
+
 // One round over everything queued; what failed stays in the queue for another round.
 void RunRound(SyncContext& context, BatchQueue& queue) {
+    // Files large enough for a batch of their own go first, the largest first, and the small ones
+    // fill in behind them: a large file taken last would keep one stream busy while the others
+    // have ended. The results follow the queue's new order.
+    LargestFirst(queue.uploads);
+    LargestFirst(queue.downloads);
     SharedWork work(queue.uploads, queue.downloads);
     const std::size_t files = queue.uploads.size() + queue.downloads.size();
     const int streams = static_cast<int>(

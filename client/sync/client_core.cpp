@@ -18,7 +18,6 @@
 #include "shared/version.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace quillet::sync {
 namespace {
@@ -161,7 +160,9 @@ void ClientCore::ShutdownClient() {
     shutDown_ = true;
     state_.shared.shutdown.Set();
     for (const std::unique_ptr<ProjectThreads>& t : threads_) t->Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(setup_.coreTiming.shutdownPauseMs));
+    // A parallel transfer ends within a poll of the shutdown flag; the Temp folder is cleaned
+    // only after it, and nothing is left to wait for when no slot is busy.
+    (void)state_.slots.WaitForChange([this] { return !state_.slots.AnyBusy(); }, setup_.coreTiming.shutdownPauseMs);
     if (logWriter_) (void)logWriter_->WriteShutdownLine();
     if (!state_.baseFolder.empty()) CleanTempFolder(state_.baseFolder, TempCleaning::ZipFilesOnly);
     instanceLock_.reset();
@@ -265,8 +266,11 @@ void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
     if (report.succeeded) state_.cycle.CycleSucceeded();
     else state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
     if (status_) (void)status_->Record(report);
-    std::lock_guard<std::mutex> lock(cycledMutex_);
-    if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
+    {
+        std::lock_guard<std::mutex> lock(cycledMutex_);
+        if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
+    }
+    if (setup_.cycleEnded) setup_.cycleEnded();
 }
 
 std::size_t ClientCore::ProjectsCycled() const {

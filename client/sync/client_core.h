@@ -14,6 +14,7 @@
 #include "client/sync/project_threads.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,9 @@ struct ClientCoreSetup {
     ClientMessageSink& sink;  // where worker threads post
     ClientShell& shell;
     CycleMode mode = CycleMode::Repeating;
+    // Called on a project's sync thread after its cycle's end is recorded: a loop that waits for
+    // the cycles (a one-cycle run) looks at once instead of at its next tick.
+    std::function<void()> cycleEnded = {};
 };
 
 enum class StartResult {

@@ -12,13 +12,13 @@ struct CoreTiming {
     int syncRunningWaitLimitMs = 3600000;  // waiting for another project's session, at most
     int moreToDoPauseSteps = 60;         // before the next cycle of a project with more to do ...
     int moreToDoStepMs = 1000;           // ... in steps of this
-    int watcherStartPauseMs = 300;       // between starting the temperature watcher and the sync thread
+    int watcherStartPauseMs = 300;       // the sync thread waits for the watcher's start, at most
     int temperaturePollMs = 1000;        // the temperature watcher's period
     int threadStopWaitMs = 60000;        // per thread at stop
     int rescanDoneFirstPollMs = 2;       // "Rescan Server Done", doubling ...
     int rescanDonePollMs = 100;          // ... up to this period
     int rescanDoneLimitMs = 3600000;     // the server's rescan, at most
-    int shutdownPauseMs = 1000;          // after the threads have stopped
+    int shutdownPauseMs = 1000;          // transfer threads still ending at shutdown, at most
     int socketHandOverLimitMs = 10000;   // a sync thread's wait for its replaced socket
     int failedRetryFirstSeconds = 30;    // the next cycle after a failed one, doubling to the interval
     int changeSettleMs = 2000;           // quiet time in a project root before a change starts a cycle

@@ -83,7 +83,9 @@ void ProjectThreads::Start() {
         FormatText("%s %s '%s'; %s: %s", {m[core_slot::kStarting], m[core_slot::kProject], project_->projectName,
                                           m[core_slot::kProjectRootFolder], project_->rootFolder}));
     watcherThread_ = std::thread([this] { WatcherMain(); });
-    (void)env_.state.shared.shutdown.WaitFor(env_.coreTiming.watcherStartPauseMs);
+    // The watcher's start line comes before the sync thread's; the sync thread starts as soon as
+    // it is written (the limit only guards against a watcher that never gets to run).
+    (void)watcherStarted_.WaitFor(env_.coreTiming.watcherStartPauseMs);
     syncThread_ = std::thread([this] { SyncThreadMain(); });
     if (!env_.watchChanges) return;
     ChangeTriggerSetup watch;
@@ -127,6 +129,7 @@ void ProjectThreads::WatcherMain() {
     const MessageTable& m = env_.messages;
     if (platform::LowerThreadPriority()) Log(LogLevel::Information, m[core_slot::kTemperatureWatchStarting]);
     else Log(LogLevel::Warning, m[core_slot::kTemperatureWatchStartingNoPriority]);
+    watcherStarted_.Set();
     TemperatureStages stages;
     for (;;) {
         if (watcherStop_.WaitFor(env_.coreTiming.temperaturePollMs) || MustEnd()) break;

@@ -78,6 +78,7 @@ private:
     AutoResetEvent watcherStop_;
     AutoResetEvent syncDone_;
     AutoResetEvent watcherDone_;
+    AutoResetEvent watcherStarted_;  // the watcher has logged its start
     std::thread syncThread_;
     std::thread watcherThread_;
     // Declared last: its thread calls Trigger, so it goes first.

@@ -1,8 +1,10 @@
 #include "platform/signal_watch.h"
 
 #include <csignal>
+#include <cstdint>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -26,14 +28,30 @@ std::unique_ptr<SignalWatch> SignalWatch::Create() {
     std::signal(SIGPIPE, SIG_IGN);
     const int fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<SignalWatch>(new SignalWatch(fd));
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SignalWatch>(new SignalWatch(fd, wake));
 }
 
-SignalWatch::~SignalWatch() { ::close(descriptor_); }
+SignalWatch::~SignalWatch() {
+    ::close(descriptor_);
+    ::close(wake_);
+}
+
+void SignalWatch::Interrupt() {
+    const std::uint64_t one = 1;
+    // The counter only grows; a full one (never reached) would still be readable.
+    (void)!::write(wake_, &one, sizeof one);
+}
 
 ProcessSignal SignalWatch::Wait(int timeoutMs) {
-    pollfd p{descriptor_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) <= 0) return ProcessSignal::None;
+    pollfd p[2] = {{descriptor_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(p, 2, timeoutMs < 0 ? 0 : timeoutMs) <= 0) return ProcessSignal::None;
+    // The wake descriptor is never read: an interrupted watch stays interrupted.
+    if ((p[1].revents & POLLIN) != 0 || (p[0].revents & POLLIN) == 0) return ProcessSignal::None;
     signalfd_siginfo info{};
     if (::read(descriptor_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return ProcessSignal::None;
     if (info.ssi_signo == SIGUSR1) return ProcessSignal::SyncNow;

@@ -5,9 +5,9 @@
 #include "platform/file_system.h"
 #include "platform/file_time.h"
 #include "protocol/batch_codec.h"
+#include "protocol/batch_file_source.h"
 #include "services/storage/batch_link.h"
 #include "services/storage/project_paths.h"
-#include "shared/md5.h"
 
 #include <algorithm>
 #include <deque>
@@ -23,8 +23,7 @@ class GetSender {
 public:
     GetSender(CommandContext& c, const batch::Nonce& nonce)
         : c_(c), link_(c.link), channel_(link_, c.session.cipher, nonce, batch::Direction::ServerToClient),
-          idleMs_(c.server.config.Snapshot().idleTimeoutSeconds * 1000), chunk_(batch::kChunkSize),
-          next_(batch::kChunkSize) {}
+          idleMs_(c.server.config.Snapshot().idleTimeoutSeconds * 1000) {}
 
     bool Run() {
         for (;;) {
@@ -83,18 +82,6 @@ private:
         return true;
     }
 
-    static std::int64_t ReadChunk(platform::File& file, std::vector<std::uint8_t>& into, std::int64_t left) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(into.size())));
-        std::size_t total = 0;
-        while (total < want) {
-            const std::int64_t n = file.Read(into.data() + total, want - total);
-            if (n < 0) return -1;
-            if (n == 0) break;
-            total += static_cast<std::size_t>(n);
-        }
-        return static_cast<std::int64_t>(total);
-    }
-
     bool Refuse(const batch::GetFile& get, FileResult why, const std::string& text) {
         c_.Log(LogLevel::Warning, text + ": " + BatchQuoted(get.folder, get.name));
         return channel_.Send(Type::Result, batch::WriteResult({get.index, why}));
@@ -109,42 +96,26 @@ private:
         const std::int64_t size = file.Length();
         if (size < 0) return Refuse(get, FileResult::Failed, "cannot read the file to send");
         if (size > get.bound) return Refuse(get, FileResult::TooLarge, "file to send larger than the client takes");
-        std::int64_t n = ReadChunk(file, chunk_, size);
-        if (n < 0) return Refuse(get, FileResult::Failed, "cannot read the file to send");
+        if (!source_.Start(file, size)) return Refuse(get, FileResult::Failed, "cannot read the file to send");
         const std::int64_t time = before->modifiedUnixNanos / 100 +
                                   platform::kWindowsEpochOffsetSeconds * platform::kFileTimeUnitsPerSecond;
         const batch::FileHead head{get.index, get.folder, get.name, std::max<std::int64_t>(0, time), size,
-                                   batch::ChooseCodec(std::span<const std::uint8_t>(chunk_.data(), static_cast<std::size_t>(n)))};
+                                   batch::ChooseCodec(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
         if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
-        Md5 md5;
-        std::int64_t total = 0;
-        bool readError = false;
-        for (;;) {
-            total += n;
-            const std::int64_t m = readError ? 0 : ReadChunk(file, next_, size - total);
-            if (m < 0) readError = true;
-            const bool last = m <= 0;
-            const std::span<const std::uint8_t> current(chunk_.data(), static_cast<std::size_t>(n));
-            md5.Update(current.data(), current.size());
-            if (!encoder_.Encode(current, last, [this](std::span<const std::uint8_t> p) { return SendData(p); }))
-                return false;
-            if (last) break;
-            std::swap(chunk_, next_);
-            n = m;
-        }
+        const batch::FileSource::Streamed streamed =
+            source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
+        if (!streamed.sent) return false;
         file.Close();
         // A file written to while it was read is not sent as a version it never was.
         const auto after = platform::StatusOf(*path);
-        if (readError || total != size || !after || after->size != size ||
+        if (streamed.readError || streamed.total != size || !after || after->size != size ||
             after->modifiedUnixNanos != before->modifiedUnixNanos) {
             c_.Log(LogLevel::Warning, "file changed while being sent: " + BatchQuoted(get.folder, get.name));
             return channel_.Send(Type::FileDrop, {});
         }
-        std::uint8_t sum[16];
-        md5.Final(sum);
-        const std::string digest = HexLower(sum, sizeof sum);
+        const std::string& digest = streamed.digest;
         return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
                                                 reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
     }
@@ -155,8 +126,7 @@ private:
     int idleMs_;
     batch::ChunkEncoder encoder_;
     std::deque<batch::GetFile> pending_;
-    std::vector<std::uint8_t> chunk_;
-    std::vector<std::uint8_t> next_;
+    batch::FileSource source_;
     std::uint32_t nextIndex_ = 0;
     std::uint32_t sent_ = 0;
     std::uint32_t acked_ = 0;

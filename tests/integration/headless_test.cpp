@@ -5,9 +5,11 @@
 #include "client/app/headless_shell.h"
 #include "client/sync/client_core.h"
 #include "client/sync/queued_message_sink.h"
+#include "platform/stop_signal.h"
 #include "shared/message_table.h"
 #include "tests/integration/sync_fixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -142,6 +144,49 @@ TEST_F(HeadlessTest, AHeadlessClientChecksForUpdatesAtTheFirstTickAndBacksUpAfte
     EXPECT_NE(lines.find("Warning: " + messages[51]), std::string::npos) << lines;
     EXPECT_TRUE(fs::exists(a.base + "/Backup/SettingsBackup_Wed.zip"));
     EXPECT_FALSE(fs::exists(a.base + "/Backup/SettingsBackup_Tue.zip"));
+}
+
+// A loop that waits for the cycles (a one-cycle run) is told when one has ended, after the core
+// has counted it, instead of finding out at its next tick.
+TEST_F(HeadlessTest, ACoreTellsItsLoopWhenACycleHasEndedAndCountedIt) {
+    StartServer();
+    Put(a.root, "file.txt", "x", kT1);
+    WriteClientConfig(a, a.password);
+    const app::ClientTimings timings = app::ShortTimings();
+    MessageTable messages;
+    LoadMessageTable(messages, 0x0409);
+    const SystemLocalClock clock;
+    sync::QueuedMessageSink sink;
+    struct Shell final : sync::ClientShell {
+        void ShowLogLine(const std::string& line, LogLevel) override { lines += line + "\n"; }
+        void ShowBalloon(const std::string&, int, BalloonIcon) override {}
+        void DayChanged() override {}
+        std::string lines;
+    } shell;
+    std::atomic<sync::ClientCore*> observed{nullptr};
+    std::atomic<int> calls{0};
+    std::atomic<std::size_t> cycledAtCall{0};
+    platform::StopSignal ended;
+    {
+        sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core, clock,
+                                                    sink, shell, sync::CycleMode::FirstCycleOnly, [&] {
+                                                        if (sync::ClientCore* c = observed.load())
+                                                            cycledAtCall.store(c->ProjectsCycled());
+                                                        calls.fetch_add(1);
+                                                        ended.Set();
+                                                    }});
+        observed.store(&core);
+        ASSERT_EQ(core.Start(a.base), sync::StartResult::Running);
+        core.OnTick();
+        // No further tick: only the core's call can end this wait early.
+        EXPECT_TRUE(ended.WaitFor(60000));
+        EXPECT_EQ(cycledAtCall.load(), 1u);
+        EXPECT_EQ(calls.load(), 1);
+        EXPECT_TRUE(core.AllCyclesSucceeded()) << shell.lines;
+        core.ShutdownClient();
+        while (auto m = sink.WaitNext(0)) sync::DispatchMessage(core, *m);
+    }
+    EXPECT_EQ(quillet::test::TempFolder::Read(ServerRoot() + "/file.txt"), "x");
 }
 
 // The change-password dialog is not part of the headless client: the change is recorded in the
