@@ -24,6 +24,9 @@ using batch::Type;
 // A group is made durable and confirmed once it holds this many files or bytes (or the batch ends).
 constexpr std::size_t kGroupFiles = 256;
 constexpr std::int64_t kGroupBytes = 128LL * 1024 * 1024;
+// A flush of the whole file system also waits for every other writer's data: on a busy disc that
+// costs seconds for one stored file. Smaller groups sync each file and folder by itself.
+constexpr std::size_t kWholeFlushFiles = 32;
 
 class PutReceiver {
 public:
@@ -196,13 +199,14 @@ private:
     }
 
     // Makes the group's files durable, places them and makes their names durable; only then are
-    // they confirmed. One flush of the file system serves the whole group; where that cannot be
-    // had, each file and folder is synced by itself.
+    // they confirmed. One flush of the file system serves a large group; a small one, or where
+    // that flush cannot be had, each file and folder is synced by itself.
     bool Flush() {
         if (group_.empty()) return true;
         std::vector<std::pair<std::uint32_t, FileResult>> answers;
         std::set<std::string> folders;
-        const bool whole = platform::SyncFileSystem(c_.server.paths.Temp());
+        const bool flushWhole = group_.size() >= kWholeFlushFiles;
+        const bool whole = flushWhole && platform::SyncFileSystem(c_.server.paths.Temp());
         std::uint64_t stored = 0;
         for (Checked& f : group_) {
             platform::File file;
@@ -232,7 +236,8 @@ private:
             c_.server.hashes.Invalidate(c_.session.project);
             c_.server.generation.Advance(stored);
         }
-        bool durable = !folders.empty() && platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
+        bool durable = flushWhole && !folders.empty() &&
+                       platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
         if (!durable) {
             durable = true;
             for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;
