@@ -38,9 +38,9 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	for b in $(BENCH_BUILD)/bench/bench_*; do [ -f $$b ] && [ -x $$b ] || continue; echo "== $$b"; $$b || exit 1; done
 
-# Quillet against an rsync daemon on 127.0.0.1 on generated trees (full size takes a while: the
-# real client pauses a minute after every 250 transfers). QUILLET_SYNC_BENCH_SCALE=0.1 for a
-# tenth, QUILLET_SYNC_BENCH_TIMING=short|real|both.
+# Quillet against an rsync daemon on 127.0.0.1 on generated trees, with the fast path on and off
+# (the plain protocol takes minutes at full size). QUILLET_SYNC_BENCH_SCALE=0.1 for a tenth,
+# QUILLET_SYNC_BENCH_TIMING=short|real|both.
 bench-sync: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)

@@ -64,7 +64,7 @@ public:
 [[nodiscard]] std::string InstalledClientFolder();
 // The client configuration file of a base folder.
 [[nodiscard]] std::string ClientConfigurationPath(const std::string& installFolder);
-// The desktop, menu and autostart folders of the freedesktop specifications for this user.
+// This user's desktop, menu and autostart folders, where XDG user dirs and the XDG base directories put them.
 [[nodiscard]] LinkFolders UserLinkFolders();
 
 // The values a plan takes from a pre-configuration file; 0 when they are complete, else the slot

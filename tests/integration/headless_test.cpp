@@ -18,6 +18,14 @@ namespace {
 
 constexpr std::int64_t kT1 = 1700000000;
 
+// A shell without windows for a core run in the test's process: it keeps what it is shown.
+struct RecordingShell final : sync::ClientShell {
+    void ShowLogLine(const std::string& line, LogLevel) override { lines += line + "\n"; }
+    void ShowBalloon(const std::string& text, int, BalloonIcon) override { balloons += text + "\n"; }
+    void DayChanged() override {}
+    std::string lines, balloons;
+};
+
 class HeadlessTest : public SyncFixture {
 protected:
     std::unique_ptr<platform::ChildProcess> StartHeadless(const ClientSide& side, const std::string& out) {
@@ -157,12 +165,7 @@ TEST_F(HeadlessTest, ACoreTellsItsLoopWhenACycleHasEndedAndCountedIt) {
     LoadMessageTable(messages, 0x0409);
     const SystemLocalClock clock;
     sync::QueuedMessageSink sink;
-    struct Shell final : sync::ClientShell {
-        void ShowLogLine(const std::string& line, LogLevel) override { lines += line + "\n"; }
-        void ShowBalloon(const std::string&, int, BalloonIcon) override {}
-        void DayChanged() override {}
-        std::string lines;
-    } shell;
+    RecordingShell shell;
     std::atomic<sync::ClientCore*> observed{nullptr};
     std::atomic<int> calls{0};
     std::atomic<std::size_t> cycledAtCall{0};
@@ -200,12 +203,7 @@ TEST_F(HeadlessTest, APendingPasswordChangeIsSentStoredAndUsedFromThenOn) {
     LoadMessageTable(messages, 0x0409);
     const SystemLocalClock clock;
     sync::QueuedMessageSink sink;
-    struct Shell final : sync::ClientShell {
-        void ShowLogLine(const std::string& line, LogLevel) override { lines += line + "\n"; }
-        void ShowBalloon(const std::string& text, int, BalloonIcon) override { balloons += text + "\n"; }
-        void DayChanged() override {}
-        std::string lines, balloons;
-    } shell;
+    RecordingShell shell;
     {
         sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core, clock,
                                                     sink, shell, sync::CycleMode::FirstCycleOnly});
