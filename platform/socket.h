@@ -51,6 +51,10 @@ public:
     [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
     // Kernel send and receive buffer sizes; true only when both were set.
     [[nodiscard]] bool SetBufferSizes(int sendBytes, int receiveBytes);
+    // Sends every write at once instead of holding a small one back until the peer has
+    // acknowledged what is in flight (Nagle): small frames sent behind a window of data would
+    // otherwise wait on the peer's delayed acknowledgement, a round trip or more each.
+    [[nodiscard]] bool SetNoDelay();
     // Binds the local end to a dotted IPv4 address (any port) before StartConnect, for a source
     // address other than the one the route picks. false when it cannot be bound.
     [[nodiscard]] bool BindLocal(const std::string& address);

@@ -33,6 +33,9 @@ bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
                            .sendCount = length, .replyCount = 7};
     if (length == 0 || !ExchangeCommand(c, *c.socket, spec, received)) return false;
     if (ReplyCode(c, received) != status::kOk) return false;
+    // The heads and ends of small files travel behind a window of data; held back for the
+    // server's acknowledgement they would cost a round trip each. Only speed depends on it.
+    (void)c.socket->SendAtOnce();
     c.cipher.SetKey(c.sessionKey.data(), 16, 16);
     return true;
 }

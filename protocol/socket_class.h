@@ -45,6 +45,8 @@ public:
     // How many waiting receives ended with fewer bytes than asked for (a time-out, a closed peer,
     // an error). While this stays the same, every reply came whole and none can still be on its way.
     [[nodiscard]] std::uint64_t ShortReceives() const { return shortReceives_; }
+    // Every send leaves at once (TCP_NODELAY), for a batch's windowed frames.
+    [[nodiscard]] bool SendAtOnce() { return socket_.SetNoDelay(); }
 
 private:
     int connectTimeoutMs_;

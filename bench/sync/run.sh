@@ -103,6 +103,9 @@ measure() {
     local arguments=()
     for a in "$@"; do arguments+=("${a//\{\}/$tag}"); done
     set -- "${arguments[@]}"
+    # Every run starts with the disc flushed: the server makes what it stores durable, and its
+    # flush would otherwise also write out the trees the benchmark has just copied.
+    sync
     if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
         echo "bench/sync: '$name' with $tool failed; its output:" >&2
         tail -n 30 "$log" >&2

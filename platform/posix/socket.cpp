@@ -95,6 +95,14 @@ bool TcpSocket::SetBufferSizes(int sendBytes, int receiveBytes) {
     return ok && ok2;
 }
 
+bool TcpSocket::SetNoDelay() {
+    if (fd_ < 0) return false;
+    const int on = 1;
+    if (::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) return true;
+    lastError_ = errno;
+    return false;
+}
+
 bool TcpSocket::BindLocal(const std::string& address) {
     sockaddr_in local{};
     local.sin_family = AF_INET;

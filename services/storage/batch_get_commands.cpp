@@ -140,6 +140,9 @@ void HandleBatchGet(CommandContext& c, const protocol::RequestFrame& f) {
         (void)c.Status(command::kBatchGet, status::kFailed);
         return;
     }
+    // Heads and ends of small files go out behind the data: each held back for the client's
+    // acknowledgement would cost a round trip.
+    (void)c.link.SendAtOnce();
     if (!c.Status(command::kBatchGet, status::kOk)) return;
     GetSender sender(c, NonceOf(f));
     (void)sender.Run();

@@ -266,6 +266,9 @@ void HandleBatchPut(CommandContext& c, const protocol::RequestFrame& f) {
         (void)c.Status(command::kBatchPut, status::kFailed);
         return;
     }
+    // The acknowledgements and results are small frames: each held back for the client's
+    // acknowledgement would stall its window by a round trip.
+    (void)c.link.SendAtOnce();
     if (!c.Status(command::kBatchPut, status::kOk)) return;
     PutReceiver receiver(c, NonceOf(f));
     (void)receiver.Run();

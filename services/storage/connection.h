@@ -37,6 +37,9 @@ public:
     // time-out. closed is set when the peer has gone or the server stops.
     [[nodiscard]] std::size_t ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, bool& closed);
     void Close() { socket_.Shutdown(); }
+    // Every send leaves at once (TCP_NODELAY): a batch's acknowledgements and results are small
+    // frames that must not wait for the client's delayed acknowledgement.
+    [[nodiscard]] bool SendAtOnce() { return socket_.SetNoDelay(); }
 
 private:
     // Reads count bytes to buffer_[at..]; false on time-out, close or error.
