@@ -26,9 +26,13 @@ bool Failure(FileResult r) {
 // The queue the streams share; each batch is a range of the uploads or of the downloads.
 class SharedWork {
 public:
-    SharedWork(std::vector<protocol::BatchPutItem>& uploads, std::vector<protocol::BatchGetItem>& downloads)
-        : uploads_(uploads), downloads_(downloads), putResults_(uploads.size(), FileResult::Failed),
-          getResults_(downloads.size(), FileResult::Failed) {}
+    SharedWork(std::vector<protocol::BatchPutItem>& uploads, std::vector<protocol::BatchGetItem>& downloads,
+               int streams)
+        : uploads_(uploads), downloads_(downloads), streams_(std::max(1, streams)),
+          putResults_(uploads.size(), FileResult::Failed), getResults_(downloads.size(), FileResult::Failed) {
+        for (const auto& item : uploads_) putLeft_ += item.size;
+        for (const auto& item : downloads_) getLeft_ += item.size;
+    }
 
     struct Range {
         bool upload = true;
@@ -38,9 +42,10 @@ public:
 
     Range Take() {
         std::lock_guard lock(mutex_);
-        if (nextPut_ < uploads_.size()) return Cut(true, nextPut_, uploads_.size(), [&](std::size_t i) { return uploads_[i].size; });
+        if (nextPut_ < uploads_.size())
+            return Cut(true, nextPut_, uploads_.size(), putLeft_, [&](std::size_t i) { return uploads_[i].size; });
         if (nextGet_ < downloads_.size())
-            return Cut(false, nextGet_, downloads_.size(), [&](std::size_t i) { return downloads_[i].size; });
+            return Cut(false, nextGet_, downloads_.size(), getLeft_, [&](std::size_t i) { return downloads_[i].size; });
         return {};
     }
     std::span<const protocol::BatchPutItem> Uploads(const Range& r) const {
@@ -58,15 +63,19 @@ public:
     const std::vector<FileResult>& GetResults() const { return getResults_; }
 
 private:
+    // left: the bytes from next to end, less what this range takes.
     template <typename SizeOf>
-    Range Cut(bool upload, std::size_t& next, std::size_t end, SizeOf sizeOf) {
+    Range Cut(bool upload, std::size_t& next, std::size_t end, std::int64_t& left, SizeOf sizeOf) {
         Range r{upload, next, next + 1};
-        if (sizeOf(next) < kOwnBatchSize) {
-            std::int64_t bytes = sizeOf(next);
+        std::int64_t bytes = sizeOf(next);
+        if (bytes < kOwnBatchSize) {
+            // Half of a stream's share of what is left, within the two bounds.
+            const std::int64_t budget = std::clamp<std::int64_t>(left / (2 * streams_), kLastBatchBytes, kBatchBytes);
             while (r.last < end && r.last - r.first < kBatchFiles && sizeOf(r.last) < kOwnBatchSize &&
-                   bytes + sizeOf(r.last) <= kBatchBytes)
+                   bytes + sizeOf(r.last) <= budget)
                 bytes += sizeOf(r.last++);
         }
+        left -= bytes;
         next = r.last;
         return r;
     }
@@ -74,7 +83,9 @@ private:
     std::mutex mutex_;
     std::vector<protocol::BatchPutItem>& uploads_;
     std::vector<protocol::BatchGetItem>& downloads_;
+    const std::int64_t streams_;
     std::size_t nextPut_ = 0, nextGet_ = 0;
+    std::int64_t putLeft_ = 0, getLeft_ = 0;
     std::vector<FileResult> putResults_;
     std::vector<FileResult> getResults_;
 };
@@ -125,10 +136,10 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
     // have ended. The results follow the queue's new order.
     LargestFirst(queue.uploads);
     LargestFirst(queue.downloads);
-    SharedWork work(queue.uploads, queue.downloads);
     const std::size_t files = queue.uploads.size() + queue.downloads.size();
     const int streams = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(std::max(1, context.settings.transferStreams)), files));
+    SharedWork work(queue.uploads, queue.downloads, streams);
     {
         std::vector<std::jthread> extra;
         for (int i = 1; i < streams; ++i)

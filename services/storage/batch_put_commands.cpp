@@ -1,6 +1,7 @@
 // "BatchPut" (feature::kBatchTransfer): many files taken on the connection, each stored as a
 // single upload is (write rules, disc reserve, trash, one rename), a group at a time made durable
-// before its files are confirmed.
+// before its files are confirmed. A full group is made durable and placed on a thread of its own
+// while the next one arrives; only the batch's last group is waited for.
 
 #include "platform/disk_space.h"
 #include "platform/file.h"
@@ -11,8 +12,12 @@
 #include "services/storage/server_config.h"
 #include "shared/md5.h"
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace quillet::storage {
 namespace {
@@ -23,7 +28,7 @@ using batch::Type;
 
 // A group is made durable and confirmed once it holds this many files or bytes (or the batch ends).
 constexpr std::size_t kGroupFiles = 256;
-constexpr std::int64_t kGroupBytes = 128LL * 1024 * 1024;
+constexpr std::int64_t kGroupBytes = 32LL * 1024 * 1024;
 // A flush of the whole file system also waits for every other writer's data: on a busy disc that
 // costs seconds for one stored file. Smaller groups sync each file and folder by itself.
 constexpr std::size_t kWholeFlushFiles = 32;
@@ -33,7 +38,10 @@ public:
     PutReceiver(CommandContext& c, const batch::Nonce& nonce)
         : c_(c), link_(c.link), channel_(link_, c.session.cipher, nonce, batch::Direction::ServerToClient),
           config_(c.server.config.Snapshot()) {}
-    ~PutReceiver() { DropCurrent(); }
+    ~PutReceiver() {
+        (void)WaitForCommitter();
+        DropCurrent();
+    }
     PutReceiver(const PutReceiver&) = delete;
     PutReceiver& operator=(const PutReceiver&) = delete;
 
@@ -62,7 +70,7 @@ public:
                     break;
                 case Type::BatchEnd:
                     if (current_ || !Flush()) return Abort();
-                    return channel_.Send(Type::BatchEnd, {});
+                    return Send(Type::BatchEnd, {});
                 default:
                     return Abort();
             }
@@ -85,8 +93,14 @@ private:
         DiskReservations::Hold space;
     };
 
+    // The committer's results and this thread's acknowledgements share the connection.
+    bool Send(Type type, std::span<const std::uint8_t> body) {
+        std::lock_guard lock(sendMutex_);
+        return channel_.Send(type, body);
+    }
+
     bool Answer(std::uint32_t index, FileResult result) {
-        return channel_.Send(Type::Result, batch::WriteResult({index, result}));
+        return Send(Type::Result, batch::WriteResult({index, result}));
     }
 
     void DropCurrent() {
@@ -158,7 +172,7 @@ private:
             // frames go on being taken, so the batch stays in step.
             if (!decoded) in.refused = FileResult::DigestMismatch;
         }
-        return channel_.Send(Type::Ack, batch::WriteAck(received_));
+        return Send(Type::Ack, batch::WriteAck(received_));
     }
 
     bool End(std::span<const std::uint8_t> body) {
@@ -194,21 +208,51 @@ private:
         groupBytes_ += done.size;
         group_.push_back(std::move(done));
         current_.reset();
-        if (group_.size() >= kGroupFiles || groupBytes_ >= kGroupBytes) return Flush();
+        if (group_.size() >= kGroupFiles || groupBytes_ >= kGroupBytes) return HandOver();
         return true;
+    }
+
+    std::vector<Checked> TakeGroup() {
+        std::vector<Checked> group = std::move(group_);
+        group_.clear();
+        groupBytes_ = 0;
+        return group;
+    }
+
+    // The full group goes to the committer once it has finished the one before: at most one
+    // group waits on the disc while the next arrives.
+    bool HandOver() {
+        if (!WaitForCommitter()) return false;
+        committer_ = std::jthread([this, group = TakeGroup()]() mutable {
+            if (!Commit(group)) committed_.store(false);
+        });
+        return true;
+    }
+
+    // false once a committed group's results could not be sent.
+    bool WaitForCommitter() {
+        if (committer_.joinable()) committer_.join();
+        return committed_.load();
+    }
+
+    // The group under way, on this thread, after the committer's.
+    bool Flush() {
+        const bool before = WaitForCommitter();
+        std::vector<Checked> group = TakeGroup();
+        return Commit(group) && before;
     }
 
     // Makes the group's files durable, places them and makes their names durable; only then are
     // they confirmed. One flush of the file system serves a large group; a small one, or where
     // that flush cannot be had, each file and folder is synced by itself.
-    bool Flush() {
-        if (group_.empty()) return true;
+    bool Commit(std::vector<Checked>& group) {
+        if (group.empty()) return true;
         std::vector<std::pair<std::uint32_t, FileResult>> answers;
         std::set<std::string> folders;
-        const bool flushWhole = group_.size() >= kWholeFlushFiles;
+        const bool flushWhole = group.size() >= kWholeFlushFiles;
         const bool whole = flushWhole && platform::SyncFileSystem(c_.server.paths.Temp());
         std::uint64_t stored = 0;
-        for (Checked& f : group_) {
+        for (Checked& f : group) {
             platform::File file;
             const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
             file.Close();
@@ -230,8 +274,7 @@ private:
             }
             answers.emplace_back(f.index, r == StoreResult::Stored ? FileResult::Stored : FileResult::Failed);
         }
-        group_.clear();
-        groupBytes_ = 0;
+        group.clear();
         if (stored > 0) {
             c_.server.hashes.Invalidate(c_.session.project);
             c_.server.generation.Advance(stored);
@@ -257,6 +300,10 @@ private:
     std::int64_t groupBytes_ = 0;
     std::uint32_t nextIndex_ = 0;
     std::uint32_t received_ = 0;
+    std::mutex sendMutex_;
+    std::atomic<bool> committed_{true};
+    // Last: joined before anything it uses is destroyed.
+    std::jthread committer_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 namespace quillet::storage {
 
 void ConnectionLogGate::Write(LogLevel level, const std::string& text) {
+    std::lock_guard lock(mutex_);
     if (text == last_ && !last_.empty()) {
         ++repeats_;
         return;
@@ -12,13 +13,18 @@ void ConnectionLogGate::Write(LogLevel level, const std::string& text) {
         ++dropped_;
         return;
     }
-    Flush();
+    FlushLocked();
     if (warning) ++warnings_;
     last_ = text;
     log_.Write(level, prefix_ + text);
 }
 
 void ConnectionLogGate::Flush() {
+    std::lock_guard lock(mutex_);
+    FlushLocked();
+}
+
+void ConnectionLogGate::FlushLocked() {
     if (repeats_ > 0)
         log_.Write(LogLevel::Info, prefix_ + "the line before was repeated " + std::to_string(repeats_) + " more times");
     repeats_ = 0;

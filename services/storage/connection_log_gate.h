@@ -2,10 +2,11 @@
 // Keeps one connection from flooding the server's log: a line that repeats the one before is
 // counted rather than written, and past kWarningsPerConnection warnings and errors the rest are
 // only counted. The counts are written when the line changes and when the connection ends.
-// One connection's thread uses it; the log itself is thread-safe.
+// Thread-safe, like the log itself.
 
 #include "services/storage/server_log.h"
 
+#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -25,6 +26,11 @@ public:
     void Flush();
 
 private:
+    void FlushLocked();
+
+    // A batch upload places its files on a thread of its own while the connection's thread goes
+    // on taking the next ones; both write lines.
+    std::mutex mutex_;
     ServerLog& log_;
     const std::string prefix_;
     std::string last_;  // the text of the last line written

@@ -115,6 +115,27 @@ TEST_F(BatchTransferTest, FilesGoUpAndComeBackByteForByteWithTheirTimes) {
     EXPECT_EQ(c->peerAnswer->generation->counter, contents.size());
 }
 
+// Several groups: each is made durable and confirmed while the next one arrives.
+TEST_F(BatchTransferTest, ABatchOfSeveralGroupsIsStoredWhole) {
+    StartServer();
+    std::vector<protocol::BatchPutItem> puts;
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < 700; ++i) {
+        const std::string folder = "Many\\f" + std::to_string(i % 7);
+        const std::string name = "file-" + std::to_string(i) + ".txt";
+        const std::string bytes = "content of file " + std::to_string(i) + "\n";
+        WriteFile(Local(clientRoot.Path(), folder, name), bytes);
+        puts.push_back({folder, name, kWindowsTime, static_cast<std::int64_t>(bytes.size()), {}});
+        expected["Many/f" + std::to_string(i % 7) + "/" + name] = bytes;
+    }
+    auto c = Fast();
+    ASSERT_EQ(protocol::PutBatch(*c, puts), std::vector<FileResult>(puts.size(), FileResult::Stored));
+    EXPECT_EQ(ServerFiles(), expected);
+    ASSERT_TRUE(protocol::GetExternalIP(*c));
+    ASSERT_TRUE(c->peerAnswer && c->peerAnswer->generation);
+    EXPECT_EQ(c->peerAnswer->generation->counter, puts.size());
+}
+
 TEST_F(BatchTransferTest, TheRulesOfASingleTransferHoldForEachFile) {
     StartServer();
     WriteFile(Local(ServerRoot(), "RootFolder", "kept.txt"), "old version");
@@ -186,26 +207,38 @@ TEST_F(BatchTransferTest, AFileThatFailsItsDigestIsNotStored) {
     EXPECT_EQ(ServerFiles(), (std::map<std::string, std::string>{{"right.txt", bytes}}));
 }
 
-enum class CutOff { ConnectionClosedMidFile, ConnectionClosedBetweenFiles, ServerStoppedMidFile };
+enum class CutOff { ConnectionClosedMidFile, ConnectionClosedBetweenFiles, ServerStoppedMidFile, ClosedBehindAFullGroup };
 
 TEST_F(BatchTransferTest, ABatchCutOffLeavesOnlyWholeFilesUnderTheirNames) {
     const std::string first = Noise(200000, 3), second = Noise(300000, 4);
     for (const CutOff cut : {CutOff::ConnectionClosedMidFile, CutOff::ConnectionClosedBetweenFiles,
-                             CutOff::ServerStoppedMidFile}) {
+                             CutOff::ServerStoppedMidFile, CutOff::ClosedBehindAFullGroup}) {
         SCOPED_TRACE(static_cast<int>(cut));
         std::filesystem::remove_all(ServerRoot());
         StartServer();
+        // Whole files sent before the cut; the full group among them is being committed while
+        // the rest arrive.
+        std::map<std::string, std::string> whole;
         {
             auto c = Fast();
             HandDrivenBatch b(*c);
             ASSERT_TRUE(b.started);
-            ASSERT_TRUE(b.File(0, "first.bin", first));
+            std::uint32_t index = 0, frames = 0;
+            for (; cut == CutOff::ClosedBehindAFullGroup && index < 300; ++index, ++frames) {
+                const std::string name = "small-" + std::to_string(index) + ".txt";
+                whole[name] = "small file " + std::to_string(index);
+                ASSERT_TRUE(b.File(index, name, whole[name]));
+            }
+            ASSERT_TRUE(b.File(index++, "first.bin", first));
+            whole["first.bin"] = first;
+            frames += 2;
             if (cut != CutOff::ConnectionClosedBetweenFiles) {
-                ASSERT_TRUE(b.Head(1, "second.bin", second.size()));
+                ASSERT_TRUE(b.Head(index, "second.bin", second.size()));
                 ASSERT_TRUE(b.Data(second.substr(0, 100000)));
+                ++frames;
             }
             // What was sent is on the server's side before the cut, or there would be nothing to cut.
-            ASSERT_TRUE(b.Acknowledged(cut == CutOff::ConnectionClosedBetweenFiles ? 2 : 3));
+            ASSERT_TRUE(b.Acknowledged(frames));
             if (cut == CutOff::ServerStoppedMidFile) {
                 StopServer();
             } else {
@@ -215,7 +248,10 @@ TEST_F(BatchTransferTest, ABatchCutOffLeavesOnlyWholeFilesUnderTheirNames) {
         if (server) WaitForIdleServer();
         const auto files = ServerFiles();
         EXPECT_FALSE(files.contains("second.bin"));
-        for (const auto& [name, bytes] : files) EXPECT_TRUE(name == "first.bin" && bytes == first) << name;
+        for (const auto& [name, bytes] : files) EXPECT_TRUE(whole.contains(name) && bytes == whole[name]) << name;
+        if (cut == CutOff::ClosedBehindAFullGroup) {
+            EXPECT_EQ(files, whole);
+        }
         StopServer();
     }
 }
