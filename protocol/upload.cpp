@@ -84,7 +84,7 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
     LocalWork work(c);
     digest = c.md5.HashFile(*local);
     if (digest.empty()) return false;
-    // Asked after the copy: what was copied is then the version the scan saw.
+    // Asked after the copy or the packing: what was taken is then the version the scan saw.
     const auto copiedAsScanned = [&] {
         if (!unchanged || unchanged()) return true;
         (void)CFileNeu::DeleteFileAt(zipPath);
@@ -95,13 +95,10 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
     };
     if (size > kLargestPackedSize)
         return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && copiedAsScanned();
-    const std::string copyPath = TempPath(base, unique + ".dat");
-    bool packed = false;
-    if (CFileNeu::CopyFileTo(*local, copyPath, CFileNeu::CopyTarget::DeleteFirst)) {
-        CZipUtil zip;
-        packed = copiedAsScanned() && zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", copyPath);
-    }
-    (void)CFileNeu::DeleteFileAt(copyPath);
+    // Packed straight from the file: the archive is the copy that is sent, and a change while it
+    // was written shows in the check after it, as it would after a copy taken first.
+    CZipUtil zip;
+    const bool packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", *local) && copiedAsScanned();
     if (!packed) (void)CFileNeu::DeleteFileAt(zipPath);
     return packed;
 }
