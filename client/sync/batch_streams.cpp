@@ -170,7 +170,7 @@ void RunBatches(SyncContext& context) {
     BatchQueue queue = std::move(context.batches);
     context.batches.Clear();
     for (int round = 0; round < 2 && !queue.Empty() && !context.shutdown.IsSet(); ++round) RunRound(context, queue);
-    context.counters.batchFailures += static_cast<std::int32_t>(queue.uploads.size() + queue.downloads.size());
+    context.counters.queuedFailures += static_cast<std::int32_t>(queue.uploads.size() + queue.downloads.size());
 }
 
 }  // namespace quillet::sync

@@ -19,7 +19,7 @@ inline constexpr std::int64_t kBatchBytes = 64LL * 1024 * 1024;
 inline constexpr std::int64_t kLastBatchBytes = 16LL * 1024 * 1024;
 
 // Sends and fetches what context.batches holds and empties it. A file that fails is tried once
-// more; what fails again is counted in context.counters.batchFailures. A refusal (no write access,
+// more; what fails again is counted in context.counters.queuedFailures. A refusal (no write access,
 // no disc space) is handled, as for a single upload, and not counted.
 void RunBatches(SyncContext& context);
 

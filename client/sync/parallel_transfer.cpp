@@ -113,14 +113,8 @@ int FreeSlot(const TransferSlots& slots) {
     return -1;
 }
 
-}  // namespace
-
-bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
-    int index = -1;
-    if (!AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs, context.syncTiming.slotWaitLimitMs,
-                    [&] { return (index = FreeSlot(context.slots)) >= 0; }, context.syncTiming.slotKeepAlivePolls,
-                    [&] { SendKeepAliveFrame(context.connection); }))
-        return false;
+// Has the free slot's connection rebuilt and starts the transfer thread on it.
+bool Launch(SyncContext& context, const ParallelTransfer& transfer, int index) {
     TransferSlot& slot = context.slots[index];
     // A thread that has cleared busy is at its very end.
     if (slot.thread.joinable()) slot.thread.join();
@@ -136,6 +130,59 @@ bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfe
     slot.thread = std::thread(TransferThread, ThreadArgs{&context.slots, index, &context.sink, &context.messages,
                                                          &context.shutdown, context.syncTiming, &context.clock});
     return true;
+}
+
+// A free slot, waited for while both are busy (the project's session kept alive meanwhile); -1
+// when none came free within the slot wait limit or the client is shutting down.
+int TakeSlot(SyncContext& context) {
+    int index = FreeSlot(context.slots);
+    if (index >= 0) return index;
+    if (!AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs, context.syncTiming.slotWaitLimitMs,
+                    [&] { return (index = FreeSlot(context.slots)) >= 0; }, context.syncTiming.slotKeepAlivePolls,
+                    [&] { SendKeepAliveFrame(context.connection); }))
+        return -1;
+    return index;
+}
+
+bool StopsStarting(const SyncContext& context) {
+    return context.shutdown.IsSet() || context.slots.transferAbort.load();
+}
+
+}  // namespace
+
+bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
+    // While both slots are busy the comparison goes on (small files travel over its own
+    // connection meanwhile); the transfer waits its turn behind those decided before it.
+    if (!context.waitingTransfers.empty() || FreeSlot(context.slots) < 0) {
+        context.waitingTransfers.push_back(transfer);
+        StartWaitingTransfers(context, false);
+        return true;
+    }
+    return Launch(context, transfer, FreeSlot(context.slots));
+}
+
+void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
+    std::vector<ParallelTransfer>& waiting = context.waitingTransfers;
+    std::size_t started = 0;
+    while (started < waiting.size() && !StopsStarting(context)) {
+        if (!waitForSlots && FreeSlot(context.slots) < 0) break;
+        // A slot that cannot be had or rebuilt is tried once more, as a failed decision is; a
+        // second failure ends the pass as one does.
+        bool launched = false;
+        for (int attempt = 0; attempt < 2 && !launched && !StopsStarting(context); ++attempt) {
+            const int index = TakeSlot(context);
+            launched = index >= 0 && Launch(context, waiting[started], index);
+        }
+        if (!launched) {
+            if (!StopsStarting(context)) context.counters.queuedFailures += static_cast<std::int32_t>(waiting.size() - started);
+            waiting.clear();
+            return;
+        }
+        ++started;
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(started));
+    // Nothing waits beyond its pass, nor beyond a shutdown or an abort.
+    if (waitForSlots || StopsStarting(context)) waiting.clear();
 }
 
 }  // namespace quillet::sync

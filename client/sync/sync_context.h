@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillet {
 class MessageTable;
@@ -49,9 +50,9 @@ struct SyncListPaths {
 struct SyncCounters {
     std::int32_t transfers = 0;  // downloads and uploads started in this session
     std::int32_t decisions = 0;  // files decided on in this session
-    // Batched transfers that failed even when tried a second time; the session then fails as it
-    // does after a failed decision.
-    std::int32_t batchFailures = 0;
+    // Batched transfers, and parallel transfers that waited for a slot, that failed even when
+    // tried a second time; the session then fails as it does after a failed decision.
+    std::int32_t queuedFailures = 0;
 };
 
 struct SyncContext {
@@ -77,6 +78,9 @@ struct SyncContext {
     bool previousServerListVoid = false;
     // The transfers decided on since the last flush, while the batch transfers are in force.
     BatchQueue batches{};
+    // Parallel transfers decided on while both slots were busy, in their order; started as slots
+    // come free, and all of them before the pass ends.
+    std::vector<ParallelTransfer> waitingTransfers{};
     // The lists this session has written, as read back they would be, so that it never reads
     // again what it has just written; each, when set, is what its file in paths holds.
     std::optional<scan::ScanList> localScanList{};

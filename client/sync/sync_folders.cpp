@@ -373,18 +373,19 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     }
 
     Comparison comparison(context, server, local, previousServer, previousLocal);
-    // A batched file that failed twice is a failed decision, found when its pass's batches ran.
-    const auto batchesFailed = [&context](Stop s) {
-        return s == Stop::None && context.counters.batchFailures > 0 ? Stop::Failed : s;
+    // A batched or waiting file that failed twice is a failed decision, found when its pass's
+    // queues ran.
+    const auto queuesFailed = [&context](Stop s) {
+        return s == Stop::None && context.counters.queuedFailures > 0 ? Stop::Failed : s;
     };
-    context.counters.batchFailures = 0;
+    context.counters.queuedFailures = 0;
     Stop stop = comparison.Pass1();
     WaitForIdleSlots(context);
-    stop = batchesFailed(stop);
+    stop = queuesFailed(stop);
     if (stop != Stop::Failed) {
         stop = comparison.Pass2();
         WaitForIdleSlots(context);
-        stop = batchesFailed(stop);
+        stop = queuesFailed(stop);
     }
     // Deletions follow only a comparison that ran to its end.
     const bool compared = stop == Stop::None && !context.slots.transferAbort.load();

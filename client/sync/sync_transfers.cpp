@@ -53,6 +53,7 @@ bool Batched(const SyncContext& context, std::int64_t size) {
 
 bool Download(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
               std::int64_t time, const scan::ListFile* scanned) {
+    StartWaitingTransfers(context, false);
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string target = *path;
@@ -102,6 +103,7 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
 
 bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
                 const std::string& localName, std::int64_t size, std::int64_t time) {
+    StartWaitingTransfers(context, false);
     const auto path = LocalFilePath(context.project.rootFolder, folder, localName);
     if (!path) return false;
     const std::string target = *path;
@@ -116,6 +118,7 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
             std::int64_t time) {
+    StartWaitingTransfers(context, false);
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string source = *path;
@@ -155,6 +158,7 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection) {
 }
 
 void WaitForIdleSlots(SyncContext& context) {
+    StartWaitingTransfers(context, true);
     RunBatches(context);
     protocol::BeginLocalWork(context.connection);
     const bool idle = AwaitSlots(context.slots, context.shutdown, context.syncTiming.slotPollMs,

@@ -43,8 +43,14 @@ void WaitForIdleSlots(SyncContext& context);
 // The keep-alive frame on the connection, when it is connected and logged in.
 void SendKeepAliveFrame(protocol::ServerConnection& connection);
 
-// Finds a free slot (slot 0 first, waiting while both are busy), has its connection rebuilt and
-// starts the transfer thread. false when the rebuild failed or the client is shutting down.
+// Takes a free slot (slot 0 first), has its connection rebuilt and starts the transfer thread.
+// While both slots are busy, or others wait already, the transfer joins context.waitingTransfers
+// and true is returned at once. false when the rebuild failed or the client is shutting down.
 [[nodiscard]] bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer);
+
+// Starts waiting transfers in their order on the slots that are free; waitForSlots: waits for
+// slots until none is left (the end of a pass). One that cannot be started, even on a second try,
+// counts in context.counters.queuedFailures.
+void StartWaitingTransfers(SyncContext& context, bool waitForSlots);
 
 }  // namespace quillet::sync

@@ -35,6 +35,9 @@ Tree MixedTree() {
     tree["docs/text.log"] = {text, kT1 + 2};
     tree["docs/deep/noise.bin"] = {noise, kT1 + 3};
     tree["docs/deep/middle.txt"] = {std::string(40000, 'm'), kT1 + 4};
+    // More files for the plain path's two slots than they take at once: the later ones wait
+    // their turn while small files go over the session's own connection.
+    for (int i = 0; i < 5; ++i) tree["wide/w" + std::to_string(i) + ".bin"] = {noise.substr(i * 1000, 50000), kT1 + 6};
     for (int i = 0; i < 40; ++i) tree["many/f" + std::to_string(i) + ".txt"] = {"file " + std::to_string(i), kT1 + 5};
     return tree;
 }
