@@ -240,12 +240,13 @@ private:
             }
             CountTransfer(file.size.value_or(0));
             return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
-        case SyncAction::Upload:
+        case SyncAction::Upload: {
             localTreeChanged = localTreeChanged || conflict;  // the server's version is kept beside it
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            CountTransfer(LocalFileLength(*path));
-            return Upload(c_, folder.name, file.name, LocalFileLength(*path),
-                          static_cast<std::int64_t>(*facts.localVersion));
+            const std::int64_t length = LocalFileLength(*path);
+            CountTransfer(length);
+            return Upload(c_, folder.name, file.name, length, static_cast<std::int64_t>(*facts.localVersion));
+        }
         case SyncAction::DeleteOnServer:
             serverDeletions_.push_back({&folder, &file});
             return true;
@@ -274,11 +275,12 @@ private:
         case SyncAction::NoWriteAccess:
             Warn(slot::kNoWriteAccess, folder.name, file.name);
             return true;
-        case SyncAction::Upload:
+        case SyncAction::Upload: {
             if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
-            CountTransfer(LocalFileLength(*path));
-            return Upload(c_, folder.name, file.name, LocalFileLength(*path),
-                          static_cast<std::int64_t>(*facts.localVersion));
+            const std::int64_t length = LocalFileLength(*path);
+            CountTransfer(length);
+            return Upload(c_, folder.name, file.name, length, static_cast<std::int64_t>(*facts.localVersion));
+        }
         case SyncAction::DeleteLocal:
             localDeletions_.push_back({&folder, &file});
             return true;

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -27,8 +28,8 @@ struct DirCloser {
 enum class LeaseAnswer { OpenForWriting, NotOpenForWriting, Unknown };
 
 // A read lease can be taken only on files the process owns (without CAP_LEASE) and on file
-// systems that support leases; otherwise the answer is Unknown.
-LeaseAnswer IsOpenForWriting(const std::string& path) {
+// systems that support leases; otherwise the answer is Unknown. fd: the file, opened read-only.
+LeaseAnswer IsOpenForWriting(int fd) {
     // Another process that opens the file while the lease is held makes the kernel send the lease
     // holder SIGIO, whose default action ends the process. The lease is given back at once, so
     // the signal carries nothing this program waits for.
@@ -39,17 +40,11 @@ LeaseAnswer IsOpenForWriting(const std::string& path) {
         return ::sigaction(SIGIO, &action, nullptr) == 0;
     }();
     if (!ignored) return LeaseAnswer::Unknown;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) return LeaseAnswer::Unknown;
-    LeaseAnswer answer = LeaseAnswer::Unknown;
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        answer = LeaseAnswer::NotOpenForWriting;
         (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
-    } else if (errno == EAGAIN) {
-        answer = LeaseAnswer::OpenForWriting;
+        return LeaseAnswer::NotOpenForWriting;
     }
-    ::close(fd);
-    return answer;
+    return errno == EAGAIN ? LeaseAnswer::OpenForWriting : LeaseAnswer::Unknown;
 }
 
 enum class Replace { No, Yes };
@@ -186,12 +181,17 @@ bool IsLockedForWriting(const std::string& path) {
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     // Checked by the mode bits, not by open(): root may open a read-only file for writing.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-    // Programs on Linux rarely lock what they write; a read lease is refused while any process
-    // holds the file open for writing.
-    if (IsOpenForWriting(path) == LeaseAnswer::OpenForWriting) return true;
-    File f;
-    if (!f.Open(path, FileMode::ReadWrite)) return true;
-    return !f.TryLockExclusive();
+    // What would keep it from being opened for writing: permissions, a read-only file system, a
+    // program running from it.
+    if (::access(path.c_str(), W_OK) != 0) return true;
+    // One read-only descriptor serves both tests (the comparison asks this of every file it
+    // sends): programs on Linux rarely lock what they write, and a read lease is refused while
+    // any process holds the file open for writing; flock does not depend on the open mode.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    const bool locked = IsOpenForWriting(fd) == LeaseAnswer::OpenForWriting || ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
 }
 
 std::vector<std::string> ListFolder(const std::string& path) {
