@@ -3,6 +3,7 @@
 #include "shared/rijndael.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillet::protocol::batch {
 namespace {
@@ -177,24 +178,34 @@ std::optional<std::string> ReadFileEnd(std::span<const std::uint8_t> body) {
 void FrameCipher::Apply(std::span<std::uint8_t> body) {
     const std::uint32_t sequence = sequence_++;
     if (body.empty()) return;
-    const std::size_t blocks = (body.size() + 15) / 16;
-    stream_.resize(blocks * 16);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        std::uint8_t* block = stream_.data() + 16 * i;
-        std::copy(nonce_.begin(), nonce_.end(), block);
-        block[8] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(direction_) << 7 | ((sequence >> 24) & 0x7F));
-        block[9] = static_cast<std::uint8_t>(sequence >> 16);
-        block[10] = static_cast<std::uint8_t>(sequence >> 8);
-        block[11] = static_cast<std::uint8_t>(sequence);
-        const auto index = static_cast<std::uint32_t>(i);
-        block[12] = static_cast<std::uint8_t>(index >> 24);
-        block[13] = static_cast<std::uint8_t>(index >> 16);
-        block[14] = static_cast<std::uint8_t>(index >> 8);
-        block[15] = static_cast<std::uint8_t>(index);
+    // Counter block: nonce, then direction and sequence, then the block's index, big-endian.
+    std::uint8_t prefix[12];
+    std::copy(nonce_.begin(), nonce_.end(), prefix);
+    prefix[8] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(direction_) << 7 | ((sequence >> 24) & 0x7F));
+    prefix[9] = static_cast<std::uint8_t>(sequence >> 16);
+    prefix[10] = static_cast<std::uint8_t>(sequence >> 8);
+    prefix[11] = static_cast<std::uint8_t>(sequence);
+    // In pieces that stay in the first-level cache: the stream is written, encrypted and read once.
+    constexpr std::size_t kPieceBlocks = 64;
+    std::uint8_t stream[kPieceBlocks * 16];
+    std::uint32_t index = 0;
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t bytes = std::min(sizeof stream, body.size() - at);
+        const std::size_t blocks = (bytes + 15) / 16;
+        for (std::size_t i = 0; i < blocks; ++i, ++index) {
+            std::uint8_t* block = stream + 16 * i;
+            std::memcpy(block, prefix, sizeof prefix);
+            block[12] = static_cast<std::uint8_t>(index >> 24);
+            block[13] = static_cast<std::uint8_t>(index >> 16);
+            block[14] = static_cast<std::uint8_t>(index >> 8);
+            block[15] = static_cast<std::uint8_t>(index);
+        }
+        std::size_t written = 0;
+        cipher_.EncryptBuffer(stream, blocks * 16, stream, written);
+        std::uint8_t* out = body.data() + at;
+        for (std::size_t i = 0; i < bytes; ++i) out[i] ^= stream[i];
+        at += bytes;
     }
-    std::size_t written = 0;
-    cipher_.EncryptBuffer(stream_.data(), stream_.size(), stream_.data(), written);
-    for (std::size_t i = 0; i < body.size(); ++i) body[i] ^= stream_[i];
 }
 
 }  // namespace quillet::protocol::batch

@@ -124,7 +124,6 @@ private:
     Nonce nonce_;
     Direction direction_;
     std::uint32_t sequence_ = 0;
-    std::vector<std::uint8_t> stream_;
 };
 
 }  // namespace quillet::protocol::batch
