@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "shared/file_neu.h"
+#include "shared/single_entry_zip.h"
 
 #include <zip.h>
 
@@ -91,6 +92,8 @@ bool CZipUtil::SetArchive(const std::string& path) {
 
 bool CZipUtil::AddFile(const std::string& entryName, const std::string& filePath) {
     if (archive_.empty() || entryName.empty() || !IsRegularFile(filePath)) return false;
+    // A new archive of one entry, as every transfer packs, is written straight from the file.
+    if (!platform::Exists(archive_)) return WriteSingleEntryZip(archive_, entryName, filePath);
     int error = 0;
     OpenArchive archive(zip_open(archive_.c_str(), ZIP_CREATE, &error));
     if (!archive) return false;

@@ -1,5 +1,6 @@
 #pragma once
-// CZipUtil: one file into a ZIP archive (Deflate, level 6) or one entry out of it. Holds no open
+// CZipUtil: one file into a ZIP archive (Deflate, level 1, or stored blocks for what does not
+// shrink) or one entry out of it. Holds no open
 // archive between calls; every failure is a false result. Small files can also be packed and
 // unpacked wholly in memory, which spares the temporary files around a transfer.
 
@@ -26,7 +27,7 @@ public:
                      const std::string& targetPath, std::uint64_t maxSize = UINT64_MAX);
 
     // archive becomes a new archive holding data as its one entry entryName, as AddFile would
-    // write it (Deflate, level 6). false (and archive empty) for an empty name or a libzip failure.
+    // write it (Deflate). false (and archive empty) for an empty name or a libzip failure.
     static bool PackBytes(const std::string& entryName, std::span<const std::uint8_t> data,
                           std::vector<std::uint8_t>& archive);
     // The content of the entry entryName of an archive held in memory. false for bytes that are no

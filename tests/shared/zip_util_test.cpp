@@ -80,16 +80,23 @@ TEST(ZipUtilTest, AddFileThenExtractFileGivesAByteIdenticalCopy) {
     }
 }
 
+// Text shrinks; random bytes go into Deflate's stored blocks, barely larger than they are.
 TEST(ZipUtilTest, EntriesAreDeflated) {
-    test::TempFolder dir;
-    std::string content = TextBytes(1 << 20);
-    CZipUtil zip;
-    ASSERT_TRUE(zip.SetArchive(dir / "a.zip"));
-    ASSERT_TRUE(zip.AddFile("log.txt", dir.Write("log.txt", content)));
-    std::vector<EntryInfo> entries = EntriesOf(dir / "a.zip");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].method, ZIP_CM_DEFLATE);
-    EXPECT_LT(entries[0].compressedSize, content.size() / 5);
+    const std::string text = TextBytes(1 << 20), noise = RandomBytes(1 << 20, 9);
+    for (const std::string* content : {&text, &noise}) {
+        test::TempFolder dir;
+        CZipUtil zip;
+        ASSERT_TRUE(zip.SetArchive(dir / "a.zip"));
+        ASSERT_TRUE(zip.AddFile("log.txt", dir.Write("log.txt", *content)));
+        std::vector<EntryInfo> entries = EntriesOf(dir / "a.zip");
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].method, ZIP_CM_DEFLATE);
+        if (content == &text) {
+            EXPECT_LT(entries[0].compressedSize, content->size() / 5);
+        } else {
+            EXPECT_LE(entries[0].compressedSize, content->size() + content->size() / 100);
+        }
+    }
 }
 
 // General purpose flag bits 1 and 2 of the first local header: 0 for a normal level such as 6,

@@ -1,0 +1,202 @@
+#include "shared/single_entry_zip.h"
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+// Level 1: several times faster than 6 for a few per cent more bytes, and any inflater reads it.
+constexpr int kPackLevel = 1;
+// Level 0: stored blocks, for what does not shrink.
+constexpr int kStoreLevel = 0;
+constexpr std::size_t kPiece = 64 * 1024;
+// The part of the first piece that decides the level, and how much it must shrink to be packed.
+constexpr std::size_t kSampleBytes = 16 * 1024;
+constexpr double kWorthPacking = 0.95;
+
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint16_t kVersionNeeded = 20;                 // Deflate
+constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 20;      // Unix, 2.0
+constexpr std::uint16_t kMethodDeflate = 8;
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;
+// Bits 1 and 2 name the Deflate option used: "fast" for level 1, "super fast" for stored blocks.
+constexpr std::uint16_t kFlagFast = 0x0004;
+constexpr std::uint16_t kFlagSuperFast = 0x0006;
+constexpr std::uint16_t kDosDate = (1 << 5) | 1;             // 1980-01-01: no reader takes the time from here
+constexpr std::uint32_t kRegularFileAttributes = 0100644u << 16;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kCrcOffset = 14;  // CRC, then both sizes, in the local header
+
+void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+struct EntryFacts {
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t packedSize = 0;
+    std::uint32_t size = 0;
+};
+
+// The fields the local and the central header share, from "version needed" to the name length.
+void PutCommon(std::vector<std::uint8_t>& out, const EntryFacts& e, std::size_t nameLength) {
+    Put16(out, kVersionNeeded);
+    Put16(out, e.flags);
+    Put16(out, kMethodDeflate);
+    Put16(out, 0);  // time
+    Put16(out, kDosDate);
+    Put32(out, e.crc);
+    Put32(out, e.packedSize);
+    Put32(out, e.size);
+    Put16(out, static_cast<std::uint16_t>(nameLength));
+    Put16(out, 0);  // extra field length
+}
+
+int LevelFor(std::span<const std::uint8_t> first) {
+    const std::size_t sample = std::min(first.size(), kSampleBytes);
+    if (sample == 0) return kPackLevel;
+    uLongf packed = compressBound(static_cast<uLong>(sample));
+    std::vector<Bytef> out(packed);
+    if (compress2(out.data(), &packed, first.data(), static_cast<uLong>(sample), kPackLevel) != Z_OK) return kPackLevel;
+    return static_cast<double>(packed) < kWorthPacking * static_cast<double>(sample) ? kPackLevel : kStoreLevel;
+}
+
+class Deflater {
+public:
+    explicit Deflater(int level) {
+        ready_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() {
+        if (ready_) (void)deflateEnd(&z_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    [[nodiscard]] bool Ready() const { return ready_; }
+    // Packs input (all of it; finish: and ends the stream) into the archive.
+    bool Put(std::span<const std::uint8_t> input, bool finish, platform::File& archive, std::uint64_t& written) {
+        z_.next_in = const_cast<Bytef*>(input.data());
+        z_.avail_in = static_cast<uInt>(input.size());
+        for (;;) {
+            z_.next_out = out_.data();
+            z_.avail_out = static_cast<uInt>(out_.size());
+            const int r = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (r == Z_STREAM_ERROR) return false;
+            const std::size_t produced = out_.size() - z_.avail_out;
+            if (produced > 0 && !archive.Write(out_.data(), produced)) return false;
+            written += produced;
+            if (finish ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) return true;
+        }
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+    std::vector<Bytef> out_ = std::vector<Bytef>(kPiece);
+};
+
+// Removes the archive unless it was completed.
+struct PartialArchive {
+    const std::string& path;
+    bool complete = false;
+    ~PartialArchive() {
+        if (!complete) (void)platform::RemoveFile(path);
+    }
+};
+
+}  // namespace
+
+bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName, const std::string& filePath) {
+    if (entryName.empty() || entryName.size() > UINT16_MAX || archivePath.empty()) return false;
+    platform::File source;
+    if (!source.Open(filePath, platform::FileMode::ReadShared)) return false;
+    platform::File archive;
+    if (!archive.Open(archivePath, platform::FileMode::CreateNew)) return false;
+    PartialArchive partial{archivePath};
+
+    std::vector<std::uint8_t> piece(kPiece);
+    std::int64_t n = source.Read(piece.data(), piece.size());
+    if (n < 0) return false;
+    const int level = LevelFor(std::span<const std::uint8_t>(piece.data(), static_cast<std::size_t>(n)));
+    Deflater deflater(level);
+    if (!deflater.Ready()) return false;
+
+    EntryFacts facts;
+    facts.flags = level == kPackLevel ? kFlagFast : kFlagSuperFast;
+    if (std::any_of(entryName.begin(), entryName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        facts.flags |= kFlagUtf8Name;
+    std::vector<std::uint8_t> header;
+    Put32(header, kLocalHeaderSignature);
+    PutCommon(header, facts, entryName.size());  // CRC and sizes once they are known
+    header.insert(header.end(), entryName.begin(), entryName.end());
+    if (!archive.Write(header.data(), header.size())) return false;
+
+    std::uint64_t total = 0, packed = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (;;) {
+        const auto bytes = static_cast<std::size_t>(n);
+        total += bytes;
+        crc = crc32(crc, piece.data(), static_cast<uInt>(bytes));
+        const bool last = bytes == 0;
+        if (!deflater.Put(std::span<const std::uint8_t>(piece.data(), bytes), last, archive, packed)) return false;
+        if (last) break;
+        // Without ZIP64 both sizes must stay below 4 GiB.
+        if (total >= UINT32_MAX || packed >= UINT32_MAX) return false;
+        n = source.Read(piece.data(), piece.size());
+        if (n < 0) return false;
+    }
+    if (total >= UINT32_MAX || packed >= UINT32_MAX) return false;
+    facts.crc = static_cast<std::uint32_t>(crc);
+    facts.size = static_cast<std::uint32_t>(total);
+    facts.packedSize = static_cast<std::uint32_t>(packed);
+
+    std::vector<std::uint8_t> known;
+    Put32(known, facts.crc);
+    Put32(known, facts.packedSize);
+    Put32(known, facts.size);
+    if (!archive.Seek(static_cast<std::int64_t>(kCrcOffset)) || !archive.Write(known.data(), known.size()) ||
+        !archive.SeekToEnd())
+        return false;
+
+    const std::uint64_t centralOffset = kLocalHeaderSize + entryName.size() + packed;
+    if (centralOffset >= UINT32_MAX) return false;
+    std::vector<std::uint8_t> tail;
+    Put32(tail, kCentralHeaderSignature);
+    Put16(tail, kVersionMadeBy);
+    PutCommon(tail, facts, entryName.size());
+    Put16(tail, 0);  // comment length
+    Put16(tail, 0);  // disk number
+    Put16(tail, 0);  // internal attributes
+    Put32(tail, kRegularFileAttributes);
+    Put32(tail, 0);  // offset of the local header
+    tail.insert(tail.end(), entryName.begin(), entryName.end());
+    const std::size_t centralSize = tail.size();
+    Put32(tail, kEndSignature);
+    Put16(tail, 0);  // this disk
+    Put16(tail, 0);  // the disk of the central directory
+    Put16(tail, 1);  // entries on this disk
+    Put16(tail, 1);  // entries
+    Put32(tail, static_cast<std::uint32_t>(centralSize));
+    Put32(tail, static_cast<std::uint32_t>(centralOffset));
+    Put16(tail, 0);  // comment length
+    if (!archive.Write(tail.data(), tail.size())) return false;
+    archive.Close();
+    partial.complete = true;
+    return true;
+}
+
+}  // namespace quillet

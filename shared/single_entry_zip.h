@@ -1,0 +1,17 @@
+#pragma once
+// A new ZIP archive of one Deflate entry, written straight from a file: the archive a transfer of
+// the plain protocol carries. Data that does not shrink (judged from its first piece) goes into
+// Deflate's stored blocks: still a Deflate entry that every ZIP reader takes, at the speed of a
+// copy, where zlib packs random bytes at about 40 MB/s even at level 1.
+
+#include <string>
+
+namespace quillet {
+
+// Creates archivePath (which must not exist) holding filePath's bytes as entryName. false when
+// the file cannot be read, the archive cannot be created, the file reaches 4 GiB (the archive
+// would need ZIP64), or the name is empty or longer than a ZIP name can be; no archive is left.
+[[nodiscard]] bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName,
+                                       const std::string& filePath);
+
+}  // namespace quillet
