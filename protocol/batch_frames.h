@@ -29,8 +29,6 @@ inline constexpr std::size_t kHeaderSize = 8;
 // File bytes read for one data frame; a zstd piece of one chunk stays below kBodyMax.
 inline constexpr std::size_t kChunkSize = 128 * 1024;
 inline constexpr std::size_t kBodyMax = kChunkSize + 4096;
-// Data frames a sender has in flight before it waits for an acknowledgement.
-inline constexpr std::uint32_t kWindow = 16;
 // Folder and name texts are at most this long (UTF-8 bytes).
 inline constexpr std::size_t kTextMax = 1024;
 inline constexpr std::size_t kNonceSize = 8;

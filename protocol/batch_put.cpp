@@ -6,6 +6,7 @@
 #include "protocol/batch_file_source.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
+#include "protocol/batch_window.h"
 #include "protocol/connection_log.h"
 #include "protocol/message_slots.h"
 #include "protocol/server_connection.h"
@@ -60,9 +61,7 @@ private:
         switch (frame.type) {
             case Type::Ack: {
                 const auto count = batch::ReadAck(frame.body);
-                if (!count || *count < acked_ || *count > sent_) return false;
-                acked_ = *count;
-                return true;
+                return count && window_.Acknowledged(*count);
             }
             case Type::Result: {
                 const auto r = batch::ReadResult(frame.body);
@@ -97,10 +96,10 @@ private:
     }
 
     bool SendData(std::span<const std::uint8_t> piece) {
-        while (sent_ - acked_ >= batch::kWindow)
+        while (window_.Full())
             if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
         if (!channel_.Send(Type::Data, piece)) return false;
-        ++sent_;
+        window_.Sent(piece.size());
         return Read(0, false);
     }
 
@@ -154,8 +153,7 @@ private:
     batch::ChunkEncoder encoder_;
     std::vector<std::optional<FileResult>> results_;
     batch::FileSource source_;
-    std::uint32_t sent_ = 0;
-    std::uint32_t acked_ = 0;
+    batch::SendWindow window_;
     bool serverEnded_ = false;
 };
 

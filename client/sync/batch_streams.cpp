@@ -69,9 +69,11 @@ private:
         Range r{upload, next, next + 1};
         std::int64_t bytes = sizeOf(next);
         if (bytes < kOwnBatchSize) {
-            // Half of a stream's share of what is left, within the two bounds.
-            const std::int64_t budget = std::clamp<std::int64_t>(left / (2 * streams_), kLastBatchBytes, kBatchBytes);
-            while (r.last < end && r.last - r.first < kBatchFiles && sizeOf(r.last) < kOwnBatchSize &&
+            const std::int64_t share = 2 * streams_;
+            const std::int64_t budget = std::clamp<std::int64_t>(left / share, kLeastBatchBytes, kBatchBytes);
+            const std::size_t files = std::clamp<std::size_t>((end - next) / static_cast<std::size_t>(share),
+                                                              kLeastBatchFiles, kBatchFiles);
+            while (r.last < end && r.last - r.first < files && sizeOf(r.last) < kOwnBatchSize &&
                    bytes + sizeOf(r.last) <= budget)
                 bytes += sizeOf(r.last++);
         }

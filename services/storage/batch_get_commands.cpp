@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/file_time.h"
 #include "protocol/batch_codec.h"
+#include "protocol/batch_window.h"
 #include "protocol/batch_file_source.h"
 #include "services/storage/batch_link.h"
 #include "services/storage/project_paths.h"
@@ -31,7 +32,7 @@ public:
                 if (!ReadOne(idleMs_)) return Abort();
             if (pending_.empty()) {
                 // Every acknowledgement is taken first: none may be left to be read as a request.
-                while (acked_ < sent_)
+                while (!window_.Empty())
                     if (!ReadOne(idleMs_)) return Abort();
                 return channel_.Send(Type::BatchEnd, {});
             }
@@ -61,9 +62,7 @@ private:
             }
             case Type::Ack: {
                 const auto count = batch::ReadAck(frame.body);
-                if (!count || *count < acked_ || *count > sent_) return false;
-                acked_ = *count;
-                return true;
+                return count && window_.Acknowledged(*count);
             }
             case Type::BatchEnd:
                 if (clientEnded_) return false;
@@ -75,10 +74,10 @@ private:
     }
 
     bool SendData(std::span<const std::uint8_t> piece) {
-        while (sent_ - acked_ >= batch::kWindow)
+        while (window_.Full())
             if (!ReadOne(idleMs_)) return false;
         if (!channel_.Send(Type::Data, piece)) return false;
-        ++sent_;
+        window_.Sent(piece.size());
         return true;
     }
 
@@ -128,8 +127,7 @@ private:
     std::deque<batch::GetFile> pending_;
     batch::FileSource source_;
     std::uint32_t nextIndex_ = 0;
-    std::uint32_t sent_ = 0;
-    std::uint32_t acked_ = 0;
+    batch::SendWindow window_;
     bool clientEnded_ = false;
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+// SendWindow: the data frames a batch sender has in flight, held to kWindowFrames frames and
+// kWindowBytes bytes. Counted in frames alone, a window of small files' frames moved a few
+// hundred KB per round trip; counted in bytes alone, a window of tiny frames would let the
+// receiver's acknowledgements pile up unread.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace quillet::protocol::batch {
+
+inline constexpr std::uint32_t kWindowFrames = 64;
+inline constexpr std::size_t kWindowBytes = 2 * 1024 * 1024;
+
+class SendWindow {
+public:
+    [[nodiscard]] bool Full() const { return inFlight_.size() >= kWindowFrames || bytes_ >= kWindowBytes; }
+    [[nodiscard]] bool Empty() const { return inFlight_.empty(); }
+    void Sent(std::size_t bytes) {
+        inFlight_.push_back(bytes);
+        bytes_ += bytes;
+    }
+    // count: the receiver's running total of data frames. false when it goes back or beyond
+    // what was sent: the batch is broken.
+    [[nodiscard]] bool Acknowledged(std::uint32_t count) {
+        if (count < acked_ || count - acked_ > inFlight_.size()) return false;
+        for (; acked_ < count; ++acked_) {
+            bytes_ -= inFlight_.front();
+            inFlight_.pop_front();
+        }
+        return true;
+    }
+
+private:
+    std::deque<std::size_t> inFlight_;
+    std::size_t bytes_ = 0;
+    std::uint32_t acked_ = 0;
+};
+
+}  // namespace quillet::protocol::batch
