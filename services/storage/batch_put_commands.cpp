@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -220,12 +221,17 @@ private:
     }
 
     // The full group goes to the committer once it has finished the one before: at most one
-    // group waits on the disc while the next arrives.
+    // group waits on the disc while the next arrives. Without a thread it is committed here.
     bool HandOver() {
         if (!WaitForCommitter()) return false;
-        committer_ = std::jthread([this, group = TakeGroup()]() mutable {
-            if (!Commit(group)) committed_.store(false);
-        });
+        committing_ = TakeGroup();
+        try {
+            committer_ = std::jthread([this] {
+                if (!Commit(committing_)) committed_.store(false);
+            });
+        } catch (const std::system_error&) {
+            return Commit(committing_);
+        }
         return true;
     }
 
@@ -301,6 +307,8 @@ private:
     std::uint32_t nextIndex_ = 0;
     std::uint32_t received_ = 0;
     std::mutex sendMutex_;
+    // The group the committer works on; touched here only while no committer runs.
+    std::vector<Checked> committing_;
     std::atomic<bool> committed_{true};
     // Last: joined before anything it uses is destroyed.
     std::jthread committer_;
