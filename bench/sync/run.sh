@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Quillet against rsync on the same generated trees, both over a socket on 127.0.0.1: a
 # QuilletServer with `QuilletClient --once` processes, and an rsync daemon with its own
-# rsyncd.conf on a free port. Prints one table; the work folder is removed at the end unless
-# KEEP=1.
+# rsyncd.conf on a free port. Prints one table; the work folder (about 8 GB at full size: every
+# tree stays until the end) is removed at the end unless KEEP=1.
 #
 #   BUILD=build-bench bench/sync/run.sh
 #   QUILLET_SYNC_BENCH_SCALE=0.1   a tenth of the files and bytes (default 1: 5 000 files and
@@ -158,7 +158,8 @@ measure "one changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$UR
 cmp -s "$WORK/rsync/many-local/$CHANGED" "$WORK/rsync/module/many/$CHANGED" || { echo "bench/sync: rsync missed the change" >&2; exit 1; }
 echo "changed again by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
 measure "the next changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
-rm -rf "$WORK/rsync/module" "$WORK/rsync/down" "$WORK/rsync/many-local"
+# Every tree stays until the end: ext4 passes over inodes freed within the last minute when it
+# places a new file, so a run right after the removal of 200 000 files is slowed by the removal.
 
 # ---- Quillet -----------------------------------------------------------------------------------
 GLOBAL_KEY="bench-global-key"
@@ -234,31 +235,29 @@ for path in $PATHS; do
     same_tree "$WORK/mixed" "$q/b-root" "Quillet download"
     echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
-    rm -rf "$q/server-mixed" "$q/a" "$q/a-root" "$q/b" "$q/b-root"
 
     # The 100 000-file tree starts out the same on both sides, as after a finished first sync.
     start_server "$q/server-many"
-    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A "$features"
-    cp -a "$WORK/many/." "$q/a-root/"
+    write_client_config "$q/c" "$q/c-root" "$SERVER_PORT" Bench-C "$features"
+    cp -a "$WORK/many/." "$q/c-root/"
     cp -a "$WORK/many/." "$q/server-many/projects/Bench/"
-    measure "first no-change cycle (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
-    measure "no change (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
+    measure "first no-change cycle (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
+    measure "no change (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
     grep -q "preparing server XML result file" "$WORK/log-$tool-no_change_(many).txt" &&
         echo "  (note: the no-change cycle fetched a server list; the total hashes differed)"
     sleep 1.1
-    echo "changed by the benchmark" >>"$q/a-root/$CHANGED"
-    measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
-    cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    echo "changed by the benchmark" >>"$q/c-root/$CHANGED"
+    measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
+    cmp -s "$q/c-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     # The client holds a server list now, as a resident client does from its second session on.
     # List times are whole seconds: a change within the second of the sync before it would carry
     # the same time as the version already sent.
     sleep 1.1
-    echo "changed again by the benchmark" >>"$q/a-root/$CHANGED"
-    measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
-    cmp -s "$q/a-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    echo "changed again by the benchmark" >>"$q/c-root/$CHANGED"
+    measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
+    cmp -s "$q/c-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
-    rm -rf "$q"
 done
 done
 
