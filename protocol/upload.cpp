@@ -85,7 +85,7 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
     digest = c.md5.HashFile(*local);
     if (digest.empty()) return false;
     // Asked after the copy or the packing: what was taken is then the version the scan saw.
-    const auto copiedAsScanned = [&] {
+    const auto takenAsScanned = [&] {
         if (!unchanged || unchanged()) return true;
         (void)CFileNeu::DeleteFileAt(zipPath);
         LogLine(c, LogLevel::Warning,
@@ -94,11 +94,11 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
         return false;
     };
     if (size > kLargestPackedSize)
-        return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && copiedAsScanned();
+        return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && takenAsScanned();
     // Packed straight from the file: the archive is the copy that is sent, and a change while it
     // was written shows in the check after it, as it would after a copy taken first.
     CZipUtil zip;
-    const bool packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", *local) && copiedAsScanned();
+    const bool packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", *local) && takenAsScanned();
     if (!packed) (void)CFileNeu::DeleteFileAt(zipPath);
     return packed;
 }

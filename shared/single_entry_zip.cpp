@@ -13,8 +13,6 @@
 namespace quillet {
 namespace {
 
-// Level 1: several times faster than 6 for a few per cent more bytes, and any inflater reads it.
-constexpr int kPackLevel = 1;
 // Level 0: stored blocks, for what does not shrink.
 constexpr int kStoreLevel = 0;
 constexpr std::size_t kPiece = 64 * 1024;
@@ -68,11 +66,11 @@ void PutCommon(std::vector<std::uint8_t>& out, const EntryFacts& e, std::size_t 
 
 int LevelFor(std::span<const std::uint8_t> first) {
     const std::size_t sample = std::min(first.size(), kSampleBytes);
-    if (sample == 0) return kPackLevel;
+    if (sample == 0) return kDeflateLevel;
     uLongf packed = compressBound(static_cast<uLong>(sample));
     std::vector<Bytef> out(packed);
-    if (compress2(out.data(), &packed, first.data(), static_cast<uLong>(sample), kPackLevel) != Z_OK) return kPackLevel;
-    return static_cast<double>(packed) < kWorthPacking * static_cast<double>(sample) ? kPackLevel : kStoreLevel;
+    if (compress2(out.data(), &packed, first.data(), static_cast<uLong>(sample), kDeflateLevel) != Z_OK) return kDeflateLevel;
+    return static_cast<double>(packed) < kWorthPacking * static_cast<double>(sample) ? kDeflateLevel : kStoreLevel;
 }
 
 class Deflater {
@@ -136,7 +134,7 @@ bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entr
     if (!deflater.Ready()) return false;
 
     EntryFacts facts;
-    facts.flags = level == kPackLevel ? kFlagFast : kFlagSuperFast;
+    facts.flags = level == kDeflateLevel ? kFlagFast : kFlagSuperFast;
     if (std::any_of(entryName.begin(), entryName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         facts.flags |= kFlagUtf8Name;
     std::vector<std::uint8_t> header;

@@ -8,6 +8,10 @@
 
 namespace quillet {
 
+// The Deflate level of every archive we write: several times faster than 6 for a few per cent
+// more bytes, and any inflater reads it.
+inline constexpr int kDeflateLevel = 1;
+
 // Creates archivePath (which must not exist) holding filePath's bytes as entryName. false when
 // the file cannot be read, the archive cannot be created, the file reaches 4 GiB (the archive
 // would need ZIP64), or the name is empty or longer than a ZIP name can be; no archive is left.

@@ -14,8 +14,6 @@
 namespace quillet {
 namespace {
 
-// Level 1: several times faster than 6 for a few per cent more bytes, and any inflater reads it.
-constexpr zip_uint32_t kDeflateLevel = 1;
 
 // Entries are streamed through a buffer of this size; no file is ever held whole in memory.
 constexpr std::size_t kCopyBufferBytes = 64 * 1024;
@@ -37,7 +35,8 @@ using HeldSource = std::unique_ptr<zip_source_t, SourceFreer>;
 
 // Sets the entry to Deflate at our level.
 bool UseDeflate(zip_t* archive, zip_int64_t index) {
-    return zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) == 0;
+    return zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                    static_cast<zip_uint32_t>(kDeflateLevel)) == 0;
 }
 
 // Everything a buffer source holds, after libzip has written an archive into it.

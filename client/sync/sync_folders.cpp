@@ -183,6 +183,14 @@ private:
         if (!Batched(c_, size)) ++c_.counters.transfers;
     }
 
+    // The local version of a file to the server, with its length as it is now.
+    bool SendLocal(const std::string& folder, const std::string& name, const std::string& path,
+                   std::uint64_t version) {
+        const std::int64_t length = LocalFileLength(path);
+        CountTransfer(length);
+        return Upload(c_, folder, name, length, static_cast<std::int64_t>(version));
+    }
+
     void Warn(int textSlot, const std::string& folder, const std::string& name) {
         Log(c_, LogLevel::Warning, FormatText("%s: %s\\%s", {Msg(c_, textSlot), folder, name}));
     }
@@ -240,13 +248,10 @@ private:
             }
             CountTransfer(file.size.value_or(0));
             return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
-        case SyncAction::Upload: {
+        case SyncAction::Upload:
             localTreeChanged = localTreeChanged || conflict;  // the server's version is kept beside it
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            const std::int64_t length = LocalFileLength(*path);
-            CountTransfer(length);
-            return Upload(c_, folder.name, file.name, length, static_cast<std::int64_t>(*facts.localVersion));
-        }
+            return SendLocal(folder.name, file.name, *path, *facts.localVersion);
         case SyncAction::DeleteOnServer:
             serverDeletions_.push_back({&folder, &file});
             return true;
@@ -275,12 +280,9 @@ private:
         case SyncAction::NoWriteAccess:
             Warn(slot::kNoWriteAccess, folder.name, file.name);
             return true;
-        case SyncAction::Upload: {
+        case SyncAction::Upload:
             if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
-            const std::int64_t length = LocalFileLength(*path);
-            CountTransfer(length);
-            return Upload(c_, folder.name, file.name, length, static_cast<std::int64_t>(*facts.localVersion));
-        }
+            return SendLocal(folder.name, file.name, *path, *facts.localVersion);
         case SyncAction::DeleteLocal:
             localDeletions_.push_back({&folder, &file});
             return true;
