@@ -17,6 +17,8 @@ struct FileStatus {
     bool isRegular = false;  // a plain file: not a folder, link, FIFO, socket or device
     std::int64_t size = 0;
     std::int64_t modifiedUnixNanos = 0;  // last write time
+    std::int64_t changedUnixNanos = 0;   // last change of content or metadata (ctime)
+    std::uint64_t fileId = 0;            // inode number: a file put in place by a rename gets another
 };
 
 // Status of the path itself (a symbolic link is reported as a link, not followed).
@@ -65,6 +67,8 @@ struct FolderEntry {
     EntryKind kind = EntryKind::Other;
     std::int64_t size = 0;
     std::int64_t modifiedUnixNanos = 0;  // last write time
+    std::int64_t changedUnixNanos = 0;   // ctime, as in FileStatus
+    std::uint64_t fileId = 0;            // inode number, as in FileStatus
 };
 
 // The entries of a folder (without "." and "..") with the status of each; links are reported as

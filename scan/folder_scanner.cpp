@@ -20,6 +20,7 @@ struct FileCandidate {
     std::string name;
     ListTime time;
     std::int64_t size = 0;
+    FileStamp stamp;
 };
 
 struct FolderCandidate {
@@ -66,8 +67,9 @@ std::optional<Listing> ListCandidates(const std::string& folder, CMD5& md5,
                 // recorded, so it is dropped here.
                 if (e.size > 0 && !ScanFilter::IsHiddenName(e.name) &&
                     BelowLengthLimit(folder + platform::kPathSeparator + e.name, e.size)) {
+                    const FileStamp stamp{e.size, e.modifiedUnixNanos, e.changedUnixNanos, e.fileId};
                     listing.files.push_back({md5.HashText(e.name), std::move(e.name),
-                                             ListTimeFromUnixNanos(e.modifiedUnixNanos), e.size});
+                                             ListTimeFromUnixNanos(e.modifiedUnixNanos), e.size, stamp});
                 }
                 break;
             case platform::EntryKind::Link:   // never recorded, never followed
@@ -132,7 +134,7 @@ public:
                 folderOpen_ = true;
                 ++outcome_.folderCount;
             }
-            sink_.AddFile(fileNumber, {f.name, f.time, f.size});
+            sink_.AddFile(fileNumber, {f.name, f.time, f.size, f.stamp});
             lines_.AddFile(foldername, f.name, f.time);
             ++fileNumber;
             ++outcome_.fileCount;

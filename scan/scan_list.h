@@ -12,6 +12,7 @@
 // TotalHash) gives an error instead of an empty list: an empty list would read as "every file was
 // deleted". Numbers that are missing or not plain decimal in range read as absent values.
 
+#include "scan/file_stamp.h"
 #include "scan/list_time.h"
 
 #include <cstddef>
@@ -33,6 +34,8 @@ struct ListFile {
     std::optional<std::uint32_t> timeLow;
     std::optional<std::uint32_t> timeHigh;
     std::optional<std::int64_t> size;  // server lists only
+    // Local scans built in memory only: what the file system said of the file when it was scanned.
+    std::optional<FileStamp> stamp{};
 
     // The file's version; absent unless both halves are present and valid.
     [[nodiscard]] std::optional<ListTime> Time() const {

@@ -34,6 +34,7 @@ void ScanListBuilder::AddFile(int /*number*/, const ScannedFile& file) {
     entry.timeLow = file.time.low;
     entry.timeHigh = file.time.high;
     if (request_.kind == ListKind::ServerList) entry.size = file.size;
+    else if (file.stamp.fileId != 0 || file.stamp.modifiedNanos != 0) entry.stamp = file.stamp;
     list_.files_.push_back(std::move(entry));
 }
 

@@ -2,6 +2,7 @@
 // What a scan hands out, in document order: the folders that hold recorded files, each with its
 // files and then its hash, and at the end the total hash.
 
+#include "scan/file_stamp.h"
 #include "scan/list_time.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ struct ScannedFile {
     std::string_view name;  // without path
     ListTime time;
     std::int64_t size = 0;
+    FileStamp stamp{};  // filled by the local walk; zero in lists built otherwise
 };
 
 class ScanSink {

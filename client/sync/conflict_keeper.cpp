@@ -85,7 +85,7 @@ bool KeepServerVersion(SyncContext& c, const std::string& folder, const scan::Li
     if (!DownloadAs(c, folder, serverFile.name, place->name, serverFile.size.value_or(0), time)) return false;
     // Back to the server under the copy's name, so that the server keeps that version at once; a
     // failure here only leaves it to the next cycle, which finds a new local file.
-    (void)Upload(c, folder, place->name, LocalFileLength(place->path), time);
+    (void)Upload(c, folder, place->name, LocalFileLength(place->path), time, time);
     Report(c, folder, serverFile.name, place->name);
     return true;
 }

@@ -54,7 +54,7 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
     if (!target) return;
     if (t.direction == TransferDirection::Upload) {
         const auto unchanged = [&] {
-            return StillAsScanned(*target, ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
+            return StillAsScanned(*target, t.local ? *t.local : ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
         };
         if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged) ==
             protocol::UploadResult::Succeeded)

@@ -3,11 +3,14 @@
 #include "client/sync/core_slots.h"
 #include "client/sync/missing_root.h"
 #include "client/sync/project_record.h"
+#include "client/sync/recorded_changes.h"
 #include "scan/scan_document.h"
 #include "scan/scan_list_builder.h"
 #include "protocol/text_format.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
+
+#include <chrono>
 
 namespace quillet::sync {
 namespace {
@@ -49,9 +52,15 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
     request.kind = scan::ListKind::ScanResult;
     request.stop = stop;
     c.localScanList.reset();
+    c.scannedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
     scan::ScanListBuilder list(request);
     scan::ScanOutcome outcome = scan::WriteScanDocument(request, c.paths.localScan, &list);
     if (outcome.Written()) c.localScanList = list.Take();
+    LoadSyncRecord(c);
+    // Hashes of whole seconds do not see an edit within the second: the record does.
+    c.foldersToCompare = c.localScanList ? FoldersNotInStep(*c.localScanList, &*c.record, c.recordInForce)
+                                         : FoldersToCompare{true, {}};
 
     if (outcome.status == scan::ScanStatus::RootMissing) {
         if (!state.rootMissingReported) {

@@ -7,6 +7,8 @@
 #include "client/sync/client_message_sink.h"
 #include "client/sync/client_settings.h"
 #include "client/sync/local_clock.h"
+#include "client/sync/recorded_changes.h"
+#include "client/sync/sync_record.h"
 #include "client/sync/sync_timing.h"
 #include "client/sync/transfer_slot.h"
 #include "scan/scan_list.h"
@@ -45,6 +47,9 @@ struct SyncListPaths {
     // Generation_%d_%s.txt: the server generation of the last successful session, which the
     // previous server list describes.
     std::string serverGeneration;
+    // SyncRecord_%d_%s.txt and its pending uploads (sync_record.h).
+    std::string syncRecord;
+    std::string pendingUploads;
 };
 
 struct SyncCounters {
@@ -87,6 +92,18 @@ struct SyncContext {
     std::optional<scan::ScanList> serverList{};
     // The previous server list, when the session has read it already (as the base of a delta).
     std::optional<scan::ScanList> previousServerList{};
+    // The per-file record of the last synced state, read once and kept by the sync thread;
+    // recordInForce: it existed (or was made from earlier lists), so a file it lacks is new.
+    std::optional<SyncRecord> record{};
+    bool recordInForce = false;
+    // Unix seconds at which the scan of this cycle began (for files not yet settled).
+    std::int64_t scannedAt = 0;
+    // The local folders that must be compared although their hashes agree (set by each scan).
+    FoldersToCompare foldersToCompare{};
+    // The uploads of this session, to be confirmed by the server's list after the transfers.
+    std::vector<SyncRecord::Pending> sentFiles{};
+    // The record could not be written in this session (logged once).
+    bool recordSaveFailed = false;
 };
 
 }  // namespace quillet::sync

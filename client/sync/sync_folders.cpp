@@ -6,6 +6,7 @@
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/project_record.h"
+#include "client/sync/recorded_changes.h"
 #include "scan/scan_layout.h"
 #include "scan/scan_filter.h"
 #include "scan/scan_list.h"
@@ -17,7 +18,9 @@
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 
+#include <chrono>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,18 +49,47 @@ bool SameFolderHash(const scan::ListFolder& folder, const scan::ScanList& other)
 
 enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed };
 
+constexpr std::uint64_t kListSecond = 10000000;  // one second in list time units
+
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name) {
+    return folder == scan::layout::kRootFolderName ? name : folder + scan::layout::kFoldernameSeparator + name;
+}
+
+// The folders above path (backslashes), nearest last: "a\b\c" gives "a" and "a\b".
+std::vector<std::string> Ancestors(const std::string& path) {
+    std::vector<std::string> out;
+    for (std::size_t at = path.find(scan::layout::kFoldernameSeparator); at != std::string::npos;
+         at = path.find(scan::layout::kFoldernameSeparator, at + 1))
+        out.push_back(path.substr(0, at));
+    return out;
+}
+
+// The Foldername and the name of the entry at path (backslashes).
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::size_t at = path.rfind(scan::layout::kFoldernameSeparator);
+    if (at == std::string::npos) return {std::string(scan::layout::kRootFolderName), path};
+    return {path.substr(0, at), path.substr(at + 1)};
+}
+
 class Comparison {
 public:
     Comparison(SyncContext& context, scan::ScanList& server, scan::ScanList& local,
                std::optional<scan::ScanList>& previousServer, std::optional<scan::ScanList>& previousLocal)
         : c_(context), server_(server), local_(local), previousServer_(previousServer),
           previousLocal_(previousLocal), filter_(context.project.folderFilters, context.project.fileFilters),
-          lastMinute_(context.clock.Now().minute), trash_(TrashOf(context)) {}
+          lastMinute_(context.clock.Now().minute), trash_(TrashOf(context)), record_(*context.record),
+          byRecord_(context.recordInForce && !context.previousServerListVoid) {}
 
     Stop Pass1() {
         for (const scan::ListFolder& folder : server_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
-            if (filter_.ExcludesFolderPath(folder.name) || SameFolderHash(folder, local_)) continue;
+            if (filter_.ExcludesFolderPath(folder.name) ||
+                (SameFolderHash(folder, local_) && !c_.foldersToCompare.Contains(folder.name)))
+                continue;
             for (const scan::ListFile& file : server_.FilesOf(folder)) {
                 if (!file.Time()) break;  // a file without its times ends the folder's list
                 if (Stop s = FileStop(); s != Stop::None) return s;
@@ -71,7 +103,7 @@ public:
     Stop Pass2() {
         for (const scan::ListFolder& folder : local_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
-            if (SameFolderHash(folder, server_)) continue;
+            if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
             for (const scan::ListFile& file : local_.FilesOf(folder)) {
                 if (Stop s = FileStop(); s != Stop::None) return s;
                 if (!Twice([&] { return LocalFile(folder, file); })) return Stop::Failed;
@@ -108,8 +140,57 @@ public:
                                   ? Twice([&] { return DeleteOnServer(c_, d.folder->name, d.file->name); })
                                   : Twice([&] { return DeleteLocal(*d.folder, *d.file); });
             if (!done) return Stop::Failed;
+            if (side == Side::Server) deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
+            if (side == Side::Server) record_.Erase(d.folder->name, d.file->name);
         }
         return Stop::None;
+    }
+
+    // The transfers that a file or folder of the same name on the way held back, now that the
+    // deletions are done: each goes ahead when the way is clear, else it is skipped with a warning.
+    void CarryOutHeldTransfers() {
+        for (const HeldDownload& h : heldDownloads_) {
+            if (DeletionStop() != Stop::None) return;
+            const auto path = LocalFilePath(c_.project.rootFolder, h.folder->name, h.file->name);
+            const auto standing = path ? platform::StatusOf(*path) : std::nullopt;
+            clearFolders_.clear();  // the deletions may have cleared the way
+            if (!path || (standing && !standing->isRegular) || LocalFileOnTheWay(h.folder->name) ||
+                !MakeFolderPath(c_.project.rootFolder, h.folder->name)) {
+                Warn(EngineText::NameClash, h.folder->name, h.file->name);
+                continue;
+            }
+            localTreeChanged = true;
+            (void)StartDownload(*h.folder, *h.file, nullptr);
+        }
+        for (const HeldUpload& h : heldUploads_) {
+            if (DeletionStop() != Stop::None) return;
+            if (ServerClash(h.folder->name, h.file->name, true)) {
+                Warn(EngineText::NameClash, h.folder->name, h.file->name);
+                continue;
+            }
+            const auto path = PathOf(h.folder->name, h.file->name);
+            if (path && h.file->Time()) (void)SendLocal(h.folder->name, *h.file, *path, nullptr);
+        }
+    }
+
+    // The downloads of this comparison whose files now stand as the server listed them are in
+    // step; one that did not arrive, or that the user changed meanwhile, keeps its old entry.
+    void RecordArrivals() {
+        const std::int64_t now = NowSeconds();
+        for (const Arrival& a : arrivals_) {
+            const auto path = LocalFilePath(c_.project.rootFolder, a.folder, a.name);
+            const auto st = path ? platform::StatusOf(*path) : std::nullopt;
+            if (!st || !st->isRegular || scan::ListTimeFromUnixNanos(st->modifiedUnixNanos).Value() != a.serverTime ||
+                (a.serverSize >= 0 && st->size != a.serverSize))
+                continue;
+            SyncedState state;
+            state.local = scan::FileStamp{st->size, st->modifiedUnixNanos, st->changedUnixNanos, st->fileId};
+            state.serverTime = a.serverTime;
+            state.serverSize = a.serverSize;
+            state.recordedAt = now;
+            record_.Set(a.folder, a.name, state);
+        }
+        arrivals_.clear();
     }
 
     std::int32_t decisions = 0;
@@ -121,6 +202,78 @@ private:
         const scan::ListFolder* folder;  // both point into the lists, which outlive the comparison
         const scan::ListFile* file;
     };
+    using HeldDownload = PendingDeletion;  // a server file whose folder path a local file blocks
+    using HeldUpload = PendingDeletion;    // a local file whose name or folder path the server uses
+    struct Arrival {
+        std::string folder;
+        std::string name;
+        std::uint64_t serverTime = 0;
+        std::int64_t serverSize = -1;
+    };
+
+    void Warn(EngineText text, const std::string& folder, const std::string& name) {
+        Log(c_, LogLevel::Warning, FormatText("%s: %s\\%s", {Text(c_, text), folder, name}));
+    }
+
+    // Whether the server holds a file on the way to folder\name, or a folder of that name;
+    // afterDeletions: what this comparison deleted on the server no longer counts.
+    bool ServerClash(const std::string& folder, const std::string& name, bool afterDeletions) {
+        const std::string path = ChildPath(folder, name);
+        for (const std::string& above : Ancestors(path)) {
+            const auto [parent, last] = SplitPath(above);
+            if (server_.FindFile(parent, last) != nullptr && !(afterDeletions && deletedOnServer_.count(above) > 0))
+                return true;
+        }
+        if (folder != scan::layout::kRootFolderName && server_.FindFile(SplitPath(folder).first, SplitPath(folder).second) != nullptr &&
+            !(afterDeletions && deletedOnServer_.count(folder) > 0))
+            return true;
+        if (serverFolders_.empty())
+            for (const scan::ListFolder& f : server_.Folders()) {
+                serverFolders_.insert(f.name);
+                for (std::string& above : Ancestors(f.name)) serverFolders_.insert(std::move(above));
+            }
+        if (serverFolders_.count(path) == 0) return false;
+        if (!afterDeletions) return true;
+        // A folder whose every file this comparison deleted is gone on the server too.
+        const std::string below = path + scan::layout::kFoldernameSeparator;
+        for (const scan::ListFolder& f : server_.Folders()) {
+            if (f.name != path && f.name.compare(0, below.size(), below) != 0) continue;
+            for (const scan::ListFile& file : server_.FilesOf(f))
+                if (deletedOnServer_.count(ChildPath(f.name, file.name)) == 0) return true;
+        }
+        return false;
+    }
+
+    // A file this session found in step: its state is recorded, unless the record has it so.
+    void RecordInStep(const std::string& folder, const scan::ListFile& local, const scan::ListFile& server) {
+        if (!server.Time()) return;
+        SyncedState state;
+        if (local.stamp) {
+            state.local = *local.stamp;
+        } else {
+            // A list read back from its file carries no stamp: the file system is asked.
+            const auto path = LocalFilePath(c_.project.rootFolder, folder, local.name);
+            const auto st = path ? platform::StatusOf(*path) : std::nullopt;
+            if (!st || !st->isRegular || scan::ListTimeFromUnixNanos(st->modifiedUnixNanos).Value() != local.Time()->Value())
+                return;
+            state.local = scan::FileStamp{st->size, st->modifiedUnixNanos, st->changedUnixNanos, st->fileId};
+        }
+        state.serverTime = server.Time()->Value();
+        state.serverSize = server.size.value_or(-1);
+        state.recordedAt = c_.scannedAt;
+        const SyncedState* now = record_.Find(folder, local.name);
+        if (now != nullptr && now->local == state.local && now->serverTime == state.serverTime &&
+            now->serverSize == state.serverSize && !Unsettled(*now))
+            return;
+        record_.Set(folder, local.name, state);
+    }
+
+    bool StartDownload(const scan::ListFolder& folder, const scan::ListFile& file, const scan::ListFile* scanned) {
+        CountTransfer(file.size.value_or(0));
+        arrivals_.push_back({folder.name, file.name, file.Time()->Value(), file.size.value_or(-1)});
+        return Download(c_, folder.name, file.name, file.size.value_or(0),
+                        static_cast<std::int64_t>(file.Time()->Value()), scanned);
+    }
 
     Stop DeletionStop() {
         if (c_.shutdown.IsSet()) return Stop::Shutdown;
@@ -141,6 +294,7 @@ private:
                 FormatText("%s: %s\\%s", {Text(c_, EngineText::NotKeptInTrash), folder.name, file.name}));
             return true;
         }
+        record_.Erase(folder.name, file.name);
         RemoveEmptyFolders(c_.project.rootFolder, folder.name);
         const std::string line = FormatText("%s '%s' - %s: %s\\%s",
                                             {Msg(c_, slot::kProject), c_.project.projectName,
@@ -183,12 +337,29 @@ private:
         if (!Batched(c_, size)) ++c_.counters.transfers;
     }
 
-    // The local version of a file to the server, with its length as it is now.
-    bool SendLocal(const std::string& folder, const std::string& name, const std::string& path,
-                   std::uint64_t version) {
+    // The local version of a file to the server, with its length as it is now. A version whose
+    // second is the one the server lists for the file would look unchanged to every other
+    // client, which compares whole seconds: it is sent a second later instead.
+    bool SendLocal(const std::string& folder, const scan::ListFile& local, const std::string& path,
+                   const scan::ListFile* server) {
         const std::int64_t length = LocalFileLength(path);
+        const std::uint64_t version = local.Time()->Value();
+        std::uint64_t sent = version;
+        if (server != nullptr && server->Time() && server->Time()->Value() == sent) sent += kListSecond;
+        SyncRecord::Pending note{folder, local.name, {}};
+        note.state.local = StampOf(local);
+        note.state.local.size = local.stamp ? local.stamp->size : length;
+        note.state.serverTime = sent;
+        note.state.serverSize = length;
+        note.state.recordedAt = c_.scannedAt;
+        // A moved version is noted before it goes, so that a session cut off after the server
+        // took it still knows it as its own.
+        if (local.stamp && length == local.stamp->size) {
+            if (sent != version) (void)record_.NotePending(c_.paths.pendingUploads, note);
+            c_.sentFiles.push_back(note);
+        }
         CountTransfer(length);
-        return Upload(c_, folder, name, length, static_cast<std::int64_t>(version));
+        return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version));
     }
 
     void Warn(int textSlot, const std::string& folder, const std::string& name) {
@@ -219,12 +390,30 @@ private:
         facts.previousServerVersion = VersionOf(FindIn(previousServer_, folder.name, file.name));
         facts.previousLocalLoaded = previousLocal_.has_value();
         facts.previousServerLoaded = previousServer_.has_value();
-        const std::int64_t serverTime = static_cast<std::int64_t>(facts.serverVersion);
+        if (byRecord_) facts.change = ChangeOf(record_.Find(folder.name, file.name), scanned, &file);
+        if (scanned != nullptr) {
+            facts.sameVersion = SameVersion(*scanned, file);
+            facts.sizesDiffer = scanned->Time() && scanned->Time()->Value() == facts.serverVersion && file.size &&
+                                scanned->stamp && *file.size != scanned->stamp->size;
+        }
+        // What stands at the path although the scan did not record it.
+        std::optional<platform::FileStatus> unrecorded;
+        if (scanned == nullptr) unrecorded = platform::StatusOf(*path);
+        // A plain file made since the scan is as it is: the test before any replacement tells it.
+        if (unrecorded && unrecorded->isRegular && unrecorded->size > 0) unrecorded.reset();
+        if (unrecorded && unrecorded->isRegular && unrecorded->size == 0) {
+            // This server cannot hold an empty file: the file stays, and it deletes nothing.
+            Warn(EngineText::EmptyFileStays, folder.name, file.name);
+            return true;
+        }
+        if (unrecorded) facts.locked = false;  // a folder or link: not a file in use
         const SyncAction action = DecideServerFile(facts);
         const bool conflict = ChangedOnBothSides(facts, action);
 
         switch (action) {
         case SyncAction::Nothing:
+        case SyncAction::InStep:
+            if (scanned != nullptr && facts.sameVersion) RecordInStep(folder.name, *scanned, file);
             return true;
         case SyncAction::SkipLocked:
             Warn(slot::kFileLocked, folder.name, file.name);
@@ -234,9 +423,21 @@ private:
             return true;
         case SyncAction::Download:
         case SyncAction::DownloadNew:
+            if (unrecorded) {
+                // A folder (or link) of the file's name: the local side may give way once its
+                // deletions are done.
+                heldDownloads_.push_back({&folder, &file});
+                return true;
+            }
             // Only a local file that is still as the scan saw it (or still absent) is replaced.
             if (!StillAsScanned(*path, scanned)) {
                 WarnChanged(folder.name, file.name);
+                return true;
+            }
+            // A file (or link) where one of its folders should be: it may be on its way to the
+            // trash; nothing is ever written through a link.
+            if (scanned == nullptr && LocalFileOnTheWay(folder.name)) {
+                heldDownloads_.push_back({&folder, &file});
                 return true;
             }
             localTreeChanged = true;
@@ -246,12 +447,11 @@ private:
                     FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
                 return false;
             }
-            CountTransfer(file.size.value_or(0));
-            return Download(c_, folder.name, file.name, file.size.value_or(0), serverTime, scanned);
+            return StartDownload(folder, file, scanned);
         case SyncAction::Upload:
             localTreeChanged = localTreeChanged || conflict;  // the server's version is kept beside it
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            return SendLocal(folder.name, file.name, *path, *facts.localVersion);
+            return SendLocal(folder.name, *scanned, *path, &file);
         case SyncAction::DeleteOnServer:
             serverDeletions_.push_back({&folder, &file});
             return true;
@@ -259,6 +459,19 @@ private:
             break;
         }
         return true;
+    }
+
+    // Whether a file (or anything but a folder) stands where a folder of the path should be.
+    // A folder found clear is not looked at again in this comparison.
+    bool LocalFileOnTheWay(const std::string& folder) {
+        if (folder == scan::layout::kRootFolderName || clearFolders_.count(folder) > 0) return false;
+        for (std::string& above : Ancestors(folder + scan::layout::kFoldernameSeparator)) {
+            const auto path = LocalFolderPath(c_.project.rootFolder, above);
+            const auto st = path ? platform::StatusOf(*path) : std::nullopt;
+            if (st && !st->isFolder) return true;
+        }
+        clearFolders_.insert(folder);
+        return false;
     }
 
     bool LocalFile(const scan::ListFolder& folder, const scan::ListFile& file) {
@@ -272,6 +485,7 @@ private:
         facts.previousServerLoaded = previousServer_.has_value();
         facts.inPreviousServer = FindIn(previousServer_, folder.name, file.name) != nullptr;
         facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
+        if (byRecord_ && !facts.onServer) facts.change = ChangeOf(record_.Find(folder.name, file.name), &file, nullptr);
 
         switch (DecideLocalFile(facts)) {
         case SyncAction::SkipLocked:
@@ -282,11 +496,18 @@ private:
             return true;
         case SyncAction::Upload:
             if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
-            return SendLocal(folder.name, file.name, *path, *facts.localVersion);
+            // A server file on the way, or a server folder of its name: perhaps deleted there
+            // by this very comparison.
+            if (ServerClash(folder.name, file.name, false)) {
+                heldUploads_.push_back({&folder, &file});
+                return true;
+            }
+            return SendLocal(folder.name, file, *path, nullptr);
         case SyncAction::DeleteLocal:
             localDeletions_.push_back({&folder, &file});
             return true;
         case SyncAction::Nothing:
+        case SyncAction::InStep:
         case SyncAction::Download:
         case SyncAction::DownloadNew:
         case SyncAction::DeleteOnServer:
@@ -303,8 +524,16 @@ private:
     const scan::ScanFilter filter_;  // the rules by which the local scan left folders and files out
     int lastMinute_;
     const LocalTrash trash_;
+    SyncRecord& record_;
+    const bool byRecord_;  // the record decides (else the previous lists and the newer time)
     std::vector<PendingDeletion> serverDeletions_;
     std::vector<PendingDeletion> localDeletions_;
+    std::vector<HeldDownload> heldDownloads_;
+    std::vector<HeldUpload> heldUploads_;
+    std::vector<Arrival> arrivals_;
+    std::unordered_set<std::string> deletedOnServer_;  // paths, backslashes
+    std::unordered_set<std::string> serverFolders_;    // every server folder and those above it
+    std::unordered_set<std::string> clearFolders_;     // local folder paths without a file on the way
 };
 
 std::optional<scan::ScanList> LoadOptional(const std::string& path) {
@@ -344,7 +573,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     }
     scan::ScanList& server = *context.serverList;
     scan::ScanList& local = *context.localScanList;
-    if (server.TotalHash() == local.TotalHash()) {
+    if (server.TotalHash() == local.TotalHash() && context.foldersToCompare.Empty()) {
         result.succeeded = true;
         return result;
     }
@@ -376,6 +605,16 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
         return result;
     }
 
+    LoadSyncRecord(context);
+    SyncRecord& record = *context.record;
+    // A project synced before the record existed starts from the lists of its last session.
+    if (!context.recordInForce && record.Size() == 0 && previousLocal && previousServer &&
+        !context.previousServerListVoid) {
+        SeedFromPreviousLists(record, *previousLocal, *previousServer, local);
+        context.recordInForce = true;
+    }
+    ResolvePendingUploads(record, server, local);
+
     Comparison comparison(context, server, local, previousServer, previousLocal);
     // A batched or waiting file that failed twice is a failed decision, found when its pass's
     // queues ran.
@@ -403,9 +642,20 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
             if (stop = comparison.CarryOutDeletions(side); stop != Stop::None) break;
         }
         context.project.heldDeletions.store(held);
+        if (stop == Stop::None) {
+            comparison.CarryOutHeldTransfers();
+            WaitForIdleSlots(context);
+            stop = queuesFailed(stop);
+        }
+        // What neither side holds any more needs no record.
+        record.EraseIf([&](std::string_view folder, std::string_view name) {
+            return local.FindFile(folder, name) == nullptr && server.FindFile(folder, name) == nullptr;
+        });
     } else {
         context.project.confirmedDeletions.fetch_or(confirmed);  // not used: kept for the next session
     }
+    comparison.RecordArrivals();
+    SaveSyncRecord(context);
     result.decisions = comparison.decisions;
     result.transfers = comparison.transfers;
     result.localTreeChanged = comparison.localTreeChanged;

@@ -62,9 +62,19 @@ constexpr BilingualText kTexts[] = {
      "die ge\xC3\xA4nderten Ordner der Serverliste passen nicht zur hier gehaltenen Liste; die ganze Liste "
      "wird geholt"},
     {"server list folders fetched as changed", "als ge\xC3\xA4ndert geholte Ordner der Serverliste"},
+    {"the record of synced files cannot be read; every file is compared as new and nothing is deleted",
+     "die Aufzeichnung der abgeglichenen Dateien kann nicht gelesen werden; jede Datei wird als neu "
+     "verglichen und nichts gel\xC3\xB6scht"},
+    {"the record of synced files cannot be written", "die Aufzeichnung der abgeglichenen Dateien kann nicht "
+     "geschrieben werden"},
+    {"empty file, which this server cannot hold; left as it is",
+     "leere Datei, die dieser Server nicht aufnehmen kann; bleibt wie sie ist"},
+    {"a file on one side has the name of a folder on the other; skipped until one of them is renamed or removed",
+     "eine Datei auf einer Seite tr\xC3\xA4gt den Namen eines Ordners auf der anderen; \xC3\xBC" "bersprungen, bis "
+     "eines davon umbenannt oder entfernt ist"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::DeltaListMerged) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::NameClash) + 1, "one text each");
 
 }  // namespace
 

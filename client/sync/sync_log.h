@@ -43,6 +43,10 @@ enum class EngineText {
     SlotsStillBusy,       // a parallel transfer did not end within the slot wait limit
     DeltaListUnmerged,    // a folder delta of the server list did not merge: the whole list follows
     DeltaListMerged,      // the folders of the server list that came with their files, of all
+    RecordUnreadable,     // the per-file sync record cannot be read: every file counts as new
+    RecordNotSaved,       // the per-file sync record cannot be written
+    EmptyFileStays,       // an empty local file that this server cannot hold is left as it is
+    NameClash,            // a file and a folder of the same name on the two sides: skipped
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);

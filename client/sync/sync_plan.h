@@ -4,6 +4,12 @@
 //
 // Versions are list times (TimeHigh x 2^32 + TimeLow); an absent optional means "not in that
 // list" (or, for the previous lists, that list could not be loaded).
+//
+// With a sync record (sync_record.h) the decision asks which side changed since the version both
+// held, never which clock is larger: a side that changed wins over one that did not, whatever
+// the times; the newer version (and the conflict copy) decides only when both changed. Without a
+// record (a client's first session, or a server that is not the one the record describes) the
+// previous lists and the newer time decide.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +25,14 @@ enum class SyncAction {
     NoWriteAccess,    // an upload is due but the folder is not writable: warning, no change
     DeleteOnServer,   // deleted locally since the last session
     DeleteLocal,      // deleted on the server since the last session
+    InStep,           // both sides hold the same version: recorded, nothing to transfer
+};
+
+// What the sync record tells of one file.
+struct RecordedChange {
+    bool recorded = false;       // the record holds the file: both sides had it in step
+    bool localChanged = false;   // differs from the record (or is new, or gone, since)
+    bool serverChanged = false;  // likewise for the server's list entry
 };
 
 // Pass 1: a file of the server list.
@@ -31,6 +45,13 @@ struct ServerFileFacts {
     std::optional<std::uint64_t> previousServerVersion;  // previous server list
     bool previousLocalLoaded = false;   // whether the previous local scan could be read
     bool previousServerLoaded = false;  // whether the previous server list could be read
+    // Set when the project has a sync record: it decides instead of the previous lists.
+    std::optional<RecordedChange> change{};
+    // Both present with the same time and, where both sizes are known, the same size: taken as
+    // one version (a transfer of an interrupted session, or the same file made on both sides).
+    bool sameVersion = false;
+    // Both present in the same second with sizes known to differ: two versions, not one.
+    bool sizesDiffer = false;
 };
 
 // Pass 2: a file of the local scan.
@@ -42,6 +63,7 @@ struct LocalFileFacts {
     bool previousServerLoaded = false;
     bool inPreviousServer = false;
     std::optional<std::uint64_t> previousLocalVersion;
+    std::optional<RecordedChange> change{};  // as in ServerFileFacts
 };
 
 // A file deleted on one side but changed on the other since the last successful session is

@@ -2,6 +2,7 @@
 
 #include "client/sync/core_slots.h"
 #include "client/sync/local_trash.h"
+#include "client/sync/recorded_changes.h"
 #include "client/sync/server_generation.h"
 #include "client/sync/server_list_merge.h"
 #include "client/sync/sync_log.h"
@@ -202,6 +203,9 @@ SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& pr
     paths.previousServerList = paths.serverList + ".old";
     paths.serverGeneration = config + "Generation_" + std::to_string(project.projectNumber) + "_" +
                              project.projectName + ".txt";
+    paths.syncRecord = config + "SyncRecord_" + std::to_string(project.projectNumber) + "_" +
+                       project.projectName + ".txt";
+    paths.pendingUploads = paths.syncRecord + ".pending";
     return paths;
 }
 
@@ -251,7 +255,8 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
 
     bool succeeded = false;
     bool limitReached = false;
-    if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash) {
+    if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash &&
+        c.foldersToCompare.Empty()) {
         // The server's total hash is the local one: both sides are in step.
         succeeded = true;
     } else {
@@ -268,9 +273,18 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
                 const bool rescanned = !result.localTreeChanged ||
                                        ScanProject(c, environment.scanState, environment.stop).Written();
                 succeeded = rescanned && RefreshServerList(c, environment);
+                // What the server now lists exactly as this session sent it is in step; nothing
+                // else of this list enters the record, so another client's change made
+                // meanwhile is still a change to the next session.
+                if (succeeded) {
+                    if (!c.serverList) c.serverList = std::move(scan::ScanList::Load(c.paths.serverList).list);
+                    if (c.serverList && !c.serverList->IsDelta()) ConfirmSentFiles(c, *c.serverList);
+                }
             }
+            SaveSyncRecord(c);
         }
     }
+    c.sentFiles.clear();
 
     // The state the new previous lists will describe includes this session's own changes: asked
     // for once more at its end.

@@ -117,15 +117,14 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
 }
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
-            std::int64_t time) {
+            std::int64_t time, std::int64_t scannedTime) {
     StartWaitingTransfers(context, false);
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string source = *path;
+    const ScannedVersion scanned{static_cast<std::uint64_t>(scannedTime), size};
     // By value: a batched upload asks it after this call has returned.
-    const auto unchanged = [source, time, size] {
-        return StillAsScanned(source, ScannedVersion{static_cast<std::uint64_t>(time), size});
-    };
+    const auto unchanged = [source, scanned] { return StillAsScanned(source, scanned); };
     if (Batched(context, size)) {
         context.batches.uploads.push_back({folder, name, time, size, unchanged});
         return true;
@@ -143,7 +142,7 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     case TransferRoute::Parallel:
         break;
     }
-    return StartParallelTransfer(context, {TransferDirection::Upload, folder, name, size, time, std::nullopt});
+    return StartParallelTransfer(context, {TransferDirection::Upload, folder, name, size, time, scanned});
 }
 
 bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name) {

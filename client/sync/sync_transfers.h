@@ -23,9 +23,11 @@ namespace quillet::sync {
 // the server. Nothing is written while a file stands at localName.
 [[nodiscard]] bool DownloadAs(SyncContext& context, const std::string& folder, const std::string& name,
                               const std::string& localName, std::int64_t size, std::int64_t time);
-// size: the local file's current length; time: its version in the local scan.
+// size: the local file's current length; time: the version the server is to give it;
+// scannedTime: its version in the local scan, which the file must still have when it is read.
+// The two differ when the local time would not tell the new version from the server's.
 [[nodiscard]] bool Upload(SyncContext& context, const std::string& folder, const std::string& name,
-                          std::int64_t size, std::int64_t time);
+                          std::int64_t size, std::int64_t time, std::int64_t scannedTime);
 [[nodiscard]] bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name);
 
 // Whether a transfer of a file of this size goes into the session's batches (the batch transfers

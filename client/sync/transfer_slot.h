@@ -44,6 +44,7 @@ struct ParallelTransfer {
     std::int64_t time = 0;  // Windows file time of the list entry
     // Downloads that replace a local file: the time and size the local scan recorded (Decision 7
     // is checked again by the thread right before the transfer). No value: none was there.
+    // Uploads: what the local file must still be when it is read (time may differ from it).
     std::optional<ScannedVersion> local;
 };
 

@@ -104,6 +104,9 @@ std::optional<FileStatus> StatusOf(const std::string& path) {
     s.size = st.st_size;
     s.modifiedUnixNanos =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedUnixNanos =
+        static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    s.fileId = static_cast<std::uint64_t>(st.st_ino);
     return s;
 }
 
@@ -235,6 +238,9 @@ std::optional<std::vector<FolderEntry>> ListFolderEntries(const std::string& pat
         e.size = st.st_size;
         e.modifiedUnixNanos =
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        e.changedUnixNanos =
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+        e.fileId = static_cast<std::uint64_t>(st.st_ino);
         entries.push_back(std::move(e));
     }
     return entries;

@@ -171,7 +171,10 @@ StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const 
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(windowsTime))) return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
     const std::lock_guard lock(placement);
-    const auto standing = platform::StatusOf(target);
+    auto standing = platform::StatusOf(target);
+    // A folder of that name that its files have left (a folder turned into a file on a client)
+    // lists as nothing and gives way; one that still holds anything does not.
+    if (standing && standing->isFolder && platform::RemoveFolder(target)) standing.reset();
     if (standing && !standing->isRegular) return fail(StoreResult::Failed);
     if (!standing) return platform::RenameNoReplace(plain, target) ? StoreResult::Stored : fail(StoreResult::Failed);
     // The old version stays under its name until the new one replaces it in one rename: a kill at

@@ -22,6 +22,15 @@
 namespace quillet::storage {
 namespace {
 
+// The folders that a deletion leaves empty go too, from the file's own upwards, never the
+// project's root: no list shows them, and one would stand in the way of a file of its name.
+void RemoveEmptiedFolders(const std::string& root, std::string relative) {
+    while (!relative.empty() && platform::RemoveFolder(root + "/" + relative)) {
+        const std::size_t slash = relative.rfind('/');
+        relative = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    }
+}
+
 // Config files that the server-remote program sends are small; nothing larger is taken.
 constexpr std::int64_t kConfigUploadLimit = 16LL * 1024 * 1024;
 
@@ -343,6 +352,7 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
         (void)c.Status(command::kDeleteServerFile, status::kFailed);
         return;
     }
+    RemoveEmptiedFolders(root, *relative);
     c.server.hashes.Invalidate(c.session.project);
     c.server.generation.Advance();
     c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");

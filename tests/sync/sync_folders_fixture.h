@@ -7,12 +7,15 @@
 #include "scan/list_time.h"
 #include "client/sync/project_record.h"
 #include "scan/scan_document.h"
+#include "scan/scan_list_builder.h"
+#include "client/sync/recorded_changes.h"
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
 #include "protocol/session.h"
 #include "services/storage/server_list.h"
 #include "tests/storage/server_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -99,6 +102,8 @@ protected:
         paths.serverList = config + "/Server_1_Office.xml";
         paths.previousLocalScan = paths.localScan + ".old";
         paths.previousServerList = paths.serverList + ".old";
+        paths.syncRecord = config + "/SyncRecord_1_Office.txt";
+        paths.pendingUploads = paths.syncRecord + ".pending";
         syncTiming.slotPollMs = 5;
         syncTiming.slotKeepAlivePolls = 20;
         syncTiming.parallelLoginPauseMs = 20;
@@ -138,13 +143,21 @@ protected:
     }
 
     // The local scan and the server list as the session would have them now.
+    // The local scan of the last WriteLists, as the client holds it for its comparison.
+    std::optional<scan::ScanList> scanned;
+    std::int64_t scannedAt = 0;
     void WriteLists(const std::string& user = "anna") {
+        scannedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
         scan::ScanRequest request;
         request.rootFolder = clientRoot.Path();
         request.filter = scan::ScanFilter(project.folderFilters, project.fileFilters);
         request.projectName = kProject;
         request.userName = user;
-        ASSERT_EQ(scan::WriteScanDocument(request, paths.localScan).status, scan::ScanStatus::Complete);
+        // As the client scans: the file, and the list with what the file system said, in memory.
+        scan::ScanListBuilder builder(request);
+        ASSERT_EQ(scan::WriteScanDocument(request, paths.localScan, &builder).status, scan::ScanStatus::Complete);
+        scanned = builder.Take();
         const storage::UserRecord* record = store_user(user);
         ASSERT_NE(record, nullptr);
         ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList, nullptr));
@@ -155,16 +168,34 @@ protected:
         ASSERT_TRUE(platform::CopyFile(paths.localScan, paths.previousLocalScan, IfTargetExists::Replace));
         ASSERT_TRUE(platform::CopyFile(paths.serverList, paths.previousServerList, IfTargetExists::Replace));
     }
-    SyncFoldersResult Run() {
+    // The comparison on the lists of the last WriteLists. finish: then the session's end, as the
+    // client has it after a comparison that succeeded: a fresh server list confirms the uploads.
+    SyncFoldersResult Run(bool finish = false) {
         SyncContext context{project, *connection, window, timing, syncTiming, shared.shutdown, slots,
                             paths, settings, site, messages, clock, nullptr, {}};
-        return SyncFolders(context);
+        context.localScanList = std::move(scanned);
+        context.scannedAt = scannedAt;
+        scanned.reset();
+        LoadSyncRecord(context);
+        if (context.localScanList)
+            context.foldersToCompare =
+                FoldersNotInStep(*context.localScanList, &*context.record, context.recordInForce);
+        SyncFoldersResult r = SyncFolders(context);
+        if (finish && r.succeeded) {
+            const storage::UserRecord* user = store_user("anna");
+            if (user != nullptr && storage::WriteServerList(ServerRoot(), kProject, *user, paths.serverList, nullptr)) {
+                auto fresh = scan::ScanList::Load(paths.serverList).list;
+                if (fresh) ConfirmSentFiles(context, *fresh);
+                SaveSyncRecord(context);
+            }
+        }
+        return r;
     }
     // One session as the client runs it: scan and server list, the comparison, then the rotation
     // when it succeeded without reaching the limit.
     SyncFoldersResult Session() {
         WriteLists();
-        SyncFoldersResult r = Run();
+        SyncFoldersResult r = Run(true);
         if (r.succeeded && !r.moreToDo) RotateLists();
         return r;
     }

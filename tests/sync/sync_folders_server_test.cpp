@@ -30,9 +30,12 @@ TEST_F(SyncFoldersServerTest, FirstSyncCopiesBothWaysWithoutDeletingAnything) {
     ExpectTreesEqual();
 }
 
-TEST_F(SyncFoldersServerTest, EqualTotalHashesLookAtNothing) {
+// The first comparison looks at every file once, to record them; from then on equal hashes
+// are enough.
+TEST_F(SyncFoldersServerTest, EqualTotalHashesLookAtNothingOnceTheFilesAreRecorded) {
     PutLocal("a.txt", "same", 10);
     PutServer("a.txt", "same", 10);
+    ASSERT_TRUE(Session().succeeded);
     WriteLists();
     const SyncFoldersResult r = Run();
     EXPECT_TRUE(r.succeeded);
@@ -115,15 +118,21 @@ TEST_F(SyncFoldersServerTest, AChangeOnOneSideWinsOverADeletionOnTheOther) {
     ExpectTreesEqual();
 }
 
-TEST_F(SyncFoldersServerTest, SameSecondOnBothSidesTransfersNothingEvenWithOtherBytes) {
+// Two files of one name made in the same second are two versions when their lengths differ:
+// the server's stays under the name, the local one beside it, and the copy then goes up.
+TEST_F(SyncFoldersServerTest, SameSecondWithOtherLengthsKeepsBothVersions) {
     PutLocal("a.txt", "local bytes", 20);
     PutServer("a.txt", "server bytes", 20);
-    PutLocal("b.txt", "makes the hashes differ", 21);
     const SyncFoldersResult r = Session();
     EXPECT_TRUE(r.succeeded);
-    EXPECT_EQ(r.transfers, 1);
-    EXPECT_EQ(ReadFile(clientRoot / "a.txt"), "local bytes");
-    EXPECT_EQ(ReadFile(ServerRoot() + "/a.txt"), "server bytes");
+    EXPECT_EQ(ReadFile(clientRoot / "a.txt"), "server bytes");
+    ASSERT_TRUE(Session().succeeded);
+    ExpectTreesEqual();
+    const auto tree = Tree(ServerRoot());
+    EXPECT_EQ(tree.size(), 2u);
+    bool kept = false;
+    for (const auto& [path, file] : tree) kept = kept || (path != "a.txt" && file.first == "local bytes");
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(SyncFoldersServerTest, ALocalFileChangedSinceTheScanIsNeitherReplacedNorDeleted) {
@@ -260,6 +269,7 @@ TEST_F(SyncFoldersServerTest, UnreadableListsFailTheComparison) {
     EXPECT_TRUE(window.Logged("unable to read server XML for project: 'Office'"));
     WriteLists();
     std::ofstream(paths.localScan) << "<Scanresult><General/>";
+    scanned.reset();  // the scan's list is read back from its file
     EXPECT_FALSE(Run().succeeded);
     EXPECT_TRUE(window.Logged("unable to read client XML for project: 'Office'"));
 }

@@ -1,0 +1,140 @@
+#include "client/sync/recorded_changes.h"
+
+#include "client/sync/project_record.h"
+#include "client/sync/sync_context.h"
+#include "client/sync/sync_log.h"
+#include "platform/file_system.h"
+#include "protocol/text_format.h"
+#include "scan/list_time.h"
+
+namespace quillet::sync {
+namespace {
+
+bool ServerAsRecorded(const SyncedState& recorded, const scan::ListFile& server) {
+    if (!server.Time() || server.Time()->Value() != recorded.serverTime) return false;
+    // Against our server a list entry of the same second with another length is another version.
+    return !server.size || recorded.serverSize < 0 || *server.size == recorded.serverSize;
+}
+
+bool LocalAsRecorded(const SyncedState& recorded, const scan::ListFile& local) {
+    if (local.stamp) return *local.stamp == recorded.local;
+    return local.Time() && local.Time()->Value() == scan::ListTimeFromUnixNanos(recorded.local.modifiedNanos).Value();
+}
+
+}  // namespace
+
+void LoadSyncRecord(SyncContext& c) {
+    if (c.record) return;
+    c.record = SyncRecord::Load(c.paths.syncRecord, c.paths.pendingUploads);
+    c.recordInForce = c.record.has_value() && platform::Exists(c.paths.syncRecord);
+    if (!c.record) {
+        Log(c, protocol::LogLevel::Warning,
+            protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
+                                                 Text(c, EngineText::RecordUnreadable)}));
+        c.record.emplace();
+        // Read as "nothing recorded": no file then counts as deleted on either side.
+        c.recordInForce = false;
+    }
+}
+
+scan::FileStamp StampOf(const scan::ListFile& local) {
+    if (local.stamp) return *local.stamp;
+    scan::FileStamp stamp;
+    stamp.size = -1;
+    if (local.Time()) stamp.modifiedNanos = scan::UnixNanosFromListTime(*local.Time());
+    return stamp;
+}
+
+RecordedChange ChangeOf(const SyncedState* recorded, const scan::ListFile* local, const scan::ListFile* server) {
+    RecordedChange change;
+    change.recorded = recorded != nullptr;
+    if (recorded == nullptr) {
+        change.localChanged = local != nullptr;
+        change.serverChanged = server != nullptr;
+        return change;
+    }
+    change.localChanged = local == nullptr || !LocalAsRecorded(*recorded, *local);
+    change.serverChanged = server == nullptr || !ServerAsRecorded(*recorded, *server);
+    return change;
+}
+
+bool SameVersion(const scan::ListFile& local, const scan::ListFile& server) {
+    if (!local.Time() || !server.Time() || local.Time()->Value() != server.Time()->Value()) return false;
+    return !server.size || !local.stamp || *server.size == local.stamp->size;
+}
+
+FoldersToCompare FoldersNotInStep(const scan::ScanList& local, const SyncRecord* record, bool recordInForce) {
+    FoldersToCompare result;
+    if (record == nullptr || !recordInForce) {
+        result.all = true;
+        return result;
+    }
+    for (const scan::ListFolder& folder : local.Folders()) {
+        for (const scan::ListFile& file : local.FilesOf(folder)) {
+            const SyncedState* state = record->Find(folder.name, file.name);
+            if (state == nullptr || !LocalAsRecorded(*state, file) || Unsettled(*state)) {
+                result.folders.insert(folder.name);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+void SeedFromPreviousLists(SyncRecord& record, const scan::ScanList& previousLocal,
+                           const scan::ScanList& previousServer, const scan::ScanList& local) {
+    for (const scan::ListFolder& folder : previousLocal.Folders()) {
+        for (const scan::ListFile& before : previousLocal.FilesOf(folder)) {
+            const scan::ListFile* server = previousServer.FindFile(folder.name, before.name);
+            if (server == nullptr || !server->Time() || !before.Time()) continue;
+            SyncedState state;
+            state.serverTime = server->Time()->Value();
+            state.serverSize = server->size.value_or(-1);
+            const scan::ListFile* now = local.FindFile(folder.name, before.name);
+            if (now != nullptr && now->Time() && now->Time()->Value() == before.Time()->Value()) {
+                state.local = StampOf(*now);
+            } else {
+                // Changed since, or gone: a state that no file on disc has.
+                state.local.size = -1;
+                state.local.modifiedNanos = scan::UnixNanosFromListTime(*before.Time());
+            }
+            record.Set(folder.name, before.name, state);
+        }
+    }
+}
+
+void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server, const scan::ScanList& local) {
+    for (const SyncRecord::Pending& p : record.PendingUploads()) {
+        const scan::ListFile* listed = server.FindFile(p.folder, p.name);
+        const scan::ListFile* file = local.FindFile(p.folder, p.name);
+        if (listed == nullptr || file == nullptr || !ServerAsRecorded(p.state, *listed) ||
+            !LocalAsRecorded(p.state, *file))
+            continue;
+        record.Set(p.folder, p.name, p.state);
+    }
+    record.ClearPending();
+}
+
+void ConfirmSentFiles(SyncContext& c, const scan::ScanList& server) {
+    if (!c.record) return;
+    for (const SyncRecord::Pending& sent : c.sentFiles) {
+        const scan::ListFile* listed = server.FindFile(sent.folder, sent.name);
+        if (listed != nullptr && ServerAsRecorded(sent.state, *listed)) c.record->Set(sent.folder, sent.name, sent.state);
+    }
+    c.sentFiles.clear();
+}
+
+void SaveSyncRecord(SyncContext& c) {
+    if (!c.record || (!c.record->Changed() && c.recordInForce)) return;
+    if (c.record->Save(c.paths.syncRecord, c.paths.pendingUploads)) {
+        c.recordInForce = true;
+        return;
+    }
+    if (c.recordSaveFailed) return;
+    c.recordSaveFailed = true;
+    Log(c, protocol::LogLevel::Warning,
+        protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
+                                             Text(c, EngineText::RecordNotSaved)}));
+}
+
+}  // namespace quillet::sync

@@ -1,0 +1,59 @@
+#pragma once
+// The sync record as the comparison uses it: what changed on each side since a file was last in
+// step, which local folders must be looked at although their hashes agree with the server's, and
+// the confirmation of transfers into the record.
+
+#include "client/sync/sync_plan.h"
+#include "client/sync/sync_record.h"
+#include "scan/scan_list.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace quillet::sync {
+
+struct SyncContext;
+
+// Reads the project's record once per sync thread; a record that does not read cleanly is
+// replaced by an empty one (which deletes nothing) and logged.
+void LoadSyncRecord(SyncContext& context);
+
+// What changed on each side; local and server are the current list entries (null: absent).
+[[nodiscard]] RecordedChange ChangeOf(const SyncedState* recorded, const scan::ListFile* local,
+                                      const scan::ListFile* server);
+// Both present in the same second with the same size (where the server's list gives one).
+[[nodiscard]] bool SameVersion(const scan::ListFile& local, const scan::ListFile& server);
+// The local file's state as the scan saw it; without a stamp (a list read back from its file),
+// only its time is known, and the state then never matches a real file.
+[[nodiscard]] scan::FileStamp StampOf(const scan::ListFile& local);
+
+// The local folders whose hashes cannot be trusted to tell "in step": a file there differs from
+// the record, is missing from it, or is not yet settled. Every folder when there is no record.
+struct FoldersToCompare {
+    bool all = false;
+    std::unordered_set<std::string> folders;
+    [[nodiscard]] bool Contains(const std::string& folder) const { return all || folders.count(folder) > 0; }
+    [[nodiscard]] bool Empty() const { return !all && folders.empty(); }
+};
+[[nodiscard]] FoldersToCompare FoldersNotInStep(const scan::ScanList& local, const SyncRecord* record,
+                                                bool recordInForce);
+
+// A record for a project that has none yet, from the lists of its last successful session: what
+// both lists held then was in step, and a local file still at the time of then is unchanged.
+void SeedFromPreviousLists(SyncRecord& record, const scan::ScanList& previousLocal,
+                           const scan::ScanList& previousServer, const scan::ScanList& local);
+
+// Pending uploads of a session that was cut off: those the server now lists exactly as sent,
+// with the local file still as it was sent, are in step.
+void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server, const scan::ScanList& local);
+
+// The uploads of this session that the server's fresh list shows exactly as sent are in step;
+// the others stay as the record had them, so the next session sends them again.
+void ConfirmSentFiles(SyncContext& context, const scan::ScanList& server);
+
+// Writes the record when it has changed; a failure is logged once per session.
+void SaveSyncRecord(SyncContext& context);
+
+}  // namespace quillet::sync
