@@ -410,10 +410,14 @@ private:
         const SyncAction action = DecideServerFile(facts);
         const bool conflict = ChangedOnBothSides(facts, action);
 
+        // One version on both sides is in step, also while the local file is in use: its folder
+        // then needs no look again.
+        if (scanned != nullptr && facts.sameVersion &&
+            (action == SyncAction::Nothing || action == SyncAction::InStep || action == SyncAction::SkipLocked))
+            RecordInStep(folder.name, *scanned, file);
         switch (action) {
         case SyncAction::Nothing:
         case SyncAction::InStep:
-            if (scanned != nullptr && facts.sameVersion) RecordInStep(folder.name, *scanned, file);
             return true;
         case SyncAction::SkipLocked:
             Warn(slot::kFileLocked, folder.name, file.name);

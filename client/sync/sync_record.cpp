@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -85,7 +86,9 @@ std::optional<SyncRecord::Pending> ParseLine(std::string_view line) {
     SyncRecord::Pending entry;
     auto folder = Unescaped(fields[0]);
     auto name = Unescaped(fields[1]);
-    if (!folder || !name || folder->empty() || name->empty()) return std::nullopt;
+    if (!folder || !name || folder->empty() || name->empty() || folder->find('\0') != std::string::npos ||
+        name->find('\0') != std::string::npos)
+        return std::nullopt;
     entry.folder = std::move(*folder);
     entry.name = std::move(*name);
     SyncedState& s = entry.state;
@@ -177,9 +180,15 @@ std::string SyncRecord::Text() const {
     std::string out(kHeader);
     out += '\n';
     out.reserve(out.size() + entries_.size() * 96);
-    for (const auto& [key, state] : entries_) {
+    // In path order: the same record always reads the same.
+    std::vector<const std::pair<const std::string, SyncedState>*> sorted;
+    sorted.reserve(entries_.size());
+    for (const auto& entry : entries_) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : sorted) {
+        const std::string_view key = entry->first;
         const std::size_t split = key.find('\0');
-        AppendLine(out, std::string_view(key).substr(0, split), std::string_view(key).substr(split + 1), state);
+        AppendLine(out, key.substr(0, split), key.substr(split + 1), entry->second);
     }
     return out;
 }

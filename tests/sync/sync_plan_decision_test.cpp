@@ -110,11 +110,91 @@ TEST(SyncPlanTest, AConflictIsAChangeOnBothSidesThatOneVersionWouldReplace) {
     }
 }
 
+// With the sync record, which side changed since the file was in step decides, whatever the
+// times: an edit carrying an old time still wins over a side that did not change.
+struct RecordCase {
+    const char* what;
+    std::optional<std::uint64_t> local;  // the local version; none: no local file
+    std::uint64_t server;
+    RecordedChange change;
+    bool sameVersion;
+    SyncAction expected;
+    bool conflict;
+};
+
+TEST(SyncPlanTest, WithARecordTheSideThatChangedWinsAndTimesDecideOnlyBetweenTwoChanges) {
+    const RecordedChange unchanged{true, false, false};
+    const RecordedChange localOnly{true, true, false};
+    const RecordedChange serverOnly{true, false, true};
+    const RecordedChange both{true, true, true};
+    const RecordedChange newOnBoth{false, true, true};
+    const RecordedChange newOnServer{false, false, true};
+    const RecordCase cases[] = {
+        {"nothing changed", kNew, kNew, unchanged, true, SyncAction::Nothing, false},
+        {"local edit with an older time is sent", kOld, kNew, localOnly, false, SyncAction::Upload, false},
+        {"local edit in the server's second is sent", kNew, kNew, localOnly, true, SyncAction::Upload, false},
+        {"server change with an older time is fetched", kNew, kOld, serverOnly, false, SyncAction::Download, false},
+        {"both changed: the newer server version wins", kOld, kNew, both, false, SyncAction::Download, true},
+        {"both changed: the newer local version wins", kNew, kOld, both, false, SyncAction::Upload, true},
+        {"both changed in one second: the server's stays", kNew, kNew, both, false, SyncAction::Download, true},
+        {"both changed to one version (a cut-off transfer)", kNew, kNew, both, true, SyncAction::InStep, false},
+        {"new on both sides as one version", kNew, kNew, newOnBoth, true, SyncAction::InStep, false},
+        {"new on both sides, two versions", kOld, kNew, newOnBoth, false, SyncAction::Download, true},
+        {"new on the server", kNone, kNew, newOnServer, false, SyncAction::DownloadNew, false},
+        {"deleted locally, unchanged on the server", kNone, kNew, localOnly, false, SyncAction::DeleteOnServer, false},
+        {"deleted locally, changed on the server: the change wins", kNone, kNew, both, false, SyncAction::DownloadNew,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerFileFacts facts;
+        facts.serverVersion = c.server;
+        facts.localVersion = c.local;
+        facts.change = c.change;
+        facts.sameVersion = c.sameVersion;
+        const SyncAction action = DecideServerFile(facts);
+        EXPECT_EQ(action, c.expected);
+        EXPECT_EQ(ChangedOnBothSides(facts, action), c.conflict);
+        facts.writable = false;
+        if (c.expected == SyncAction::Upload) {
+            EXPECT_EQ(DecideServerFile(facts), SyncAction::NoWriteAccess);
+        }
+    }
+    const struct {
+        const char* what;
+        RecordedChange change;
+        SyncAction expected;
+    } localCases[] = {
+        {"new locally", {false, true, false}, SyncAction::Upload},
+        {"deleted on the server, unchanged here", {true, false, true}, SyncAction::DeleteLocal},
+        {"deleted on the server, changed here: the change wins", {true, true, true}, SyncAction::Upload},
+    };
+    for (const auto& c : localCases) {
+        SCOPED_TRACE(c.what);
+        LocalFileFacts facts;
+        facts.localVersion = kOld;
+        facts.change = c.change;
+        EXPECT_EQ(DecideLocalFile(facts), c.expected);
+    }
+}
+
+// Without any earlier state, two files of one second with other lengths are still two versions.
+TEST(SyncPlanTest, WithoutEarlierStateSameSecondOtherLengthKeepsBoth) {
+    ServerFileFacts facts;
+    facts.serverVersion = kNew;
+    facts.localVersion = kNew;
+    facts.sizesDiffer = true;
+    EXPECT_EQ(DecideServerFile(facts), SyncAction::Download);
+    EXPECT_TRUE(ChangedOnBothSides(facts, SyncAction::Download));
+    facts.sizesDiffer = false;
+    EXPECT_EQ(DecideServerFile(facts), SyncAction::Nothing);
+}
+
 TEST(SyncPlanTest, OnlyDownloadsAndUploadsCountAsTransfers) {
     const std::pair<SyncAction, bool> cases[] = {
         {SyncAction::Nothing, false},     {SyncAction::SkipLocked, false},   {SyncAction::Download, true},
         {SyncAction::DownloadNew, true},  {SyncAction::Upload, true},        {SyncAction::NoWriteAccess, false},
-        {SyncAction::DeleteOnServer, false}, {SyncAction::DeleteLocal, false},
+        {SyncAction::DeleteOnServer, false}, {SyncAction::DeleteLocal, false}, {SyncAction::InStep, false},
     };
     for (const auto& [action, counts] : cases) EXPECT_EQ(IsTransfer(action), counts) << static_cast<int>(action);
 }
