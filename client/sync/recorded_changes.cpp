@@ -103,25 +103,20 @@ void SeedFromPreviousLists(SyncRecord& record, const scan::ScanList& previousLoc
     }
 }
 
-void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server, const scan::ScanList& local) {
+void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server) {
     for (const SyncRecord::Pending& p : record.PendingUploads()) {
         const scan::ListFile* listed = server.FindFile(p.folder, p.name);
-        const scan::ListFile* file = local.FindFile(p.folder, p.name);
-        if (listed == nullptr || file == nullptr || !ServerAsRecorded(p.state, *listed) ||
-            !LocalAsRecorded(p.state, *file))
-            continue;
-        record.Set(p.folder, p.name, p.state);
+        if (listed != nullptr && ServerAsRecorded(p.state, *listed)) record.Set(p.folder, p.name, p.state);
     }
     record.ClearPending();
 }
 
-void ConfirmSentFiles(SyncContext& c, const scan::ScanList& server) {
-    if (!c.record) return;
-    for (const SyncRecord::Pending& sent : c.sentFiles) {
-        const scan::ListFile* listed = server.FindFile(sent.folder, sent.name);
-        if (listed != nullptr && ServerAsRecorded(sent.state, *listed)) c.record->Set(sent.folder, sent.name, sent.state);
-    }
-    c.sentFiles.clear();
+void FlushPendingUploads(SyncContext& c) {
+    if (!c.record || c.record->FlushPending(c.paths.pendingUploads) || c.recordSaveFailed) return;
+    c.recordSaveFailed = true;
+    Log(c, protocol::LogLevel::Warning,
+        protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
+                                             Text(c, EngineText::RecordNotSaved)}));
 }
 
 void SaveSyncRecord(SyncContext& c) {

@@ -45,13 +45,14 @@ struct FoldersToCompare {
 void SeedFromPreviousLists(SyncRecord& record, const scan::ScanList& previousLocal,
                            const scan::ScanList& previousServer, const scan::ScanList& local);
 
-// Pending uploads of a session that was cut off: those the server now lists exactly as sent,
-// with the local file still as it was sent, are in step.
-void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server, const scan::ScanList& local);
+// The uploads noted as pending that the server now lists exactly as they were sent are in step
+// at the state they were sent in; the others stay as the record had them, so the next session
+// sends them again. Called with the server's list at the start of a comparison (for a session
+// that was cut off) and with its fresh list after the transfers.
+void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server);
 
-// The uploads of this session that the server's fresh list shows exactly as sent are in step;
-// the others stay as the record had them, so the next session sends them again.
-void ConfirmSentFiles(SyncContext& context, const scan::ScanList& server);
+// Writes the pending notes not yet written; a failure is logged once per session.
+void FlushPendingUploads(SyncContext& context);
 
 // Writes the record when it has changed; a failure is logged once per session.
 void SaveSyncRecord(SyncContext& context);

@@ -100,8 +100,6 @@ struct SyncContext {
     std::int64_t scannedAt = 0;
     // The local folders that must be compared although their hashes agree (set by each scan).
     FoldersToCompare foldersToCompare{};
-    // The uploads of this session, to be confirmed by the server's list after the transfers.
-    std::vector<SyncRecord::Pending> sentFiles{};
     // The record could not be written in this session (logged once).
     bool recordSaveFailed = false;
 };

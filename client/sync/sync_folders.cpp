@@ -346,17 +346,16 @@ private:
         const std::uint64_t version = local.Time()->Value();
         std::uint64_t sent = version;
         if (server != nullptr && server->Time() && server->Time()->Value() == sent) sent += kListSecond;
-        SyncRecord::Pending note{folder, local.name, {}};
-        note.state.local = StampOf(local);
-        note.state.local.size = local.stamp ? local.stamp->size : length;
-        note.state.serverTime = sent;
-        note.state.serverSize = length;
-        note.state.recordedAt = c_.scannedAt;
-        // A moved version is noted before it goes, so that a session cut off after the server
-        // took it still knows it as its own.
+        // Noted before it goes, so that a session cut off after the server took it still knows
+        // the server's new version as its own.
         if (local.stamp && length == local.stamp->size) {
-            if (sent != version) (void)record_.NotePending(c_.paths.pendingUploads, note);
-            c_.sentFiles.push_back(note);
+            SyncRecord::Pending note{folder, local.name, {}};
+            note.state.local = *local.stamp;
+            note.state.serverTime = sent;
+            note.state.serverSize = length;
+            note.state.recordedAt = c_.scannedAt;
+            record_.AddPending(std::move(note));
+            if (!Batched(c_, length)) FlushPendingUploads(c_);  // batches flush before they run
         }
         CountTransfer(length);
         return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version));
@@ -433,15 +432,15 @@ private:
                 heldDownloads_.push_back({&folder, &file});
                 return true;
             }
-            // Only a local file that is still as the scan saw it (or still absent) is replaced.
-            if (!StillAsScanned(*path, scanned)) {
-                WarnChanged(folder.name, file.name);
-                return true;
-            }
             // A file (or link) where one of its folders should be: it may be on its way to the
             // trash; nothing is ever written through a link.
             if (scanned == nullptr && LocalFileOnTheWay(folder.name)) {
                 heldDownloads_.push_back({&folder, &file});
+                return true;
+            }
+            // Only a local file that is still as the scan saw it (or still absent) is replaced.
+            if (!StillAsScanned(*path, scanned)) {
+                WarnChanged(folder.name, file.name);
                 return true;
             }
             localTreeChanged = true;
@@ -617,7 +616,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
         SeedFromPreviousLists(record, *previousLocal, *previousServer, local);
         context.recordInForce = true;
     }
-    ResolvePendingUploads(record, server, local);
+    ResolvePendingUploads(record, server);
 
     Comparison comparison(context, server, local, previousServer, previousLocal);
     // A batched or waiting file that failed twice is a failed decision, found when its pass's

@@ -212,13 +212,17 @@ bool SyncRecord::Save(const std::string& path, const std::string& pendingPath) {
     return true;
 }
 
-bool SyncRecord::NotePending(const std::string& pendingPath, const Pending& pending) {
-    std::string line;
-    AppendLine(line, pending.folder, pending.name, pending.state);
+void SyncRecord::AddPending(Pending pending) {
+    AppendLine(unwritten_, pending.folder, pending.name, pending.state);
+    pending_.push_back(std::move(pending));
+}
+
+bool SyncRecord::FlushPending(const std::string& pendingPath) {
+    if (unwritten_.empty()) return true;
     platform::File file;
-    if (!file.Open(pendingPath, platform::FileMode::Append) || !file.Write(line.data(), line.size())) return false;
-    pending_.push_back(pending);
-    return true;
+    const bool written = file.Open(pendingPath, platform::FileMode::Append) && file.Write(unwritten_.data(), unwritten_.size());
+    unwritten_.clear();
+    return written;
 }
 
 const SyncedState* SyncRecord::Find(std::string_view folder, std::string_view name) const {

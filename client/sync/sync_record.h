@@ -42,6 +42,13 @@ struct SyncedState {
 
 class SyncRecord {
 public:
+    // An upload noted before it was sent: the state the file is in step with once the server
+    // lists what was sent.
+    struct Pending {
+        std::string folder;
+        std::string name;
+        SyncedState state;
+    };
     // The record kept at path, with the pending uploads of pendingPath; an empty record when
     // there is none. nullopt when a file is there but does not read cleanly.
     [[nodiscard]] static std::optional<SyncRecord> Load(const std::string& path, const std::string& pendingPath);
@@ -59,20 +66,19 @@ public:
     void EraseIf(const std::function<bool(std::string_view folder, std::string_view name)>& remove);
 
     // Pending uploads: the state the file is in step with once the server lists exactly
-    // serverTime and serverSize for it.
-    struct Pending {
-        std::string folder;
-        std::string name;
-        SyncedState state;
-    };
+    // serverTime and serverSize for it — then the server's change is this client's own upload,
+    // never an edit of another client's, whatever the local file has become since.
     [[nodiscard]] const std::vector<Pending>& PendingUploads() const { return pending_; }
     void ClearPending() {
         changed_ = changed_ || !pending_.empty();
         pending_.clear();
+        unwritten_.clear();
     }
-    // Appends one pending upload to pendingPath (and to this record); false when it could not be
-    // written, and the upload should then go without the note.
-    [[nodiscard]] bool NotePending(const std::string& pendingPath, const Pending& pending);
+    // Notes an upload about to be sent; FlushPending appends the notes not yet written to
+    // pendingPath in one write, and must come before their bytes leave. false when they could not
+    // be written (the uploads go on: a cut-off session may then show a conflict copy more).
+    void AddPending(Pending pending);
+    [[nodiscard]] bool FlushPending(const std::string& pendingPath);
 
     // Whether anything has changed since the record was loaded or saved.
     [[nodiscard]] bool Changed() const { return changed_; }
@@ -81,6 +87,7 @@ private:
     static std::string Key(std::string_view folder, std::string_view name);
     std::unordered_map<std::string, SyncedState> entries_;
     std::vector<Pending> pending_;
+    std::string unwritten_;  // the lines of notes added since the last flush
     bool changed_ = false;
 };
 

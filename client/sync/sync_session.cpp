@@ -278,13 +278,13 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
                 // meanwhile is still a change to the next session.
                 if (succeeded) {
                     if (!c.serverList) c.serverList = std::move(scan::ScanList::Load(c.paths.serverList).list);
-                    if (c.serverList && !c.serverList->IsDelta()) ConfirmSentFiles(c, *c.serverList);
+                    if (c.serverList && !c.serverList->IsDelta() && c.record)
+                        ResolvePendingUploads(*c.record, *c.serverList);
                 }
             }
             SaveSyncRecord(c);
         }
     }
-    c.sentFiles.clear();
 
     // The state the new previous lists will describe includes this session's own changes: asked
     // for once more at its end.

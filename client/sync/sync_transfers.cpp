@@ -4,6 +4,7 @@
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/project_record.h"
+#include "client/sync/recorded_changes.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/transfer_route.h"
 #include "client/sync/web_exchange_transfers.h"
@@ -157,6 +158,7 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection) {
 }
 
 void WaitForIdleSlots(SyncContext& context) {
+    FlushPendingUploads(context);
     StartWaitingTransfers(context, true);
     RunBatches(context);
     protocol::BeginLocalWork(context.connection);

@@ -185,7 +185,7 @@ protected:
             const storage::UserRecord* user = store_user("anna");
             if (user != nullptr && storage::WriteServerList(ServerRoot(), kProject, *user, paths.serverList, nullptr)) {
                 auto fresh = scan::ScanList::Load(paths.serverList).list;
-                if (fresh) ConfirmSentFiles(context, *fresh);
+                if (fresh) ResolvePendingUploads(*context.record, *fresh);
                 SaveSyncRecord(context);
             }
         }

@@ -67,8 +67,10 @@ TEST(SyncRecordTest, PendingNotesSurviveACutOffLastLineAndGoWithTheNextSave) {
     const std::string path = dir.Path() + "/SyncRecord_1_P.txt";
     const std::string pending = path + ".pending";
     SyncRecord record;
-    ASSERT_TRUE(record.NotePending(pending, {"RootFolder", "a.txt", StateAt(3, 5 * kSecond)}));
-    ASSERT_TRUE(record.NotePending(pending, {"Sub", "b.txt", StateAt(4, 6 * kSecond)}));
+    record.AddPending({"RootFolder", "a.txt", StateAt(3, 5 * kSecond)});
+    ASSERT_TRUE(record.FlushPending(pending));
+    record.AddPending({"Sub", "b.txt", StateAt(4, 6 * kSecond)});
+    ASSERT_TRUE(record.FlushPending(pending));
     std::ofstream(pending, std::ios::app) << "Sub\tc.txt\t5\t6";  // the kill
 
     auto read = SyncRecord::Load(path, pending);
