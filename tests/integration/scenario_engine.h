@@ -89,7 +89,7 @@ private:
         std::error_code ignored;
         fs::remove(fs::path(side.root) / path, ignored);
         ++tick_;
-        model_.Removed(path, tick_);
+        model_.Removed(side.name, path, tick_);
         Note(side, what + " " + path);
     }
     static std::string Read(const ClientSide& side, const std::string& path) {
@@ -107,7 +107,7 @@ private:
         const RunResult r = RunOnce(side);
         ++tick_;
         if (r.exitCode == 0) model_.Synced(side.name, tick_, present);
-        Note(side, "sync exit " + std::to_string(r.exitCode));
+        Note(side, "sync exit " + std::to_string(r.exitCode) + (r.exitCode == 0 ? "" : " (" + FirstProblem(r.output) + ")"));
     }
     void KilledSync(const ClientSide& side) {
         const std::set<std::string> present = Present(side);
@@ -153,8 +153,9 @@ private:
         if (roll < 53) {
             (void)WriteVersion(side, path, old + Version(side, 10 + Below(200)), "append");
         } else if (roll < 60) {
-            (void)WriteVersion(side, path, Version(side, std::max<std::size_t>(old.size(), 24)).substr(0, std::max<std::size_t>(old.size(), 24)),
-                               "rewrite same size");
+            // The marker at the front fits in 24 bytes; a smaller file grows to that.
+            const std::size_t size = std::max<std::size_t>(old.size(), 24);
+            (void)WriteVersion(side, path, Version(side, size).substr(0, size), "rewrite same size");
         } else if (roll < 65) {
             (void)WriteVersion(side, path, Version(side, old.size() + 1 + Below(500)), "rewrite other size");
         } else if (roll < 70) {
@@ -189,7 +190,7 @@ private:
         if (!failed) fs::rename(fs::path(side.root) / from, fs::path(side.root) / to, failed);
         if (failed) return;
         ++tick_;
-        model_.Removed(from, tick_);
+        model_.Removed(side.name, from, tick_);
         model_.Wrote(side.name, to, bytes, tick_);
         Note(side, what + " " + from + " -> " + to);
     }
@@ -212,7 +213,7 @@ private:
         fs::remove_all(fs::path(side.root) / folder, ignored);
         for (const std::string& p : inside) {
             ++tick_;
-            model_.Removed(p, tick_);
+            model_.Removed(side.name, p, tick_);
         }
         Note(side, "swap folder to file: removed " + folder + " (" + std::to_string(inside.size()) + " files)");
         (void)WriteVersion(side, folder, Version(side, 30 + Below(300)), "swap folder to file:");

@@ -19,6 +19,7 @@ inline const std::vector<std::string> kViolationKinds = {
     "disagree",              // a PC and the server differ in a path or its bytes
     "lost",                  // a version that was on a PC at a successful sync is nowhere
     "unasked-deletion",      // a path whose last operation was a write is missing somewhere
+    "resurrected",           // a path deleted by a PC that had seen every write to it is back
     "conflict-of-conflict",  // a conflict copy of a conflict copy
     "mixed",                 // bytes that are no version written
     "unexpected-conflict",   // a conflict copy where no two clients wrote the path between syncs
@@ -59,8 +60,11 @@ public:
         lastOp_[path] = {true, tick};
         latest_[{client, path}] = bytes;
     }
-    // The user removed path (deleted it, renamed it away, or replaced it by a folder).
-    void Removed(const std::string& path, int tick) { lastOp_[path] = {false, tick}; }
+    // The user of client removed path (deleted it, renamed it away, or replaced it by a folder).
+    void Removed(const std::string& client, const std::string& path, int tick) {
+        lastOp_[path] = {false, tick};
+        lastRemoval_[path] = {client, tick};
+    }
     // A session of client that succeeded; present: the bytes of every file its tree held at its start.
     void Synced(const std::string& client, int tick, const std::set<std::string>& present) {
         syncs_[client].push_back(tick);
@@ -75,6 +79,7 @@ public:
         CheckAgreement(end, out);
         CheckLost(end, out);
         CheckUnasked(end, out);
+        if (end.settled) CheckResurrected(end, out);
         CheckConflictsAndBytes(end, out);
         for (const std::string& failure : end.settleFailures) out.Add("failed-session", failure);
         if (!end.settled) out.Add("unsettled", "still changing after the last round");
@@ -177,6 +182,28 @@ private:
         }
     }
 
+    // A deletion that no other client's write could outweigh: every write to the path (or a path
+    // of its family) by another client reached the deleting client before it deleted, and none
+    // came after. Once everyone has synced, the path is gone everywhere.
+    void CheckResurrected(const EndState& end, ScenarioOutcome& out) const {
+        for (const auto& [path, op] : lastOp_) {
+            if (op.first) continue;
+            const auto& [remover, tick] = lastRemoval_.at(path);
+            bool outweighed = false;
+            for (const WriteEvent& w : writes_) {
+                if (!SameFamily(w.path, path)) continue;
+                if (w.tick > tick) outweighed = true;
+                if (w.client == remover || w.tick > tick) continue;
+                const int sent = FirstSyncAfter(w.client, w.tick);
+                const int seen = FirstSyncAfter(remover, sent);
+                if (sent < 0 || seen < 0 || seen >= tick) outweighed = true;
+            }
+            if (outweighed) continue;
+            for (const auto& [name, tree] : end.trees)
+                if (tree.contains(path)) out.Add("resurrected", path + " deleted by " + remover + ", back on " + name);
+        }
+    }
+
     void CheckConflictsAndBytes(const EndState& end, ScenarioOutcome& out) const {
         std::set<std::string> copies;
         std::set<std::string> mixed;
@@ -203,6 +230,7 @@ private:
     bool emptyWritten_ = false;
     std::vector<WriteEvent> writes_;
     std::map<std::string, std::pair<bool, int>> lastOp_;                    // path -> (a write?, tick)
+    std::map<std::string, std::pair<std::string, int>> lastRemoval_;        // path -> (client, tick)
     std::map<std::pair<std::string, std::string>, std::string> latest_;     // (client, path) -> bytes
     std::set<std::string> offered_;
     std::map<std::string, std::vector<int>> syncs_;  // client -> ticks of its successful sessions

@@ -129,10 +129,11 @@ TEST_F(SyncFaultTest, AOneSidedEditWithAnOldTimeIsUploadedAndNotUndone) {
 }
 
 // A swaps the type of one path; both clients sync, each session succeeding, and end with A's type.
-class TypeSwapTest : public SyncFaultTest {
+class SyncFaultTypeSwapTest : public SyncFaultTest {
 protected:
-    void SwapAndExpect(const std::function<void(const std::string&)>& before, const std::function<void(const std::string&)>& swap,
-                       const std::map<std::string, std::string>& expected, const std::string& replaced) {
+    using Change = std::function<void(const std::string& root)>;
+    void SwapAndExpect(const Change& before, const Change& swap, const std::map<std::string, std::string>& expected,
+                       const std::string& replaced) {
         StartServer();
         Put(a.root, "d/keep.txt", "keep", kT1);
         before(a.root);
@@ -149,7 +150,7 @@ protected:
     }
 };
 
-TEST_F(TypeSwapTest, AFileReplacedByAFolderOfItsNameTravels) {
+TEST_F(SyncFaultTypeSwapTest, AFileReplacedByAFolderOfItsNameTravels) {
     SwapAndExpect([](const std::string& root) { Put(root, "d/x.txt", "old file x", kT1); },
                   [](const std::string& root) {
                       fs::remove(fs::path(root) / "d/x.txt");
@@ -158,7 +159,7 @@ TEST_F(TypeSwapTest, AFileReplacedByAFolderOfItsNameTravels) {
                   {{"d/keep.txt", "keep"}, {"d/x.txt/inner.txt", "inner now"}}, "old file x");
 }
 
-TEST_F(TypeSwapTest, AFolderReplacedByAFileOfItsNameTravels) {
+TEST_F(SyncFaultTypeSwapTest, AFolderReplacedByAFileOfItsNameTravels) {
     SwapAndExpect([](const std::string& root) { Put(root, "d/y/inner.txt", "old inner", kT1); },
                   [](const std::string& root) {
                       fs::remove_all(fs::path(root) / "d/y");
@@ -249,26 +250,33 @@ TEST_F(SyncFaultTest, ADeletionDuringAnotherSessionIsNotUndoneByIt) {
         for (const std::string& path : deleted) EXPECT_FALSE(tree.contains(path)) << path << " came back on " << name;
 }
 
-TEST_F(SyncFaultTest, AFileCutToNothingIsNeitherDeletedNorWarnedAbout) {
+// Sent as an empty file, or left alone with a warning that names it: never deleted elsewhere.
+TEST_F(SyncFaultTest, AFileCutToNothingIsNotDeletedElsewhere) {
     StartServer();
-    const std::string text = Text("content", 80);
-    Put(a.root, "f.txt", text, kT1);
+    Put(a.root, "f.txt", Text("content", 80), kT1);
     Put(a.root, "g.txt", "stays", kT1);
     SyncOk(a);
     SyncOk(b);
     fs::resize_file(fs::path(a.root) / "f.txt", 0);
-    std::vector<RunResult> runs = {RunOnce(a), RunOnce(b), RunOnce(a)};
+    const std::vector<RunResult> runs = {RunOnce(a), RunOnce(b), RunOnce(a)};
     const auto trees = Trees(AB());
     for (const auto& [name, tree] : trees) EXPECT_TRUE(tree.contains("f.txt")) << "f.txt deleted on " << name;
-    const std::string onServer = trees.at("server").contains("f.txt") ? trees.at("server").at("f.txt") : "(none)";
-    if (onServer.empty()) {
+    if (trees.at("server").contains("f.txt") && !trees.at("server").at("f.txt").empty())
+        EXPECT_NE(runs[0].output.find("f.txt"), std::string::npos) << "the emptied f.txt was neither sent nor named";
+    else
         EXPECT_EQ(Bytes(b, "f.txt"), "");
-    } else {
-        // Left alone: then with a warning that names it.
-        const bool warned = runs[0].output.find("f.txt") != std::string::npos;
-        EXPECT_TRUE(warned) << "the emptied f.txt was neither sent nor named";
-    }
     for (const RunResult& r : runs) EXPECT_FALSE(SaysChangedSinceScan(r, "f.txt")) << FirstProblem(r.output);
+}
+
+TEST_F(SyncFaultTest, AnEmptyLocalFileIsNotTakenForAFileChangedSinceTheScan) {
+    StartServer();
+    Put(a.root, "g.txt", Text("from A", 50), kT1);
+    SyncOk(a);
+    Put(b.root, "g.txt", "", kT1 + 5);
+    for (int run = 0; run < 2; ++run) {
+        const RunResult r = RunOnce(b);
+        EXPECT_FALSE(SaysChangedSinceScan(r, "g.txt")) << "run " << run << ": " << FirstProblem(r.output);
+    }
 }
 
 }  // namespace
