@@ -102,12 +102,19 @@ private:
         for (const auto& [path, file] : ReadTree(side.root)) present.insert(file.bytes);
         return present;
     }
+    // A session that took the server for one restored from a backup trusts none of its lists.
+    static std::string Restored(const RunResult& r) {
+        return r.output.find("the server is not in the state of the last sync") == std::string::npos
+                   ? std::string()
+                   : " [server taken for a restored one]";
+    }
     void Sync(const ClientSide& side) {
         const std::set<std::string> present = Present(side);
         const RunResult r = RunOnce(side);
         ++tick_;
         if (r.exitCode == 0) model_.Synced(side.name, tick_, present);
-        Note(side, "sync exit " + std::to_string(r.exitCode) + (r.exitCode == 0 ? "" : " (" + FirstProblem(r.output) + ")"));
+        Note(side, "sync exit " + std::to_string(r.exitCode) + (r.exitCode == 0 ? "" : " (" + FirstProblem(r.output) + ")") +
+                       Restored(r));
     }
     void KilledSync(const ClientSide& side) {
         const std::set<std::string> present = Present(side);
@@ -115,7 +122,7 @@ private:
         const RunResult r = RunKilledAfter(side, delay);
         ++tick_;
         if (r.exitCode == 0) model_.Synced(side.name, tick_, present);
-        Note(side, "sync killed after " + std::to_string(delay) + " ms, exit " + std::to_string(r.exitCode));
+        Note(side, "sync killed after " + std::to_string(delay) + " ms, exit " + std::to_string(r.exitCode) + Restored(r));
     }
     void ServerCrash(const ClientSide& side) {
         if (Below(2) == 0) {

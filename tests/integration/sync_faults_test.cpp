@@ -187,6 +187,29 @@ TEST_F(SyncFaultTest, ADownloadKilledPartWayIsFinishedWithoutConflictCopies) {
     ExpectNoConflictCopies(AB());
 }
 
+// What the killed session downloaded is the server's, not new on A: deleted on B meanwhile, it is
+// deleted on A too.
+TEST_F(SyncFaultTest, AFileDownloadedByAKilledSessionAndThenDeletedElsewhereStaysDeleted) {
+    StartServer();
+    Put(b.root, "start.txt", "start", kT1);
+    SyncOk(b);
+    SyncOk(a);
+    constexpr int kFiles = 300;
+    PutNumbered(b.root, 0, kFiles, kT1 + 10);
+    SyncOk(b);
+    const std::size_t arrived = KillWhen(a, [&] { return ReadTree(a.root).size() > 1; });
+    ASSERT_LT(arrived, static_cast<std::size_t>(kFiles)) << "A's session ended before it could be interrupted";
+    std::string victim;
+    for (const auto& [path, file] : ReadTree(a.root))
+        if (path != "start.txt") victim = path;
+    ASSERT_FALSE(victim.empty());
+    fs::remove(fs::path(b.root) / victim);
+    SyncOk(b);
+    SyncOk(a);
+    ExpectSettledInStep(AB());
+    for (const auto& [name, tree] : Trees(AB())) EXPECT_FALSE(tree.contains(victim)) << victim << " came back on " << name;
+}
+
 // The files the killed session sent are A's own versions: changed again, they are no conflict.
 TEST_F(SyncFaultTest, AnUploadKilledPartWayLeavesNoConflictWithItsOwnVersions) {
     StartServer();

@@ -3,6 +3,7 @@
 //   QUILLET_SOAK_SEEDS=N     run seeds FIRST … FIRST+N-1 and print the violations per kind
 //   QUILLET_SOAK_FIRST=S     the first seed (default 1)
 //   QUILLET_SOAK_STEPS=K     operations per seed (default 60)
+//   QUILLET_SOAK_DETAILS=D   violations printed per seed (default 3)
 //   QUILLET_SOAK_TRACE=1     print every seed's whole trace of operations
 
 #include "tests/integration/scenario_engine.h"
@@ -75,7 +76,7 @@ TEST(SyncScenarioSoak, ManySeeds) {
         for (const auto& [kind, count] : outcome.counts) totals[kind] += count;
         conflictCopies += outcome.conflictCopies;
         if (outcome.Total() > 0) ++failing;
-        std::printf("%s", Report(seed, outcome, world.Model(), 3, 6).c_str());
+        std::printf("%s", Report(seed, outcome, world.Model(), static_cast<std::size_t>(FromEnvironment("QUILLET_SOAK_DETAILS", 3)), 6).c_str());
         std::fflush(stdout);
     }
     std::printf("soak: %d seeds of %d steps, %d with violations; %s; conflict copies %d\n", seeds, steps, failing,
