@@ -6,8 +6,11 @@ BENCH_BUILD?= build-bench
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
+SOAK_BUILD ?= $(GCC_TEST_BUILD)
+SOAK_SEEDS ?= 100
+SOAK_STEPS ?= 60
 
-.PHONY: all test bench bench-sync fuzz demo deps deb clean
+.PHONY: all test soak bench bench-sync fuzz demo deps deb clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
@@ -32,6 +35,15 @@ test: deps
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
 	cd $(GCC_TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The sync scenarios of three clients and a server for many seeds (the gcc Debug test build, made
+# when missing): each seed's violations per kind, then the totals. SOAK_SEEDS, SOAK_STEPS.
+soak:
+	test -f $(SOAK_BUILD)/build.ninja || CXX=g++ cmake -S . -B $(SOAK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target test_integration QuilletServer QuilletClient
+	QUILLET_SOAK_SEEDS=$(SOAK_SEEDS) QUILLET_SOAK_STEPS=$(SOAK_STEPS) \
+	    $(SOAK_BUILD)/bin/test_integration --gtest_filter='SyncScenarioSoak.*'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCH=ON
