@@ -31,6 +31,24 @@ std::optional<std::string> FreeTrashPath(const std::string& path, const platform
     return candidate;
 }
 
+std::optional<std::string> MakeTrashFolders(const std::string& dayFolder, const std::vector<std::string>& components,
+                                            const platform::LocalTime& t) {
+    if (!platform::MakeFolderPath(dayFolder)) return std::nullopt;
+    std::string path = dayFolder;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
+    for (const std::string& component : components) {
+        const std::string plain = path + platform::kPathSeparator + component;
+        std::string candidate = plain;
+        for (int i = 1; !platform::MakeFolder(candidate); ++i) {
+            if (i > kMostNumberedNames) return std::nullopt;
+            candidate = plain + suffix + (i == 1 ? std::string() : "-" + std::to_string(i));
+        }
+        path = std::move(candidate);
+    }
+    return path;
+}
+
 void PurgeTrashDays(const std::string& root, const platform::LocalTime& t, int days) {
     using namespace std::chrono;
     const sys_days today = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},

@@ -3,11 +3,14 @@
 #include "client/sync/local_clock.h"
 #include "client/sync/project_record.h"
 #include "scan/safe_name.h"
+#include "scan/scan_layout.h"
 #include "client/sync/sync_context.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
 #include "platform/file_system.h"
 #include "shared/trash_folder.h"
+
+#include <vector>
 
 namespace quillet::sync {
 
@@ -21,11 +24,19 @@ std::optional<std::string> LocalTrash::Target(const std::string& foldername, con
     if (root_.empty()) return std::nullopt;
     const platform::LocalTime now = clock_.Now();
     const std::string day = root_ + platform::kPathSeparator + TrashDayName(now);
-    (void)platform::MakeFolderPath(day);
-    if (!MakeFolderPath(day, foldername)) return std::nullopt;
-    const auto path = LocalFilePath(day, foldername, filename);
-    if (!path) return std::nullopt;
-    return FreeTrashPath(*path, now);
+    if (!LocalFilePath(day, foldername, filename)) return std::nullopt;  // only names that stay inside
+    std::vector<std::string> folders;
+    if (foldername != scan::layout::kRootFolderName) {
+        for (std::size_t start = 0;;) {
+            const std::size_t end = foldername.find(scan::layout::kFoldernameSeparator, start);
+            folders.push_back(foldername.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    const auto folder = MakeTrashFolders(day, folders, now);
+    if (!folder) return std::nullopt;
+    return FreeTrashPath(*folder + platform::kPathSeparator + filename, now);
 }
 
 bool LocalTrash::MoveIn(const std::string& path, const std::string& foldername, const std::string& filename) const {

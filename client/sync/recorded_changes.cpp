@@ -25,7 +25,7 @@ bool LocalAsRecorded(const SyncedState& recorded, const scan::ListFile& local) {
 
 void LoadSyncRecord(SyncContext& c) {
     if (c.record) return;
-    c.record = SyncRecord::Load(c.paths.syncRecord, c.paths.pendingUploads);
+    c.record = SyncRecord::Load(c.paths.syncRecord, c.paths.pendingTransfers);
     c.recordInForce = c.record.has_value() && platform::Exists(c.paths.syncRecord);
     if (!c.record) {
         Log(c, protocol::LogLevel::Warning,
@@ -103,16 +103,28 @@ void SeedFromPreviousLists(SyncRecord& record, const scan::ScanList& previousLoc
     }
 }
 
-void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server) {
-    for (const SyncRecord::Pending& p : record.PendingUploads()) {
+void ResolvePendingTransfers(SyncRecord& record, const scan::ScanList& server, const scan::ScanList* local,
+                             std::int64_t scannedAt) {
+    for (const SyncRecord::Pending& p : record.PendingTransfers()) {
+        if (p.download) {
+            const scan::ListFile* file = local != nullptr ? local->FindFile(p.folder, p.name) : nullptr;
+            if (file == nullptr || !file->stamp || !file->Time() || file->Time()->Value() != p.state.serverTime ||
+                (p.state.serverSize >= 0 && file->stamp->size != p.state.serverSize))
+                continue;
+            SyncedState state = p.state;
+            state.local = *file->stamp;
+            state.recordedAt = scannedAt;
+            record.Set(p.folder, p.name, state);
+            continue;
+        }
         const scan::ListFile* listed = server.FindFile(p.folder, p.name);
         if (listed != nullptr && ServerAsRecorded(p.state, *listed)) record.Set(p.folder, p.name, p.state);
     }
     record.ClearPending();
 }
 
-void FlushPendingUploads(SyncContext& c) {
-    if (!c.record || c.record->FlushPending(c.paths.pendingUploads) || c.recordSaveFailed) return;
+void FlushPendingTransfers(SyncContext& c) {
+    if (!c.record || c.record->FlushPending(c.paths.pendingTransfers) || c.recordSaveFailed) return;
     c.recordSaveFailed = true;
     Log(c, protocol::LogLevel::Warning,
         protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
@@ -121,7 +133,7 @@ void FlushPendingUploads(SyncContext& c) {
 
 void SaveSyncRecord(SyncContext& c) {
     if (!c.record || (!c.record->Changed() && c.recordInForce)) return;
-    if (c.record->Save(c.paths.syncRecord, c.paths.pendingUploads)) {
+    if (c.record->Save(c.paths.syncRecord, c.paths.pendingTransfers)) {
         c.recordInForce = true;
         return;
     }

@@ -46,13 +46,15 @@ void SeedFromPreviousLists(SyncRecord& record, const scan::ScanList& previousLoc
                            const scan::ScanList& previousServer, const scan::ScanList& local);
 
 // The uploads noted as pending that the server now lists exactly as they were sent are in step
-// at the state they were sent in; the others stay as the record had them, so the next session
-// sends them again. Called with the server's list at the start of a comparison (for a session
-// that was cut off) and with its fresh list after the transfers.
-void ResolvePendingUploads(SyncRecord& record, const scan::ScanList& server);
+// at the state they were sent in, and so are the downloads whose files the local scan found as
+// the server listed them; the others stay as the record had them, so the next session transfers
+// them again. Called at the start of a comparison (for a session that was cut off) and with the
+// server's fresh list after the transfers (local null: the downloads were recorded already).
+void ResolvePendingTransfers(SyncRecord& record, const scan::ScanList& server, const scan::ScanList* local,
+                             std::int64_t scannedAt);
 
 // Writes the pending notes not yet written; a failure is logged once per session.
-void FlushPendingUploads(SyncContext& context);
+void FlushPendingTransfers(SyncContext& context);
 
 // Writes the record when it has changed; a failure is logged once per session.
 void SaveSyncRecord(SyncContext& context);

@@ -47,9 +47,9 @@ struct SyncListPaths {
     // Generation_%d_%s.txt: the server generation of the last successful session, which the
     // previous server list describes.
     std::string serverGeneration;
-    // SyncRecord_%d_%s.txt and its pending uploads (sync_record.h).
+    // SyncRecord_%d_%s.txt and its pending transfers (sync_record.h).
     std::string syncRecord;
-    std::string pendingUploads;
+    std::string pendingTransfers;
 };
 
 struct SyncCounters {

@@ -271,6 +271,13 @@ private:
     bool StartDownload(const scan::ListFolder& folder, const scan::ListFile& file, const scan::ListFile* scanned) {
         CountTransfer(file.size.value_or(0));
         arrivals_.push_back({folder.name, file.name, file.Time()->Value(), file.size.value_or(-1)});
+        // Noted before it runs: a session cut off after the file arrived still knows it as the
+        // server's, and a deletion of it elsewhere then reaches this side too.
+        SyncRecord::Pending note{folder.name, file.name, {}, true};
+        note.state.serverTime = file.Time()->Value();
+        note.state.serverSize = file.size.value_or(-1);
+        record_.AddPending(std::move(note));
+        if (!Batched(c_, file.size.value_or(0))) FlushPendingTransfers(c_);  // batches flush before they run
         return Download(c_, folder.name, file.name, file.size.value_or(0),
                         static_cast<std::int64_t>(file.Time()->Value()), scanned);
     }
@@ -355,7 +362,7 @@ private:
             note.state.serverSize = length;
             note.state.recordedAt = c_.scannedAt;
             record_.AddPending(std::move(note));
-            if (!Batched(c_, length)) FlushPendingUploads(c_);  // batches flush before they run
+            if (!Batched(c_, length)) FlushPendingTransfers(c_);  // batches flush before they run
         }
         CountTransfer(length);
         return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version));
@@ -616,7 +623,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
         SeedFromPreviousLists(record, *previousLocal, *previousServer, local);
         context.recordInForce = true;
     }
-    ResolvePendingUploads(record, server);
+    ResolvePendingTransfers(record, server, &local, context.scannedAt);
 
     Comparison comparison(context, server, local, previousServer, previousLocal);
     // A batched or waiting file that failed twice is a failed decision, found when its pass's

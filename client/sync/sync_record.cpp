@@ -161,8 +161,11 @@ std::optional<SyncRecord> SyncRecord::Parse(std::string_view text, std::string_v
     }
     // A pending note cut short by a kill is only the last line: the notes before it still count.
     (void)ForEachLine(pending, [&record](std::string_view line) {
-        auto entry = ParseLine(line);
+        const std::string_view kind = line.substr(0, 2);
+        if (kind != "U\t" && kind != "D\t") return false;
+        auto entry = ParseLine(line.substr(2));
         if (!entry) return false;
+        entry->download = kind[0] == 'D';
         record.pending_.push_back(std::move(*entry));
         return true;
     });
@@ -213,6 +216,7 @@ bool SyncRecord::Save(const std::string& path, const std::string& pendingPath) {
 }
 
 void SyncRecord::AddPending(Pending pending) {
+    unwritten_ += pending.download ? "D\t" : "U\t";
     AppendLine(unwritten_, pending.folder, pending.name, pending.state);
     pending_.push_back(std::move(pending));
 }

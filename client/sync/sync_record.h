@@ -6,10 +6,10 @@
 // differs from the record.
 //
 // Entries are updated as transfers are confirmed, not only when a session ends well, so a file
-// this client sent or installed is never taken for an edit of its own. An upload whose time had
-// to be moved on (a version in the same second as the server's) is noted as pending before it is
-// sent: if the session is cut off, the next comparison finds the server holding exactly that and
-// takes it as in step.
+// this client sent or installed is never taken for an edit of its own. Every transfer is noted as
+// pending before it runs (Config/SyncRecord_N_PROJECT.txt.pending): if the session is cut off,
+// the next comparison finds the server holding exactly what was sent, or the local file standing
+// as the server listed it, and takes it as in step.
 //
 // The file is the client's own (Config/SyncRecord_N_PROJECT.txt): a header line, then one line
 // per entry, fields separated by tabs; names escape '%', tab, CR and LF as %25, %09, %0D, %0A.
@@ -42,14 +42,16 @@ struct SyncedState {
 
 class SyncRecord {
 public:
-    // An upload noted before it was sent: the state the file is in step with once the server
-    // lists what was sent.
+    // A transfer noted before it runs. An upload: the state the file is in step with once the
+    // server lists what was sent. A download: the server's entry (state.local unused), in step
+    // once the local file stands with its time and size.
     struct Pending {
         std::string folder;
         std::string name;
         SyncedState state;
+        bool download = false;
     };
-    // The record kept at path, with the pending uploads of pendingPath; an empty record when
+    // The record kept at path, with the pending transfers of pendingPath; an empty record when
     // there is none. nullopt when a file is there but does not read cleanly.
     [[nodiscard]] static std::optional<SyncRecord> Load(const std::string& path, const std::string& pendingPath);
     [[nodiscard]] static std::optional<SyncRecord> Parse(std::string_view text, std::string_view pending);
@@ -65,16 +67,16 @@ public:
     // Removes every entry for which remove answers true.
     void EraseIf(const std::function<bool(std::string_view folder, std::string_view name)>& remove);
 
-    // Pending uploads: the state the file is in step with once the server lists exactly
-    // serverTime and serverSize for it — then the server's change is this client's own upload,
-    // never an edit of another client's, whatever the local file has become since.
-    [[nodiscard]] const std::vector<Pending>& PendingUploads() const { return pending_; }
+    // Pending transfers. An upload whose version the server lists exactly is this client's own,
+    // never an edit of another client's, whatever the local file has become since; a download
+    // whose file stands as the server listed it is the server's version, not new locally.
+    [[nodiscard]] const std::vector<Pending>& PendingTransfers() const { return pending_; }
     void ClearPending() {
         changed_ = changed_ || !pending_.empty();
         pending_.clear();
         unwritten_.clear();
     }
-    // Notes an upload about to be sent; FlushPending appends the notes not yet written to
+    // Notes a transfer about to run; FlushPending appends the notes not yet written to
     // pendingPath in one write, and must come before their bytes leave. false when they could not
     // be written (the uploads go on: a cut-off session may then show a conflict copy more).
     void AddPending(Pending pending);

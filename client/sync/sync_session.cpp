@@ -205,7 +205,7 @@ SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& pr
                              project.projectName + ".txt";
     paths.syncRecord = config + "SyncRecord_" + std::to_string(project.projectNumber) + "_" +
                        project.projectName + ".txt";
-    paths.pendingUploads = paths.syncRecord + ".pending";
+    paths.pendingTransfers = paths.syncRecord + ".pending";
     return paths;
 }
 
@@ -279,7 +279,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
                 if (succeeded) {
                     if (!c.serverList) c.serverList = std::move(scan::ScanList::Load(c.paths.serverList).list);
                     if (c.serverList && !c.serverList->IsDelta() && c.record)
-                        ResolvePendingUploads(*c.record, *c.serverList);
+                        ResolvePendingTransfers(*c.record, *c.serverList, nullptr, c.scannedAt);
                 }
             }
             SaveSyncRecord(c);

@@ -158,7 +158,7 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection) {
 }
 
 void WaitForIdleSlots(SyncContext& context) {
-    FlushPendingUploads(context);
+    FlushPendingTransfers(context);
     StartWaitingTransfers(context, true);
     RunBatches(context);
     protocol::BeginLocalWork(context.connection);

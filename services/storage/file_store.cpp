@@ -10,6 +10,7 @@
 #include "shared/zip_util.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quillet::storage {
 namespace {
@@ -121,9 +122,13 @@ std::string NewTempPath(const DataPaths& paths, const std::string& extension) {
 // found.
 std::string FreeTrashPath(const DataPaths& paths, const std::string& project, const std::string& relativeFile) {
     const platform::LocalTime t = platform::CurrentLocalTime();
-    const std::string target = paths.Trash(project) + "/" + TrashDayName(t) + "/" + relativeFile;
-    (void)platform::MakeFolderPath(platform::ParentFolder(target));
-    return quillet::FreeTrashPath(target, t).value_or(std::string());
+    std::vector<std::string> folders;
+    for (std::size_t start = 0, slash; (slash = relativeFile.find('/', start)) != std::string::npos; start = slash + 1)
+        folders.push_back(relativeFile.substr(start, slash - start));
+    const std::string name = relativeFile.substr(relativeFile.rfind('/') + 1);
+    const auto folder = MakeTrashFolders(paths.Trash(project) + "/" + TrashDayName(t), folders, t);
+    if (!folder) return std::string();
+    return quillet::FreeTrashPath(*folder + "/" + name, t).value_or(std::string());
 }
 
 // Puts a second copy of source into the trash and leaves source where it is: a hard link, or a

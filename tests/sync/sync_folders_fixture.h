@@ -103,7 +103,7 @@ protected:
         paths.previousLocalScan = paths.localScan + ".old";
         paths.previousServerList = paths.serverList + ".old";
         paths.syncRecord = config + "/SyncRecord_1_Office.txt";
-        paths.pendingUploads = paths.syncRecord + ".pending";
+        paths.pendingTransfers = paths.syncRecord + ".pending";
         syncTiming.slotPollMs = 5;
         syncTiming.slotKeepAlivePolls = 20;
         syncTiming.parallelLoginPauseMs = 20;
@@ -185,7 +185,7 @@ protected:
             const storage::UserRecord* user = store_user("anna");
             if (user != nullptr && storage::WriteServerList(ServerRoot(), kProject, *user, paths.serverList, nullptr)) {
                 auto fresh = scan::ScanList::Load(paths.serverList).list;
-                if (fresh) ResolvePendingUploads(*context.record, *fresh);
+                if (fresh) ResolvePendingTransfers(*context.record, *fresh, nullptr, scannedAt);
                 SaveSyncRecord(context);
             }
         }

@@ -69,22 +69,24 @@ TEST(SyncRecordTest, PendingNotesSurviveACutOffLastLineAndGoWithTheNextSave) {
     SyncRecord record;
     record.AddPending({"RootFolder", "a.txt", StateAt(3, 5 * kSecond)});
     ASSERT_TRUE(record.FlushPending(pending));
-    record.AddPending({"Sub", "b.txt", StateAt(4, 6 * kSecond)});
+    record.AddPending({"Sub", "b.txt", StateAt(4, 6 * kSecond), true});
     ASSERT_TRUE(record.FlushPending(pending));
-    std::ofstream(pending, std::ios::app) << "Sub\tc.txt\t5\t6";  // the kill
+    std::ofstream(pending, std::ios::app) << "U\tSub\tc.txt\t5\t6";  // the kill
 
     auto read = SyncRecord::Load(path, pending);
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->PendingUploads().size(), 2u);
-    EXPECT_EQ(read->PendingUploads()[1].name, "b.txt");
-    EXPECT_EQ(read->PendingUploads()[1].state, StateAt(4, 6 * kSecond));
+    ASSERT_EQ(read->PendingTransfers().size(), 2u);
+    EXPECT_EQ(read->PendingTransfers()[1].name, "b.txt");
+    EXPECT_EQ(read->PendingTransfers()[1].state, StateAt(4, 6 * kSecond));
+    EXPECT_FALSE(read->PendingTransfers()[0].download);
+    EXPECT_TRUE(read->PendingTransfers()[1].download);
 
     read->ClearPending();
     ASSERT_TRUE(read->Save(path, pending));
     EXPECT_FALSE(platform::Exists(pending));
     const auto after = SyncRecord::Load(path, pending);
     ASSERT_TRUE(after);
-    EXPECT_TRUE(after->PendingUploads().empty());
+    EXPECT_TRUE(after->PendingTransfers().empty());
 }
 
 // A damaged record is not used at all: half of it would read as "these files were deleted".
