@@ -45,6 +45,8 @@ struct SyncListPaths {
     // Generation_%d_%s.txt: the server generation of the last successful session, which the
     // previous server list describes.
     std::string serverGeneration;
+    // ScanRule_%d_%s.txt: the scan rule of the server's last session (scan_rule_record.h).
+    std::string scanRule;
 };
 
 struct SyncCounters {

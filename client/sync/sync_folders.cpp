@@ -227,7 +227,7 @@ private:
         case SyncAction::Nothing:
             return true;
         case SyncAction::SkipLocked:
-            Warn(slot::kFileLocked, folder.name, file.name);
+            WarnLockedFile(c_, *path, folder.name, file.name);
             return true;
         case SyncAction::NoWriteAccess:
             Warn(slot::kNoWriteAccess, folder.name, file.name);
@@ -275,7 +275,7 @@ private:
 
         switch (DecideLocalFile(facts)) {
         case SyncAction::SkipLocked:
-            Warn(slot::kFileLocked, folder.name, file.name);
+            WarnLockedFile(c_, *path, folder.name, file.name);
             return true;
         case SyncAction::NoWriteAccess:
             Warn(slot::kNoWriteAccess, folder.name, file.name);

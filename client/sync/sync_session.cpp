@@ -2,6 +2,7 @@
 
 #include "client/sync/core_slots.h"
 #include "client/sync/local_trash.h"
+#include "client/sync/scan_rule_record.h"
 #include "client/sync/server_generation.h"
 #include "client/sync/server_list_merge.h"
 #include "client/sync/sync_log.h"
@@ -202,6 +203,7 @@ SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& pr
     paths.previousServerList = paths.serverList + ".old";
     paths.serverGeneration = config + "Generation_" + std::to_string(project.projectNumber) + "_" +
                              project.projectName + ".txt";
+    paths.scanRule = config + "ScanRule_" + std::to_string(project.projectNumber) + "_" + project.projectName + ".txt";
     return paths;
 }
 
@@ -249,9 +251,24 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         Log(c, LogLevel::Warning,
             FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::OtherServer)}));
 
+    // The scan was made by the rule of the server's last session; a server that answers another
+    // one now hashes and lists by that, and the tree is scanned again by it first.
+    bool rescanFailed = false;
+    const scan::ScanRule rule = SessionScanRule(c.connection);
+    if (rule != environment.scanState.rule || !platform::Exists(c.paths.scanRule))
+        (void)WriteScanRuleFile(c.paths.scanRule, rule);
+    if (rule != environment.scanState.rule) {
+        environment.scanState.rule = rule;
+        const scan::ScanOutcome again = ScanProject(c, environment.scanState, environment.stop);
+        rescanFailed = !again.Written();
+        environment.localTotalHash = rescanFailed ? std::string() : again.totalHash;
+    }
+
     bool succeeded = false;
     bool limitReached = false;
-    if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash) {
+    if (rescanFailed) {
+        // Nothing is compared with a scan of the other rule.
+    } else if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash) {
         // The server's total hash is the local one: both sides are in step.
         succeeded = true;
     } else {

@@ -132,19 +132,19 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
         c.change();
         const std::string walked = Walked();
         EXPECT_EQ(Served(), walked);
-        EXPECT_EQ(cache.TotalHash("Office", root, nullptr), Parsed(walked).TotalHash());
+        EXPECT_EQ(cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain), Parsed(walked).TotalHash());
         EXPECT_EQ(cache.Walks(), walksBefore + (c.walks ? 1 : 0));
     }
 }
 
 TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrentOne) {
     Put("a.txt", "a", 1);
-    const auto before = cache.TotalHash("Office", root, nullptr);
+    const auto before = cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain);
     ASSERT_TRUE(before);
     Put("b.txt", "b", 2);
-    EXPECT_EQ(cache.TotalHash("Office", root, nullptr, ProjectListCache::Age::MayBeStale), before);
+    EXPECT_EQ(cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain, ProjectListCache::Age::MayBeStale), before);
     EXPECT_EQ(cache.Walks(), 1u);
-    const auto after = cache.TotalHash("Office", root, nullptr);
+    const auto after = cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain);
     ASSERT_TRUE(after);
     EXPECT_NE(*after, *before);
     EXPECT_EQ(*after, Parsed(Walked()).TotalHash());
