@@ -191,6 +191,20 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
     return false;
 }
 
+// The scan was made by the rule of the server's last session; a server that answers another one
+// now hashes and lists by that, and the tree is scanned again by it before anything is compared.
+// false when that scan failed.
+bool ScanBySessionRule(SyncContext& c, SessionEnvironment& environment) {
+    const scan::ScanRule rule = SessionScanRule(c.connection);
+    if (rule != environment.scanState.rule || !platform::Exists(c.paths.scanRule))
+        (void)WriteScanRuleFile(c.paths.scanRule, rule);
+    if (rule == environment.scanState.rule) return true;
+    environment.scanState.rule = rule;
+    const scan::ScanOutcome again = ScanProject(c, environment.scanState, environment.stop);
+    environment.localTotalHash = again.Written() ? again.totalHash : std::string();
+    return again.Written();
+}
+
 }  // namespace
 
 SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& project) {
@@ -251,27 +265,13 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         Log(c, LogLevel::Warning,
             FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::OtherServer)}));
 
-    // The scan was made by the rule of the server's last session; a server that answers another
-    // one now hashes and lists by that, and the tree is scanned again by it first.
-    bool rescanFailed = false;
-    const scan::ScanRule rule = SessionScanRule(c.connection);
-    if (rule != environment.scanState.rule || !platform::Exists(c.paths.scanRule))
-        (void)WriteScanRuleFile(c.paths.scanRule, rule);
-    if (rule != environment.scanState.rule) {
-        environment.scanState.rule = rule;
-        const scan::ScanOutcome again = ScanProject(c, environment.scanState, environment.stop);
-        rescanFailed = !again.Written();
-        environment.localTotalHash = rescanFailed ? std::string() : again.totalHash;
-    }
-
     bool succeeded = false;
     bool limitReached = false;
-    if (rescanFailed) {
-        // Nothing is compared with a scan of the other rule.
-    } else if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash) {
+    const bool scanned = ScanBySessionRule(c, environment);
+    if (scanned && !environment.localTotalHash.empty() && serverHash == environment.localTotalHash) {
         // The server's total hash is the local one: both sides are in step.
         succeeded = true;
-    } else {
+    } else if (scanned) {
         CheckServerState(c, state);
         if (RefreshServerList(c, environment)) {
             const SyncFoldersResult result = SyncFolders(c);

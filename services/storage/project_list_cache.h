@@ -40,9 +40,9 @@ public:
 
     // How a client asked for its list.
     struct Request {
-        scan::ScanRule rule = scan::ScanRule::Plain;  // the session's rule
         bool deltas = false;  // the client asks for folder deltas and merges them
         std::string baseKey;  // the key of the list it holds; empty for none
+        scan::ScanRule rule = scan::ScanRule::Plain;  // the session's
     };
     // Writes user's server list of the project, as it is now, to path. false when the folder
     // cannot be scanned or the document not written.

@@ -147,7 +147,8 @@ protected:
         ASSERT_EQ(scan::WriteScanDocument(request, paths.localScan).status, scan::ScanStatus::Complete);
         const storage::UserRecord* record = store_user(user);
         ASSERT_NE(record, nullptr);
-        ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList, nullptr));
+        ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList,
+                                             scan::ScanRule::Plain, nullptr));
     }
     // The rotation after a successful session.
     void RotateLists() {
