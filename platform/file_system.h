@@ -57,6 +57,9 @@ enum class IfTargetExists { Fail, Replace };
 // tell: files this process's user owns), or it cannot be opened for writing with an exclusive lock
 // (read-only files count as locked).
 [[nodiscard]] bool IsLockedForWriting(const std::string& path);
+// true when the file exists but this process may not open it for reading (its permissions, or
+// the system's access rules, refuse it). Such a file also counts as locked above.
+[[nodiscard]] bool IsUnreadable(const std::string& path);
 // Names in a folder, without "." and ".."; empty when it cannot be read.
 [[nodiscard]] std::vector<std::string> ListFolder(const std::string& path);
 

@@ -15,6 +15,7 @@
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
 #include "protocol/transfer_paths.h"
+#include "shared/added_slots.h"
 #include "shared/file_neu.h"
 #include "shared/md5.h"
 
@@ -77,6 +78,20 @@ private:
         ++answered_;
     }
 
+    // One line naming the file and why the server did not send it: the session fails over it,
+    // and its own line names no file.
+    void Refused(std::size_t index, FileResult result) {
+        const BatchGetItem& item = items_[index];
+        std::string cause;
+        switch (result) {
+            case FileResult::Dropped: cause = Msg(c_, added_slot::kChangedDuringDownload); break;
+            case FileResult::NotFound: cause = Msg(c_, slot::kFileNotFound); break;
+            default: cause = Msg(c_, slot::kPreparingFile) + " " + Msg(c_, slot::kFailed); break;
+        }
+        LogLine(c_, LogLevel::Warning,
+                FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name, cause}));
+    }
+
     void DropCurrent() {
         if (!current_) return;
         file_.Close();
@@ -92,6 +107,7 @@ private:
             case Type::FileDrop:
                 if (!current_) return false;
                 DropCurrent();
+                Refused(answered_, FileResult::Dropped);
                 Answer(answered_, FileResult::Dropped);
                 return true;
             case Type::Result: {
@@ -99,6 +115,7 @@ private:
                 // A file the server cannot send is answered in its turn, instead of its head.
                 if (!r || current_ || r->index != answered_ || r->index >= requested_ || r->result == FileResult::Stored)
                     return false;
+                Refused(r->index, r->result);
                 Answer(r->index, r->result);
                 return true;
             }

@@ -36,8 +36,12 @@ inline constexpr std::uint32_t kBatchTransfer = 1u << 1;
 // The client may ask for its server list as a folder delta ("Rescan Server Delta"): the folders
 // unchanged since the list it holds come without their files, and it merges them from that list.
 inline constexpr std::uint32_t kFolderDeltaList = 1u << 2;
-// Bits 3 to 31 are free for further parts of the fast path.
-inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList;
+// Both ends scan by the rule that records zero-length files and names beginning with "."
+// (scan::ScanRule::EmptyAndDotFiles): the server's total hash and lists follow it, and such files
+// travel like any other. A plain peer's lists never hold them.
+inline constexpr std::uint32_t kEmptyAndDotFiles = 1u << 3;
+// Bits 4 to 31 are free for further parts of the fast path.
+inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

@@ -40,6 +40,10 @@ bool FolderDeltasInForce(const ServerConnection& c) {
     return c.peerAnswer && (c.peerAnswer->features & feature::kFolderDeltaList) != 0;
 }
 
+bool EmptyAndDotFilesInForce(const ServerConnection& c) {
+    return c.peerAnswer && (c.peerAnswer->features & feature::kEmptyAndDotFiles) != 0;
+}
+
 bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
     if (!c.connected.load() || !c.loggedIn.load() || !FolderDeltasInForce(c)) return false;
     if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return false;

@@ -31,6 +31,7 @@ struct FolderCandidate {
 struct Listing {
     std::vector<FileCandidate> files;
     std::vector<FolderCandidate> subfolders;
+    std::vector<std::string> links;  // names of symbolic links, in listing order
 };
 
 template <typename T>
@@ -50,8 +51,9 @@ bool BelowLengthLimit(const std::string& path, std::int64_t listedSize) {
     return length < kMaxRecordedFileLength;
 }
 
-// Reads one folder into its sorted candidates; nullopt when it cannot be read.
-std::optional<Listing> ListCandidates(const std::string& folder, CMD5& md5,
+// Reads one folder into its sorted candidates; nullopt when it cannot be read. atRoot: the folder
+// is the project root.
+std::optional<Listing> ListCandidates(const std::string& folder, ScanRule rule, bool atRoot, CMD5& md5,
                                       const std::atomic<bool>* stop) {
     auto entries = platform::ListFolderEntries(folder);
     if (!entries) return std::nullopt;
@@ -63,16 +65,18 @@ std::optional<Listing> ListCandidates(const std::string& folder, CMD5& md5,
                 listing.subfolders.push_back({md5.HashText(e.name), std::move(e.name)});
                 break;
             case platform::EntryKind::File:
-                // A zero-length file was a folder candidate that finds nothing inside: never
-                // recorded, so it is dropped here.
-                if (e.size > 0 && !ScanFilter::IsHiddenName(e.name) &&
+                // Under the plain rule a zero-length file is a folder candidate that finds nothing
+                // inside: never recorded, so it is dropped here.
+                if (RuleRecordsFile(rule, e.name, e.size, atRoot) &&
                     BelowLengthLimit(folder + platform::kPathSeparator + e.name, e.size)) {
                     const FileStamp stamp{e.size, e.modifiedUnixNanos, e.changedUnixNanos, e.fileId};
                     listing.files.push_back({md5.HashText(e.name), std::move(e.name),
                                              ListTimeFromUnixNanos(e.modifiedUnixNanos), e.size, stamp});
                 }
                 break;
-            case platform::EntryKind::Link:   // never recorded, never followed
+            case platform::EntryKind::Link:  // never recorded, never followed, but told
+                listing.links.push_back(std::move(e.name));
+                break;
             case platform::EntryKind::Other:  // devices, pipes, sockets
                 break;
         }
@@ -147,6 +151,16 @@ public:
         sink_.Finish(outcome_.totalHash);
     }
 
+    // The symbolic links of the folder at relative that the filter lets through: a link the
+    // filter or the rule would leave out under its name is no loss worth a warning.
+    void ReportLinks(const std::string& relative, const std::vector<std::string>& links) {
+        for (const std::string& name : links) {
+            if (filter_.ExcludesFile(name) || filter_.ExcludesFolder(name)) continue;
+            if (filter_.Rule() == ScanRule::Plain && ScanFilter::IsHiddenName(name)) continue;
+            outcome_.skipped.push_back({Join(SlashPath(relative), name), SkipReason::SymbolicLink});
+        }
+    }
+
     static std::string Join(const std::string& parent, std::string_view name) {
         return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
     }
@@ -195,7 +209,7 @@ std::optional<std::vector<RecordedFile>> RecordedFilesOf(const std::string& root
         start = end + 1;
     }
     CMD5 md5;
-    auto listing = ListCandidates(path, md5, nullptr);
+    auto listing = ListCandidates(path, filter.Rule(), relative.empty(), md5, nullptr);
     if (!listing) return std::nullopt;
     std::vector<RecordedFile> files;
     if (!walked) return files;
@@ -222,7 +236,7 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
     CMD5 md5;
     Recorder recorder(sink, filter_, outcome);
 
-    auto rootListing = ListCandidates(root_, md5, stop_);
+    auto rootListing = ListCandidates(root_, filter_.Rule(), true, md5, stop_);
     if (!rootListing) {
         outcome.status = ScanStatus::UnreadableFolder;
         outcome.accessDenied = platform::IsAccessDenied(root_);
@@ -230,6 +244,7 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
         return outcome;
     }
     recorder.RecordFiles("", rootListing->files);
+    recorder.ReportLinks("", rootListing->links);
 
     std::vector<Level> stack;
     stack.push_back({root_, "", std::move(rootListing->subfolders)});
@@ -247,7 +262,7 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
         }
         std::string path = top.path + platform::kPathSeparator + name;
         std::string relative = top.relative.empty() ? name : top.relative + layout::kFoldernameSeparator + name;
-        auto listing = ListCandidates(path, md5, stop_);
+        auto listing = ListCandidates(path, filter_.Rule(), false, md5, stop_);
         if (!listing && !platform::Exists(path)) continue;  // deleted since its parent was listed
         if (!listing) {
             outcome.status = ScanStatus::UnreadableFolder;
@@ -256,6 +271,7 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
             return outcome;
         }
         recorder.RecordFiles(relative, listing->files);
+        recorder.ReportLinks(relative, listing->links);
         // top may dangle after push_back: take nothing from it from here on.
         stack.push_back({std::move(path), std::move(relative), std::move(listing->subfolders)});
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The walk over a project's root folder by the rules that the client and the storage server
 // share: depth first, each folder's files before its subfolders, files and subfolders each in
-// ascending order of the digests of their names; hidden files, "~" files, filtered names,
-// zero-length files and files of 10 GiB or more are left out; hidden folders are walked; symbolic
-// links are neither recorded nor followed. Folders with recorded files are numbered from 1 in
-// traversal order.
+// ascending order of the digests of their names; "~" files, filtered names, files of 10 GiB or
+// more and what the filter's scan rule leaves out (scan_rule.h) are left out; hidden folders are
+// walked; symbolic links are neither recorded nor followed, and each one whose name the filters
+// and the rule let through is reported as skipped. Folders with recorded files are numbered from
+// 1 in traversal order.
 //
 // A folder that cannot be read makes the whole scan void (UnreadableFolder) instead of reading as
 // empty: an empty folder in a scan means "its files were deleted", and the comparison would then

@@ -14,9 +14,10 @@ std::vector<std::string> WithoutEmpty(std::vector<std::string> texts) {
 
 }  // namespace
 
-ScanFilter::ScanFilter(std::vector<std::string> folderFilters, std::vector<std::string> fileFilters)
+ScanFilter::ScanFilter(std::vector<std::string> folderFilters, std::vector<std::string> fileFilters, ScanRule rule)
     : folderFilters_(WithoutEmpty(std::move(folderFilters))),
-      fileFilters_(WithoutEmpty(std::move(fileFilters))) {}
+      fileFilters_(WithoutEmpty(std::move(fileFilters))),
+      rule_(rule) {}
 
 bool ScanFilter::ExcludesFolder(std::string_view name) const {
     return std::any_of(folderFilters_.begin(), folderFilters_.end(),

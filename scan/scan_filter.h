@@ -1,6 +1,9 @@
 #pragma once
-// Which names a scan leaves out: the project's folder and file filters, the "~" lock files and
-// hidden files. The storage server builds its list by the same rules, or the hashes never match.
+// Which names a scan leaves out: the project's folder and file filters, the "~" lock files, and
+// what the scan rule leaves out (scan_rule.h). The storage server builds its list by the same
+// rules, or the hashes never match.
+
+#include "scan/scan_rule.h"
 
 #include <string>
 #include <string_view>
@@ -12,7 +15,9 @@ class ScanFilter {
 public:
     ScanFilter() = default;
     // Empty texts are dropped: an empty fragment would match every name.
-    ScanFilter(std::vector<std::string> folderFilters, std::vector<std::string> fileFilters);
+    ScanFilter(std::vector<std::string> folderFilters, std::vector<std::string> fileFilters,
+               ScanRule rule = ScanRule::Plain);
+    explicit ScanFilter(ScanRule rule) : rule_(rule) {}
 
     // The folder's own name equals a folder filter (exact, case-sensitive); the folder is left
     // out with everything below it.
@@ -30,12 +35,14 @@ public:
     // The POSIX form of the hidden attribute: the name begins with ".".
     [[nodiscard]] static bool IsHiddenName(std::string_view name);
 
+    [[nodiscard]] ScanRule Rule() const { return rule_; }
     [[nodiscard]] const std::vector<std::string>& FolderFilters() const { return folderFilters_; }
     [[nodiscard]] const std::vector<std::string>& FileFilters() const { return fileFilters_; }
 
 private:
     std::vector<std::string> folderFilters_;
     std::vector<std::string> fileFilters_;
+    ScanRule rule_ = ScanRule::Plain;
 };
 
 }  // namespace quillet::scan

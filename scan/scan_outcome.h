@@ -20,6 +20,7 @@ enum class SkipReason {
     RootFolderCollision, // a top-level folder named "RootFolder": its Foldername would be the root's
     UnstorableName,      // a name that a Windows file system cannot hold (storable_name.h)
     PathTooLong,         // folder and name do not fit one transfer request
+    SymbolicLink,        // never recorded, never followed
 };
 
 struct SkippedName {

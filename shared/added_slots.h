@@ -31,7 +31,9 @@ inline constexpr int kRootFolderNameSkipped = 1019;
 inline constexpr int kCreateRootQuestion = 1020;
 inline constexpr int kCreateRootHint = 1021;
 inline constexpr int kCannotCreateRoot = 1022;
+inline constexpr int kSymbolicLinkSkipped = 1023;
+inline constexpr int kChangedDuringDownload = 1024;
 
-inline constexpr int kAddedSlotEnd = 1023;
+inline constexpr int kAddedSlotEnd = 1025;
 
 }  // namespace quillet::added_slot

@@ -29,6 +29,8 @@ constexpr const char* kTexts[] = {
     /* 1020 */ "Der Projektordner existiert noch nicht. Jetzt anlegen und abgleichen?",
     /* 1021 */ "wenn das der richtige Ort ist, den Ordner anlegen; der nächste Zyklus gleicht ihn ab:",
     /* 1022 */ "der Ordner kann nicht angelegt werden",
+    /* 1023 */ "übersprungen: einer symbolischen Verknüpfung wird weder gefolgt noch wird sie abgeglichen",
+    /* 1024 */ "hat sich auf dem Server während des Sendens geändert, wird im nächsten Zyklus erneut geholt",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

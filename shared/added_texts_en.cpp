@@ -29,6 +29,8 @@ constexpr const char* kTexts[] = {
     /* 1020 */ "The project folder does not exist yet. Create it now and synchronise it?",
     /* 1021 */ "if this is the right place, create the folder and the next cycle synchronises it:",
     /* 1022 */ "the folder cannot be created",
+    /* 1023 */ "skipped: a symbolic link is neither followed nor synchronised",
+    /* 1024 */ "changed on the server while it was being sent, fetched again at the next cycle",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -4,15 +4,6 @@
 #include "platform/change_watch.h"
 
 namespace quillet::sync {
-namespace {
-
-// Changes to names the scan never records start no cycle (editors' hidden swap files, office
-// lock files).
-bool PassedOver(std::string_view name) {
-    return scan::ScanFilter::IsHiddenName(name) || scan::ScanFilter::IsLockFileName(name);
-}
-
-}  // namespace
 
 ChangeTrigger::ChangeTrigger(ChangeTriggerSetup setup) : setup_(std::move(setup)) {}
 
@@ -20,7 +11,12 @@ ChangeTrigger::~ChangeTrigger() { Stop(); }
 
 void ChangeTrigger::Start() {
     if (thread_.joinable()) return;
-    watch_ = platform::ChangeWatch::Create(PassedOver);
+    // Changes to names the scan never records start no cycle (office lock files, and under the
+    // plain rule editors' hidden swap files).
+    watch_ = platform::ChangeWatch::Create([dotNames = setup_.dotNamesRecorded](std::string_view name) {
+        if (scan::ScanFilter::IsLockFileName(name)) return true;
+        return scan::ScanFilter::IsHiddenName(name) && !(dotNames && dotNames());
+    });
     if (!watch_) {
         // No watch at all is the limit of watchers met: the interval carries on alone.
         limitReported_ = true;

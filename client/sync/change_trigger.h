@@ -25,6 +25,9 @@ struct ChangeTriggerSetup {
     int retryMs = 0;   // between tries to watch a root that cannot be watched
     std::function<void()> trigger;                  // on the trigger's thread
     std::function<void()> reportLimit;              // once, when the watch limit was met
+    // Whether the scans record names beginning with "." now (on the trigger's thread); unset:
+    // they never do, and changes to them start no cycle.
+    std::function<bool()> dotNamesRecorded;
 };
 
 class ChangeTrigger {

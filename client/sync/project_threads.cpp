@@ -95,6 +95,7 @@ void ProjectThreads::Start() {
     watch.trigger = [this] {
         if (project_->active.load()) Trigger();
     };
+    watch.dotNamesRecorded = [this] { return dotNamesRecorded_.load(); };
     watch.reportLimit = [this] {
         Log(LogLevel::Warning, FormatText("%s '%s': %s", {env_.messages[core_slot::kProject], project_->projectName,
                                                           Text(env_.messages, EngineText::WatchLimit)}));
@@ -210,6 +211,7 @@ bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn
         WaitForSocketHandOver();
         ReportExternalAddress();
     }
+    dotNamesRecorded_.store(scanState_.rule == scan::ScanRule::EmptyAndDotFiles);
     // A failed cycle is a warning: the user (and the tray's error state) should learn of it. It
     // goes past the cycle's own record of causes, which the line before it names.
     if (!env_.state.shared.shutdown.IsSet())

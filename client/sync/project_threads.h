@@ -69,6 +69,8 @@ private:
     CycleLogSink cycleLog_;
     std::unique_ptr<protocol::ServerConnection> connection_;
     ScanProjectState scanState_;
+    // The rule of scanState_, for the change trigger's thread.
+    std::atomic<bool> dotNamesRecorded_{false};
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> triggerPending_{false};

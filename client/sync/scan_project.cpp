@@ -4,6 +4,7 @@
 #include "client/sync/missing_root.h"
 #include "client/sync/project_record.h"
 #include "client/sync/recorded_changes.h"
+#include "client/sync/scan_rule_record.h"
 #include "scan/scan_document.h"
 #include "scan/scan_list_builder.h"
 #include "protocol/text_format.h"
@@ -31,6 +32,7 @@ int SkippedSlot(scan::SkipReason reason) {
         case scan::SkipReason::PathTooLong: return added_slot::kOverlongPathSkipped;
         case scan::SkipReason::UnsafeName: return added_slot::kUnsafeNameSkipped;
         case scan::SkipReason::RootFolderCollision: return added_slot::kRootFolderNameSkipped;
+        case scan::SkipReason::SymbolicLink: return added_slot::kSymbolicLinkSkipped;
     }
     return added_slot::kUnsafeNameSkipped;
 }
@@ -44,9 +46,13 @@ std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
 }  // namespace
 
 scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
+    if (!state.ruleRead) {
+        state.rule = ReadScanRuleFile(c.paths.scanRule);
+        state.ruleRead = true;
+    }
     scan::ScanRequest request;
     request.rootFolder = c.project.rootFolder;
-    request.filter = scan::ScanFilter(c.project.folderFilters, c.project.fileFilters);
+    request.filter = scan::ScanFilter(c.project.folderFilters, c.project.fileFilters, state.rule);
     request.projectName = c.project.projectName;
     request.userName = c.project.userName;
     request.kind = scan::ListKind::ScanResult;

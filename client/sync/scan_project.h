@@ -3,6 +3,7 @@
 // lines of a failure.
 
 #include "scan/scan_outcome.h"
+#include "scan/scan_rule.h"
 #include "client/sync/sync_context.h"
 
 #include <atomic>
@@ -13,6 +14,10 @@ namespace quillet::sync {
 struct ScanProjectState {
     // The missing root has been logged; cleared once the root exists again.
     bool rootMissingReported = false;
+    // The rule the scans follow: the one of the server's last session, read from the project's
+    // record at the first scan (scan_rule_record.h) and changed by a session that answers another.
+    scan::ScanRule rule = scan::ScanRule::Plain;
+    bool ruleRead = false;
 };
 
 // Writes context.paths.localScan. stop, when given, ends the walk early (what was recorded is

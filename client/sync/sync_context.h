@@ -50,6 +50,8 @@ struct SyncListPaths {
     // SyncRecord_%d_%s.txt and its pending transfers (sync_record.h).
     std::string syncRecord;
     std::string pendingTransfers;
+    // ScanRule_%d_%s.txt: the scan rule of the server's last session (scan_rule_record.h).
+    std::string scanRule;
 };
 
 struct SyncCounters {

@@ -426,7 +426,7 @@ private:
         case SyncAction::InStep:
             return true;
         case SyncAction::SkipLocked:
-            Warn(slot::kFileLocked, folder.name, file.name);
+            WarnLockedFile(c_, *path, folder.name, file.name);
             return true;
         case SyncAction::NoWriteAccess:
             Warn(slot::kNoWriteAccess, folder.name, file.name);
@@ -499,7 +499,7 @@ private:
 
         switch (DecideLocalFile(facts)) {
         case SyncAction::SkipLocked:
-            Warn(slot::kFileLocked, folder.name, file.name);
+            WarnLockedFile(c_, *path, folder.name, file.name);
             return true;
         case SyncAction::NoWriteAccess:
             Warn(slot::kNoWriteAccess, folder.name, file.name);

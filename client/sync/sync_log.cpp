@@ -1,5 +1,7 @@
 #include "client/sync/sync_log.h"
 
+#include "platform/file_system.h"
+#include "protocol/text_format.h"
 #include "shared/message_table.h"
 
 #include <iterator>
@@ -72,9 +74,11 @@ constexpr BilingualText kTexts[] = {
     {"a file on one side has the name of a folder on the other; skipped until one of them is renamed or removed",
      "eine Datei auf einer Seite tr\xC3\xA4gt den Namen eines Ordners auf der anderen; \xC3\xBC" "bersprungen, bis "
      "eines davon umbenannt oder entfernt ist"},
+    {"file cannot be read (no read permission), neither sent nor replaced",
+     "Datei kann nicht gelesen werden (keine Leseberechtigung), wird weder gesendet noch ersetzt"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::NameClash) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::CannotBeRead) + 1, "one text each");
 
 }  // namespace
 
@@ -89,6 +93,12 @@ std::string Text(const SyncContext& context, EngineText text) { return Text(cont
 
 void Log(SyncContext& context, protocol::LogLevel level, std::string text) {
     context.sink.PostLogLine({std::move(text), level});
+}
+
+void WarnLockedFile(SyncContext& context, const std::string& path, const std::string& folder, const std::string& name) {
+    const std::string cause = platform::IsUnreadable(path) ? Text(context, EngineText::CannotBeRead)
+                                                           : Msg(context, slot::kFileLocked);
+    Log(context, protocol::LogLevel::Warning, protocol::FormatText("%s: %s\\%s", {cause, folder, name}));
 }
 
 }  // namespace quillet::sync

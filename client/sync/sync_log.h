@@ -47,11 +47,16 @@ enum class EngineText {
     RecordNotSaved,       // the per-file sync record cannot be written
     EmptyFileStays,       // an empty local file that this server cannot hold is left as it is
     NameClash,            // a file and a folder of the same name on the two sides: skipped
+    CannotBeRead,         // a file that this user may not read: neither sent nor replaced
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);
 [[nodiscard]] std::string Text(const SyncContext& context, EngineText text);
 [[nodiscard]] std::string Text(const MessageTable& messages, EngineText text);
 void Log(SyncContext& context, protocol::LogLevel level, std::string text);
+
+// The warning for a file that the comparison leaves alone because it is locked (path: the local
+// file of folder\name): one that cannot even be read says so, instead of "file is locked".
+void WarnLockedFile(SyncContext& context, const std::string& path, const std::string& folder, const std::string& name);
 
 }  // namespace quillet::sync

@@ -3,6 +3,7 @@
 #include "client/sync/core_slots.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/recorded_changes.h"
+#include "client/sync/scan_rule_record.h"
 #include "client/sync/server_generation.h"
 #include "client/sync/server_list_merge.h"
 #include "client/sync/sync_log.h"
@@ -191,6 +192,20 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
     return false;
 }
 
+// The scan was made by the rule of the server's last session; a server that answers another one
+// now hashes and lists by that, and the tree is scanned again by it before anything is compared.
+// false when that scan failed.
+bool ScanBySessionRule(SyncContext& c, SessionEnvironment& environment) {
+    const scan::ScanRule rule = SessionScanRule(c.connection);
+    if (rule != environment.scanState.rule || !platform::Exists(c.paths.scanRule))
+        (void)WriteScanRuleFile(c.paths.scanRule, rule);
+    if (rule == environment.scanState.rule) return true;
+    environment.scanState.rule = rule;
+    const scan::ScanOutcome again = ScanProject(c, environment.scanState, environment.stop);
+    environment.localTotalHash = again.Written() ? again.totalHash : std::string();
+    return again.Written();
+}
+
 }  // namespace
 
 SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& project) {
@@ -206,6 +221,7 @@ SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& pr
     paths.syncRecord = config + "SyncRecord_" + std::to_string(project.projectNumber) + "_" +
                        project.projectName + ".txt";
     paths.pendingTransfers = paths.syncRecord + ".pending";
+    paths.scanRule = config + "ScanRule_" + std::to_string(project.projectNumber) + "_" + project.projectName + ".txt";
     return paths;
 }
 
@@ -255,11 +271,12 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
 
     bool succeeded = false;
     bool limitReached = false;
-    if (!environment.localTotalHash.empty() && serverHash == environment.localTotalHash &&
+    const bool scanned = ScanBySessionRule(c, environment);
+    if (scanned && !environment.localTotalHash.empty() && serverHash == environment.localTotalHash &&
         c.foldersToCompare.Empty()) {
         // The server's total hash is the local one: both sides are in step.
         succeeded = true;
-    } else {
+    } else if (scanned) {
         CheckServerState(c, state);
         if (RefreshServerList(c, environment)) {
             const SyncFoldersResult result = SyncFolders(c);

@@ -8,6 +8,7 @@
 #include "client/sync/sync_log.h"
 #include "client/sync/transfer_route.h"
 #include "client/sync/web_exchange_transfers.h"
+#include "platform/file_system.h"
 #include "protocol/batch_transfer.h"
 #include "protocol/download.h"
 #include "protocol/frames.h"
@@ -123,6 +124,12 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string source = *path;
+    // Left alone, as a locked file is: it can be sent once its permissions allow it.
+    if (platform::IsUnreadable(source)) {
+        Log(context, protocol::LogLevel::Warning,
+            protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::CannotBeRead), folder, name}));
+        return true;
+    }
     const ScannedVersion scanned{static_cast<std::uint64_t>(scannedTime), size};
     // By value: a batched upload asks it after this call has returned.
     const auto unchanged = [source, scanned] { return StillAsScanned(source, scanned); };

@@ -197,6 +197,17 @@ bool IsLockedForWriting(const std::string& path) {
     return locked;
 }
 
+bool IsUnreadable(const std::string& path) {
+    if (path.empty()) return false;
+    // O_NONBLOCK: a pipe or a device under the name must not hold the caller up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
 std::vector<std::string> ListFolder(const std::string& path) {
     std::vector<std::string> names;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));

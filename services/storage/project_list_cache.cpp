@@ -66,11 +66,12 @@ std::shared_ptr<const ProjectListing> ProjectListCache::UpToDate(Entry& e, const
 }
 
 std::optional<std::string> ProjectListCache::TotalHash(const std::string& project, const std::string& root,
-                                                       const std::atomic<bool>* stop, Age age) {
+                                                       const std::atomic<bool>* stop, scan::ScanRule rule,
+                                                       Age age) {
     std::lock_guard lock(mutex_);
     const auto listing = UpToDate(entries_[project], root, stop, age);
     if (!listing) return std::nullopt;
-    return listing->TotalHash();
+    return listing->TotalHash(rule);
 }
 
 bool ProjectListCache::WriteList(const std::string& project, const std::string& root, const UserRecord& user,
@@ -86,14 +87,17 @@ bool ProjectListCache::WriteList(const std::string& project, const std::string& 
             const auto known = std::find_if(e.served.begin(), e.served.end(),
                                             [&](const Served& s) { return s.key == request.baseKey; });
             if (!request.baseKey.empty() && known != e.served.end()) base = known->folders;
-            if (e.served.empty() || e.served.front().key != listing->Key()) {
-                std::erase_if(e.served, [&](const Served& s) { return s.key == listing->Key(); });
-                e.served.push_front({listing->Key(), std::make_shared<const FolderDigests>(listing->Digests())});
+            // A key stands for the content of a list, whichever rule made it: lists of both rules
+            // with one key are the same list.
+            const std::string& key = listing->Key(request.rule);
+            if (e.served.empty() || e.served.front().key != key) {
+                std::erase_if(e.served, [&](const Served& s) { return s.key == key; });
+                e.served.push_front({key, std::make_shared<const FolderDigests>(listing->Digests(request.rule))});
                 if (e.served.size() > kRememberedLists) e.served.pop_back();
             }
         }
     }
-    return listing->Write(project, user, path, ListForm{request.deltas, base.get()});
+    return listing->Write(project, user, path, ListForm{request.rule, request.deltas, base.get()});
 }
 
 void ProjectListCache::Invalidate(const std::string& project) {

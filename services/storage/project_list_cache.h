@@ -30,17 +30,19 @@ namespace quillet::storage {
 
 class ProjectListCache {
 public:
-    // The project's total hash; nullopt when the folder cannot be scanned. MayBeStale: a hash that
-    // may be out of date is good enough (a transfer slot's login, which never reads it) when one is
-    // known.
+    // The project's total hash under rule; nullopt when the folder cannot be scanned. MayBeStale: a
+    // hash that may be out of date is good enough (a transfer slot's login, which never reads it)
+    // when one is known.
     enum class Age { Current, MayBeStale };
     [[nodiscard]] std::optional<std::string> TotalHash(const std::string& project, const std::string& root,
-                                                       const std::atomic<bool>* stop, Age age = Age::Current);
+                                                       const std::atomic<bool>* stop, scan::ScanRule rule,
+                                                       Age age = Age::Current);
 
     // How a client asked for its list.
     struct Request {
         bool deltas = false;  // the client asks for folder deltas and merges them
         std::string baseKey;  // the key of the list it holds; empty for none
+        scan::ScanRule rule = scan::ScanRule::Plain;  // the session's
     };
     // Writes user's server list of the project, as it is now, to path. false when the folder
     // cannot be scanned or the document not written.

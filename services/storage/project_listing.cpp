@@ -13,21 +13,23 @@
 namespace quillet::storage {
 namespace {
 
-// The server keeps no filters of its own: every client sees the whole project.
-const scan::ScanFilter kNoFilter;
+// The server keeps no filters of its own: every client sees the whole project. It records by the
+// wider rule; the plain form is what is left without the files only that rule records.
+const scan::ScanFilter kNoFilter(scan::ScanRule::EmptyAndDotFiles);
+constexpr scan::ScanRule kRuleOf[] = {scan::ScanRule::Plain, scan::ScanRule::EmptyAndDotFiles};
 
 // Takes a walk's folders as they come.
 class CollectingSink final : public scan::ScanSink {
 public:
     struct Folder {
-        std::string name, hash;
+        std::string name;
         std::vector<scan::RecordedFile> files;
     };
-    void BeginFolder(int, std::string_view foldername) override { folders.push_back({std::string(foldername), {}, {}}); }
+    void BeginFolder(int, std::string_view foldername) override { folders.push_back({std::string(foldername), {}}); }
     void AddFile(int, const scan::ScannedFile& file) override {
         folders.back().files.push_back({std::string(file.name), file.time, file.size});
     }
-    void EndFolder(std::string_view hash) override { folders.back().hash = std::string(hash); }
+    void EndFolder(std::string_view) override {}  // each form's hashes are made by Seal
     void Finish(std::string_view) override {}
 
     std::vector<Folder> folders;
@@ -54,30 +56,50 @@ std::vector<std::string> ProjectListing::OrderOf(std::string_view foldername) {
     return order;
 }
 
+bool ProjectListing::InForm(scan::ScanRule rule, const Folder& folder, const scan::RecordedFile& file) {
+    return scan::RuleRecordsFile(rule, file.name, file.size, folder.name == scan::layout::kRootFolderName);
+}
+
+std::size_t ProjectListing::FolderCount(scan::ScanRule rule) const {
+    return static_cast<std::size_t>(
+        std::count_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.forms[Index(rule)].files > 0; }));
+}
+
 void ProjectListing::Seal(Folder& folder) {
-    scan::FolderHashBuilder lines;
-    std::string sizes = folder.name;
-    for (const auto& f : folder.files) {
-        lines.AddFile(folder.name, f.name, f.time);
-        sizes += '\n' + std::to_string(f.size);
-    }
-    folder.hash = lines.Finish();
     CMD5 md5;
-    folder.digest = md5.HashText(folder.hash + sizes);
+    for (const scan::ScanRule rule : kRuleOf) {
+        scan::FolderHashBuilder lines;
+        std::string sizes = folder.name;
+        FolderForm& form = folder.forms[Index(rule)];
+        form.files = 0;
+        for (const auto& f : folder.files) {
+            if (!InForm(rule, folder, f)) continue;
+            lines.AddFile(folder.name, f.name, f.time);
+            sizes += '\n' + std::to_string(f.size);
+            ++form.files;
+        }
+        form.hash = lines.Finish();
+        form.digest = md5.HashText(form.hash + sizes);
+    }
 }
 
 void ProjectListing::Finish() {
-    scan::TotalHashBuilder total;
-    std::string all;
-    for (const Folder& f : folders_) {
-        total.AddFolderHash(f.hash);
-        all += f.name;
-        all += '\n';
-        all += f.digest;
-    }
-    total_ = total.Finish();
     CMD5 md5;
-    key_ = md5.HashText(total_ + all);
+    for (const scan::ScanRule rule : kRuleOf) {
+        scan::TotalHashBuilder total;
+        std::string all;
+        for (const Folder& f : folders_) {
+            const FolderForm& form = f.forms[Index(rule)];
+            if (form.files == 0) continue;
+            total.AddFolderHash(form.hash);
+            all += f.name;
+            all += '\n';
+            all += form.digest;
+        }
+        Form& out = forms_[Index(rule)];
+        out.total = total.Finish();
+        out.key = md5.HashText(out.total + all);
+    }
 }
 
 std::optional<ProjectListing> ProjectListing::Walk(const std::string& root, const std::atomic<bool>* stop) {
@@ -87,7 +109,7 @@ std::optional<ProjectListing> ProjectListing::Walk(const std::string& root, cons
     ProjectListing listing;
     listing.folders_.reserve(sink.folders.size());
     for (auto& f : sink.folders) {
-        Folder folder{std::move(f.name), {}, std::move(f.hash), {}, std::move(f.files)};
+        Folder folder{std::move(f.name), {}, std::move(f.files), {}};
         folder.order = OrderOf(folder.name);
         Seal(folder);
         listing.folders_.push_back(std::move(folder));
@@ -99,9 +121,10 @@ std::optional<ProjectListing> ProjectListing::Walk(const std::string& root, cons
     return listing;
 }
 
-FolderDigests ProjectListing::Digests() const {
+FolderDigests ProjectListing::Digests(scan::ScanRule rule) const {
     FolderDigests digests;
-    for (const Folder& f : folders_) digests.emplace(f.name, f.digest);
+    for (const Folder& f : folders_)
+        if (f.forms[Index(rule)].files > 0) digests.emplace(f.name, f.forms[Index(rule)].digest);
     return digests;
 }
 
@@ -127,7 +150,7 @@ bool ProjectListing::RefreshFolder(const std::string& root, std::string_view rel
     if (files->empty()) {
         if (listed) folders_.erase(at);
     } else {
-        Folder folder{foldername, std::move(order), {}, {}, std::move(*files)};
+        Folder folder{foldername, std::move(order), std::move(*files), {}};
         Seal(folder);
         if (listed) *at = std::move(folder);
         else folders_.insert(at, std::move(folder));
@@ -143,22 +166,26 @@ bool ProjectListing::Write(const std::string& projectName, const UserRecord& use
     request.userName = user.name;
     request.kind = scan::ListKind::ServerList;
     request.folderWritable = [&user](std::string_view foldername) { return MayWrite(user, std::string(foldername)); };
-    if (form.keyed) request.listKey = key_;
+    const std::size_t rule = Index(form.rule);
+    if (form.keyed) request.listKey = forms_[rule].key;
     auto writer = scan::ScanDocumentWriter::Create(path, request);
     if (!writer) return false;
     int number = 1;
     for (const Folder& f : folders_) {
+        const FolderForm& folderForm = f.forms[rule];
+        if (folderForm.files == 0) continue;
         writer->BeginFolder(number++, f.name);
         const auto before = form.base ? form.base->find(f.name) : FolderDigests::const_iterator();
-        if (form.base && before != form.base->end() && before->second == f.digest) {
+        if (form.base && before != form.base->end() && before->second == folderForm.digest) {
             writer->FilesAsBefore();
         } else {
             int file = 1;
-            for (const auto& r : f.files) writer->AddFile(file++, {r.name, r.time, r.size});
+            for (const auto& r : f.files)
+                if (InForm(form.rule, f, r)) writer->AddFile(file++, {r.name, r.time, r.size});
         }
-        writer->EndFolder(f.hash);
+        writer->EndFolder(folderForm.hash);
     }
-    writer->Finish(total_);
+    writer->Finish(forms_[rule].total);
     return writer->Commit();
 }
 

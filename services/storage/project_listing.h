@@ -5,6 +5,11 @@
 // a walk; both follow the scan's rules (folder_scanner.h), so the result is what a walk of the
 // whole tree would give.
 //
+// The listing holds what the rule that records zero-length and dot files finds, and gives it in
+// either rule's form (scan_rule.h): the plain form leaves those files out, and with them every
+// folder that holds nothing else. Each form has its own hashes, digests and key; one walk serves
+// both.
+//
 // Every folder also has a content digest (its hash and the sizes of its files) and the listing a
 // key (the digest of every folder's name and content digest): two listings with the same key
 // describe the same files with the same times and sizes. A client that asks for folder deltas
@@ -29,6 +34,7 @@ namespace quillet::storage {
 using FolderDigests = std::map<std::string, std::string, std::less<>>;
 
 struct ListForm {
+    scan::ScanRule rule = scan::ScanRule::Plain;
     bool keyed = false;                  // write General/ListKey (a client that asks for deltas)
     const FolderDigests* base = nullptr;  // folders whose digest is the same here: FilesAsBefore
 };
@@ -38,10 +44,11 @@ public:
     // Walks root; nullopt unless the walk completed.
     [[nodiscard]] static std::optional<ProjectListing> Walk(const std::string& root, const std::atomic<bool>* stop);
 
-    [[nodiscard]] const std::string& TotalHash() const { return total_; }
-    [[nodiscard]] const std::string& Key() const { return key_; }
-    [[nodiscard]] std::size_t FolderCount() const { return folders_.size(); }
-    [[nodiscard]] FolderDigests Digests() const;
+    [[nodiscard]] const std::string& TotalHash(scan::ScanRule rule) const { return forms_[Index(rule)].total; }
+    [[nodiscard]] const std::string& Key(scan::ScanRule rule) const { return forms_[Index(rule)].key; }
+    // The folders that the rule's form lists.
+    [[nodiscard]] std::size_t FolderCount(scan::ScanRule rule) const;
+    [[nodiscard]] FolderDigests Digests(scan::ScanRule rule) const;
 
     // Takes the folder at relative (native separators, "" for root itself) as it is on the disc
     // now; a folder that is gone is dropped with everything below it. false when it exists but
@@ -54,21 +61,31 @@ public:
                              const ListForm& form) const;
 
 private:
+    static constexpr std::size_t kRules = 2;
+    static constexpr std::size_t Index(scan::ScanRule rule) { return rule == scan::ScanRule::Plain ? 0 : 1; }
+    struct FolderForm {
+        std::size_t files = 0;  // 0: the form does not list the folder
+        std::string hash;
+        std::string digest;     // content digest
+    };
     struct Folder {
         std::string name;                // Foldername
         std::vector<std::string> order;  // digests of its components: the walk's order
-        std::string hash;
-        std::string digest;  // content digest
         std::vector<scan::RecordedFile> files;
+        FolderForm forms[kRules];
+    };
+    struct Form {
+        std::string total;
+        std::string key;
     };
     ProjectListing() = default;
     static std::vector<std::string> OrderOf(std::string_view foldername);
-    static void Seal(Folder& folder);  // hash and digest from the files
-    void Finish();  // total hash and key
+    static bool InForm(scan::ScanRule rule, const Folder& folder, const scan::RecordedFile& file);
+    static void Seal(Folder& folder);  // each form's hash and digest from the files
+    void Finish();  // each form's total hash and key
 
-    std::vector<Folder> folders_;  // ascending by order
-    std::string total_;
-    std::string key_;
+    std::vector<Folder> folders_;  // ascending by order; every one holds files under some rule
+    Form forms_[kRules];
 };
 
 }  // namespace quillet::storage

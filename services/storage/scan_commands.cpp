@@ -55,7 +55,9 @@ void StartRescan(CommandContext& c, std::uint8_t code, const ProjectListCache::R
 }  // namespace
 
 void HandleRescanServer(CommandContext& c, const protocol::RequestFrame&) {
-    StartRescan(c, command::kRescanServer, {});
+    ProjectListCache::Request request;
+    request.rule = ScanRuleOf(c.session);
+    StartRescan(c, command::kRescanServer, request);
 }
 
 void HandleRescanServerDelta(CommandContext& c, const protocol::RequestFrame& f) {
@@ -66,6 +68,7 @@ void HandleRescanServerDelta(CommandContext& c, const protocol::RequestFrame& f)
         return;
     }
     ProjectListCache::Request request;
+    request.rule = ScanRuleOf(c.session);
     request.deltas = true;
     request.baseKey.assign(f.payload.begin(), f.payload.end());
     StartRescan(c, command::kRescanServerDelta, request);
@@ -81,7 +84,11 @@ void HandlePrepareXmlFile(CommandContext& c, const protocol::RequestFrame&) {
     Session& s = c.session;
     s.job.Wait();
     // A list that no rescan has made yet is made now.
-    if (s.listPath.empty()) s.listPath = ScanIntoList(c.server, s.project, s.user, {});
+    if (s.listPath.empty()) {
+        ProjectListCache::Request request;
+        request.rule = ScanRuleOf(s);
+        s.listPath = ScanIntoList(c.server, s.project, s.user, request);
+    }
     if (s.listPath.empty()) {
         (void)c.Status(command::kPrepareXmlFile, status::kFailed);
         return;

@@ -5,9 +5,9 @@
 namespace quillet::storage {
 
 bool WriteServerList(const std::string& projectRoot, const std::string& projectName, const UserRecord& user,
-                     const std::string& documentPath, const std::atomic<bool>* stop) {
+                     const std::string& documentPath, scan::ScanRule rule, const std::atomic<bool>* stop) {
     const auto listing = ProjectListing::Walk(projectRoot, stop);
-    return listing && listing->Write(projectName, user, documentPath, ListForm{});
+    return listing && listing->Write(projectName, user, documentPath, ListForm{rule, false, nullptr});
 }
 
 }  // namespace quillet::storage

@@ -123,7 +123,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     // reads the hash, so the last one known does.
     const bool slot = c.server.projects.OpenClientSession(project->name, user->name, request->clientName);
     const auto age = slot ? ProjectListCache::Age::MayBeStale : ProjectListCache::Age::Current;
-    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, age);
+    auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, ScanRuleOf(c.session), age);
     if (!hash) {
         c.server.projects.CloseClientSession(project->name, user->name, request->clientName);
         c.server.projects.ReleaseClient();

@@ -147,7 +147,8 @@ TEST_F(PropagationTest, AFolderTheUserMayNotWriteIsNotUploadedButStillDownloaded
     EXPECT_FALSE(fs::exists(fs::path(a.root) / "Archive/new-from-b.txt"));
 }
 
-TEST_F(PropagationTest, FilteredLockAndHiddenFilesStayWhereTheyAre) {
+// Dot files travel between our ends (empty_and_dot_files_test.cpp has the plain rule).
+TEST_F(PropagationTest, FilteredAndLockFilesStayWhereTheyAre) {
     a.fileFilters = {".tmp"};
     a.folderFilters = {"cache"};
     b.fileFilters = {".tmp"};
@@ -165,6 +166,7 @@ TEST_F(PropagationTest, FilteredLockAndHiddenFilesStayWhereTheyAre) {
     SyncOk(b);
     EXPECT_EQ(ReadTree(b.root), (Tree{{"report.doc", {"report", kT1}},
                                       {"cachex/kept", {"not the filtered folder", kT1}},
+                                      {".hidden", {"hidden", kT1}},
                                       {".config/settings", {"inside a hidden folder", kT1}}}))
         << Describe(ReadTree(b.root));
     EXPECT_EQ(ReadTree(a.root).size(), 8u);

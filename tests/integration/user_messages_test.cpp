@@ -4,6 +4,8 @@
 
 #include "tests/integration/sync_fixture.h"
 
+#include <unistd.h>
+
 namespace quillet::integration {
 namespace {
 
@@ -121,6 +123,7 @@ TEST_F(UserMessagesTest, ANameTheServerCannotStoreIsSkippedByNameAndTheOtherFile
     Put(a.root, "back\\slash.txt", "cannot travel", kT1);
     Put(a.root, "normal.txt", "normal", kT1);
     Put(a.root, "sub/also.txt", "also", kT1 + 1);
+    fs::create_symlink(fs::path(a.root) / "normal.txt", fs::path(a.root) / "sub/shortcut");
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.tag);
         const bool german = std::string(language.tag) == "DE";
@@ -135,7 +138,11 @@ TEST_F(UserMessagesTest, ANameTheServerCannotStoreIsSkippedByNameAndTheOtherFile
                           project + "'back\\slash.txt' " +
                               (german ? "\xC3\xBC" "bersprungen: ein Backslash oder ein Steuerzeichen kann nicht in den "
                                         "Listen stehen"
-                                      : "skipped: a backslash or a control character cannot travel in the lists")});
+                                      : "skipped: a backslash or a control character cannot travel in the lists"),
+                          project + "'sub/shortcut' " +
+                              (german ? "\xC3\xBC" "bersprungen: einer symbolischen Verkn\xC3\xBCpfung wird weder "
+                                        "gefolgt noch wird sie abgeglichen"
+                                      : "skipped: a symbolic link is neither followed nor synchronised")});
     }
     SyncOk(b);
     const Tree expected = {{"normal.txt", {"normal", kT1}}, {"sub/also.txt", {"also", kT1 + 1}}};
@@ -161,6 +168,21 @@ TEST_F(UserMessagesTest, AFileThatAnotherProgramHoldsOpenForWritingIsSentOnlyOnc
     EXPECT_EQ(closed.exitCode, 0) << closed.output;
     EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"done.txt", {"finished", kT1}}, {"draft.txt", {"being written", kT1}}}))
         << Describe(ReadTree(ServerRoot()));
+}
+
+// A file this user may not read is not "locked": the warning says what keeps it back.
+TEST_F(UserMessagesTest, AFileWithoutReadPermissionIsNamedAsUnreadableNotAsLocked) {
+    if (::geteuid() == 0) GTEST_SKIP() << "this user reads files without permission (root)";
+    StartServer();
+    Put(a.root, "secret.txt", "for the owner's eyes", kT1);
+    Put(a.root, "open.txt", "for everyone", kT1);
+    fs::permissions(fs::path(a.root) / "secret.txt", fs::perms::owner_write);
+    const RunResult run = RunOnce(a);
+    fs::permissions(fs::path(a.root) / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ExpectLines(run, {"file cannot be read (no read permission), neither sent nor replaced: RootFolder\\secret.txt"});
+    EXPECT_EQ(run.output.find("file is locked"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"open.txt", {"for everyone", kT1}}})) << Describe(ReadTree(ServerRoot()));
 }
 
 }  // namespace

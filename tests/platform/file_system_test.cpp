@@ -158,6 +158,19 @@ TEST(FileSystemTest, LockedForWritingWhileAnotherHolderHasTheLock) {
     EXPECT_TRUE(IsLockedForWriting(a));
 }
 
+TEST(FileSystemTest, UnreadableOnlyWhenThePermissionsRefuseReading) {
+    test::TempFolder dir;
+    const std::string a = dir.Write("a", "x");
+    EXPECT_FALSE(IsUnreadable(a));
+    EXPECT_FALSE(IsUnreadable(dir / "missing"));
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    EXPECT_FALSE(IsUnreadable(a)) << "read-only is locked, not unreadable";
+    ASSERT_EQ(::chmod(a.c_str(), 0200), 0);
+    if (::geteuid() == 0) GTEST_SKIP() << "this user reads files without permission (root)";
+    EXPECT_TRUE(IsUnreadable(a));
+    EXPECT_TRUE(IsLockedForWriting(a)) << "what cannot be read is not sent either";
+}
+
 TEST(FileSystemTest, LockedForWritingWhileAWriterHoldsItOpenWithoutALock) {
     test::TempFolder dir;
     const std::string a = dir.Write("a", "half");

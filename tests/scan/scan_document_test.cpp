@@ -250,9 +250,71 @@ TEST_F(ScanDocumentTest, SymbolicLinksAreNeitherRecordedNorFollowed) {
     std::filesystem::create_symlink(tree_.Path("target"), tree_.Path("link"));
     std::filesystem::create_directory_symlink(tree_.Path("real"), tree_.Path("folderlink"));
     std::filesystem::create_symlink("/nowhere", tree_.Path("dangling"));
-    ASSERT_EQ(Scan().status, ScanStatus::Complete);
+    std::filesystem::create_symlink(tree_.Path("target"), tree_.Path("real/inner"));
+    std::filesystem::create_symlink(tree_.Path("target"), tree_.Path("~$lock"));  // a lock file's name
+    const ScanOutcome outcome = Scan();
+    ASSERT_EQ(outcome.status, ScanStatus::Complete);
     EXPECT_EQ(Foldernames(), (std::vector<std::string>{"RootFolder", "real"}));
     EXPECT_EQ(FilenamesIn("RootFolder"), (std::vector<std::string>{"target"}));
+    // Each one is told, by its path, once.
+    std::vector<std::string> links;
+    for (const SkippedName& s : outcome.skipped) {
+        EXPECT_EQ(s.reason, SkipReason::SymbolicLink) << s.path;
+        links.push_back(s.path);
+    }
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::string>{"dangling", "folderlink", "link", "real/inner"}));
+}
+
+// Which files each scan rule records; the filters and every other rule apply to both alike.
+TEST_F(ScanDocumentTest, EachScanRuleRecordsItsOwnFiles) {
+    struct Case {
+        const char* path;
+        const char* bytes;
+        bool plain;     // recorded under ScanRule::Plain
+        bool extended;  // recorded under ScanRule::EmptyAndDotFiles
+    };
+    const Case cases[] = {
+        {"plain.txt", "x", true, true},
+        {"empty.txt", "", false, true},
+        {"pkg/__init__.py", "", false, true},
+        {".gitignore", "build/", false, true},
+        {"src/.editorconfig", "root = true", false, true},
+        {"src/.empty", "", false, true},
+        {".git/HEAD", "ref", true, true},  // a dot folder is walked under both rules
+        {".git/.keep", "", false, true},
+        // The client's own files in the root, by exact name; the same names deeper down are the
+        // user's.
+        {".directory", "[Desktop Entry]", false, false},
+        {".quillet-folder.svg", "<svg/>", false, false},
+        {"sub/.directory", "[Desktop Entry]", false, true},
+        {"sub/.quillet-folder.svg", "<svg/>", false, true},
+        {".Directory", "x", false, true},
+        // The lock files and the filters hold under both rules.
+        {"~$letter.doc", "", false, false},
+        {".cache.tmp", "x", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.path;
+        if (const auto slash = path.rfind('/'); slash != std::string::npos) tree_.Folder(path.substr(0, slash));
+        tree_.File(path, c.bytes);
+    }
+    for (const ScanRule rule : {ScanRule::Plain, ScanRule::EmptyAndDotFiles}) {
+        SCOPED_TRACE(rule == ScanRule::Plain ? "plain rule" : "empty and dot files");
+        ASSERT_EQ(Scan(ScanFilter({}, {".tmp"}, rule), ListKind::ServerList).status, ScanStatus::Complete);
+        ScanList list = ReadBack();
+        for (const Case& c : cases) {
+            const std::string path = c.path;
+            const auto slash = path.rfind('/');
+            const std::string folder = slash == std::string::npos ? "RootFolder" : path.substr(0, slash);
+            const ListFile* file = list.FindFile(folder, path.substr(slash == std::string::npos ? 0 : slash + 1));
+            const bool expected = rule == ScanRule::Plain ? c.plain : c.extended;
+            EXPECT_EQ(file != nullptr, expected) << path;
+            if (file != nullptr) {
+                EXPECT_EQ(file->size.value_or(-1), static_cast<std::int64_t>(std::string_view(c.bytes).size())) << path;
+            }
+        }
+    }
 }
 
 TEST_F(ScanDocumentTest, NamesAListCannotCarryAreSkippedAndReported) {

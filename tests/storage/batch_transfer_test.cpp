@@ -171,6 +171,9 @@ TEST_F(BatchTransferTest, TheRulesOfASingleTransferHoldForEachFile) {
     WriteFile(Local(clientRoot.Path(), "RootFolder", "kept.txt"), "local edit");
     EXPECT_EQ(protocol::GetBatch(*c, gets, 0),
               (std::vector<FileResult>{FileResult::TooLarge, FileResult::NotFound, FileResult::Failed}));
+    // Each file the server did not send is named with the reason: the session's own failure names none.
+    EXPECT_TRUE(sink.Logged("'RootFolder\\nowhere.txt' " + messages[139])) << ::testing::PrintToString(sink.Logs());
+    EXPECT_TRUE(sink.Logged("'RootFolder\\grown.txt'")) << ::testing::PrintToString(sink.Logs());
     EXPECT_FALSE(platform::Exists(Local(clientRoot.Path(), "RootFolder", "grown.txt")));
     EXPECT_EQ(ReadFile(Local(clientRoot.Path(), "RootFolder", "kept.txt")), "local edit");
 }

@@ -48,9 +48,10 @@ protected:
     }
     // The scan library's own walk into a server list document, as the server wrote lists before
     // it kept them in memory; and the server's walk without the cache.
-    std::string Walked() {
+    std::string Walked(scan::ScanRule rule = scan::ScanRule::Plain) {
         scan::ScanRequest request;
         request.rootFolder = root;
+        request.filter = scan::ScanFilter(rule);
         request.projectName = "Office";
         request.userName = user.name;
         request.kind = scan::ListKind::ServerList;
@@ -58,7 +59,7 @@ protected:
         const std::string path = temp / "walked.xml";
         EXPECT_EQ(scan::WriteScanDocument(request, path).status, scan::ScanStatus::Complete);
         const std::string walked = quillet::test::TempFolder::Read(path);
-        EXPECT_TRUE(WriteServerList(root, "Office", user, path, nullptr));
+        EXPECT_TRUE(WriteServerList(root, "Office", user, path, rule, nullptr));
         EXPECT_EQ(quillet::test::TempFolder::Read(path), walked);
         return walked;
     }
@@ -109,6 +110,12 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
         {"a file renamed", [&] { fs::rename(root + "/A/B/b.txt", root + "/A/B/renamed.txt"); }},
         {"a file moved to another folder", [&] { fs::rename(root + "/new.txt", root + "/A/moved.txt"); }},
         {"hidden and lock files added", [&] { Put("A/.hidden", "h", 9); Put("A/~lock.txt", "l", 9); }},
+        {"empty files added", [&] { Put("A/empty.txt", "", 15); Put("top-empty", "", 15); }},
+        {"a folder made with only an empty and a dot file", [&] { Put("D/.keep", "", 16); Put("D/.rc", "r", 16); }},
+        {"the client's own root files added", [&] { Put(".directory", "d", 17); Put(".quillet-folder.svg", "s", 17); }},
+        {"a file truncated to zero", [&] { Put("A/a.txt", "", 21); }},
+        {"the folder of only dot files gets a plain one", [&] { Put("D/plain.txt", "p", 18); }},
+        {"the dot files removed", [&] { fs::remove(root + "/D/.keep"); fs::remove(root + "/D/.rc"); }},
         {"folders made with files at once", [&] { Put("N1/N2/N3/n.txt", "n", 10); Put("N1/n1.txt", "n1", 11); }},
         {"an empty folder made", [&] { fs::create_directories(root + "/Empty/Below"); }},
         {"a file in a folder made empty before", [&] { Put("Empty/Below/late.txt", "late", 12); }},
@@ -130,21 +137,27 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
         SCOPED_TRACE(c.what);
         const std::size_t walksBefore = cache.Walks();
         c.change();
-        const std::string walked = Walked();
-        EXPECT_EQ(Served(), walked);
-        EXPECT_EQ(cache.TotalHash("Office", root, nullptr), Parsed(walked).TotalHash());
+        // One listing serves both rules' forms.
+        for (const scan::ScanRule rule : {scan::ScanRule::Plain, scan::ScanRule::EmptyAndDotFiles}) {
+            SCOPED_TRACE(rule == scan::ScanRule::Plain ? "plain rule" : "empty and dot files");
+            const std::string walked = Walked(rule);
+            ProjectListCache::Request request;
+            request.rule = rule;
+            EXPECT_EQ(Served(request), walked);
+            EXPECT_EQ(cache.TotalHash("Office", root, nullptr, rule), Parsed(walked).TotalHash());
+        }
         EXPECT_EQ(cache.Walks(), walksBefore + (c.walks ? 1 : 0));
     }
 }
 
 TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrentOne) {
     Put("a.txt", "a", 1);
-    const auto before = cache.TotalHash("Office", root, nullptr);
+    const auto before = cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain);
     ASSERT_TRUE(before);
     Put("b.txt", "b", 2);
-    EXPECT_EQ(cache.TotalHash("Office", root, nullptr, ProjectListCache::Age::MayBeStale), before);
+    EXPECT_EQ(cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain, ProjectListCache::Age::MayBeStale), before);
     EXPECT_EQ(cache.Walks(), 1u);
-    const auto after = cache.TotalHash("Office", root, nullptr);
+    const auto after = cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain);
     ASSERT_TRUE(after);
     EXPECT_NE(*after, *before);
     EXPECT_EQ(*after, Parsed(Walked()).TotalHash());

@@ -160,7 +160,8 @@ protected:
         scanned = builder.Take();
         const storage::UserRecord* record = store_user(user);
         ASSERT_NE(record, nullptr);
-        ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList, nullptr));
+        ASSERT_TRUE(storage::WriteServerList(ServerRoot(), kProject, *record, paths.serverList,
+                                             scan::ScanRule::Plain, nullptr));
     }
     // The rotation after a successful session.
     void RotateLists() {
@@ -183,7 +184,8 @@ protected:
         SyncFoldersResult r = SyncFolders(context);
         if (finish && r.succeeded) {
             const storage::UserRecord* user = store_user("anna");
-            if (user != nullptr && storage::WriteServerList(ServerRoot(), kProject, *user, paths.serverList, nullptr)) {
+            if (user != nullptr && storage::WriteServerList(ServerRoot(), kProject, *user, paths.serverList,
+                                                             scan::ScanRule::Plain, nullptr)) {
                 auto fresh = scan::ScanList::Load(paths.serverList).list;
                 if (fresh) ResolvePendingTransfers(*context.record, *fresh, nullptr, scannedAt);
                 SaveSyncRecord(context);
