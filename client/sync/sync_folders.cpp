@@ -148,14 +148,31 @@ public:
 
     // The transfers that a file or folder of the same name on the way held back, now that the
     // deletions are done: each goes ahead when the way is clear, else it is skipped with a warning.
+    //
+    // Where both sides changed and a file still meets a folder of its name, the folder keeps the
+    // name on every side and the file is kept beside it under its conflict copy name: nothing is
+    // lost and every client comes to the same tree.
     void CarryOutHeldTransfers() {
         for (const HeldDownload& h : heldDownloads_) {
             if (DeletionStop() != Stop::None) return;
             const auto path = LocalFilePath(c_.project.rootFolder, h.folder->name, h.file->name);
-            const auto standing = path ? platform::StatusOf(*path) : std::nullopt;
+            if (!path) continue;
+            auto standing = platform::StatusOf(*path);
             clearFolders_.clear();  // the deletions may have cleared the way
-            if (!path || (standing && !standing->isRegular) || LocalFileOnTheWay(h.folder->name) ||
-                !MakeFolderPath(c_.project.rootFolder, h.folder->name)) {
+            if (standing && standing->isFolder) {
+                // The server's file gives way to the local folder.
+                if (KeepServerVersion(c_, h.folder->name, *h.file) &&
+                    DeleteOnServer(c_, h.folder->name, h.file->name)) {
+                    deletedOnServer_.insert(ChildPath(h.folder->name, h.file->name));
+                    record_.Erase(h.folder->name, h.file->name);
+                    localTreeChanged = true;
+                } else {
+                    Warn(EngineText::NameClash, h.folder->name, h.file->name);
+                }
+                continue;
+            }
+            if (!MoveBlockingFileAside(h.folder->name) || (standing && !standing->isRegular) ||
+                LocalFileOnTheWay(h.folder->name) || !MakeFolderPath(c_.project.rootFolder, h.folder->name)) {
                 Warn(EngineText::NameClash, h.folder->name, h.file->name);
                 continue;
             }
@@ -164,13 +181,34 @@ public:
         }
         for (const HeldUpload& h : heldUploads_) {
             if (DeletionStop() != Stop::None) return;
+            const auto path = PathOf(h.folder->name, h.file->name);
+            // Moved aside above: its copy goes up as a new file with the next session.
+            if (!path || !platform::StatusOf(*path)) continue;
             if (ServerClash(h.folder->name, h.file->name, true)) {
                 Warn(EngineText::NameClash, h.folder->name, h.file->name);
                 continue;
             }
-            const auto path = PathOf(h.folder->name, h.file->name);
-            if (path && h.file->Time()) (void)SendLocal(h.folder->name, *h.file, *path, nullptr);
+            if (h.file->Time()) (void)SendLocal(h.folder->name, *h.file, *path, nullptr);
         }
+    }
+
+    // A local file where the server keeps a folder on the way to folder: kept as its conflict
+    // copy and moved into the trash, so that the folder can be made. false when a file stays on
+    // the way (a link, or one that could not be kept).
+    bool MoveBlockingFileAside(const std::string& folder) {
+        for (const std::string& above : Ancestors(folder + scan::layout::kFoldernameSeparator)) {
+            const auto path = LocalFolderPath(c_.project.rootFolder, above);
+            const auto st = path ? platform::StatusOf(*path) : std::nullopt;
+            if (!st || st->isFolder) continue;
+            const auto [parent, name] = SplitPath(above);
+            const scan::ListFile* scanned = local_.FindFile(parent, name);
+            if (!st->isRegular || scanned == nullptr || !StillAsScanned(*path, scanned) ||
+                !KeepLocalVersion(c_, parent, *scanned) || !trash_.MoveIn(*path, parent, name))
+                return false;
+            record_.Erase(parent, name);
+            return true;
+        }
+        return true;
     }
 
     // The downloads of this comparison whose files now stand as the server listed them are in
