@@ -56,12 +56,12 @@ void Report(SyncContext& c, const std::string& folder, const std::string& name, 
 
 }  // namespace
 
-bool KeepLocalVersion(SyncContext& c, const std::string& folder, const scan::ListFile& scanned) {
+std::optional<std::string> KeepLocalVersion(SyncContext& c, const std::string& folder, const scan::ListFile& scanned) {
     const auto original = LocalFilePath(c.project.rootFolder, folder, scanned.name);
     const auto status = original ? platform::StatusOf(*original) : std::nullopt;
     const auto place = status && scanned.Time() ? FindCopyPlace(c, folder, scanned, status->size) : std::nullopt;
-    if (!place) return false;
-    if (place->alreadyKept) return true;
+    if (!place) return std::nullopt;
+    if (place->alreadyKept) return place->path;
     // Built under a hidden name, which the scan passes over, so that a copy cut short never
     // stands under the copy's name.
     const std::string part = place->path.substr(0, place->path.size() - place->name.size()) + "." + place->name + ".part";
@@ -70,10 +70,10 @@ bool KeepLocalVersion(SyncContext& c, const std::string& folder, const scan::Lis
                       StillAsScanned(*original, &scanned) && platform::RenameNoReplace(part, place->path);
     if (!made) {
         (void)platform::RemoveFile(part);
-        return false;
+        return std::nullopt;
     }
     Report(c, folder, scanned.name, place->name);
-    return true;
+    return place->path;
 }
 
 bool KeepServerVersion(SyncContext& c, const std::string& folder, const scan::ListFile& serverFile) {
@@ -83,6 +83,12 @@ bool KeepServerVersion(SyncContext& c, const std::string& folder, const scan::Li
     if (place->alreadyKept) return true;
     const auto time = static_cast<std::int64_t>(serverFile.Time()->Value());
     if (!DownloadAs(c, folder, serverFile.name, place->name, serverFile.size.value_or(0), time)) return false;
+    // Both sides made the same change: one version, nothing to keep beside it.
+    const auto original = LocalFilePath(c.project.rootFolder, folder, serverFile.name);
+    if (original && SameBytes(place->path, *original)) {
+        (void)platform::RemoveFile(place->path);
+        return true;
+    }
     // Back to the server under the copy's name, so that the server keeps that version at once; a
     // failure here only leaves it to the next cycle, which finds a new local file.
     (void)Upload(c, folder, place->name, LocalFileLength(place->path), time, time);

@@ -6,7 +6,9 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace quillet::sync {
 namespace {
@@ -102,6 +104,19 @@ void RemoveEmptyFolders(const std::string& root, const std::string& foldername) 
         const std::size_t cut = folder.rfind(scan::layout::kFoldernameSeparator);
         if (cut == std::string::npos) break;
         folder.resize(cut);
+    }
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    platform::File first, second;
+    if (!first.Open(a, platform::FileMode::ReadShared) || !second.Open(b, platform::FileMode::ReadShared)) return false;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::vector<char> x(kPiece), y(kPiece);
+    for (;;) {
+        const std::int64_t n = first.Read(x.data(), kPiece);
+        if (n < 0 || second.Read(y.data(), static_cast<std::size_t>(n)) != n) return false;
+        if (n == 0) return second.Read(y.data(), 1) == 0;
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return false;
     }
 }
 

@@ -37,6 +37,10 @@ namespace quillet::sync {
 // the scan found no file there.
 [[nodiscard]] bool StillAsScanned(const std::string& path, const std::optional<ScannedVersion>& scanned);
 
+// Whether the two files hold the same bytes; read in fixed pieces. false when either cannot be
+// read.
+[[nodiscard]] bool SameBytes(const std::string& a, const std::string& b);
+
 // Deletes the file, then removes the folders it left empty, from its own folder upwards; the root
 // folder is never removed. A folder counts as empty when it holds no visible file of non-zero size
 // whose name does not begin with "~", and no folder, zero-size file or other entry; removal

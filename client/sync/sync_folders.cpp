@@ -229,6 +229,13 @@ public:
             record_.Set(a.folder, a.name, state);
         }
         arrivals_.clear();
+        // A local version kept beside a download that brought the very same bytes is no second
+        // version: the copy goes.
+        for (const KeptCopy& k : keptCopies_) {
+            const auto path = LocalFilePath(c_.project.rootFolder, k.folder, k.name);
+            if (path && SameBytes(k.copy, *path)) (void)platform::RemoveFile(k.copy);
+        }
+        keptCopies_.clear();
     }
 
     std::int32_t decisions = 0;
@@ -242,6 +249,11 @@ private:
     };
     using HeldDownload = PendingDeletion;  // a server file whose folder path a local file blocks
     using HeldUpload = PendingDeletion;    // a local file whose name or folder path the server uses
+    struct KeptCopy {
+        std::string folder;
+        std::string name;
+        std::string copy;  // the local path of the kept version
+    };
     struct Arrival {
         std::string folder;
         std::string name;
@@ -489,7 +501,11 @@ private:
                 return true;
             }
             localTreeChanged = true;
-            if (conflict && !KeepLocalVersion(c_, folder.name, *scanned)) return false;
+            if (conflict) {
+                auto copy = KeepLocalVersion(c_, folder.name, *scanned);
+                if (!copy) return false;
+                keptCopies_.push_back({folder.name, file.name, std::move(*copy)});
+            }
             if (scanned == nullptr && !MakeFolderPath(c_.project.rootFolder, folder.name)) {
                 Log(c_, LogLevel::Error,
                     FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
@@ -579,6 +595,7 @@ private:
     std::vector<HeldDownload> heldDownloads_;
     std::vector<HeldUpload> heldUploads_;
     std::vector<Arrival> arrivals_;
+    std::vector<KeptCopy> keptCopies_;
     std::unordered_set<std::string> deletedOnServer_;  // paths, backslashes
     std::unordered_set<std::string> serverFolders_;    // every server folder and those above it
     std::unordered_set<std::string> clearFolders_;     // local folder paths without a file on the way

@@ -9,9 +9,11 @@ SyncAction DecideServerFileByRecord(const ServerFileFacts& f, const RecordedChan
     if (f.localVersion) {
         if (c.recorded && !c.localChanged && !c.serverChanged) return SyncAction::Nothing;
         if (c.recorded && c.localChanged != c.serverChanged) return c.localChanged ? upload : SyncAction::Download;
-        // Changed on both sides, or new on both: one version, or the newer wins (the server's on
-        // a tie, since every other client has it already).
-        if (f.sameVersion) return SyncAction::InStep;
+        // New on both sides with the same time and size: one version (a first sync over a copy
+        // of the project, or a transfer whose session was cut off before its note). Changed on
+        // both: two versions, however alike, since every transfer of this client's own is noted
+        // before it runs; the newer wins (the server's on a tie, every other client has it).
+        if (!c.recorded && f.sameVersion) return SyncAction::InStep;
         return *f.localVersion > f.serverVersion ? upload : SyncAction::Download;
     }
     if (!c.recorded) return SyncAction::DownloadNew;

@@ -1,6 +1,7 @@
 #include "client/sync/sync_session.h"
 
 #include "client/sync/core_slots.h"
+#include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/recorded_changes.h"
 #include "client/sync/scan_rule_record.h"
@@ -102,20 +103,6 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
         return std::nullopt;
     }
     return received;
-}
-
-// Whether the two files hold the same bytes; read in fixed pieces.
-bool SameBytes(const std::string& a, const std::string& b) {
-    platform::File first, second;
-    if (!first.Open(a, platform::FileMode::ReadShared) || !second.Open(b, platform::FileMode::ReadShared)) return false;
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::vector<char> x(kPiece), y(kPiece);
-    for (;;) {
-        const std::int64_t n = first.Read(x.data(), kPiece);
-        if (n < 0 || second.Read(y.data(), static_cast<std::size_t>(n)) != n) return false;
-        if (n == 0) return second.Read(y.data(), 1) == 0;
-        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return false;
-    }
 }
 
 // The list the client holds that a folder delta may be asked against: the current server list,

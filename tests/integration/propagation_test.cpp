@@ -122,14 +122,22 @@ TEST_F(PropagationTest, WhenBothChangedTheNewerWinsAndTheOtherIsKeptAsAConflictC
     }
 }
 
-TEST_F(PropagationTest, TwoVersionsOfTheSameSecondAreNotTransferred) {
+// Two edits of one second and one length are still two versions: the one the server took first
+// stays under the name, the other beside it, on both PCs.
+TEST_F(PropagationTest, TwoVersionsOfTheSameSecondAreBothKept) {
     InStep();
     Put(a.root, "sub/change.txt", "A's text", kT1 + 60);
     Put(b.root, "sub/change.txt", "B's text", kT1 + 60);
     SyncOk(a);
     SyncOk(b);
-    EXPECT_EQ(ReadTree(b.root).at("sub/change.txt"), (TreeFile{"B's text", kT1 + 60}));
-    EXPECT_EQ(ReadTree(a.root).at("sub/change.txt"), (TreeFile{"A's text", kT1 + 60}));
+    SyncOk(b);  // the copy goes up as a new file
+    SyncOk(a);
+    const Tree tree = ReadTree(b.root);
+    EXPECT_EQ(tree.at("sub/change.txt").bytes, "A's text");
+    bool kept = false;
+    for (const auto& [path, file] : tree) kept = kept || (path != "sub/change.txt" && file.bytes == "B's text");
+    EXPECT_TRUE(kept) << Describe(tree);
+    EXPECT_EQ(ReadTree(a.root), tree);
 }
 
 TEST_F(PropagationTest, AFolderTheUserMayNotWriteIsNotUploadedButStillDownloaded) {

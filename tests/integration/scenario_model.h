@@ -177,8 +177,14 @@ private:
             for (const auto& [other, otherOp] : lastOp_)
                 typeConflict = typeConflict || (other != path && otherOp.first && SameFamily(other, path));
             if (typeConflict) continue;
-            for (const auto& [name, tree] : end.trees)
-                if (!tree.contains(path)) out.Add("unasked-deletion", path + " missing on " + name);
+            for (const auto& [name, tree] : end.trees) {
+                if (tree.contains(path)) continue;
+                // A file that met a folder of its name is kept beside it as its conflict copy.
+                bool keptAsCopy = false;
+                for (const auto& [other, bytes] : tree)
+                    keptAsCopy = keptAsCopy || (IsConflictCopy(other) && ConflictOriginal(other) == path);
+                if (!keptAsCopy) out.Add("unasked-deletion", path + " missing on " + name);
+            }
         }
     }
 

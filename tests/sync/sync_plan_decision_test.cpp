@@ -137,7 +137,7 @@ TEST(SyncPlanTest, WithARecordTheSideThatChangedWinsAndTimesDecideOnlyBetweenTwo
         {"both changed: the newer server version wins", kOld, kNew, both, false, SyncAction::Download, true},
         {"both changed: the newer local version wins", kNew, kOld, both, false, SyncAction::Upload, true},
         {"both changed in one second: the server's stays", kNew, kNew, both, false, SyncAction::Download, true},
-        {"both changed to one version (a cut-off transfer)", kNew, kNew, both, true, SyncAction::InStep, false},
+        {"both changed alike: still two versions", kNew, kNew, both, true, SyncAction::Download, true},
         {"new on both sides as one version", kNew, kNew, newOnBoth, true, SyncAction::InStep, false},
         {"new on both sides, two versions", kOld, kNew, newOnBoth, false, SyncAction::Download, true},
         {"new on the server", kNone, kNew, newOnServer, false, SyncAction::DownloadNew, false},
