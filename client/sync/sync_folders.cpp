@@ -440,7 +440,6 @@ private:
         ServerFileFacts facts;
         facts.serverVersion = file.Time()->Value();
         facts.writable = folder.writable;
-        facts.locked = platform::IsLockedForWriting(*path);
         facts.localVersion = VersionOf(scanned);
         facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
         facts.previousServerVersion = VersionOf(FindIn(previousServer_, folder.name, file.name));
@@ -462,8 +461,13 @@ private:
             Warn(EngineText::EmptyFileStays, folder.name, file.name);
             return true;
         }
-        if (unrecorded) facts.locked = false;  // a folder or link: not a file in use
-        const SyncAction action = DecideServerFile(facts);
+        // Whether the file is in use matters only where something is to happen to it (the test
+        // opens the file, which costs more than the rest of the decision).
+        SyncAction action = DecideServerFile(facts);
+        if (action != SyncAction::Nothing && action != SyncAction::InStep && !unrecorded) {
+            facts.locked = platform::IsLockedForWriting(*path);
+            if (facts.locked) action = DecideServerFile(facts);
+        }
         const bool conflict = ChangedOnBothSides(facts, action);
 
         // One version on both sides is in step, also while the local file is in use: its folder
@@ -544,14 +548,18 @@ private:
         LocalFileFacts facts;
         facts.localVersion = VersionOf(&file);
         facts.writable = server_.IsFolderWritable(folder.name);
-        facts.locked = platform::IsLockedForWriting(*path);
         facts.onServer = server_.FindFile(folder.name, file.name) != nullptr;
         facts.previousServerLoaded = previousServer_.has_value();
         facts.inPreviousServer = FindIn(previousServer_, folder.name, file.name) != nullptr;
         facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
         if (byRecord_ && !facts.onServer) facts.change = ChangeOf(record_.Find(folder.name, file.name), &file, nullptr);
+        SyncAction action = DecideLocalFile(facts);
+        if (action != SyncAction::Nothing) {
+            facts.locked = platform::IsLockedForWriting(*path);
+            if (facts.locked) action = DecideLocalFile(facts);
+        }
 
-        switch (DecideLocalFile(facts)) {
+        switch (action) {
         case SyncAction::SkipLocked:
             WarnLockedFile(c_, *path, folder.name, file.name);
             return true;

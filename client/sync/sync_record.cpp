@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kHeader = "QuilletSyncRecord 1";
 constexpr std::int64_t kNanosPerSecond = 1000000000;
 constexpr std::size_t kFields = 9;
+constexpr std::size_t kWritePiece = 64 * 1024;
 
 void AppendEscaped(std::string& out, std::string_view text) {
     for (const char ch : text) {
@@ -179,10 +180,10 @@ std::optional<SyncRecord> SyncRecord::Load(const std::string& path, const std::s
     return Parse(*text, pending ? std::string_view(*pending) : std::string_view());
 }
 
-std::string SyncRecord::Text() const {
+template <typename Sink>
+void SyncRecord::WriteLines(Sink& sink) const {
     std::string out(kHeader);
     out += '\n';
-    out.reserve(out.size() + entries_.size() * 96);
     // In path order: the same record always reads the same.
     std::vector<const std::pair<const std::string, SyncedState>*> sorted;
     sorted.reserve(entries_.size());
@@ -192,21 +193,37 @@ std::string SyncRecord::Text() const {
         const std::string_view key = entry->first;
         const std::size_t split = key.find('\0');
         AppendLine(out, key.substr(0, split), key.substr(split + 1), entry->second);
+        if (out.size() >= kWritePiece && !sink(out)) return;
     }
-    return out;
+    (void)sink(out);
+}
+
+std::string SyncRecord::Text() const {
+    std::string all;
+    auto collect = [&all](std::string& piece) {
+        all += piece;
+        piece.clear();
+        return true;
+    };
+    WriteLines(collect);
+    return all;
 }
 
 bool SyncRecord::Save(const std::string& path, const std::string& pendingPath) {
     const std::string part = path + ".part";
-    const std::string text = Text();
+    bool written = false;
     {
         platform::File file;
-        if (!file.Open(part, platform::FileMode::CreateWrite) || !file.Write(text.data(), text.size())) {
-            (void)platform::RemoveFile(part);
-            return false;
-        }
+        written = file.Open(part, platform::FileMode::CreateWrite);
+        // Written in pieces: a record of many files is never held twice in memory.
+        auto write = [&file, &written](std::string& piece) {
+            written = written && file.Write(piece.data(), piece.size());
+            piece.clear();
+            return written;
+        };
+        if (written) WriteLines(write);
     }
-    if (!platform::RenameReplace(part, path)) {
+    if (!written || !platform::RenameReplace(part, path)) {
         (void)platform::RemoveFile(part);
         return false;
     }

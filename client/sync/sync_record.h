@@ -87,6 +87,9 @@ public:
 
 private:
     static std::string Key(std::string_view folder, std::string_view name);
+    // Hands the text to sink in pieces; sink(piece) consumes the piece and answers whether to go on.
+    template <typename Sink>
+    void WriteLines(Sink& sink) const;
     std::unordered_map<std::string, SyncedState> entries_;
     std::vector<Pending> pending_;
     std::string unwritten_;  // the lines of notes added since the last flush
