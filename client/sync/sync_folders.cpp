@@ -90,6 +90,7 @@ public:
             if (filter_.ExcludesFolderPath(folder.name) ||
                 (SameFolderHash(folder, local_) && !c_.foldersToCompare.Contains(folder.name)))
                 continue;
+            compared.insert(folder.name);
             for (const scan::ListFile& file : server_.FilesOf(folder)) {
                 if (!file.Time()) break;  // a file without its times ends the folder's list
                 if (Stop s = FileStop(); s != Stop::None) return s;
@@ -104,6 +105,7 @@ public:
         for (const scan::ListFolder& folder : local_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
             if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
+            compared.insert(folder.name);
             for (const scan::ListFile& file : local_.FilesOf(folder)) {
                 if (Stop s = FileStop(); s != Stop::None) return s;
                 if (!Twice([&] { return LocalFile(folder, file); })) return Stop::Failed;
@@ -241,6 +243,8 @@ public:
     std::int32_t decisions = 0;
     std::int32_t transfers = 0;
     bool localTreeChanged = false;
+    // The folders the passes looked into, by Foldername.
+    std::unordered_set<std::string> compared;
 
 private:
     struct PendingDeletion {
@@ -720,9 +724,11 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
             WaitForIdleSlots(context);
             stop = queuesFailed(stop);
         }
-        // What neither side holds any more needs no record.
+        // What neither side holds any more needs no record (looked for in the folders compared,
+        // the only ones where a file can have gone from both sides unseen).
         record.EraseIf([&](std::string_view folder, std::string_view name) {
-            return local.FindFile(folder, name) == nullptr && server.FindFile(folder, name) == nullptr;
+            return (local.FindFolder(folder) == nullptr || comparison.compared.count(std::string(folder)) > 0) &&
+                   local.FindFile(folder, name) == nullptr && server.FindFile(folder, name) == nullptr;
         });
     } else {
         context.project.confirmedDeletions.fetch_or(confirmed);  // not used: kept for the next session
