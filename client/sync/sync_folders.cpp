@@ -399,14 +399,19 @@ private:
     }
 
     // The local version of a file to the server, with its length as it is now. A version whose
-    // second is the one the server lists for the file would look unchanged to every other
-    // client, which compares whole seconds: it is sent a second later instead.
+    // second is the one the server lists for the file, or the one it listed when the file was
+    // last in step here (another client may still hold that entry as in step, after a deletion
+    // it has not seen), would look unchanged to clients that compare whole seconds: it is sent a
+    // second later instead. A record that describes another server says nothing of this one.
     bool SendLocal(const std::string& folder, const scan::ListFile& local, const std::string& path,
                    const scan::ListFile* server) {
         const std::int64_t length = LocalFileLength(path);
         const std::uint64_t version = local.Time()->Value();
+        const SyncedState* recorded = c_.previousServerListVoid ? nullptr : record_.Find(folder, local.name);
         std::uint64_t sent = version;
-        if (server != nullptr && server->Time() && server->Time()->Value() == sent) sent += kListSecond;
+        while ((server != nullptr && server->Time() && server->Time()->Value() == sent) ||
+               (recorded != nullptr && recorded->serverTime == sent))
+            sent += kListSecond;
         // Noted before it goes, so that a session cut off after the server took it still knows
         // the server's new version as its own.
         if (local.stamp && length == local.stamp->size) {
