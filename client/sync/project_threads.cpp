@@ -93,7 +93,7 @@ void ProjectThreads::Start() {
     watch.settleMs = env_.coreTiming.changeSettleMs;
     watch.retryMs = env_.coreTiming.changeRetryMs;
     watch.trigger = [this] {
-        if (project_->active.load()) Trigger();
+        if (project_->active.load()) TriggerByChange();
     };
     watch.dotNamesRecorded = [this] { return dotNamesRecorded_.load(); };
     watch.reportLimit = [this] {
@@ -105,6 +105,11 @@ void ProjectThreads::Start() {
 }
 
 void ProjectThreads::Trigger() {
+    fullTrigger_.store(true);
+    TriggerByChange();
+}
+
+void ProjectThreads::TriggerByChange() {
     triggerPending_.store(true);
     wake_.Set();
 }
@@ -157,6 +162,16 @@ void ProjectThreads::SyncThreadMain() {
         (void)wake_.WaitFor(env_.coreTiming.syncPollMs);
         if (stop_.load() || env_.state.shared.shutdown.IsSet()) break;
         if (!triggerPending_.exchange(false)) continue;
+        // The files a session downloads, moves or deletes wake the watch of the root: a scan that
+        // finds the tree just as that session left it needs no session of its own.
+        if (!fullTrigger_.exchange(false) && !context.inStepLocalHash.empty()) {
+            prescanned_ = ScanProject(context, scanState_, &stop_);
+            if (prescanned_->Written() && prescanned_->totalHash == context.inStepLocalHash &&
+                context.foldersToCompare.Empty()) {
+                prescanned_.reset();
+                continue;
+            }
+        }
         project_->filesSent.store(0);
         project_->filesReceived.store(0);
         (void)cycleLog_.TakeCause(CycleLogSink::Outcome::Succeeded);  // forgets the lines before the cycle
@@ -199,7 +214,8 @@ bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
 bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn>& waitingForTurn) {
     const MessageTable& m = env_.messages;
     Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kStartScanning], project_->projectName}));
-    const scan::ScanOutcome scan = ScanProject(context, scanState_, &stop_);
+    const scan::ScanOutcome scan = prescanned_ ? std::move(*prescanned_) : ScanProject(context, scanState_, &stop_);
+    prescanned_.reset();
     bool succeeded = false;
     if (scan.Written()) {
         if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {

@@ -41,6 +41,9 @@ public:
     void Stop();
     // Starts a cycle, or one more right after the running one.
     void Trigger();
+    // The same for a change seen in the root: a cycle that finds the tree as the last session
+    // left it (the change was the session's own writing) ends after its scan, unreported.
+    void TriggerByChange();
 
     [[nodiscard]] ProjectRecord* Project() const { return project_; }
     // null once stopped.
@@ -74,6 +77,9 @@ private:
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> triggerPending_{false};
+    std::atomic<bool> fullTrigger_{false};  // a trigger other than a change in the root is pending
+    // A scan made to tell own writes from changes, used by the cycle that follows it.
+    std::optional<scan::ScanOutcome> prescanned_;
     AutoResetEvent wake_;        // trigger or stop, for the sync thread's idle wait
     AutoResetEvent syncStop_;    // stop, for the sync thread's waits inside a cycle
     AutoResetEvent socketReplaced_;  // a fresh session socket, or stop

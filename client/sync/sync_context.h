@@ -104,6 +104,10 @@ struct SyncContext {
     FoldersToCompare foldersToCompare{};
     // The record could not be written in this session (logged once).
     bool recordSaveFailed = false;
+    // The local total hash of the tree as the last session left it, when every file of it was in
+    // step with the record; empty otherwise. A scan that finds this hash again finds only what
+    // the session itself wrote.
+    std::string inStepLocalHash{};
 };
 
 }  // namespace quillet::sync

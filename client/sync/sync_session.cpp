@@ -313,6 +313,12 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         if (reached) (void)protocol::WriteGenerationFile(c.paths.serverGeneration, *reached);
     }
     if (limitReached && !ShuttingDown(c)) c.project.moreToDo.store(true);
+    // The tree as the session left it, against the record as the session has confirmed it.
+    c.inStepLocalHash.clear();
+    if (succeeded && !limitReached && c.localScanList && c.record) {
+        c.foldersToCompare = FoldersNotInStep(*c.localScanList, &*c.record, c.recordInForce);
+        if (c.foldersToCompare.Empty()) c.inStepLocalHash = c.localScanList->TotalHash();
+    }
     // The next cycle scans again; a resident client holds no list between sessions.
     c.serverList.reset();
     c.previousServerList.reset();

@@ -104,6 +104,33 @@ TEST_F(HeadlessTest, AChangeInTheRootStartsACycleWithoutWaitingForTheInterval) {
     EXPECT_EQ(client->Wait(30000).value_or(-1), 0);
 }
 
+// What a session itself writes into the root wakes the watch, but starts no session of its own:
+// the next cycle in the output is the one of the user's change.
+TEST_F(HeadlessTest, ACycleDownloadingFilesIsNotFollowedByOneForItsOwnWrites) {
+    StartServer();
+    const std::string out = work / "headless.out";
+    auto client = StartCycled(out);
+    ASSERT_TRUE(client);
+    const std::string done = CycleDone();
+    const std::string started = "Start scanning project '" + kProject + "'";
+
+    Put(b.root, "from-b/one.txt", "one", kT1);
+    Put(b.root, "from-b/two.txt", "two", kT1);
+    SyncOk(b);
+    ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
+    ASSERT_TRUE(WaitFor(out, done, 2)) << quillet::test::TempFolder::Read(out);
+    ASSERT_TRUE(fs::exists(fs::path(a.root) / "from-b/two.txt"));
+    // Long past the settle time of the watch: a cycle for the download's own writes would have
+    // begun by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Put(a.root, "mine.txt", "the user's", kT1 + 5);
+    ASSERT_TRUE(WaitFor(out, done, 3)) << quillet::test::TempFolder::Read(out);
+    EXPECT_TRUE(fs::exists(fs::path(ServerRoot()) / "mine.txt"));
+    EXPECT_EQ(Count(quillet::test::TempFolder::Read(out), started), 3u) << quillet::test::TempFolder::Read(out);
+    ASSERT_TRUE(client->Send(platform::ChildSignal::Terminate));
+    EXPECT_EQ(client->Wait(30000).value_or(-1), 0);
+}
+
 TEST_F(HeadlessTest, ASecondClientOnTheSameBaseFolderEndsAtOnce) {
     StartServer();
     const std::string out = work / "first.out";
