@@ -27,6 +27,11 @@ bool BatchTransferInForce(const ServerConnection& c) {
 bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
     if (!BatchTransferInForce(c)) return false;
     platform::FillRandom(nonce.data(), nonce.size());
+    return RequestBatch(c, code, nonce);
+}
+
+bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& nonce) {
+    if (!BatchTransferInForce(c)) return false;
     const std::size_t length = BuildShortFrame(code, nonce, c.transmit);
     std::size_t received = 0;
     const CommandSpec spec{.name = code == command::kBatchPut ? "BatchPut" : "BatchGet", .code = code,

@@ -39,6 +39,7 @@ public:
             const batch::GetFile get = pending_.front();
             pending_.pop_front();
             if (!SendFile(get)) return Abort();
+            ++answered_;
         }
     }
 
@@ -56,6 +57,12 @@ private:
             case Type::GetFile: {
                 auto get = batch::ReadGetFile(frame.body);
                 if (!get || clientEnded_ || get->index != nextIndex_) return false;
+                // A client never asks further ahead; one that does would have the requests pile
+                // up here while it holds back its acknowledgements.
+                if (get->index - answered_ >= batch::kRequestsAhead) {
+                    c_.Log(LogLevel::Warning, "batch download: more files asked for ahead than a client may");
+                    return false;
+                }
                 ++nextIndex_;
                 pending_.push_back(std::move(*get));
                 return true;
@@ -127,6 +134,7 @@ private:
     std::deque<batch::GetFile> pending_;
     batch::FileSource source_;
     std::uint32_t nextIndex_ = 0;
+    std::uint32_t answered_ = 0;  // files sent to their end, dropped or refused
     batch::SendWindow window_;
     bool clientEnded_ = false;
 };

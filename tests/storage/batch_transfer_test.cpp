@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
+#include "protocol/batch_window.h"
 #include "protocol/exchange_command.h"
 #include "protocol/frames.h"
 #include "protocol/transfer_paths.h"
@@ -208,6 +209,50 @@ TEST_F(BatchTransferTest, AFileThatFailsItsDigestIsNotStored) {
     ASSERT_TRUE(b.Finish());
     EXPECT_EQ(b.ResultOf(0), FileResult::DigestMismatch);
     EXPECT_EQ(ServerFiles(), (std::map<std::string, std::string>{{"right.txt", bytes}}));
+}
+
+// The server holds what a client asks for ahead of the file it sends, up to the bound a client
+// keeps to: a peer that asks further ahead while it holds back its acknowledgements loses the
+// connection instead of having its requests pile up in the server.
+TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
+    const std::string large = Noise(batch::kWindowBytes + 512 * 1024, 5);  // fills the window: no answer yet
+    const struct {
+        std::uint32_t requests;  // the large file first, then files the server does not have
+        bool served;
+    } cases[] = {{batch::kRequestsAhead, true}, {batch::kRequestsAhead + 1, false}};
+    StartServer();
+    WriteFile(Local(ServerRoot(), "RootFolder", "large.bin"), large);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.requests);
+        auto c = Fast();
+        HandDrivenBatch b(*c, protocol::command::kBatchGet);
+        ASSERT_TRUE(b.started);
+        ASSERT_TRUE(b.Get(0, "large.bin", static_cast<std::int64_t>(large.size())));
+        for (std::uint32_t i = 1; i < k.requests; ++i) ASSERT_TRUE(b.Get(i, "missing-" + std::to_string(i), 100));
+        ASSERT_TRUE(b.Finish());
+        // Only now is the window acknowledged, frame by frame.
+        std::uint32_t data = 0, answered = 0;
+        bool ended = false, broken = false;
+        for (int i = 0; i < 10000 && !ended && !broken; ++i) {
+            batch::Frame frame;
+            const batch::Arrival r = b.Next(frame, 5000);
+            broken = r != batch::Arrival::Frame;
+            if (broken) break;
+            if (frame.type == batch::Type::Data) {
+                ASSERT_TRUE(b.Ack(++data));
+            }
+            answered += frame.type == batch::Type::FileEnd || frame.type == batch::Type::Result ? 1 : 0;
+            ended = frame.type == batch::Type::BatchEnd;
+        }
+        EXPECT_EQ(ended, k.served);
+        EXPECT_EQ(broken, !k.served);
+        if (k.served) {
+            EXPECT_EQ(answered, k.requests);
+            EXPECT_TRUE(protocol::GetExternalIP(*c));
+        } else {
+            EXPECT_EQ(answered, 0u);
+        }
+    }
 }
 
 enum class CutOff { ConnectionClosedMidFile, ConnectionClosedBetweenFiles, ServerStoppedMidFile, ClosedBehindAFullGroup };
