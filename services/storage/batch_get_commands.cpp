@@ -109,7 +109,7 @@ private:
                                    batch::ChooseCodec(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
-        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
+        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;
         const batch::FileSource::Streamed streamed =
             source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
         if (!streamed.sent) return false;

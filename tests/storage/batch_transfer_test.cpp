@@ -11,6 +11,7 @@
 #include "protocol/transfer_paths.h"
 #include "server_fixture.h"
 #include "tests/support/batch_driver.h"
+#include "tests/support/zstd_frames.h"
 #include "shared/md5.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,45 @@ TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
         } else {
             EXPECT_EQ(answered, 0u);
         }
+    }
+}
+
+// A zstd frame may ask its decoder for a window of up to 2^41 bytes; the server provides no
+// more than our encoder uses and no more than the declared size needs, and refuses the file
+// otherwise.
+TEST_F(BatchTransferTest, AZstdFrameAskingForALargerWindowThanTheFileNeedsIsRefused) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const struct {
+        const char* what;
+        int windowLog;
+        std::size_t size;
+        FileResult result;
+    } cases[] = {
+        {"the window the size needs", 12, 3000, FileResult::Stored},
+        {"a window larger than the file", 13, 3000, FileResult::DigestMismatch},
+        {"the encoder's largest window", 19, kMiB, FileResult::Stored},
+        {"a window beyond the encoder's", 20, kMiB, FileResult::DigestMismatch},
+        {"the largest window zstd decodes by default", 27, kMiB, FileResult::DigestMismatch},
+    };
+    StartServer();
+    auto c = Fast();
+    HandDrivenBatch b(*c);
+    ASSERT_TRUE(b.started);
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        const auto& k = cases[i];
+        const std::vector<std::uint8_t> frame = quillet::test::RleZstdFrame(k.windowLog, k.size, 'z');
+        ASSERT_TRUE(b.Head(i, "window-" + std::to_string(i) + ".bin", k.size, batch::Codec::Zstd));
+        ASSERT_TRUE(b.Data(std::string(frame.begin(), frame.end())));
+        ASSERT_TRUE(b.End(Digest(std::string(k.size, 'z'))));
+    }
+    ASSERT_TRUE(b.Finish());
+    const auto results = b.Results();
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(results.contains(i));
+        EXPECT_EQ(results.at(i), cases[i].result);
+        EXPECT_EQ(platform::Exists(Local(ServerRoot(), "RootFolder", "window-" + std::to_string(i) + ".bin")),
+                  cases[i].result == FileResult::Stored);
     }
 }
 

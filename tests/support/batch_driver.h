@@ -9,6 +9,7 @@
 #include "shared/md5.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,18 +60,23 @@ public:
         return Head(index, name, bytes.size()) && Data(bytes) && End(Digest(bytes));
     }
     bool Finish() { return channel_->Send(protocol::batch::Type::BatchEnd, {}); }
-    // The result the server gave for index, reading up to its end of the batch.
-    std::optional<protocol::batch::FileResult> ResultOf(std::uint32_t index) {
-        std::optional<protocol::batch::FileResult> result;
+    // The results the server gave by index, reading up to its end of the batch.
+    std::map<std::uint32_t, protocol::batch::FileResult> Results() {
+        std::map<std::uint32_t, protocol::batch::FileResult> results;
         for (int i = 0; i < 1000; ++i) {
             protocol::batch::Frame frame;
             if (channel_->Next(frame, 5000) != protocol::batch::Arrival::Frame ||
                 frame.type == protocol::batch::Type::BatchEnd)
                 break;
             const auto r = frame.type == protocol::batch::Type::Result ? protocol::batch::ReadResult(frame.body) : std::nullopt;
-            if (r && r->index == index) result = r->result;
+            if (r) results[r->index] = r->result;
         }
-        return result;
+        return results;
+    }
+    std::optional<protocol::batch::FileResult> ResultOf(std::uint32_t index) {
+        const auto results = Results();
+        const auto found = results.find(index);
+        return found == results.end() ? std::nullopt : std::optional(found->second);
     }
     // Waits until the server has acknowledged count data frames: they are then on its disc.
     bool Acknowledged(std::uint32_t count) {
