@@ -22,7 +22,7 @@ private:
     CSocketClass& socket_;
 };
 
-// Draws a nonce, sends the opening request (code kBatchPut or kBatchGet) and takes its status
+// Draws a nonce this session has not used, sends the opening request (code kBatchPut or kBatchGet) and takes its status
 // reply. false unless the server accepted; the connection's cipher then holds the session key.
 [[nodiscard]] bool StartBatch(ServerConnection& connection, std::uint8_t code, batch::Nonce& nonce);
 // The opening request with the given nonce, as StartBatch sends it after drawing one.

@@ -142,7 +142,7 @@ private:
 }  // namespace
 
 void HandleBatchGet(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!BatchAllowed(c, f)) {
+    if (!BatchAllowed(c, f) || !NonceIsNew(c, NonceOf(f))) {
         (void)c.Status(command::kBatchGet, status::kFailed);
         return;
     }

@@ -295,6 +295,43 @@ TEST_F(BatchTransferTest, AZstdFrameAskingForALargerWindowThanTheFileNeedsIsRefu
     }
 }
 
+// Counter blocks are made of the batch's nonce: a nonce that came twice under one session key
+// would repeat a key stream, whichever way the batches go. A new session key starts afresh.
+TEST_F(BatchTransferTest, ABatchNonceIsTakenOncePerSessionKey) {
+    const batch::Nonce first{1, 2, 3, 4, 5, 6, 7, 8}, second{8, 7, 6, 5, 4, 3, 2, 1};
+    const struct {
+        const char* what;
+        std::uint8_t code;
+        const batch::Nonce& nonce;
+        bool newSession;  // log in anew before this batch
+        bool accepted;
+    } cases[] = {
+        {"a first put", protocol::command::kBatchPut, first, false, true},
+        {"a put with its nonce", protocol::command::kBatchPut, first, false, false},
+        {"a get with its nonce", protocol::command::kBatchGet, first, false, false},
+        {"a get with another nonce", protocol::command::kBatchGet, second, false, true},
+        {"a put with that one", protocol::command::kBatchPut, second, false, false},
+        {"the first nonce in a new session", protocol::command::kBatchPut, first, true, true},
+    };
+    StartServer();
+    auto c = Fast();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.newSession) {
+            protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Main);
+            c = Fast();
+        }
+        HandDrivenBatch b(*c, k.code, k.nonce);
+        EXPECT_EQ(b.started, k.accepted);
+        if (b.started) {
+            ASSERT_TRUE(b.Finish());
+            EXPECT_TRUE(b.Results().empty());
+        }
+        // A refused batch leaves the session as it was.
+        EXPECT_TRUE(protocol::GetExternalIP(*c));
+    }
+}
+
 enum class CutOff { ConnectionClosedMidFile, ConnectionClosedBetweenFiles, ServerStoppedMidFile, ClosedBehindAFullGroup };
 
 TEST_F(BatchTransferTest, ABatchCutOffLeavesOnlyWholeFilesUnderTheirNames) {
