@@ -3,6 +3,8 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace quillet::protocol::batch {
 namespace {
@@ -10,8 +12,9 @@ namespace {
 // Fast enough to keep up with the network and the disc; the ratio hardly grows at higher levels
 // for the mixed data of a project.
 constexpr int kLevel = 1;
-// A decoder never holds more history than this (2^27 bytes), whatever a frame asks for.
-constexpr int kWindowLogMax = 27;
+// The encoder's window at level 1 for a file of unknown length: larger ones hardly pack better.
+constexpr int kWindowLogMax = 19;
+constexpr int kWindowLogMin = 10;  // zstd's smallest
 
 }  // namespace
 
@@ -26,6 +29,12 @@ Codec ChooseCodec(std::span<const std::uint8_t> firstChunk) {
     return n + sample.size() / 16 <= sample.size() ? Codec::Zstd : Codec::Raw;
 }
 
+int WindowLogFor(std::int64_t size) {
+    int log = kWindowLogMin;
+    while (log < kWindowLogMax && (std::int64_t{1} << log) < size) ++log;
+    return log;
+}
+
 struct ChunkEncoder::State {
     ZSTD_CCtx* context = ZSTD_createCCtx();
     Codec codec = Codec::Raw;
@@ -36,12 +45,15 @@ struct ChunkEncoder::State {
 ChunkEncoder::ChunkEncoder() : state_(std::make_unique<State>()) {}
 ChunkEncoder::~ChunkEncoder() = default;
 
-bool ChunkEncoder::Begin(Codec codec) {
+bool ChunkEncoder::Begin(Codec codec, std::int64_t size) {
     state_->codec = codec;
     if (codec == Codec::Raw) return true;
     if (state_->context == nullptr) return false;
+    // The size is not pledged: a file that grows or shrinks while it is read must still code (and
+    // then be dropped), and the frame then declares exactly this window.
     return !ZSTD_isError(ZSTD_CCtx_reset(state_->context, ZSTD_reset_session_only)) &&
-           !ZSTD_isError(ZSTD_CCtx_setParameter(state_->context, ZSTD_c_compressionLevel, kLevel));
+           !ZSTD_isError(ZSTD_CCtx_setParameter(state_->context, ZSTD_c_compressionLevel, kLevel)) &&
+           !ZSTD_isError(ZSTD_CCtx_setParameter(state_->context, ZSTD_c_windowLog, WindowLogFor(size)));
 }
 
 bool ChunkEncoder::Encode(std::span<const std::uint8_t> chunk, bool last,
@@ -83,7 +95,9 @@ bool ChunkDecoder::Begin(Codec codec, std::uint64_t limit) {
     s.complete = codec == Codec::Raw;
     if (codec == Codec::Raw) return true;
     return s.context != nullptr && !ZSTD_isError(ZSTD_DCtx_reset(s.context, ZSTD_reset_session_only)) &&
-           !ZSTD_isError(ZSTD_DCtx_setParameter(s.context, ZSTD_d_windowLogMax, kWindowLogMax));
+           !ZSTD_isError(ZSTD_DCtx_setParameter(
+               s.context, ZSTD_d_windowLogMax,
+               WindowLogFor(static_cast<std::int64_t>(std::min<std::uint64_t>(limit, std::numeric_limits<std::int64_t>::max())))));
 }
 
 bool ChunkDecoder::Decode(std::span<const std::uint8_t> body,

@@ -21,6 +21,11 @@ inline constexpr std::size_t kCodecSample = 16 * 1024;
 // Raw when zstd does not save at least a sixteenth of the chunk's first kCodecSample bytes.
 [[nodiscard]] Codec ChooseCodec(std::span<const std::uint8_t> firstChunk);
 
+// The zstd window (log2 of its bytes) for a file of size bytes: the encoder's, at most 2^19 and
+// no larger than the file needs. A decoder refuses a frame that asks for more, so what a peer can
+// make it hold is bounded by the size it declared.
+[[nodiscard]] int WindowLogFor(std::int64_t size);
+
 class ChunkEncoder {
 public:
     ChunkEncoder();
@@ -28,8 +33,9 @@ public:
     ChunkEncoder(const ChunkEncoder&) = delete;
     ChunkEncoder& operator=(const ChunkEncoder&) = delete;
 
-    // Starts a file; false when the codec cannot be set up.
-    [[nodiscard]] bool Begin(Codec codec);
+    // Starts a file of size bytes (its window follows from it); false when the codec cannot be
+    // set up.
+    [[nodiscard]] bool Begin(Codec codec, std::int64_t size);
     // Codes one chunk (last: the file's final one, which may be empty) and calls piece for every
     // data body, each 1 to kBodyMax bytes. false when the coder fails or piece does.
     [[nodiscard]] bool Encode(std::span<const std::uint8_t> chunk, bool last,
@@ -47,7 +53,7 @@ public:
     ChunkDecoder(const ChunkDecoder&) = delete;
     ChunkDecoder& operator=(const ChunkDecoder&) = delete;
 
-    // Starts a file of at most limit bytes.
+    // Starts a file of at most limit bytes, coded with at most WindowLogFor(limit).
     [[nodiscard]] bool Begin(Codec codec, std::uint64_t limit);
     // Decodes one data body and hands the bytes to out in pieces. false when the body is not valid
     // for the codec, would bring more than the limit, or out fails.

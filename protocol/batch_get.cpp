@@ -7,6 +7,7 @@
 #include "protocol/batch_codec.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
+#include "protocol/batch_window.h"
 #include "protocol/connection_log.h"
 #include "protocol/download.h"
 #include "protocol/message_slots.h"
@@ -26,10 +27,6 @@ namespace {
 
 using batch::FileResult;
 using batch::Type;
-
-// Requests sent ahead of the file being received: enough to keep the line busy, few enough that
-// neither side's sends can fill the other's buffers.
-constexpr std::uint32_t kRequestsAhead = 64;
 
 class GetSession {
 public:
@@ -59,7 +56,7 @@ public:
 
 private:
     bool TopUp() {
-        while (requested_ < items_.size() && requested_ - answered_ < kRequestsAhead) {
+        while (requested_ < items_.size() && requested_ - answered_ < batch::kRequestsAhead) {
             const BatchGetItem& item = items_[requested_];
             const std::vector<std::uint8_t> body =
                 batch::WriteGetFile({static_cast<std::uint32_t>(requested_), item.folder, item.name, item.size});

@@ -127,7 +127,7 @@ private:
             Skip(index, FileResult::Failed);
             return true;
         }
-        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
+        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;
         const batch::FileSource::Streamed streamed =
             source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
         if (!streamed.sent) return false;

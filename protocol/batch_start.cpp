@@ -26,7 +26,18 @@ bool BatchTransferInForce(const ServerConnection& c) {
 
 bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
     if (!BatchTransferInForce(c)) return false;
-    platform::FillRandom(nonce.data(), nonce.size());
+    // A nonce used twice under one session key would repeat a key stream (the server refuses it
+    // too). A random repeat is all but impossible; a source that keeps repeating fails the batch.
+    for (int draw = 0;; ++draw) {
+        if (draw == 4) return false;
+        platform::FillRandom(nonce.data(), nonce.size());
+        if (c.batchNonces.insert(nonce).second) break;
+    }
+    return RequestBatch(c, code, nonce);
+}
+
+bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& nonce) {
+    if (!BatchTransferInForce(c)) return false;
     const std::size_t length = BuildShortFrame(code, nonce, c.transmit);
     std::size_t received = 0;
     const CommandSpec spec{.name = code == command::kBatchPut ? "BatchPut" : "BatchGet", .code = code,

@@ -22,9 +22,11 @@ private:
     CSocketClass& socket_;
 };
 
-// Draws a nonce, sends the opening request (code kBatchPut or kBatchGet) and takes its status
+// Draws a nonce this session has not used, sends the opening request (code kBatchPut or kBatchGet) and takes its status
 // reply. false unless the server accepted; the connection's cipher then holds the session key.
 [[nodiscard]] bool StartBatch(ServerConnection& connection, std::uint8_t code, batch::Nonce& nonce);
+// The opening request with the given nonce, as StartBatch sends it after drawing one.
+[[nodiscard]] bool RequestBatch(ServerConnection& connection, std::uint8_t code, const batch::Nonce& nonce);
 
 // A batch that broke off: the stream is out of step, so the session ends here.
 void AbandonSession(ServerConnection& connection);

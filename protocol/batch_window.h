@@ -12,6 +12,10 @@ namespace quillet::protocol::batch {
 
 inline constexpr std::uint32_t kWindowFrames = 64;
 inline constexpr std::size_t kWindowBytes = 2 * 1024 * 1024;
+// GetFile requests a client may have sent that the server has not answered yet (the file being
+// sent counts): enough to keep the line busy, few enough that neither side's sends fill the
+// other's buffers. The server takes no more, so what it holds for a batch is bounded.
+inline constexpr std::uint32_t kRequestsAhead = 64;
 
 class SendWindow {
 public:

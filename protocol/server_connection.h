@@ -3,6 +3,7 @@
 // ones for "Ping Server"). Owned by the client core; used by one worker thread at a time and by
 // its keep-alive thread under the wanted/idle handshake (keep_alive.h).
 
+#include "protocol/batch_frames.h"
 #include "protocol/frames.h"
 #include "protocol/notice_sink.h"
 #include "protocol/peer_features.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +101,8 @@ public:
     std::uint32_t announceFeatures = 0;
     std::uint32_t sessionAnnounced = 0;
     std::optional<FeatureAnswer> peerAnswer;
+    // The nonces of the batches opened under the current session key; none may come twice.
+    std::set<batch::Nonce> batchNonces;
 
     OnceReported once;
     bool loginRefusedBusy = false;

@@ -119,6 +119,7 @@ bool GetSessionKey(ServerConnection& c, SessionRole role) {
     c.backupRefused = false;
     c.sessionAnnounced = 0;
     c.peerAnswer.reset();
+    c.batchNonces.clear();
     if (!c.connected.load() || !c.socket) return false;
     const SessionKeyRequest request = WriteSessionKeyRequest(c.cipher, c.context.site.sessionKeyPrefix, c.globalKey,
                                                              c.transmit, c.announceFeatures);

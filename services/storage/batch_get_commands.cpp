@@ -39,6 +39,7 @@ public:
             const batch::GetFile get = pending_.front();
             pending_.pop_front();
             if (!SendFile(get)) return Abort();
+            ++answered_;
         }
     }
 
@@ -56,6 +57,12 @@ private:
             case Type::GetFile: {
                 auto get = batch::ReadGetFile(frame.body);
                 if (!get || clientEnded_ || get->index != nextIndex_) return false;
+                // A client never asks further ahead; one that does would have the requests pile
+                // up here while it holds back its acknowledgements.
+                if (get->index - answered_ >= batch::kRequestsAhead) {
+                    c_.Log(LogLevel::Warning, "batch download: more files asked for ahead than a client may");
+                    return false;
+                }
                 ++nextIndex_;
                 pending_.push_back(std::move(*get));
                 return true;
@@ -102,7 +109,7 @@ private:
                                    batch::ChooseCodec(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
-        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec)) return false;
+        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;
         const batch::FileSource::Streamed streamed =
             source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
         if (!streamed.sent) return false;
@@ -127,6 +134,7 @@ private:
     std::deque<batch::GetFile> pending_;
     batch::FileSource source_;
     std::uint32_t nextIndex_ = 0;
+    std::uint32_t answered_ = 0;  // files sent to their end, dropped or refused
     batch::SendWindow window_;
     bool clientEnded_ = false;
 };
@@ -134,7 +142,7 @@ private:
 }  // namespace
 
 void HandleBatchGet(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!BatchAllowed(c, f)) {
+    if (!BatchAllowed(c, f) || !NonceIsNew(c, NonceOf(f))) {
         (void)c.Status(command::kBatchGet, status::kFailed);
         return;
     }

@@ -4,6 +4,7 @@
 #include "services/storage/server_features.h"
 
 #include <algorithm>
+#include <set>
 
 namespace quillet::storage {
 
@@ -17,6 +18,19 @@ protocol::batch::Nonce NonceOf(const protocol::RequestFrame& f) {
     protocol::batch::Nonce nonce{};
     std::copy_n(f.payload.begin(), std::min(f.payload.size(), nonce.size()), nonce.begin());
     return nonce;
+}
+
+bool NonceIsNew(CommandContext& c, const protocol::batch::Nonce& nonce) {
+    std::set<protocol::batch::Nonce>& used = c.session.batchNonces;
+    if (used.size() >= kBatchesPerSession) {
+        c.Log(LogLevel::Warning, "batch refused: the session has opened as many as it may");
+        return false;
+    }
+    if (!used.insert(nonce).second) {
+        c.Log(LogLevel::Warning, "batch refused: its nonce was used before in this session");
+        return false;
+    }
+    return true;
 }
 
 std::string BatchQuoted(const std::string& folder, const std::string& name) {

@@ -25,6 +25,11 @@ private:
 
 [[nodiscard]] bool BatchAllowed(const CommandContext& c, const protocol::RequestFrame& f);
 [[nodiscard]] protocol::batch::Nonce NonceOf(const protocol::RequestFrame& f);
+// Records the nonce of a batch about to start; false (the batch is refused) when the session key
+// has opened a batch with it before, or has opened kBatchesPerSession already.
+[[nodiscard]] bool NonceIsNew(CommandContext& c, const protocol::batch::Nonce& nonce);
+// Enough for a session of many large files, each its own batch; the record of nonces stays small.
+inline constexpr std::size_t kBatchesPerSession = 65536;
 // 'folder\name' for log lines.
 [[nodiscard]] std::string BatchQuoted(const std::string& folder, const std::string& name);
 

@@ -317,7 +317,7 @@ private:
 }  // namespace
 
 void HandleBatchPut(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!BatchAllowed(c, f)) {
+    if (!BatchAllowed(c, f) || !NonceIsNew(c, NonceOf(f))) {
         (void)c.Status(command::kBatchPut, status::kFailed);
         return;
     }

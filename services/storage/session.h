@@ -3,6 +3,7 @@
 // logged in as a client or as the server-remote program), its key, and the transfer under way.
 
 #include "platform/file.h"
+#include "protocol/batch_frames.h"
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
 #include "services/storage/disk_reservations.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,9 @@ struct Session {
     DownloadState download;
     ExchangeUploadState exchangeUpload;
     std::string listPath;  // this user's server list after the last rescan
+    // The nonces of the batches this session key has opened: a second batch under one of them
+    // would repeat its key stream.
+    std::set<protocol::batch::Nonce> batchNonces;
     // The plain side of the block being sealed or opened; kept, so that a transfer does not
     // allocate (and fault in) 64 KB per block.
     std::vector<std::uint8_t> blockPlain;

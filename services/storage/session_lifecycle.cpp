@@ -39,6 +39,7 @@ void EndSession(CommandContext& c) {
     s.client.clear();
     // The old key must not open anything any more.
     s.sessionKey.fill(0);
+    s.batchNonces.clear();
 }
 
 void StartNewDownload(CommandContext& c) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -46,6 +47,48 @@ TEST(BatchCodecTest, TheFirstBytesOfTheChunkDecideTheCodec) {
         {"text, then random bytes", Joined(Text(kCodecSample), Random(kChunkSize - kCodecSample, 3)), Codec::Zstd},
     };
     for (const auto& c : cases) EXPECT_EQ(ChooseCodec(c.chunk), c.codec) << c.what;
+}
+
+// Our own frames always pass a decoder bound by the file's size, however small the file, and
+// also when the file shrank while it was read; one that grew fails only for its length.
+TEST(BatchCodecTest, OurFramesDecodeWithinTheWindowOfTheDeclaredSize) {
+    const struct {
+        std::size_t declared, actual;
+    } cases[] = {{300, 300}, {4096, 4096}, {4097, 4097}, {100000, 100000}, {600000, 600000},
+                 {3 * kChunkSize + 7, 3 * kChunkSize + 7}, {2 * 1024 * 1024, 2 * 1024 * 1024},
+                 {5000, 9000}, {9000, 5000}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.declared << " declared, " << k.actual << " read");
+        const std::vector<std::uint8_t> text = Text(k.actual);
+        ChunkEncoder encoder;
+        ASSERT_TRUE(encoder.Begin(Codec::Zstd, static_cast<std::int64_t>(k.declared)));
+        std::vector<std::vector<std::uint8_t>> bodies;
+        for (std::size_t at = 0; at < text.size() || at == 0; at += kChunkSize) {
+            const std::size_t n = std::min(kChunkSize, text.size() - at);
+            ASSERT_TRUE(encoder.Encode(std::span(text).subspan(at, n), at + n == text.size(),
+                                       [&](std::span<const std::uint8_t> piece) {
+                                           bodies.emplace_back(piece.begin(), piece.end());
+                                           return true;
+                                       }));
+        }
+        // A file that grew is refused for its size, never for its window.
+        ChunkDecoder decoder;
+        ASSERT_TRUE(decoder.Begin(Codec::Zstd, k.declared));
+        std::vector<std::uint8_t> out;
+        bool decoded = true;
+        for (const auto& body : bodies)
+            decoded = decoded && decoder.Decode(body, [&](std::span<const std::uint8_t> bytes) {
+                out.insert(out.end(), bytes.begin(), bytes.end());
+                return true;
+            });
+        EXPECT_EQ(decoded, k.actual <= k.declared);
+        if (k.actual <= k.declared) {
+            EXPECT_TRUE(decoder.Complete());
+            EXPECT_EQ(out, text);
+        } else {
+            EXPECT_EQ(std::vector<std::uint8_t>(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(out.size())), out);
+        }
+    }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "platform/file_system.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
+#include "protocol/batch_window.h"
 #include "protocol/exchange_command.h"
 #include "protocol/frames.h"
 #include "protocol/transfer_paths.h"
 #include "server_fixture.h"
 #include "tests/support/batch_driver.h"
+#include "tests/support/zstd_frames.h"
 #include "shared/md5.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,126 @@ TEST_F(BatchTransferTest, AFileThatFailsItsDigestIsNotStored) {
     ASSERT_TRUE(b.Finish());
     EXPECT_EQ(b.ResultOf(0), FileResult::DigestMismatch);
     EXPECT_EQ(ServerFiles(), (std::map<std::string, std::string>{{"right.txt", bytes}}));
+}
+
+// The server holds what a client asks for ahead of the file it sends, up to the bound a client
+// keeps to: a peer that asks further ahead while it holds back its acknowledgements loses the
+// connection instead of having its requests pile up in the server.
+TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
+    const std::string large = Noise(batch::kWindowBytes + 512 * 1024, 5);  // fills the window: no answer yet
+    const struct {
+        std::uint32_t requests;  // the large file first, then files the server does not have
+        bool served;
+    } cases[] = {{batch::kRequestsAhead, true}, {batch::kRequestsAhead + 1, false}};
+    StartServer();
+    WriteFile(Local(ServerRoot(), "RootFolder", "large.bin"), large);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.requests);
+        auto c = Fast();
+        HandDrivenBatch b(*c, protocol::command::kBatchGet);
+        ASSERT_TRUE(b.started);
+        ASSERT_TRUE(b.Get(0, "large.bin", static_cast<std::int64_t>(large.size())));
+        for (std::uint32_t i = 1; i < k.requests; ++i) ASSERT_TRUE(b.Get(i, "missing-" + std::to_string(i), 100));
+        ASSERT_TRUE(b.Finish());
+        // Only now is the window acknowledged, frame by frame.
+        std::uint32_t data = 0, answered = 0;
+        bool ended = false, broken = false;
+        for (int i = 0; i < 10000 && !ended && !broken; ++i) {
+            batch::Frame frame;
+            const batch::Arrival r = b.Next(frame, 5000);
+            broken = r != batch::Arrival::Frame;
+            if (broken) break;
+            if (frame.type == batch::Type::Data) {
+                ASSERT_TRUE(b.Ack(++data));
+            }
+            answered += frame.type == batch::Type::FileEnd || frame.type == batch::Type::Result ? 1 : 0;
+            ended = frame.type == batch::Type::BatchEnd;
+        }
+        EXPECT_EQ(ended, k.served);
+        EXPECT_EQ(broken, !k.served);
+        if (k.served) {
+            EXPECT_EQ(answered, k.requests);
+            EXPECT_TRUE(protocol::GetExternalIP(*c));
+        } else {
+            EXPECT_EQ(answered, 0u);
+        }
+    }
+}
+
+// A zstd frame may ask its decoder for a window of up to 2^41 bytes; the server provides no
+// more than our encoder uses and no more than the declared size needs, and refuses the file
+// otherwise.
+TEST_F(BatchTransferTest, AZstdFrameAskingForALargerWindowThanTheFileNeedsIsRefused) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const struct {
+        const char* what;
+        int windowLog;
+        std::size_t size;
+        FileResult result;
+    } cases[] = {
+        {"the window the size needs", 12, 3000, FileResult::Stored},
+        {"a window larger than the file", 13, 3000, FileResult::DigestMismatch},
+        {"the encoder's largest window", 19, kMiB, FileResult::Stored},
+        {"a window beyond the encoder's", 20, kMiB, FileResult::DigestMismatch},
+        {"the largest window zstd decodes by default", 27, kMiB, FileResult::DigestMismatch},
+    };
+    StartServer();
+    auto c = Fast();
+    HandDrivenBatch b(*c);
+    ASSERT_TRUE(b.started);
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        const auto& k = cases[i];
+        const std::vector<std::uint8_t> frame = quillet::test::RleZstdFrame(k.windowLog, k.size, 'z');
+        ASSERT_TRUE(b.Head(i, "window-" + std::to_string(i) + ".bin", k.size, batch::Codec::Zstd));
+        ASSERT_TRUE(b.Data(std::string(frame.begin(), frame.end())));
+        ASSERT_TRUE(b.End(Digest(std::string(k.size, 'z'))));
+    }
+    ASSERT_TRUE(b.Finish());
+    const auto results = b.Results();
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(results.contains(i));
+        EXPECT_EQ(results.at(i), cases[i].result);
+        EXPECT_EQ(platform::Exists(Local(ServerRoot(), "RootFolder", "window-" + std::to_string(i) + ".bin")),
+                  cases[i].result == FileResult::Stored);
+    }
+}
+
+// Counter blocks are made of the batch's nonce: a nonce that came twice under one session key
+// would repeat a key stream, whichever way the batches go. A new session key starts afresh.
+TEST_F(BatchTransferTest, ABatchNonceIsTakenOncePerSessionKey) {
+    const batch::Nonce first{1, 2, 3, 4, 5, 6, 7, 8}, second{8, 7, 6, 5, 4, 3, 2, 1};
+    const struct {
+        const char* what;
+        std::uint8_t code;
+        const batch::Nonce& nonce;
+        bool newSession;  // log in anew before this batch
+        bool accepted;
+    } cases[] = {
+        {"a first put", protocol::command::kBatchPut, first, false, true},
+        {"a put with its nonce", protocol::command::kBatchPut, first, false, false},
+        {"a get with its nonce", protocol::command::kBatchGet, first, false, false},
+        {"a get with another nonce", protocol::command::kBatchGet, second, false, true},
+        {"a put with that one", protocol::command::kBatchPut, second, false, false},
+        {"the first nonce in a new session", protocol::command::kBatchPut, first, true, true},
+    };
+    StartServer();
+    auto c = Fast();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.newSession) {
+            protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Main);
+            c = Fast();
+        }
+        HandDrivenBatch b(*c, k.code, k.nonce);
+        EXPECT_EQ(b.started, k.accepted);
+        if (b.started) {
+            ASSERT_TRUE(b.Finish());
+            EXPECT_TRUE(b.Results().empty());
+        }
+        // A refused batch leaves the session as it was.
+        EXPECT_TRUE(protocol::GetExternalIP(*c));
+    }
 }
 
 enum class CutOff { ConnectionClosedMidFile, ConnectionClosedBetweenFiles, ServerStoppedMidFile, ClosedBehindAFullGroup };

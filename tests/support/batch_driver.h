@@ -1,6 +1,7 @@
 #pragma once
-// A batch put driven frame by frame over a logged-in connection, as no well-behaved client would
-// drive it: for the server's answers to wrong digests and to batches cut off half way.
+// A batch driven frame by frame over a logged-in connection, as no well-behaved client would
+// drive it: for the server's answers to wrong digests, to batches cut off half way and to peers
+// that ask too much of it.
 
 #include "protocol/batch_channel.h"
 #include "protocol/batch_start.h"
@@ -8,6 +9,7 @@
 #include "shared/md5.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,19 +26,27 @@ class HandDrivenBatch {
 public:
     static constexpr std::int64_t kWindowsTime = (1700000000LL + 11644473600LL) * 10000000LL;
 
-    explicit HandDrivenBatch(protocol::ServerConnection& c) {
-        started = protocol::StartBatch(c, protocol::command::kBatchPut, nonce_);
-        if (started) {
-            link_ = std::make_unique<protocol::SocketBatchLink>(*c.socket);
-            channel_ = std::make_unique<protocol::batch::BatchChannel>(*link_, c.cipher, nonce_,
-                                                                       protocol::batch::Direction::ClientToServer);
-        }
+    // code: kBatchPut or kBatchGet, with a nonce drawn as the client draws it.
+    explicit HandDrivenBatch(protocol::ServerConnection& c, std::uint8_t code = protocol::command::kBatchPut) {
+        started = protocol::StartBatch(c, code, nonce_);
+        Open(c);
     }
-    bool Head(std::uint32_t index, const std::string& name, std::size_t size) {
+    // With the given nonce, whether or not the session has used it before.
+    HandDrivenBatch(protocol::ServerConnection& c, std::uint8_t code, const protocol::batch::Nonce& nonce) : nonce_(nonce) {
+        started = protocol::RequestBatch(c, code, nonce_);
+        Open(c);
+    }
+    bool Head(std::uint32_t index, const std::string& name, std::size_t size,
+              protocol::batch::Codec codec = protocol::batch::Codec::Raw) {
         return channel_->Send(protocol::batch::Type::FileHead,
                               protocol::batch::WriteFileHead({index, "RootFolder", name, kWindowsTime,
-                                                              static_cast<std::int64_t>(size), protocol::batch::Codec::Raw}));
+                                                              static_cast<std::int64_t>(size), codec}));
     }
+    bool Get(std::uint32_t index, const std::string& name, std::int64_t bound) {
+        return channel_->Send(protocol::batch::Type::GetFile, protocol::batch::WriteGetFile({index, "RootFolder", name, bound}));
+    }
+    bool Ack(std::uint32_t count) { return channel_->Send(protocol::batch::Type::Ack, protocol::batch::WriteAck(count)); }
+    protocol::batch::Arrival Next(protocol::batch::Frame& frame, int timeoutMs) { return channel_->Next(frame, timeoutMs); }
     // In pieces of a chunk; a few, so that the window never fills.
     bool Data(const std::string& bytes) {
         for (std::size_t at = 0; at < bytes.size(); at += protocol::batch::kChunkSize)
@@ -50,18 +60,23 @@ public:
         return Head(index, name, bytes.size()) && Data(bytes) && End(Digest(bytes));
     }
     bool Finish() { return channel_->Send(protocol::batch::Type::BatchEnd, {}); }
-    // The result the server gave for index, reading up to its end of the batch.
-    std::optional<protocol::batch::FileResult> ResultOf(std::uint32_t index) {
-        std::optional<protocol::batch::FileResult> result;
+    // The results the server gave by index, reading up to its end of the batch.
+    std::map<std::uint32_t, protocol::batch::FileResult> Results() {
+        std::map<std::uint32_t, protocol::batch::FileResult> results;
         for (int i = 0; i < 1000; ++i) {
             protocol::batch::Frame frame;
             if (channel_->Next(frame, 5000) != protocol::batch::Arrival::Frame ||
                 frame.type == protocol::batch::Type::BatchEnd)
                 break;
             const auto r = frame.type == protocol::batch::Type::Result ? protocol::batch::ReadResult(frame.body) : std::nullopt;
-            if (r && r->index == index) result = r->result;
+            if (r) results[r->index] = r->result;
         }
-        return result;
+        return results;
+    }
+    std::optional<protocol::batch::FileResult> ResultOf(std::uint32_t index) {
+        const auto results = Results();
+        const auto found = results.find(index);
+        return found == results.end() ? std::nullopt : std::optional(found->second);
     }
     // Waits until the server has acknowledged count data frames: they are then on its disc.
     bool Acknowledged(std::uint32_t count) {
@@ -76,6 +91,12 @@ public:
     bool started = false;
 
 private:
+    void Open(protocol::ServerConnection& c) {
+        if (!started) return;
+        link_ = std::make_unique<protocol::SocketBatchLink>(*c.socket);
+        channel_ = std::make_unique<protocol::batch::BatchChannel>(*link_, c.cipher, nonce_,
+                                                                   protocol::batch::Direction::ClientToServer);
+    }
     static std::span<const std::uint8_t> Bytes(const std::string& s) {
         return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
     }
