@@ -94,10 +94,10 @@ bool ChunkDecoder::Begin(Codec codec, std::uint64_t limit) {
     s.produced = 0;
     s.complete = codec == Codec::Raw;
     if (codec == Codec::Raw) return true;
+    // The encoder's largest window, whatever the size: our earlier encoders used it for every
+    // file, and their small files must still be taken. That bounds what one stream costs.
     return s.context != nullptr && !ZSTD_isError(ZSTD_DCtx_reset(s.context, ZSTD_reset_session_only)) &&
-           !ZSTD_isError(ZSTD_DCtx_setParameter(
-               s.context, ZSTD_d_windowLogMax,
-               WindowLogFor(static_cast<std::int64_t>(std::min<std::uint64_t>(limit, std::numeric_limits<std::int64_t>::max())))));
+           !ZSTD_isError(ZSTD_DCtx_setParameter(s.context, ZSTD_d_windowLogMax, kWindowLogMax));
 }
 
 bool ChunkDecoder::Decode(std::span<const std::uint8_t> body,

@@ -53,7 +53,7 @@ public:
     ChunkDecoder(const ChunkDecoder&) = delete;
     ChunkDecoder& operator=(const ChunkDecoder&) = delete;
 
-    // Starts a file of at most limit bytes, coded with at most WindowLogFor(limit).
+    // Starts a file of at most limit bytes, coded with a window of at most 2^19 bytes.
     [[nodiscard]] bool Begin(Codec codec, std::uint64_t limit);
     // Decodes one data body and hands the bytes to out in pieces. false when the body is not valid
     // for the codec, would bring more than the limit, or out fails.

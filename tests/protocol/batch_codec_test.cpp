@@ -51,7 +51,7 @@ TEST(BatchCodecTest, TheFirstBytesOfTheChunkDecideTheCodec) {
 
 // Our own frames always pass a decoder bound by the file's size, however small the file, and
 // also when the file shrank while it was read; one that grew fails only for its length.
-TEST(BatchCodecTest, OurFramesDecodeWithinTheWindowOfTheDeclaredSize) {
+TEST(BatchCodecTest, OurFramesDecodeForTheirDeclaredSize) {
     const struct {
         std::size_t declared, actual;
     } cases[] = {{300, 300}, {4096, 4096}, {4097, 4097}, {100000, 100000}, {600000, 600000},

@@ -259,7 +259,8 @@ TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
 // A zstd frame may ask its decoder for a window of up to 2^41 bytes; the server provides no
 // more than our encoder uses and no more than the declared size needs, and refuses the file
 // otherwise.
-TEST_F(BatchTransferTest, AZstdFrameAskingForALargerWindowThanTheFileNeedsIsRefused) {
+// A window beyond the encoder's largest would let one stream hold up to 2^27 bytes.
+TEST_F(BatchTransferTest, AZstdFrameAskingForALargerWindowThanTheEncodersIsRefused) {
     constexpr std::size_t kMiB = 1024 * 1024;
     const struct {
         const char* what;
@@ -268,7 +269,7 @@ TEST_F(BatchTransferTest, AZstdFrameAskingForALargerWindowThanTheFileNeedsIsRefu
         FileResult result;
     } cases[] = {
         {"the window the size needs", 12, 3000, FileResult::Stored},
-        {"a window larger than the file", 13, 3000, FileResult::DigestMismatch},
+        {"a window larger than the file, as earlier encoders made it", 19, 3000, FileResult::Stored},
         {"the encoder's largest window", 19, kMiB, FileResult::Stored},
         {"a window beyond the encoder's", 20, kMiB, FileResult::DigestMismatch},
         {"the largest window zstd decodes by default", 27, kMiB, FileResult::DigestMismatch},
