@@ -4,6 +4,7 @@
 #include "protocol/machine_identifier.h"
 #include "protocol/wire_codes.h"
 #include "services/common/accept_loop.h"
+#include "services/common/refusal_lines.h"
 #include "services/relay/forwarder.h"
 #include "services/relay/identifier_frame.h"
 #include "shared/site_settings.h"
@@ -100,9 +101,7 @@ void RelayServer::AcceptLoop() {
 
 void RelayServer::LogRefusal(const std::string& text) {
     const unsigned long n = ++refusals_;
-    unsigned long power = 1;
-    while (power < n && power <= n / 10) power *= 10;
-    if (n == power) log_.Write(text + " (refusal " + std::to_string(n) + " since start)");
+    if (service::RefusalLogged(n)) log_.Write(text + " (refusal " + std::to_string(n) + " since start)");
 }
 
 void RelayServer::Take(platform::TcpSocket socket) {

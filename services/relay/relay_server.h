@@ -50,7 +50,7 @@ private:
     void AcceptLoop();
     void Take(platform::TcpSocket socket);
     void Serve(Incoming& incoming, unsigned long number);
-    // The 1st, 10th, 100th ... refusal of a new connection: a flood does not flood the log.
+    // Logs the refusal of a new connection when it is one of those logged (refusal_lines.h).
     void LogRefusal(const std::string& text);
     void Relay(platform::TcpSocket client, const std::string& identifier, const std::string& who);
     [[nodiscard]] std::optional<platform::TcpSocket> FindServer(const std::string& identifier,

@@ -25,16 +25,6 @@ protected:
         c.diskReserveBytes = kFullDiscReserve;
         return c;
     }
-    RunResult Status(const ClientSide& side) {
-        const std::string out = work / (side.name + "-status.out");
-        auto child = platform::ChildProcess::Start(
-            {std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--status", "--base", side.base}, out, environment);
-        RunResult result;
-        if (!child) return result;
-        result.exitCode = child->Wait(30000).value_or(-1);
-        result.output = quillet::test::TempFolder::Read(out);
-        return result;
-    }
 };
 
 TEST_P(ServerDiscFullTest, UploadsRefusedForDiscSpaceFailTheCycleAndNameTheServersDisc) {
