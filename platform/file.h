@@ -42,9 +42,13 @@ public:
     [[nodiscard]] bool Sync();
     // An exclusive advisory lock without waiting; released by Close.
     [[nodiscard]] bool TryLockExclusive();
+    // Whether the last failed Open, Write or Sync failed because the file system is full (or the
+    // user's quota is used up); kept past Close, so that a caller can name the cause afterwards.
+    [[nodiscard]] bool FoundNoSpace() const { return noSpace_; }
 
 private:
     int fd_ = -1;
+    bool noSpace_ = false;
 };
 
 }  // namespace quillet::platform

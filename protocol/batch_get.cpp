@@ -137,7 +137,8 @@ private:
         current_ = *head;
         writeFailed_ = !file_.Open(tempPath_, platform::FileMode::CreateNew);
         if (writeFailed_)
-            LogLine(c_, LogLevel::Error, FormatText("%s '%s'", {Msg(c_, slot::kCannotWriteTemp), tempPath_}));
+            LogLine(c_, LogLevel::Error, NoSpaceNamed(c_, FormatText("%s '%s'", {Msg(c_, slot::kCannotWriteTemp), tempPath_}),
+                                                      file_.FoundNoSpace()));
         md5_.Reset();
         return decoder_.Begin(head->codec, static_cast<std::uint64_t>(head->size));
     }
@@ -147,7 +148,13 @@ private:
         ++received_;
         const bool decoded = decoder_.Decode(body, [this](std::span<const std::uint8_t> bytes) {
             md5_.Update(bytes.data(), bytes.size());
-            if (!writeFailed_ && !file_.Write(bytes.data(), bytes.size())) writeFailed_ = true;
+            if (!writeFailed_ && !file_.Write(bytes.data(), bytes.size())) {
+                writeFailed_ = true;
+                // Only a full disc is told here: the file's end tells that it was not received.
+                if (file_.FoundNoSpace())
+                    LogLine(c_, LogLevel::Error,
+                            NoSpaceNamed(c_, FormatText("%s '%s'", {Msg(c_, slot::kCannotWriteTemp), tempPath_}), true));
+            }
             return true;
         });
         // More than the head announced, or bytes that are no zstd: whatever comes, it is not the file.

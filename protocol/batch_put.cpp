@@ -13,6 +13,7 @@
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
 #include "protocol/transfer_paths.h"
+#include "protocol/transmit_reply.h"
 #include "shared/added_slots.h"
 
 #include <optional>
@@ -85,6 +86,9 @@ private:
             LogLine(c_, LogLevel::Information,
                     FormatText("%s '%s': %s '%s\\%s'", {Msg(c_, slot::kProject), c_.projectName,
                                                          Msg(c_, slot::kFileTransmitted), item.folder, item.name}));
+        } else if (result == FileResult::NoDiscSpace || result == FileResult::NoWriteAccess) {
+            LogRefusal(c_, item.folder, item.name,
+                       result == FileResult::NoDiscSpace ? TransmitRefusal::NoDiscSpace : TransmitRefusal::NoWriteAccess);
         } else if (result != FileResult::Dropped) {
             const std::string text =
                 FormatText("%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,

@@ -1,6 +1,7 @@
 #include "protocol/connection_log.h"
 
 #include "protocol/server_connection.h"
+#include "shared/added_slots.h"
 #include "shared/message_table.h"
 
 namespace quillet::protocol {
@@ -11,6 +12,11 @@ const std::string& Msg(const ServerConnection& connection, int slot) {
 
 void LogLine(ServerConnection& connection, LogLevel level, std::string text) {
     if (connection.notices != nullptr) connection.notices->PostLogLine({std::move(text), level});
+}
+
+std::string NoSpaceNamed(const ServerConnection& connection, std::string line, bool noSpace) {
+    if (noSpace) line += " (" + Msg(connection, added_slot::kLocalDiscFull) + ")";
+    return line;
 }
 
 void ErrorNoticeOnce(ServerConnection& connection, bool& flag, const std::string& text) {

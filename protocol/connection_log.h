@@ -13,6 +13,9 @@ class ServerConnection;
 [[nodiscard]] const std::string& Msg(const ServerConnection& connection, int slot);
 // Posts the line when the connection has a notice sink.
 void LogLine(ServerConnection& connection, LogLevel level, std::string text);
+// line, followed by "(no space left on the file system ...)" when noSpace: a write of this
+// computer's that failed for a full disc says so (the line names the file, so the file system).
+[[nodiscard]] std::string NoSpaceNamed(const ServerConnection& connection, std::string line, bool noSpace);
 // Posts an error notice with text unless flag is set, then sets it.
 void ErrorNoticeOnce(ServerConnection& connection, bool& flag, const std::string& text);
 

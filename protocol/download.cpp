@@ -114,7 +114,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     const std::int64_t limit = TransferLimit(size);
     const std::uint64_t unpackedLimit = static_cast<std::uint64_t>(size < 0 ? kLargestServerList : size);
     if (!c.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
-        LogLine(c, LogLevel::Error, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}));
+        LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
+                                                 c.file.FoundNoSpace()));
     } else {
         bool complete = false;
         std::int64_t total = 0;
@@ -133,7 +134,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 break;
             }
             if (!c.file.Write(c.decrypted.data() + 1, count)) {
-                LogLine(c, LogLevel::Error, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}));
+                LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
+                                                         c.file.FoundNoSpace()));
                 break;
             }
             progress.Moved(total);

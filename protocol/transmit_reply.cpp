@@ -6,27 +6,44 @@
 #include "protocol/server_connection.h"
 #include "protocol/text_format.h"
 #include "protocol/wire_codes.h"
+#include "shared/added_slots.h"
 
 namespace quillet::protocol {
 
 bool TakeTransmitReply(ServerConnection& c, std::size_t received, const std::string& folder,
-                       const std::string& name, const std::string& failureText, bool& refused) {
+                       const std::string& name, const std::string& failureText, TransmitRefusal& refusal) {
     switch (ReplyCode(c, received)) {
         case status::kOk:
             c.once.filePreparation = false;
             return true;
         case status::kNoDiscSpace:
-            refused = true;
-            LogLine(c, LogLevel::Error, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace)}));
+            refusal = TransmitRefusal::NoDiscSpace;
+            LogRefusal(c, folder, name, refusal);
             return false;
         case status::kNoWriteAccess:
-            refused = true;
-            LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
+            refusal = TransmitRefusal::NoWriteAccess;
+            LogRefusal(c, folder, name, refusal);
             return false;
         default:
             LogLine(c, LogLevel::Warning, failureText);
             ErrorNoticeOnce(c, c.once.filePreparation, failureText);
             return false;
+    }
+}
+
+void LogRefusal(ServerConnection& c, const std::string& folder, const std::string& name, TransmitRefusal refusal) {
+    switch (refusal) {
+        case TransmitRefusal::NoDiscSpace:
+            // "Not enough disk space" alone does not say whose disc: here it is the server's.
+            LogLine(c, LogLevel::Error,
+                    FormatText("'%s\\%s' - %s: %s", {folder, name, Msg(c, slot::kNotEnoughDiskSpace),
+                                                     Msg(c, added_slot::kServerDiscFull)}));
+            return;
+        case TransmitRefusal::NoWriteAccess:
+            LogLine(c, LogLevel::Warning, FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kNoWriteAccess)}));
+            return;
+        case TransmitRefusal::None:
+            return;
     }
 }
 

@@ -105,8 +105,8 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
 
 bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const std::string& name,
                          const std::string& digest, std::int64_t time, std::int64_t size,
-                         bool& refused) {
-    refused = false;
+                         TransmitRefusal& refused) {
+    refused = TransmitRefusal::None;
     if (!c.connected.load() || !c.socket) return false;
     auto body = PrepareTransmitBody(folder, name, digest, time, size);
     if (!body || !WriteSealedLongFrame(c, command::kPrepareTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
@@ -144,9 +144,11 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     UploadResult result = UploadResult::Failed;
-    bool refused = false;
+    TransmitRefusal refused = TransmitRefusal::None;
     if (!PrepareTransmitFile(c, folder, name, digest, time, size, refused)) {
-        result = refused ? UploadResult::Refused : UploadResult::Failed;
+        result = refused == TransmitRefusal::NoDiscSpace     ? UploadResult::NoDiscSpace
+                 : refused == TransmitRefusal::NoWriteAccess ? UploadResult::Refused
+                                                             : UploadResult::Failed;
     } else {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,

@@ -2,6 +2,8 @@
 // Uploads on a ServerConnection: packing the local file into Temp, announcing it, sending its
 // blocks and waiting until the server has stored it.
 
+#include "protocol/transmit_reply.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,7 +15,8 @@ class ServerConnection;
 
 enum class UploadResult {
     Succeeded,
-    Refused,  // the server has no room or no write access: handled, the sync goes on
+    Refused,      // no write access: handled, the sync goes on
+    NoDiscSpace,  // the server's disc is full: not stored, the sync goes on but has failed
     Failed,
 };
 
@@ -26,7 +29,7 @@ enum class UploadResult {
                                      std::string& zipPath, const std::function<bool()>& unchanged = {});
 [[nodiscard]] bool PrepareTransmitFile(ServerConnection& connection, const std::string& folder,
                                        const std::string& name, const std::string& digest,
-                                       std::int64_t time, std::int64_t size, bool& refused);
+                                       std::int64_t time, std::int64_t size, TransmitRefusal& refused);
 enum class SendBlockResult;
 // One upload block (or the end frame) of zipPath; sentCount is L or 0.
 [[nodiscard]] SendBlockResult SendBlock(ServerConnection& connection, const std::string& folder,

@@ -86,8 +86,8 @@ bool IsExchangeName(const std::string& name) {
     return true;
 }
 
-bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, bool& refused) {
-    refused = false;
+bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, TransmitRefusal& refused) {
+    refused = TransmitRefusal::None;
     if (!c.connected.load() || !c.socket) return false;
     const std::string& folder = r.file.folder;
     const std::string& name = r.file.name;
@@ -146,7 +146,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
             posted = site.web.WebPostFile(encPath, "uploadedfile", ExchangeUploadUrl(site.webServiceUrl, site.identifier));
     }
     UploadResult result = UploadResult::Failed;
-    bool refused = false;
+    TransmitRefusal refused = TransmitRefusal::None;
     if (posted == "success") {
         if (AnnounceTransmitFile(c, announce, refused)) {
             if (WaitUntilStored(c)) {
@@ -155,8 +155,8 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
                                                              Msg(c, slot::kFileTransmitted), folder, name}));
                 result = UploadResult::Succeeded;
             }
-        } else if (refused) {
-            result = UploadResult::Refused;
+        } else if (refused != TransmitRefusal::None) {
+            result = refused == TransmitRefusal::NoDiscSpace ? UploadResult::NoDiscSpace : UploadResult::Refused;
         }
     }
     (void)CFileNeu::DeleteFileAt(encPath);

@@ -23,10 +23,10 @@ struct ExchangeSite {
     std::string identifier;
 };
 
-// "AnnounceTransmitFile" (0x35). true when accepted; refused is set for lack of disk space or
-// write access.
+// "AnnounceTransmitFile" (0x35). true when accepted; refused says why it was not, for lack of
+// disk space or write access.
 [[nodiscard]] bool AnnounceTransmitFile(ServerConnection& connection, const AnnounceRequest& request,
-                                        bool& refused);
+                                        TransmitRefusal& refused);
 
 enum class DownloadDone { Stored, NotYet, Failed };
 // One "Download File Done" poll. NotYet also when the server did not answer this poll in time

@@ -1,5 +1,7 @@
 #include "remote/pre_configuration.h"
 
+#include "platform/file_mode.h"
+#include "platform/file_system.h"
 #include "shared/client_pre_configuration.h"
 #include "shared/text_forms.h"
 #include "shared/xml_file.h"
@@ -37,7 +39,10 @@ StoreResult StoreRemotePassword(const std::string& path, const std::string& pass
                                 const SiteSettings& site) {
     CXmlFile file;
     if (!LoadPreConfigurationFile(file, path)) return StoreResult::NotLoaded;
-    if (!file.SetValue(kRoot, "PasswordRemote", EncryptText(password, site)) || !file.Save()) {
+    // A read-only file is not replaced behind its owner's back; the new one holds a password and
+    // is readable by this user only.
+    if (platform::IsLockedForWriting(path) || !file.SetValue(kRoot, "PasswordRemote", EncryptText(password, site)) ||
+        !platform::WritePrivateFile(path, file.ToText())) {
         return StoreResult::NotSaved;
     }
     return StoreResult::Saved;

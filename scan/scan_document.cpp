@@ -27,6 +27,7 @@ ScanOutcome WriteScanDocument(const ScanRequest& request, const std::string& doc
     if (outcome.Written() && !writer->Commit()) {
         outcome.status = ScanStatus::CannotWriteDocument;
         outcome.failedPath = documentPath;
+        outcome.noSpace = writer->FoundNoSpace();
     }
     return outcome;
 }

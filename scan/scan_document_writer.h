@@ -38,6 +38,8 @@ public:
     // After Finish: writes what is left, syncs the file to the disk and renames it into place.
     // false when any write failed.
     [[nodiscard]] bool Commit();
+    // After a failed Commit: a write failed because the file system is full.
+    [[nodiscard]] bool FoundNoSpace() const { return file_.FoundNoSpace(); }
 
 private:
     ScanDocumentWriter(std::string path, const ScanRequest& request);

@@ -32,6 +32,7 @@ struct ScanOutcome {
     ScanStatus status = ScanStatus::Complete;
     std::string failedPath;  // the folder or document behind a failure status
     bool accessDenied = false;  // UnreadableFolder: the system refused the folder (permissions)
+    bool noSpace = false;       // CannotWriteDocument: the document's file system is full
     int folderCount = 0;     // recorded folders
     int fileCount = 0;       // recorded files
     std::string totalHash;   // set for Complete and Stopped

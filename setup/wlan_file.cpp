@@ -1,7 +1,6 @@
 #include "setup/wlan_file.h"
 
-#include "platform/file.h"
-#include "platform/file_system.h"
+#include "platform/file_mode.h"
 
 #include <algorithm>
 
@@ -53,13 +52,8 @@ std::optional<std::string> WpaConfText(std::string_view ssid, std::string_view p
 bool WriteWpaConf(const std::string& folder, std::string_view ssid, std::string_view passphrase) {
     const auto text = WpaConfText(ssid, passphrase);
     if (!text || folder.empty()) return false;
-    const std::string path = folder + "/wpa.conf";
-    platform::File file;
-    if (!file.Open(path, platform::FileMode::CreateWrite)) return false;
-    const bool ok = file.Write(text->data(), text->size()) && file.Sync();
-    file.Close();
-    if (!ok) (void)platform::RemoveFile(path);
-    return ok;
+    // It holds the network's passphrase.
+    return platform::WritePrivateFile(folder + "/wpa.conf", *text);
 }
 
 std::vector<std::string> ParseNmcliSsids(std::string_view output) {

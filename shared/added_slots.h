@@ -33,7 +33,9 @@ inline constexpr int kCreateRootHint = 1021;
 inline constexpr int kCannotCreateRoot = 1022;
 inline constexpr int kSymbolicLinkSkipped = 1023;
 inline constexpr int kChangedDuringDownload = 1024;
+inline constexpr int kServerDiscFull = 1025;
+inline constexpr int kLocalDiscFull = 1026;
 
-inline constexpr int kAddedSlotEnd = 1025;
+inline constexpr int kAddedSlotEnd = 1027;
 
 }  // namespace quillet::added_slot

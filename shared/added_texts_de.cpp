@@ -31,6 +31,8 @@ constexpr const char* kTexts[] = {
     /* 1022 */ "der Ordner kann nicht angelegt werden",
     /* 1023 */ "übersprungen: einer symbolischen Verknüpfung wird weder gefolgt noch wird sie abgeglichen",
     /* 1024 */ "hat sich auf dem Server während des Sendens geändert, wird im nächsten Zyklus erneut geholt",
+    /* 1025 */ "die Platte des Servers ist voll (bis auf die Reserve, die er frei hält); die Datei wird gesendet, sobald der Server Platz hat",
+    /* 1026 */ "kein Speicherplatz mehr auf dem Dateisystem dieses Computers, auf dem sie liegt",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -31,6 +31,8 @@ constexpr const char* kTexts[] = {
     /* 1022 */ "the folder cannot be created",
     /* 1023 */ "skipped: a symbolic link is neither followed nor synchronised",
     /* 1024 */ "changed on the server while it was being sent, fetched again at the next cycle",
+    /* 1025 */ "the server's disc is full (down to the reserve it keeps free); the file is sent once the server has room",
+    /* 1026 */ "no space left on the file system of this computer that holds it",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -41,6 +41,8 @@ public:
     void SeekToEnd();
     // Flushes written data to the disk; false when not open or on an error.
     bool Flush();
+    // The last failed Open, Write or Flush met a full file system (kept past Close).
+    [[nodiscard]] bool FoundNoSpace() const { return file_.FoundNoSpace(); }
 
     static bool FileExists(const std::string& path);
     static bool PathExists(const std::string& path);

@@ -118,12 +118,15 @@ struct PartialArchive {
 
 }  // namespace
 
-bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName, const std::string& filePath) {
+bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName, const std::string& filePath,
+                         ArchiveAccess access) {
     if (entryName.empty() || entryName.size() > UINT16_MAX || archivePath.empty()) return false;
     platform::File source;
     if (!source.Open(filePath, platform::FileMode::ReadShared)) return false;
     platform::File archive;
-    if (!archive.Open(archivePath, platform::FileMode::CreateNew)) return false;
+    if (!archive.Open(archivePath, access == ArchiveAccess::Private ? platform::FileMode::CreatePrivate
+                                                                    : platform::FileMode::CreateNew))
+        return false;
     PartialArchive partial{archivePath};
 
     std::vector<std::uint8_t> piece(kPiece);

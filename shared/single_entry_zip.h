@@ -12,10 +12,14 @@ namespace quillet {
 // more bytes, and any inflater reads it.
 inline constexpr int kDeflateLevel = 1;
 
+// Who may read a new archive: Private (this user only) for one that holds secrets, from the
+// moment it is created.
+enum class ArchiveAccess { Shared, Private };
+
 // Creates archivePath (which must not exist) holding filePath's bytes as entryName. false when
 // the file cannot be read, the archive cannot be created, the file reaches 4 GiB (the archive
 // would need ZIP64), or the name is empty or longer than a ZIP name can be; no archive is left.
 [[nodiscard]] bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName,
-                                       const std::string& filePath);
+                                       const std::string& filePath, ArchiveAccess access = ArchiveAccess::Shared);
 
 }  // namespace quillet

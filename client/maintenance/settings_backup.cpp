@@ -1,7 +1,7 @@
 #include "client/maintenance/settings_backup.h"
 
 #include "platform/file_system.h"
-#include "shared/zip_util.h"
+#include "shared/single_entry_zip.h"
 
 #include <array>
 
@@ -38,8 +38,9 @@ bool BackupSettings(const std::string& baseFolder, const platform::LocalTime& no
     const std::string configuration = Join(Join(baseFolder, "Config"), "QuilletClient.xml");
     const std::string fresh = archive + ".new";
     (void)platform::RemoveFile(fresh);
-    CZipUtil zip;
-    if (!zip.SetArchive(fresh) || !zip.AddFile("QuilletClient.xml", configuration)) {
+    // The configuration holds the stored passwords and the global key: so does its backup, which
+    // only this user may read from its first byte on.
+    if (!WriteSingleEntryZip(fresh, "QuilletClient.xml", configuration, ArchiveAccess::Private)) {
         (void)platform::RemoveFile(fresh);
         return false;
     }

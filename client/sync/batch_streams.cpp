@@ -19,6 +19,7 @@ namespace {
 
 using protocol::batch::FileResult;
 
+// What is tried once more. A refusal would only be refused again.
 bool Failure(FileResult r) {
     return r != FileResult::Stored && r != FileResult::NoWriteAccess && r != FileResult::NoDiscSpace;
 }
@@ -155,6 +156,8 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
     for (std::size_t i = 0; i < queue.uploads.size(); ++i) {
         const FileResult r = work.PutResults()[i];
         if (r == FileResult::Stored) context.project.filesSent.fetch_add(1);
+        // Not stored for all that: the session has failed, though the rest goes on.
+        if (r == FileResult::NoDiscSpace) ++context.counters.queuedFailures;
         if (Failure(r)) failed.uploads.push_back(std::move(queue.uploads[i]));
     }
     for (std::size_t i = 0; i < queue.downloads.size(); ++i) {

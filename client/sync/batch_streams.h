@@ -21,8 +21,9 @@ inline constexpr std::size_t kLeastBatchFiles = 32;
 inline constexpr std::int64_t kLeastBatchBytes = 1LL * 1024 * 1024;
 
 // Sends and fetches what context.batches holds and empties it. A file that fails is tried once
-// more; what fails again is counted in context.counters.queuedFailures. A refusal (no write access,
-// no disc space) is handled, as for a single upload, and not counted.
+// more; what fails again is counted in context.counters.queuedFailures. A refusal is not tried
+// again: for lack of write access it is handled, as for a single upload, and not counted; for
+// lack of disc space on the server it is counted.
 void RunBatches(SyncContext& context);
 
 }  // namespace quillet::sync

@@ -56,9 +56,11 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
         const auto unchanged = [&] {
             return StillAsScanned(*target, t.local ? *t.local : ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
         };
-        if (protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged) ==
-            protocol::UploadResult::Succeeded)
-            project.filesSent.fetch_add(1);
+        const protocol::UploadResult result =
+            protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged);
+        if (result == protocol::UploadResult::Succeeded) project.filesSent.fetch_add(1);
+        if (result == protocol::UploadResult::Failed || result == protocol::UploadResult::NoDiscSpace)
+            args.slots->failedTransfers.fetch_add(1);
         return;
     }
     // The comparison checked this when it decided; the slot may have waited since.
@@ -75,6 +77,8 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
     if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1,
                                protocol::DownloadWay::Direct, mayReplace))
         project.filesReceived.fetch_add(1);
+    else
+        args.slots->failedTransfers.fetch_add(1);
 }
 
 void TransferThread(ThreadArgs args) {
@@ -86,13 +90,20 @@ void TransferThread(ThreadArgs args) {
         std::string serverHash;
         const protocol::SessionTexts texts{project->projectName, project->elementName, project->userName,
                                            project->UserPassword(), project->clientName};
-        if (connection != nullptr && protocol::OpenSession(*connection, texts, protocol::ProjectLink{},
-                                                           protocol::SessionRole::Extra, serverHash)) {
+        // The transfer's lines go through the project's sink, as its own connection's do: a failed
+        // cycle then names what failed on a slot too. The connection outlives the thread, the sink
+        // may not: it gets its own back at the end.
+        protocol::NoticeSink* const own = connection != nullptr ? connection->notices : nullptr;
+        if (connection != nullptr) connection->notices = args.sink;
+        const bool opened = connection != nullptr && protocol::OpenSession(*connection, texts, protocol::ProjectLink{},
+                                                                           protocol::SessionRole::Extra, serverHash);
+        if (opened) {
             RunTransfer(*connection, slot.transfer, args.index, args, *project);
             if (!args.shutdown->IsSet())
                 protocol::Logout(*connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
-            break;
         }
+        if (connection != nullptr) connection->notices = own;
+        if (opened) break;
         if (attempt >= args.timing.parallelLoginAttempts) {
             args.slots->transferAbort.store(true);
             break;

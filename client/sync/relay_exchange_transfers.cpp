@@ -16,7 +16,9 @@ bool RelayExchangeTransfers::Download(protocol::ServerConnection& connection, co
 bool RelayExchangeTransfers::Upload(protocol::ServerConnection& connection, const std::string& folder,
                                     const std::string& name, std::int64_t size, std::int64_t time,
                                     const std::function<bool()>& unchanged) {
-    return route_.UploadViaExchange(connection, folder, name, time, size, unchanged) != protocol::UploadResult::Failed;
+    // A full disc on the server is no "handled" refusal: the file still has to reach it.
+    const protocol::UploadResult r = route_.UploadViaExchange(connection, folder, name, time, size, unchanged);
+    return r == protocol::UploadResult::Succeeded || r == protocol::UploadResult::Refused;
 }
 
 }  // namespace quillet::sync

@@ -82,7 +82,11 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
     switch (outcome.status) {
         case scan::ScanStatus::CannotCreateDocument:
         case scan::ScanStatus::CannotWriteDocument:
-            Log(c, protocol::LogLevel::Error, ProjectText(c, core_slot::kCannotCreateResultFile));
+            // A full disc is the one cause the user can act on at once: it names the file system.
+            Log(c, protocol::LogLevel::Error,
+                ProjectText(c, core_slot::kCannotCreateResultFile) +
+                    (outcome.noSpace ? ": '" + outcome.failedPath + "' (" + c.messages[added_slot::kLocalDiscFull] + ")"
+                                     : std::string()));
             break;
         case scan::ScanStatus::UnreadableFolder:
             // An unreadable folder would read as "its files were deleted": the scan is void.

@@ -4,33 +4,11 @@
 #include "client/sync/read_configuration.h"
 #include "platform/file_mode.h"
 #include "platform/file_system.h"
-#include "shared/file_neu.h"
 #include "shared/text_forms.h"
 #include "shared/xml_file.h"
 
 namespace quillet {
 namespace {
-
-// Writes the whole text beside the target and renames it over the target, so that a crash or a
-// full disk leaves either the old file or the new one. The new file keeps the old one's rights:
-// the stored forms in it are only as safe as the file.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".new";
-    {
-        CFileNeu file;
-        if (!file.Open(temporary, CFileNeu::OpenFlags::CreateWrite)) return false;
-        if (!platform::CopyPermissions(path, temporary) || !file.WriteText(text) || !file.Flush()) {
-            file.Close();
-            (void)platform::RemoveFile(temporary);
-            return false;
-        }
-    }
-    if (!platform::RenameReplace(temporary, path)) {
-        (void)platform::RemoveFile(temporary);
-        return false;
-    }
-    return true;
-}
 
 bool WriteStoredPassword(const std::string& path, const std::string& elementName, const std::string& stored) {
     // A file that cannot be written in place (read-only, or held by another program) is not
@@ -40,7 +18,10 @@ bool WriteStoredPassword(const std::string& path, const std::string& elementName
     if (!xml.Load(path)) return false;
     if (!xml.SetExistingValue({"QuilletClient_Config", elementName}, "Userpassword", stored)) return false;
     std::string text = xml.ToText();
-    return !text.empty() && ReplaceFile(path, text);
+    // Replaced whole, so that a crash or a full disk leaves the old file or the new one; and
+    // readable by this user only, whatever the old file allowed: the stored forms in it are only
+    // as safe as the file.
+    return !text.empty() && platform::WritePrivateFile(path, text);
 }
 
 }  // namespace

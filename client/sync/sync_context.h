@@ -58,7 +58,8 @@ struct SyncCounters {
     std::int32_t transfers = 0;  // downloads and uploads started in this session
     std::int32_t decisions = 0;  // files decided on in this session
     // Batched transfers, and parallel transfers that waited for a slot, that failed even when
-    // tried a second time; the session then fails as it does after a failed decision.
+    // tried a second time; parallel transfers that failed on their slot; uploads the server
+    // refused for lack of disc space. The session then fails as it does after a failed decision.
     std::int32_t queuedFailures = 0;
 };
 

@@ -142,6 +142,8 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
         const protocol::UploadResult result =
             protocol::UploadFile(context.connection, folder, name, time, size, 0, unchanged);
         (void)CountSent(context, result == protocol::UploadResult::Succeeded);
+        // The comparison goes on (downloads still have room here), but the session has failed.
+        if (result == protocol::UploadResult::NoDiscSpace) ++context.counters.queuedFailures;
         return result != protocol::UploadResult::Failed;
     }
     case TransferRoute::WebExchange:
@@ -173,6 +175,7 @@ void WaitForIdleSlots(SyncContext& context) {
                                  context.syncTiming.slotWaitLimitMs, [&] { return !context.slots.AnyBusy(); },
                                  context.syncTiming.slotKeepAlivePolls, [&] { SendKeepAliveFrame(context.connection); });
     (void)protocol::EndLocalWork(context.connection);
+    context.counters.queuedFailures += context.slots.failedTransfers.exchange(0);
     if (!idle && !context.shutdown.IsSet()) {
         context.slots.transferAbort.store(true);
         Log(context, protocol::LogLevel::Error, Text(context, EngineText::SlotsStillBusy));

@@ -47,7 +47,9 @@ void SendKeepAliveFrame(protocol::ServerConnection& connection);
 
 // Takes a free slot (slot 0 first), has its connection rebuilt and starts the transfer thread.
 // While both slots are busy, or others wait already, the transfer joins context.waitingTransfers
-// and true is returned at once. false when the rebuild failed or the client is shutting down.
+// and true is returned at once. false when the rebuild failed or the client is shutting down. A
+// transfer that then fails on its slot counts in context.counters.queuedFailures once
+// WaitForIdleSlots has awaited the slots.
 [[nodiscard]] bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer);
 
 // Starts waiting transfers in their order on the slots that are free; waitForSlots: waits for

@@ -35,6 +35,7 @@ void TransferSlots::ResetIdle() {
         slot.project.store(nullptr);
     }
     transferAbort.store(false);
+    failedTransfers.store(0);
 }
 
 void TransferSlots::NotifyChanged() {

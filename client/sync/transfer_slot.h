@@ -84,6 +84,9 @@ public:
     // Set when a parallel transfer could not log in on its last attempt; cleared at the start of
     // every comparison; while set both passes stop.
     std::atomic<bool> transferAbort{false};
+    // Parallel transfers that ended without their file in place (a refusal for lack of write
+    // access is handled, not counted); the sync thread takes them when it awaits the slots.
+    std::atomic<std::int32_t> failedTransfers{0};
 
 private:
     std::array<TransferSlot, kTransferSlotCount> slots_;

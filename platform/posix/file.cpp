@@ -10,12 +10,19 @@ namespace quillet::platform {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+namespace {
+
+bool NoSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }
+
+}  // namespace
+
+File::File(File&& other) noexcept : fd_(other.fd_), noSpace_(other.noSpace_) { other.fd_ = -1; }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        noSpace_ = other.noSpace_;
         other.fd_ = -1;
     }
     return *this;
@@ -23,6 +30,7 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(const std::string& path, FileMode mode) {
     Close();
+    noSpace_ = false;
     int flags = O_CLOEXEC;
     switch (mode) {
         case FileMode::ReadShared: flags |= O_RDONLY; break;
@@ -39,7 +47,10 @@ bool File::Open(const std::string& path, FileMode mode) {
     do {
         fd = ::open(path.c_str(), flags | O_NONBLOCK, mode == FileMode::CreatePrivate ? 0600 : 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        noSpace_ = NoSpaceError(errno);
+        return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -73,6 +84,7 @@ bool File::Write(const void* data, std::size_t count) {
         ssize_t n = ::write(fd_, p, count);
         if (n < 0) {
             if (errno == EINTR) continue;
+            noSpace_ = NoSpaceError(errno);
             return false;
         }
         p += n;
@@ -92,7 +104,12 @@ bool File::SeekToEnd() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_END) >= 0; }
 
 bool File::Seek(std::int64_t offset) { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0; }
 
-bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool File::Sync() {
+    if (fd_ < 0) return false;
+    if (::fsync(fd_) == 0) return true;
+    noSpace_ = NoSpaceError(errno);
+    return false;
+}
 
 bool File::TryLockExclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
 

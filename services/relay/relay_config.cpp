@@ -31,6 +31,7 @@ RelayConfigLoad LoadRelayConfig(const std::string& path) {
     long long port = c.port;
     // The idle time-out becomes milliseconds in an int: a day at most.
     if (!values.Number("ListenPort", 0, 65535, port) || !values.Number("MaxSessions", 1, 100000, c.maxSessions) ||
+        !values.Number("ConnectionsPerAddress", 1, 100000, c.connectionsPerAddress) ||
         !values.Number("IdleTimeoutSeconds", 1, 86400, c.idleTimeoutSeconds) ||
         !values.Number("SparesPerServer", 1, 1000, c.sparesPerServer) ||
         !values.Number("MaxRegistrations", 1, 100000, c.maxRegistrations)) {

@@ -19,6 +19,7 @@ struct RelayConfig {
     std::string listenAddress = "127.0.0.1";
     std::uint16_t port = 50100;
     int maxSessions = 256;
+    int connectionsPerAddress = 8;       // connections of one address that have not introduced themselves
     int idleTimeoutSeconds = 900;        // a relayed session without a byte either way ends
     int introductionTimeoutSeconds = 10; // for the identifier frame
     int sparesPerServer = 8;             // waiting registered connections kept per identifier
@@ -34,8 +35,8 @@ struct RelayConfigLoad {
     std::string error;  // why the file was refused
 };
 
-// Root "QuilletRelay": ListenAddress, ListenPort, MaxSessions, IdleTimeoutSeconds,
-// SparesPerServer, MaxRegistrations, PinsFile (default QuilletRelay.pins beside the file), and
+// Root "QuilletRelay": ListenAddress, ListenPort, MaxSessions, ConnectionsPerAddress,
+// IdleTimeoutSeconds, SparesPerServer, MaxRegistrations, PinsFile (default QuilletRelay.pins beside the file), and
 // Server1, Server2 ... each with Identifier, Address and Port.
 [[nodiscard]] RelayConfigLoad LoadRelayConfig(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include "protocol/machine_identifier.h"
 #include "protocol/wire_codes.h"
 #include "services/common/accept_loop.h"
+#include "services/common/refusal_lines.h"
 #include "services/relay/forwarder.h"
 #include "services/relay/identifier_frame.h"
 #include "shared/site_settings.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr std::size_t kSessionStack = 256 * 1024;
 constexpr int kSendLimitMs = 5000;
 constexpr int kConnectLimitMs = 5000;
+// Sessions beyond MaxSessions while connections closed to make room are still ending.
+constexpr int kEndingSessions = 16;
 
 constexpr auto kAcknowledged = protocol::status::Bytes(protocol::status::kAcknowledged);
 constexpr auto kClientAccepted = protocol::FixedReply(protocol::command::kMachineIdentifierToRelay, kAcknowledged);
@@ -91,22 +94,39 @@ void RelayServer::Stop() {
 
 void RelayServer::AcceptLoop() {
     service::AcceptUntilStopped(
-        listener_, stopping_, workers_,
-        [this](platform::TcpSocket socket) {
-        if (workers_.Active() >= config_.maxSessions) {
-            log_.Write("connection refused: " + std::to_string(config_.maxSessions) + " sessions open");
-            return;
-        }
-        auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
-        const unsigned long number = ++count_;
-        if (!workers_.Start([this, shared, number] { Serve(std::move(*shared), number); }, kSessionStack))
-            log_.Write("cannot start a thread for a new connection");
-        },
+        listener_, stopping_, workers_, [this](platform::TcpSocket socket) { Take(std::move(socket)); },
         // Servers that went away leave their waiting connections half-closed: they are given back.
         [this] { (void)registry_.DropClosed(); });
 }
 
-void RelayServer::Serve(platform::TcpSocket socket, unsigned long number) {
+void RelayServer::LogRefusal(const std::string& text) {
+    const unsigned long n = ++refusals_;
+    if (service::RefusalLogged(n)) log_.Write(text + " (refusal " + std::to_string(n) + " since start)");
+}
+
+void RelayServer::Take(platform::TcpSocket socket) {
+    auto incoming = std::make_shared<Incoming>(Incoming{std::move(socket), {}});
+    const std::string address = incoming->socket.PeerAddress();
+    // One address cannot take every session with connections that never introduce themselves.
+    incoming->place = waiting_.Enter(address, incoming->socket, config_.connectionsPerAddress);
+    if (!incoming->place.Holds()) {
+        LogRefusal("connection from " + address + " refused: too many that have not introduced themselves");
+        return;
+    }
+    // Full: the connection that has waited longest for its introduction gives way. Sessions that
+    // relay (or wait as a registered server) are never closed for a newcomer.
+    if (workers_.Active() >= config_.maxSessions &&
+        (workers_.Active() >= config_.maxSessions + kEndingSessions || !waiting_.CloseOldestBut(incoming->place))) {
+        LogRefusal("connection refused: " + std::to_string(config_.maxSessions) + " sessions open");
+        return;
+    }
+    const unsigned long number = ++count_;
+    if (!workers_.Start([this, incoming, number] { Serve(*incoming, number); }, kSessionStack))
+        log_.Write("cannot start a thread for a new connection");
+}
+
+void RelayServer::Serve(Incoming& incoming, unsigned long number) {
+    platform::TcpSocket& socket = incoming.socket;
     const std::string who = "connection " + std::to_string(number);
     const int introMs = config_.introductionTimeoutSeconds * 1000;
     std::vector<std::uint8_t> frame(kIdentifierFrameHeader);
@@ -129,6 +149,9 @@ void RelayServer::Serve(platform::TcpSocket socket, unsigned long number) {
         log_.Write(who + ": identifier frame refused, closed");
         return;
     }
+    // Introduced: from here on the socket may move, and the connection is no longer one to close
+    // for a newcomer.
+    incoming.place.Leave();
     if (parsed->role == FrameRole::Server) {
         const RegistrationPins::Verdict verdict = pins_.Check(parsed->identifier, parsed->secret);
         if (verdict == RegistrationPins::Verdict::Refused) {

@@ -11,6 +11,7 @@
 #include "services/relay/registration_pins.h"
 #include "services/relay/relay_log.h"
 #include "services/relay/server_registry.h"
+#include "services/relay/waiting_introductions.h"
 #include "shared/rijndael.h"
 
 #include <atomic>
@@ -40,8 +41,17 @@ public:
     }
 
 private:
+    // An accepted connection and, until it has introduced itself, its place among those waiting.
+    struct Incoming {
+        platform::TcpSocket socket;
+        WaitingIntroductions::Place place;  // declared last: left before the socket goes
+    };
+
     void AcceptLoop();
-    void Serve(platform::TcpSocket socket, unsigned long number);
+    void Take(platform::TcpSocket socket);
+    void Serve(Incoming& incoming, unsigned long number);
+    // Logs the refusal of a new connection when it is one of those logged (refusal_lines.h).
+    void LogRefusal(const std::string& text);
     void Relay(platform::TcpSocket client, const std::string& identifier, const std::string& who);
     [[nodiscard]] std::optional<platform::TcpSocket> FindServer(const std::string& identifier,
                                                                 const std::string& who);
@@ -51,6 +61,8 @@ private:
     CRijndael relayCipher_;  // keyed once; only decrypts afterwards, from any thread
     ServerRegistry registry_;
     RegistrationPins pins_;
+    WaitingIntroductions waiting_;
+    unsigned long refusals_ = 0;  // accept thread only
     std::atomic<bool> stopping_{false};
     unsigned long count_ = 0;  // accept thread only
     platform::TcpListener listener_;

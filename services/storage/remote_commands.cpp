@@ -2,6 +2,7 @@
 // the server and the server's logs sent back.
 
 #include "platform/file.h"
+#include "platform/file_mode.h"
 #include "platform/file_system.h"
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
@@ -91,6 +92,10 @@ void StoreConfigUpload(const ServerContext& server, const UploadState& upload) {
         const ConfigLoad check = LoadServerConfig(plain, server.site);
         if (!check.config) return refuse(check.error);
     }
+    // A configuration holds keys and password hashes: it gets the rights of the one it replaces
+    // (an administrator may have opened it to a group), never more than that, never others'.
+    const unsigned mode = platform::PermissionsOf(upload.target).value_or(0600) & 0770;
+    if (!platform::SetPermissions(plain, mode | 0600)) return refuse("cannot write");
     platform::File f;
     if (!f.Open(plain, platform::FileMode::ReadWrite) || !f.Sync()) return refuse("cannot write");
     f.Close();

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "services/common/accept_loop.h"
+#include "services/common/refusal_lines.h"
 #include "shared/md5.h"
 #include "services/storage/connection_runner.h"
 #include "services/storage/file_store.h"
@@ -106,11 +107,8 @@ void StorageServer::Stop() {
 }
 
 void StorageServer::LogRefusal(const std::string& text) {
-    // A flood of connections must not become a flood of lines: the 1st, 10th, 100th ... refusal.
     const unsigned long n = ++refusals_;
-    unsigned long power = 1;
-    while (power < n && power <= n / 10) power *= 10;
-    if (n == power) log_.Write(LogLevel::Warning, text + " (refusal " + std::to_string(n) + " since start)");
+    if (service::RefusalLogged(n)) log_.Write(LogLevel::Warning, text + " (refusal " + std::to_string(n) + " since start)");
 }
 
 void StorageServer::AcceptLoop() {

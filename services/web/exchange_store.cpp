@@ -51,16 +51,19 @@ std::string ExchangeStore::PartPath() const {
     return folder_ + "/" + name + kPartSuffix;
 }
 
-ExchangeStore::Usage ExchangeStore::UsageOf(const std::string& identifier) const {
-    Usage u;
+ExchangeStore::Usages ExchangeStore::UsageOf(const std::string& identifier) const {
+    Usages u;
     const auto entries = platform::ListFolderEntries(folder_);
     if (!entries) return u;
-    const std::string prefix = identifier + "_";
+    // Stored under the upper-case identifier: "abc" and "ABC" are one uploader with one quota.
+    const std::string prefix = UpperIdentifier(identifier) + "_";
     for (const auto& e : *entries) {
-        if (e.kind != platform::EntryKind::File || !e.name.starts_with(prefix) || !e.name.ends_with(kPackageSuffix))
-            continue;
-        ++u.packages;
-        u.bytes += e.size;
+        if (e.kind != platform::EntryKind::File || !e.name.ends_with(kPackageSuffix)) continue;
+        ++u.all.packages;
+        u.all.bytes += e.size;
+        if (!e.name.starts_with(prefix)) continue;
+        ++u.identifier.packages;
+        u.identifier.bytes += e.size;
     }
     return u;
 }

@@ -35,8 +35,12 @@ public:
         int packages = 0;
         std::int64_t bytes = 0;
     };
-    // The packages of identifier waiting in the store.
-    [[nodiscard]] Usage UsageOf(const std::string& identifier) const;
+    struct Usages {
+        Usage identifier;  // the packages of one identifier, in whatever case it was written
+        Usage all;         // every package waiting
+    };
+    // The packages waiting in the store: of identifier, and in all.
+    [[nodiscard]] Usages UsageOf(const std::string& identifier) const;
     // Removes packages (and abandoned parts) older than maxAgeMinutes.
     void RemoveOlderThan(int maxAgeMinutes) const;
 

@@ -43,8 +43,11 @@ WebConfigLoad LoadWebConfig(const std::string& path) {
         return load;
     }
     long long exchangeMaxMB = c.exchangeMaxBytes / (1024 * 1024);
+    long long exchangeTotalMaxMB = c.exchangeTotalMaxBytes / (1024 * 1024);
     if (!values.Number("ExchangeMaxPackages", 1, 1000000, c.exchangeMaxPackages) ||
         !values.Number("ExchangeMaxMB", 1LL, 1LL << 30, exchangeMaxMB) ||
+        !values.Number("ExchangeTotalMaxPackages", 1, 10000000, c.exchangeTotalMaxPackages) ||
+        !values.Number("ExchangeTotalMaxMB", 1LL, 1LL << 30, exchangeTotalMaxMB) ||
         !values.Number("TimeoutSeconds", 1, 3600, c.timeoutSeconds) ||
         !values.Number("WorkerThreads", 1, 1024, c.workerThreads) ||
         !values.Number("ConnectionsPerAddress", 1, 100000, c.connectionsPerAddress)) {
@@ -54,6 +57,7 @@ WebConfigLoad LoadWebConfig(const std::string& path) {
     c.port = static_cast<std::uint16_t>(port);
     c.maxUploadBytes = maxUploadMB * 1024 * 1024;
     c.exchangeMaxBytes = exchangeMaxMB * 1024 * 1024;
+    c.exchangeTotalMaxBytes = exchangeTotalMaxMB * 1024 * 1024;
     c.certificate = text("Certificate");
     c.privateKey = text("PrivateKey");
     if (c.certificate.empty() || c.privateKey.empty()) {

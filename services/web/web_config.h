@@ -34,6 +34,9 @@ struct WebConfig {
     int exchangeMaxAgeMinutes = 24 * 60;
     int exchangeMaxPackages = 256;                    // waiting packages per identifier ...
     std::int64_t exchangeMaxBytes = 16LL * 1024 * 1024 * 1024;  // ... and their bytes
+    // Waiting packages of all identifiers together: identifiers cost nothing to invent.
+    int exchangeTotalMaxPackages = 4096;
+    std::int64_t exchangeTotalMaxBytes = 64LL * 1024 * 1024 * 1024;
     int timeoutSeconds = 5;    // reading a request (the TLS handshake included) or writing an answer
     int workerThreads = 32;    // connections served at once
     // Open connections of one source address; beyond them a connection is closed at once. Below
@@ -55,7 +58,7 @@ struct WebConfigLoad {
 
 // Root "QuilletWeb": ListenAddress, Port, Certificate, PrivateKey, DataFolder (default: the
 // file's folder), MaxUploadMB, ExchangeMaxAgeMinutes, ExchangeMaxPackages, ExchangeMaxMB (per
-// identifier), TimeoutSeconds, WorkerThreads, ConnectionsPerAddress, AppVersion, RelayAddress and RelayPort (the
+// identifier), ExchangeTotalMaxPackages, ExchangeTotalMaxMB (all identifiers), TimeoutSeconds, WorkerThreads, ConnectionsPerAddress, AppVersion, RelayAddress and RelayPort (the
 // default relay), DiscoveryKey; numbered Host1.. (Label, Address), Relay1.. (Identifier, Address,
 // Port), Email1.. (Identifier, Address), Discovered1.. (Address, Port).
 [[nodiscard]] WebConfigLoad LoadWebConfig(const std::string& path);

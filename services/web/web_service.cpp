@@ -49,6 +49,10 @@ struct WebService::Impl {
     void Upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void Fetch(const httplib::Request& req, httplib::Response& res);
     void Sweep();
+    // No package more: the identifier's count or the count of all is reached.
+    [[nodiscard]] bool Full(const ExchangeStore::Usages& u) const {
+        return u.identifier.packages >= config.exchangeMaxPackages || u.all.packages >= config.exchangeTotalMaxPackages;
+    }
 };
 
 void WebService::Impl::Routes() {
@@ -103,15 +107,15 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
     }
     const std::string identifier = req.get_param_value("id");
     const std::string part = store.PartPath();
-    const ExchangeStore::Usage before = store.UsageOf(identifier);
-    if (before.packages >= config.exchangeMaxPackages) {
+    const ExchangeStore::Usages before = store.UsageOf(identifier);
+    if (Full(before)) {
         res.status = 507;
         res.set_content("<html><body>Error</body></html>", "text/html");
         return;
     }
     platform::File file;
     std::optional<std::string> target;
-    bool inFile = false, failed = false, tooLarge = false, seen = false;
+    bool inFile = false, failed = false, tooLarge = false, overQuota = false, seen = false;
     std::int64_t written = 0;
     const bool read = reader(
         [&](const httplib::MultipartFormData& field) {
@@ -133,8 +137,12 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
         [&](const char* data, std::size_t length) {
             if (!inFile) return true;
             written += static_cast<std::int64_t>(length);
-            if (written > config.maxUploadBytes || written > config.exchangeMaxBytes - before.bytes) {
+            if (written > config.maxUploadBytes || written > config.exchangeMaxBytes - before.identifier.bytes) {
                 tooLarge = true;
+                return false;
+            }
+            if (written > config.exchangeTotalMaxBytes - before.all.bytes) {
+                overQuota = true;
                 return false;
             }
             if (!file.Write(data, length)) {
@@ -145,12 +153,13 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
         });
     const bool synced = file.IsOpen() && file.Sync();
     file.Close();
-    bool stored = false, overQuota = false;
-    if (read && !failed && !tooLarge && target && synced) {
+    bool stored = false;
+    if (read && !failed && !tooLarge && !overQuota && target && synced) {
         std::lock_guard lock(storing);
-        // Uploads of the same identifier may have finished meanwhile.
-        const ExchangeStore::Usage now = store.UsageOf(identifier);
-        overQuota = now.packages >= config.exchangeMaxPackages || written > config.exchangeMaxBytes - now.bytes;
+        // Other uploads may have finished meanwhile.
+        const ExchangeStore::Usages now = store.UsageOf(identifier);
+        overQuota = Full(now) || written > config.exchangeMaxBytes - now.identifier.bytes ||
+                    written > config.exchangeTotalMaxBytes - now.all.bytes;
         // A name taken is never overwritten: a package is only ever the one its uploader sent.
         stored = !overQuota && platform::RenameNoReplace(part, store.PathOf(*target));
     }

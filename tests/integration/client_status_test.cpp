@@ -12,16 +12,6 @@ constexpr std::int64_t kT1 = 1700000000;
 
 class ClientStatusTest : public SyncFixture {
 protected:
-    RunResult Status(const ClientSide& side) {
-        const std::string out = work / (side.name + "-status.out");
-        auto child = platform::ChildProcess::Start(
-            {std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--status", "--base", side.base}, out, environment);
-        RunResult result;
-        if (!child) return result;
-        result.exitCode = child->Wait(30000).value_or(-1);
-        result.output = quillet::test::TempFolder::Read(out);
-        return result;
-    }
     static bool Matches(const std::string& text, const std::string& pattern) {
         return std::regex_search(text, std::regex(pattern));
     }

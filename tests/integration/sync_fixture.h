@@ -203,6 +203,17 @@ protected:
         result.output = quillet::test::TempFolder::Read(out);
         return result;
     }
+    // QuilletClient --status of a client's base folder.
+    RunResult Status(const ClientSide& side) {
+        const std::string out = work / (side.name + "-status.out");
+        auto child = platform::ChildProcess::Start(
+            {std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--status", "--base", side.base}, out, environment);
+        RunResult result;
+        if (!child) return result;
+        result.exitCode = child->Wait(30000).value_or(-1);
+        result.output = quillet::test::TempFolder::Read(out);
+        return result;
+    }
     void SyncOk(const ClientSide& side) {
         const RunResult r = RunOnce(side);
         ASSERT_EQ(r.exitCode, 0) << side.name << " output:\n" << r.output;

@@ -100,6 +100,44 @@ TEST_F(WebLimitsTest, EachIdentifierHasAQuotaOfPackagesAndBytes) {
     EXPECT_TRUE(Post("FEDCBA9876543210FEDCBA9876543210", Name(4), "x"));
 }
 
+// An identifier is one whatever its case: writing it in lower case gets no second quota.
+TEST_F(WebLimitsTest, AnIdentifierInAnotherCaseSharesItsQuota) {
+    web::WebConfig wc;
+    wc.exchangeMaxPackages = 2;
+    StartWeb(wc);
+    const std::string lower = "0123456789abcdef0123456789abcdef";
+    EXPECT_TRUE(Post(kId, Name(0), "x"));
+    EXPECT_TRUE(Post(lower, Name(1), "x"));
+    EXPECT_FALSE(Post(lower, Name(2), "x"));
+    EXPECT_FALSE(Post(kId, Name(3), "x"));
+}
+
+// Identifiers cost nothing to invent: all of them together have a cap of packages and of bytes.
+TEST_F(WebLimitsTest, InventedIdentifiersMeetTheCapOfAllPackages) {
+    struct Case {
+        const char* what;
+        int totalPackages;
+        std::int64_t totalBytes;
+        std::size_t size;
+        int taken;  // of five posts, each under an identifier of its own
+    } cases[] = {
+        {"the count of all", 3, 1000000, 10, 3},
+        {"the bytes of all", 100, 25000, 10000, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        web.reset();
+        std::filesystem::remove_all(data / "exchange");
+        web::WebConfig wc;
+        wc.exchangeTotalMaxPackages = k.totalPackages;
+        wc.exchangeTotalMaxBytes = k.totalBytes;
+        StartWeb(wc);
+        int taken = 0;
+        for (int i = 0; i < 5; ++i) taken += Post("INVENTED" + std::to_string(i), Name(i), std::string(k.size, 'x')) ? 1 : 0;
+        EXPECT_EQ(taken, k.taken);
+    }
+}
+
 TEST_F(WebLimitsTest, OnlyForwardSecretAeadCiphersAreOfferedOnTls12AndTls13Works) {
     StartWeb();
     constexpr long kTls12Only = long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_2};

@@ -242,5 +242,18 @@ TEST(FileTest, AFifoAtThePathIsNoFileAndNeverBlocksTheOpen) {
     EXPECT_TRUE(StatusOf(dir.Write("plain", "x"))->isRegular);
 }
 
+// Only a full file system may be named as the cause: a write refused for another reason is not one.
+TEST(FileSystemTest, AWriteRefusedForAnotherCauseIsNotTakenForAFullDisc) {
+    test::TempFolder dir;
+    const std::string path = dir.Write("read-only", "x");
+    File file;
+    ASSERT_TRUE(file.Open(path, FileMode::ReadShared));
+    EXPECT_FALSE(file.Write("y", 1));
+    EXPECT_FALSE(file.FoundNoSpace());
+    File missing;
+    EXPECT_FALSE(missing.Open(dir.Path() + "/no-such-folder/file", FileMode::CreateWrite));
+    EXPECT_FALSE(missing.FoundNoSpace());
+}
+
 }  // namespace
 }  // namespace quillet::platform

@@ -212,7 +212,7 @@ TEST_F(UploadTest, SendAgainIsAnsweredWithTheIdenticalBlock) {
     }
 }
 
-TEST_F(UploadTest, RefusalsAreHandledAndOtherAnswersFail) {
+TEST_F(UploadTest, RefusalsNameTheirCauseAndOtherAnswersFail) {
     struct Case {
         std::uint8_t a, b;
         UploadResult result;
@@ -220,7 +220,10 @@ TEST_F(UploadTest, RefusalsAreHandledAndOtherAnswersFail) {
         LogLevel level;
         int balloons;
     } cases[] = {
-        {0xCC, 0xCC, UploadResult::Refused, "'Docs\\a.txt' - Not enough disk space left", LogLevel::Error, 0},
+        {0xCC, 0xCC, UploadResult::NoDiscSpace,
+         "'Docs\\a.txt' - Not enough disk space left: the server's disc is full (down to the reserve it keeps "
+         "free); the file is sent once the server has room",
+         LogLevel::Error, 0},
         {0xAA, 0xAA, UploadResult::Refused, "'Docs\\a.txt' - No write access", LogLevel::Warning, 0},
         {0x12, 0x34, UploadResult::Failed, "preparing file: 'Docs\\a.txt' failed!", LogLevel::Warning, 1},
     };

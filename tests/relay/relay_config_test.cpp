@@ -20,12 +20,14 @@ protected:
 TEST_F(RelayConfigTest, ValuesAreReadWithinTheirBounds) {
     const RelayConfigLoad load = Load(
         "<ListenPort>0</ListenPort><MaxSessions>3</MaxSessions><IdleTimeoutSeconds>86400</IdleTimeoutSeconds>"
+        "<ConnectionsPerAddress>2</ConnectionsPerAddress>"
         "<Server1><Identifier>ABC</Identifier><Address>127.0.0.1</Address><Port>50000</Port></Server1>");
     ASSERT_TRUE(load.config) << load.error;
     EXPECT_EQ(load.config->port, 0);
     EXPECT_EQ(load.config->maxSessions, 3);
     EXPECT_EQ(load.config->idleTimeoutSeconds, 86400);
     EXPECT_EQ(load.config->sparesPerServer, 8);
+    EXPECT_EQ(load.config->connectionsPerAddress, 2);
     ASSERT_EQ(load.config->servers.size(), 1u);
     EXPECT_EQ(load.config->servers[0].port, 50000);
 }
@@ -42,6 +44,7 @@ TEST_F(RelayConfigTest, ABadValueIsRefusedWithItsElementNamed) {
         // Its milliseconds would not fit an int.
         {"<IdleTimeoutSeconds>3000000</IdleTimeoutSeconds>", "IdleTimeoutSeconds must be a number from 1 to 86400"},
         {"<SparesPerServer>x</SparesPerServer>", "SparesPerServer must be a number from 1 to 1000"},
+        {"<ConnectionsPerAddress>0</ConnectionsPerAddress>", "ConnectionsPerAddress must be a number from 1 to 100000"},
         {"<Server1><Identifier>A</Identifier><Address>h</Address></Server1>", "Server1 needs Identifier, Address and Port"},
         {"<Server1><Identifier>A</Identifier><Address>h</Address><Port>0</Port></Server1>",
          "Server1: Port must be a number from 1 to 65535"},

@@ -77,6 +77,15 @@ TEST_F(PreConfigurationTest, StoringThePasswordReplacesOrAddsOnlyThatElement) {
     }
 }
 
+TEST_F(PreConfigurationTest, AFileWithTheStoredPasswordIsReadableByItsUserOnly) {
+    const std::string path = Write("<Client_PreConfiguration><ListenPort>50000</ListenPort></Client_PreConfiguration>");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    ASSERT_EQ(StoreRemotePassword(path, "geheim", site_), StoreResult::Saved);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(PreConfigurationTest, ReadOnlyFileIsReportedAsNotSaved) {
     const std::string path = Write("<Client_PreConfiguration></Client_PreConfiguration>");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);

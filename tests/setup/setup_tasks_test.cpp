@@ -26,6 +26,10 @@ TEST(WlanFileTest, TheFileIsWrittenByteForByte) {
     // An old file is replaced.
     ASSERT_TRUE(WriteWpaConf(folder.Path(), "Other", "12345678"));
     EXPECT_NE(TempFolder::Read(folder / "wpa.conf").find("\tssid=\"Other\"\r\n"), std::string::npos);
+    // It holds the passphrase.
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "wpa.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(WriteWpaConf(folder / "missing", "Other", "12345678"));
 }
 

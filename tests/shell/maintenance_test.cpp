@@ -55,6 +55,25 @@ TEST(SettingsBackupTest, ArchiveHoldsTheConfigurationUnderItsName) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base / "Backup"), {}), 1);
 }
 
+// The configuration holds the stored passwords and the global key: so does every backup of it,
+// also one that replaces an archive anyone could read.
+TEST(SettingsBackupTest, ArchiveIsReadableByItsUserOnly) {
+    using std::filesystem::perms;
+    TempFolder base;
+    std::filesystem::create_directories(base / "Config");
+    (void)base.Write("Config/QuilletClient.xml", "<QuilletClient_Config>secret</QuilletClient_Config>");
+    std::filesystem::create_directories(base / "Backup");
+    const platform::LocalTime monday{2024, 1, 1, 0, 0, 1};
+    const std::string archive = SettingsBackupPath(base.Path(), monday);
+    (void)base.Write("Backup/" + archive.substr(archive.rfind('/') + 1), "an old archive");
+    std::filesystem::permissions(archive, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(BackupSettings(base.Path(), monday));
+        EXPECT_EQ(std::filesystem::status(archive).permissions() & perms::all, perms::owner_read | perms::owner_write);
+    }
+}
+
 TEST(SettingsBackupTest, MissingConfigurationKeepsLastWeeksArchive) {
     TempFolder base;
     std::filesystem::create_directories(base / "Config");

@@ -60,7 +60,7 @@ TEST_F(StorageAccessTest, AFolderOfTheProjectThatLinksOutsideIsNotFollowed) {
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.folder) + " | " + k.name);
         EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, protocol::DownloadWay::Direct));
-        bool refused = false;
+        protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         EXPECT_FALSE(protocol::PrepareTransmitFile(*c, k.folder, k.name, digest, kWindowsTime, 3, refused));
         EXPECT_EQ(Upload(*c, k.folder, "planted.txt", "new"), protocol::UploadResult::Failed);
         EXPECT_FALSE(protocol::DeleteServerFile(*c, k.folder, k.name));
@@ -116,7 +116,7 @@ TEST_F(StorageAccessTest, AFolderThatAppearsUnderTheUploadNameIsNotReplaced) {
     auto c = LoggedIn();
     std::string digest, zipName, zipPath;
     ASSERT_TRUE(protocol::PrepareUploadFile(*c, "Docs", "report", 10, 0, digest, zipName, zipPath));
-    bool refused = false;
+    protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "Docs", "report", digest, kWindowsTime, 10, refused));
     // Another client makes a folder of that name meanwhile.
     WriteFile(ServerRoot() + "/Docs/report/inside.txt", "inside");

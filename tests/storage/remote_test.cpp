@@ -61,6 +61,9 @@ TEST_F(StorageRemoteTest, AServerConfigurationIsCheckedAndWaitsForTheNextStart) 
     ASSERT_TRUE(pending.config) << pending.error;
     EXPECT_EQ(pending.config->maxClients, 7);
     EXPECT_EQ(LoadServerConfig(configPath, site).config->maxClients, 5);
+    // It holds the global key and the password hashes.
+    EXPECT_EQ(std::filesystem::status(configPath + ".pending").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(StorageRemoteTest, ABrokenServerConfigurationIsRefused) {

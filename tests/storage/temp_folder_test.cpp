@@ -24,7 +24,7 @@ protected:
         WriteFile(clientRoot / name, protocol::test::NoiseText(kSize));
         std::string digest, zipName, zipPath;
         ASSERT_TRUE(protocol::PrepareUploadFile(c, "RootFolder", name, kSize, 0, digest, zipName, zipPath));
-        bool refused = false;
+        protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(c, "RootFolder", name, digest, kWindowsTime, kSize, refused));
         std::size_t sent = 0;
         ASSERT_EQ(protocol::SendBlock(c, "RootFolder", name, zipPath, sent), protocol::SendBlockResult::Block);
@@ -86,7 +86,7 @@ TEST_F(StorageTempFolderTest, ASmallUploadThatBringsTooManyBytesFailsAndLeavesNo
     auto c = LoggedIn();
     std::string digest, zipName, zipPath;
     ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "claims-small.bin", kSent, 0, digest, zipName, zipPath));
-    bool refused = false;
+    protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "claims-small.bin", digest, kWindowsTime, 1000, refused));
     protocol::SendBlockResult r = protocol::SendBlockResult::Block;
     for (std::size_t sent = 0; r == protocol::SendBlockResult::Block;)

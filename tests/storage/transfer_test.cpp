@@ -109,8 +109,8 @@ TEST_F(StorageTransferTest, AnUploadThatWouldEatTheDiskReserveIsRefused) {
     config.diskReserveBytes = 90000000LL * 1024 * 1024;  // 90 TiB, more than any test disk has free
     StartServer(config);
     auto c = LoggedIn();
-    EXPECT_EQ(Upload(*c, "RootFolder", "big.txt", "x"), protocol::UploadResult::Refused);
-    EXPECT_TRUE(sink.Logged("Not enough disk space left"));
+    EXPECT_EQ(Upload(*c, "RootFolder", "big.txt", "x"), protocol::UploadResult::NoDiscSpace);
+    EXPECT_TRUE(sink.Logged("the server's disc is full"));
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.txt"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(StorageTransferTest, AnUploadThatUnpacksPastItsDeclaredSizeIsRefused) {
         SCOPED_TRACE(k.what);
         std::string digest, zipName, zipPath;
         ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "bomb.bin", kUnpacked, 0, digest, zipName, zipPath));
-        bool refused = false;
+        protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "bomb.bin", digest, kWindowsTime, k.declared, refused));
         protocol::SendBlockResult r = protocol::SendBlockResult::Block;
         for (std::size_t sent = 0, blocks = 0; r == protocol::SendBlockResult::Block && blocks < 100; ++blocks)
@@ -164,16 +164,16 @@ TEST_F(StorageTransferTest, UploadsAcceptedSideBySideCannotTogetherEatTheDiskRes
     const std::string digest(32, 'a');
     auto first = LoggedIn();
     auto second = LoggedIn();
-    bool refused = false;
+    protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     EXPECT_TRUE(protocol::PrepareTransmitFile(*first, "RootFolder", "one.bin", digest, kWindowsTime, kDeclared, refused));
-    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused, protocol::TransmitRefusal::None);
     EXPECT_FALSE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(refused, protocol::TransmitRefusal::NoDiscSpace);
     // The first client goes: its room is free again.
     first->socket->Close();
     WaitForIdleServerBut(1);
     EXPECT_TRUE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
-    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused, protocol::TransmitRefusal::None);
 }
 
 // A broken or hostile server cannot fill the client's disc: a download brings at most what its
@@ -236,7 +236,7 @@ TEST_F(StorageTransferTest, NamesThatLeaveTheProjectAreRefused) {
     const std::string digest(32, 'a');
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.folder) + " | " + k.name);
-        bool refused = false;
+        protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         EXPECT_FALSE(protocol::PrepareTransmitFile(*c, k.folder, k.name, digest, kWindowsTime, 1, refused));
         EXPECT_FALSE(protocol::PrepareReceiveFile(*c, k.folder, k.name, protocol::DownloadWay::Direct));
         EXPECT_FALSE(protocol::DeleteServerFile(*c, k.folder, k.name));
@@ -255,7 +255,7 @@ TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadS
         auto c = LoggedIn();
         std::string digest, zipName, zipPath;
         ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "big.bin", 300000, 0, digest, zipName, zipPath));
-        bool refused = false;
+        protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "big.bin", digest, kWindowsTime, 300000, refused));
         std::size_t sent = 0;
         ASSERT_EQ(protocol::SendBlock(*c, "RootFolder", "big.bin", zipPath, sent), protocol::SendBlockResult::Block);
@@ -287,7 +287,7 @@ TEST_F(StorageTransferTest, TheServerIsAvailableAgainAsSoonAsAnUploadEnds) {
         WriteFile(clientRoot / k.name, content);
         std::string digest, zipName, zipPath;
         ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", k.name, k.size, 0, digest, zipName, zipPath));
-        bool refused = false;
+        protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", k.name, digest, kWindowsTime,
                                                   static_cast<std::int64_t>(k.size), refused));
         protocol::SendBlockResult r = protocol::SendBlockResult::Block;
@@ -308,7 +308,7 @@ TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed)
     auto c = LoggedIn();
     std::string digest, zipName, zipPath;
     ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "claimed.bin", 20000, 0, digest, zipName, zipPath));
-    bool refused = false;
+    protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     const std::string otherDigest(32, digest[0] == 'a' ? 'b' : 'a');
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "claimed.bin", otherDigest, kWindowsTime, 20000, refused));
     protocol::SendBlockResult r = protocol::SendBlockResult::Block;
@@ -333,7 +333,7 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     auto c = LoggedIn();
     std::string digest, zipName, zipPath;
     ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "large.bin", kSize, 0, digest, zipName, zipPath));
-    bool refused = false;
+    protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     const std::string otherDigest(32, digest[0] == 'a' ? 'b' : 'a');
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "large.bin", otherDigest, kWindowsTime, kSize, refused));
     protocol::SendBlockResult r = protocol::SendBlockResult::Block;

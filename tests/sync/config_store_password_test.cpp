@@ -138,13 +138,22 @@ TEST_F(ConfigStorePasswordTest, OnlyTheFirstUserpasswordOfTheElementChanges) {
     EXPECT_EQ(Read().projects[0]->UserPassword(), "three");
 }
 
-TEST_F(ConfigStorePasswordTest, RewrittenFileKeepsTheRightsOfTheOldOne) {
+// The stored forms are only as safe as the file: whatever the old one allowed, the new one is
+// readable by its user only.
+TEST_F(ConfigStorePasswordTest, RewrittenFileIsReadableByItsUserOnly) {
     using std::filesystem::perms;
-    std::filesystem::permissions(base.FilePath(), perms::owner_read | perms::owner_write);
-    ProjectRecord& alpha = *config.projects[0];
-    alpha.SetPasswordChange("alpha-old", "alpha-new");
-    EXPECT_TRUE(StorePassword(base.Path(), alpha, site));
-    EXPECT_EQ(std::filesystem::status(base.FilePath()).permissions() & perms::all, perms::owner_read | perms::owner_write);
+    const perms before[] = {perms::owner_read | perms::owner_write,
+                            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                            perms::owner_read | perms::owner_write | perms::group_read | perms::group_write};
+    for (const perms p : before) {
+        SCOPED_TRACE(static_cast<unsigned>(p));
+        std::filesystem::permissions(base.FilePath(), p);
+        ProjectRecord& alpha = *config.projects[0];
+        alpha.SetPasswordChange(alpha.UserPassword(), alpha.UserPassword() + "-new");
+        EXPECT_TRUE(StorePassword(base.Path(), alpha, site));
+        EXPECT_EQ(std::filesystem::status(base.FilePath()).permissions() & perms::all,
+                  perms::owner_read | perms::owner_write);
+    }
 }
 
 TEST_F(ConfigStorePasswordTest, ReadOnlyFileIsNotReplaced) {
