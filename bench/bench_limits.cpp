@@ -196,8 +196,8 @@ int main(int argc, char** argv) {
                 spreadHeld > 0 ? static_cast<double>(grown) / 1024 / spreadHeld : 0.0);
     double standingSeconds = 0;
     const bool standingOk = TimedLogin(work, port, timing, messages, site, standingSeconds);
-    std::printf("    a real login beside the standing flood %s in %.3f s\n", standingOk ? "succeeds" : "FAILS",
-                standingSeconds);
+    std::printf("    a real login beside the standing flood %s in %.2f ms\n", standingOk ? "succeeds" : "FAILS",
+                standingSeconds * 1000);
     // The flood reconnects as fast as it can while the login runs, keeping its newest connections.
     std::atomic<bool> loginDone{false};
     long reconnects = 0;
@@ -215,9 +215,9 @@ int main(int argc, char** argv) {
     const bool churnOk = TimedLogin(work, port, timing, messages, site, churnSeconds);
     loginDone = true;
     churn.join();
-    std::printf("    a real login while the flood reconnects (%.0f connections per second) %s in %.3f s\n",
+    std::printf("    a real login while the flood reconnects (%.0f connections per second) %s in %.2f ms\n",
                 static_cast<double>(reconnects) / Seconds(Clock::now() - churnStart), churnOk ? "succeeds" : "FAILS",
-                churnSeconds);
+                churnSeconds * 1000);
     spread.clear();
     server.Stop();
     return 0;
