@@ -4,13 +4,14 @@
 //   (1) wrong passwords from one address, with as many connections as it may hold: refusals
 //       answered per second;
 //   (2) right logins (login and logout on fresh connections): logins answered per second;
-//   (3) connections that never log in, spread over many addresses (their per-address share each)
-//       up to the server's cap of open connections (which follows MaxClients): how many it holds
-//       and the resident memory each costs it.
-// The server runs in this process with its real limits (--max-clients sets the cap, 10 by
-// default as in the server's own configuration) and the client's real timing.
+//   (3) connections that never log in, spread over many addresses (--addresses of them, each up to
+//       its per-address share): how many the server holds, the resident memory each costs it, and
+//       how long a real login takes beside them, first with the flood standing, then while it
+//       keeps reconnecting.
+// The server runs in this process with its real limits (--max-clients, 10 by default as in the
+// server's own configuration) and the client's real timing.
 //
-// bench_limits [--flood N] [--seconds N] [--max-clients N]
+// bench_limits [--flood N] [--seconds N] [--max-clients N] [--addresses N]
 
 #include "bench/bench_support.h"
 #include "platform/file_system.h"
@@ -63,12 +64,34 @@ struct Client {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The flood's a-th source address (127.0.1.1, 127.0.1.2, ... then on into 127.0.2.x).
+std::string FloodSource(int a) { return "127.0." + std::to_string(1 + a / 250) + "." + std::to_string(1 + a % 250); }
+
+platform::TcpSocket FloodConnection(const std::string& source, std::uint16_t port) {
+    platform::TcpSocket s;
+    if (s.Create() && s.BindLocal(source) && s.StartConnect("127.0.0.1", port) && s.WaitConnected(2000)) return s;
+    return {};
+}
+
+// A real login from 127.0.0.1 and its time; logs out again.
+bool TimedLogin(const std::string& work, std::uint16_t port, const protocol::Timing& timing, const MessageTable& messages,
+                const SiteSettings& site, double& seconds) {
+    Client real(work, port, timing, messages, site);
+    const auto start = Clock::now();
+    std::string hash;
+    const bool ok = protocol::OpenSession(*real.connection, {"Bench", "Project1", "bench", "right", "PC-1"},
+                                          protocol::ProjectLink{}, protocol::SessionRole::Extra, hash);
+    seconds = Seconds(Clock::now() - start);
+    if (ok) protocol::Logout(*real.connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int flood = 500, seconds = 5, maxClients = 10;
-    if (!bench::ReadNumberOptions(argc, argv,
-                                  {{"--flood", &flood}, {"--seconds", &seconds}, {"--max-clients", &maxClients}}))
+    int flood = 500, seconds = 5, maxClients = 10, addresses = 0;
+    if (!bench::ReadNumberOptions(argc, argv, {{"--flood", &flood}, {"--seconds", &seconds},
+                                               {"--max-clients", &maxClients}, {"--addresses", &addresses}}))
         return 2;
     const bench::WorkFolder workFolder("quillet-bench-limits-");
     const std::string& work = workFolder.Path();
@@ -158,22 +181,43 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::int64_t before = platform::OwnUsage().residentBytes;
     const int share = store.Snapshot().connectionsPerAddress;
+    if (addresses <= 0) addresses = (flood + share - 1) / share;
     std::vector<platform::TcpSocket> spread;
-    for (int a = 0; static_cast<int>(spread.size()) < flood && a < 250; ++a) {
-        const std::string source = "127.0.1." + std::to_string(a + 1);
-        for (int i = 0; i < share && static_cast<int>(spread.size()) < flood; ++i) {
-            platform::TcpSocket s;
-            if (s.Create() && s.BindLocal(source) && s.StartConnect("127.0.0.1", port) && s.WaitConnected(2000))
-                spread.push_back(std::move(s));
-        }
+    for (int i = 0; i < flood; ++i) {
+        platform::TcpSocket s = FloodConnection(FloodSource(i % addresses), port);
+        if (s.IsOpen()) spread.push_back(std::move(s));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int spreadHeld = server.ActiveConnections();
     const std::int64_t grown = platform::OwnUsage().residentBytes - before;
-    std::printf("(3) %zu connections that never log in from many addresses (%d each at most): the server holds %d "
+    std::printf("(3) %zu connections that never log in from %d addresses (%d each at most): the server holds %d "
                 "(MaxClients %d); %.1f KiB more resident memory, %.1f KiB per held connection\n",
-                spread.size(), share, spreadHeld, maxClients, static_cast<double>(grown) / 1024,
+                spread.size(), addresses, share, spreadHeld, maxClients, static_cast<double>(grown) / 1024,
                 spreadHeld > 0 ? static_cast<double>(grown) / 1024 / spreadHeld : 0.0);
+    double standingSeconds = 0;
+    const bool standingOk = TimedLogin(work, port, timing, messages, site, standingSeconds);
+    std::printf("    a real login beside the standing flood %s in %.2f ms\n", standingOk ? "succeeds" : "FAILS",
+                standingSeconds * 1000);
+    // The flood reconnects as fast as it can while the login runs, keeping its newest connections.
+    std::atomic<bool> loginDone{false};
+    long reconnects = 0;
+    std::thread churn([&] {
+        const auto churnEnd = Clock::now() + std::chrono::seconds(30);
+        std::size_t next = 0;
+        for (int a = 0; !loginDone && Clock::now() < churnEnd; a = (a + 1) % addresses, ++reconnects) {
+            if (spread.empty()) break;
+            spread[next] = FloodConnection(FloodSource(a), port);
+            next = (next + 1) % spread.size();
+        }
+    });
+    const auto churnStart = Clock::now();
+    double churnSeconds = 0;
+    const bool churnOk = TimedLogin(work, port, timing, messages, site, churnSeconds);
+    loginDone = true;
+    churn.join();
+    std::printf("    a real login while the flood reconnects (%.0f connections per second) %s in %.2f ms\n",
+                static_cast<double>(reconnects) / Seconds(Clock::now() - churnStart), churnOk ? "succeeds" : "FAILS",
+                churnSeconds * 1000);
     spread.clear();
     server.Stop();
     return 0;

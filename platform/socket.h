@@ -70,7 +70,8 @@ public:
     // true when reading would not block (data, end of stream or an error) within timeoutMs.
     [[nodiscard]] bool WaitReadable(int timeoutMs);
     [[nodiscard]] bool WaitWritable(int timeoutMs);
-    // Shuts both directions down; the descriptor stays open.
+    // Shuts both directions down; the descriptor stays open. Another thread may call it while
+    // one waits on, reads or sends on the socket: that wait then ends.
     void Shutdown();
     void Close();
     [[nodiscard]] int LastSystemError() const { return lastError_; }

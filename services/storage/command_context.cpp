@@ -18,6 +18,12 @@ bool CommandContext::Reply(std::uint8_t code, std::span<const std::uint8_t> data
     return n != 0 && link.Send(std::span<const std::uint8_t>(out.data(), n));
 }
 
+void CommandContext::LoginSucceeded() const {
+    server.sources.LoginSucceeded(address);
+    // Pushed out already: the link is shut down and the connection ends after this command.
+    (void)place.EnterSession();
+}
+
 void CommandContext::PauseAfterFailedLogin() const {
     ++session.failedLogins;
     (void)server.stopWait.Pause(server.sources.LoginFailed(address));

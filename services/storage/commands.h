@@ -5,6 +5,7 @@
 #include "protocol/request_frames.h"
 #include "protocol/wire_codes.h"
 #include "services/storage/connection.h"
+#include "services/storage/connection_places.h"
 #include "services/storage/connection_log_gate.h"
 #include "services/storage/server_context.h"
 #include "services/storage/session.h"
@@ -25,6 +26,7 @@ struct CommandContext {
     std::string peer;     // names the connection in log lines
     std::string address;  // where the connection comes from
     ConnectionLogGate& lines;  // the connection's lines go through it
+    ConnectionPlaces::Place& place;  // the connection's place among the server's connections
 
     void Log(LogLevel level, const std::string& text) const { lines.Write(level, text); }
     // The 7-byte status reply; pair is one of protocol::status.
@@ -37,8 +39,10 @@ struct CommandContext {
     // After a refused password: the answer waits, longer with each failure of the address, and
     // the session counts the failure (the connection closes after a few).
     void PauseAfterFailedLogin() const;
-    // A login succeeded: the address's failures are forgotten.
-    void LoginSucceeded() const { server.sources.LoginSucceeded(address); }
+    // The password of a login was right: the address's failures are forgotten, and the
+    // connection leaves the budget of those that have not logged in, so that a flood of them
+    // cannot push it out while the login goes on.
+    void LoginSucceeded() const;
 };
 
 // The handlers name their codes as the wire does.

@@ -36,6 +36,7 @@ public:
     // Bytes that have arrived, up to out.size(), waiting up to timeoutMs for the first; 0 on a
     // time-out. closed is set when the peer has gone or the server stops.
     [[nodiscard]] std::size_t ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, bool& closed);
+    // Any thread may call it while the connection is in use: the reads and sends there then end.
     void Close() { socket_.Shutdown(); }
     // Every send leaves at once (TCP_NODELAY): a batch's acknowledgements and results are small
     // frames that must not wait for the client's delayed acknowledgement.

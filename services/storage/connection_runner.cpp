@@ -66,9 +66,12 @@ void ServeConnection(ServerContext& server, platform::TcpSocket socket, Connecti
     ServerContext own = server;
     own.paths.connectionTemp = temp.Path();
     Connection link(std::move(socket), server.stopping);
+    // Declared after the link, so that it is left before the link goes.
+    ConnectionPlaces::Place place = std::move(origin.place);
+    place.Attach(link);
     Session session;
     ConnectionLogGate lines(server.log, origin.peer + ": ");
-    CommandContext c{own, session, link, origin.peer, origin.address, lines};
+    CommandContext c{own, session, link, origin.peer, origin.address, lines, place};
     // Set while the connection is not logged in: the time it has left for that.
     std::optional<Clock::time_point> loginDeadline = Clock::now() + std::chrono::seconds(server.config.Snapshot().loginDeadlineSeconds);
     for (;;) {

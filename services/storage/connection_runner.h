@@ -3,6 +3,7 @@
 // send them, dispatches them and ends the session when the peer goes, idles or stalls.
 
 #include "platform/socket.h"
+#include "services/storage/connection_places.h"
 #include "services/storage/server_context.h"
 
 #include <string>
@@ -13,6 +14,7 @@ struct ConnectionOrigin {
     std::string peer;     // names the connection in log lines
     std::string address;  // where it comes from, for the login throttle
     ConnectionSources::Ticket ticket;  // its place before login; released at the first login
+    ConnectionPlaces::Place place;     // its place among the server's connections
 };
 
 // A connection has loginDeadlineSeconds from its start (and from the end of a session) to log

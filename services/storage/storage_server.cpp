@@ -9,11 +9,19 @@
 #include "services/storage/file_store.h"
 #include "services/storage/pending_config.h"
 
+#include <algorithm>
+
 namespace quillet::storage {
 namespace {
 
 // Enough for the deepest handler; buffers live on the heap.
 constexpr std::size_t kConnectionStack = 256 * 1024;
+
+// Accepted connections that have not logged in, from all addresses together: the full share of
+// 64 addresses. The more there are, the longer a flood of new ones takes to push a real login
+// out; each costs a thread and some 20 KiB, and the most of them stay well inside a descriptor
+// limit of 1024.
+int WaitingBudget(int connectionsPerAddress) { return std::clamp(connectionsPerAddress * 64, 64, 512); }
 
 }  // namespace
 
@@ -72,7 +80,9 @@ bool StorageServer::Start(std::string& error) {
         }
         relayLink_ = std::make_unique<RelayLink>(
             RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier, secret},
-            context_.site, log_, [this](platform::TcpSocket socket) { StartWorker(std::move(socket), "relayed ", "relay", {}); });
+            context_.site, log_, [this](platform::TcpSocket socket) {
+                if (RoomForSessions()) StartWorker(std::move(socket), "relayed ", "relay", {}, places_.Session());
+            });
         if (!relayLink_->Start()) log_.Write(LogLevel::Error, "cannot start the relay registration thread");
     }
     log_.Write(LogLevel::Info, "QuilletServer " + std::to_string(config.versionMajor) + "." +
@@ -115,29 +125,38 @@ void StorageServer::AcceptLoop() {
     service::AcceptUntilStopped(listener_, stopping_, workers_, [this](platform::TcpSocket socket) {
         const std::string address = socket.PeerAddress();
         // One address cannot take every place with connections that never log in.
-        auto ticket = sources_.Admit(address, config_.Snapshot().connectionsPerAddress);
+        const int share = config_.Snapshot().connectionsPerAddress;
+        auto ticket = sources_.Admit(address, share);
         if (!ticket.Holds()) {
             LogRefusal("connection from " + address + " refused: too many that have not logged in");
             return;
         }
-        StartWorker(std::move(socket), "", address, std::move(ticket));
+        if (!RoomForSessions()) return;
+        const int budget = WaitingBudget(share);
+        if (places_.Waiting() >= budget)
+            LogRefusal("too many connections that have not logged in: the one that waited longest is closed for " + address);
+        StartWorker(std::move(socket), "", address, std::move(ticket), places_.Wait(budget));
     });
 }
 
+bool StorageServer::RoomForSessions() {
+    // Sessions must not exhaust the machine's threads; those that have not logged in have a
+    // budget of their own and cannot take these places.
+    if (places_.Sessions() < config_.Snapshot().maxClients * 4 + 16) return true;
+    LogRefusal("connection refused: too many open sessions");
+    return false;
+}
+
 void StorageServer::StartWorker(platform::TcpSocket socket, const std::string& how, const std::string& address,
-                                ConnectionSources::Ticket ticket) {
-    const ServerConfig config = config_.Snapshot();
-    // Connections that never log in must not exhaust the machine's threads.
-    if (workers_.Active() >= config.maxClients * 4 + 16) {
-        LogRefusal("connection refused: too many open connections");
-        return;
-    }
+                                ConnectionSources::Ticket ticket, ConnectionPlaces::Place place) {
+    // A std::function must be copyable: what moves into the connection is shared until then.
     auto shared = std::make_shared<platform::TcpSocket>(std::move(socket));
     auto heldTicket = std::make_shared<ConnectionSources::Ticket>(std::move(ticket));
+    auto heldPlace = std::make_shared<ConnectionPlaces::Place>(std::move(place));
     const std::string peer = how + "connection " + std::to_string(++connectionCount_);
     if (!workers_.Start(
-            [this, shared, peer, address, heldTicket] {
-                ServeConnection(context_, std::move(*shared), {peer, address, std::move(*heldTicket)});
+            [this, shared, peer, address, heldTicket, heldPlace] {
+                ServeConnection(context_, std::move(*shared), {peer, address, std::move(*heldTicket), std::move(*heldPlace)});
             },
             kConnectionStack))
         log_.Write(LogLevel::Error, "cannot start a thread for a new connection");

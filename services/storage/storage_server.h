@@ -5,6 +5,7 @@
 #include "platform/small_thread.h"
 #include "platform/worker_threads.h"
 #include "platform/socket.h"
+#include "services/storage/connection_places.h"
 #include "services/storage/relay_link.h"
 #include "services/storage/server_context.h"
 
@@ -40,11 +41,14 @@ private:
     void AcceptLoop();
     // Logs a refused connection, sparingly.
     void LogRefusal(const std::string& text);
+    // false (and logged) when the sessions take every place the server has for them.
+    bool RoomForSessions();
     // Serves socket on a thread of its own (accepted here or paired by the relay).
     // address names the source for the login throttle; ticket is its place among the connections
-    // that have not logged in (none for relayed ones: the relay caps those).
+    // of that address that have not logged in (none for relayed ones: the relay caps those), and
+    // place its place among all connections.
     void StartWorker(platform::TcpSocket socket, const std::string& how, const std::string& address,
-                     ConnectionSources::Ticket ticket);
+                     ConnectionSources::Ticket ticket, ConnectionPlaces::Place place);
 
     ConfigStore& config_;
     ServerLog& log_;
@@ -52,6 +56,7 @@ private:
     DataGeneration generation_;
     DiskReservations reservations_;
     ConnectionSources sources_;
+    ConnectionPlaces places_;
     StopWait stopWait_;
     ProjectListCache hashes_;
     std::atomic<bool> stopping_{false};

@@ -54,6 +54,33 @@ TEST_F(ConnectionLimitsTest, ConnectionsOfOneAddressThatNeverLogInCannotTakeEver
     EXPECT_TRUE(UploadSucceeds(*c, "beside-the-flood.txt"));
 }
 
+// Each address keeps within its share, but together they are far more than the sessions' places.
+TEST_F(ConnectionLimitsTest, ConnectionsOfManyAddressesThatNeverLogInCannotKeepARealLoginOut) {
+    StartServer();  // eight per address by default
+    std::vector<platform::TcpSocket> flood;
+    for (int a = 1; a <= 25; ++a)
+        for (int i = 0; i < 8; ++i) flood.push_back(RawFrom("127.0.2." + std::to_string(a)));
+    auto c = LoggedIn();
+    EXPECT_TRUE(UploadSucceeds(*c, "beside-the-spread-flood.txt"));
+}
+
+// Past their budget the connections that have not logged in push out the oldest of them, never a
+// session; a login among them gets in.
+TEST_F(ConnectionLimitsTest, ConnectionsThatNeverLogInPushOutTheOldestOfThemButNoSession) {
+    ServerConfig config = BaseConfig();
+    config.connectionsPerAddress = 1;  // the smallest budget, for all addresses together
+    StartServer(config);
+    auto early = LoggedIn();
+    constexpr int kFlood = 200;
+    std::vector<platform::TcpSocket> flood;
+    for (int a = 0; a < kFlood; ++a) flood.push_back(RawFrom("127.0." + std::to_string(3 + a / 100) + "." + std::to_string(1 + a % 100)));
+    auto late = LoggedIn();
+    EXPECT_TRUE(UploadSucceeds(*late, "among-the-flood.txt"));
+    EXPECT_TRUE(UploadSucceeds(*early, "before-the-flood.txt"));
+    EXPECT_TRUE(ClosedWithin(flood.front(), 2000));
+    EXPECT_FALSE(ClosedWithin(flood.back(), 300));
+}
+
 TEST_F(ConnectionLimitsTest, KeepAliveFramesDoNotExtendTheTimeToLogIn) {
     ServerConfig config = BaseConfig();
     config.loginDeadlineSeconds = 1;
