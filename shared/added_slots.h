@@ -33,7 +33,8 @@ inline constexpr int kCreateRootHint = 1021;
 inline constexpr int kCannotCreateRoot = 1022;
 inline constexpr int kSymbolicLinkSkipped = 1023;
 inline constexpr int kChangedDuringDownload = 1024;
+inline constexpr int kFeatureAnswerRefused = 1025;
 
-inline constexpr int kAddedSlotEnd = 1025;
+inline constexpr int kAddedSlotEnd = 1026;
 
 }  // namespace quillet::added_slot

@@ -31,6 +31,7 @@ constexpr const char* kTexts[] = {
     /* 1022 */ "der Ordner kann nicht angelegt werden",
     /* 1023 */ "übersprungen: einer symbolischen Verknüpfung wird weder gefolgt noch wird sie abgeglichen",
     /* 1024 */ "hat sich auf dem Server während des Sendens geändert, wird im nächsten Zyklus erneut geholt",
+    /* 1025 */ "die Funktionsantwort des Servers hat die Prüfung nicht bestanden und wird nicht beachtet: diese Sitzung bleibt beim einfachen Protokoll (ein Server einer früheren Version, oder die Antwort wurde unterwegs verändert)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -31,6 +31,7 @@ constexpr const char* kTexts[] = {
     /* 1022 */ "the folder cannot be created",
     /* 1023 */ "skipped: a symbolic link is neither followed nor synchronised",
     /* 1024 */ "changed on the server while it was being sent, fetched again at the next cycle",
+    /* 1025 */ "the server's feature answer failed its check and is ignored: this session keeps to the plain protocol (a server of an earlier version, or the answer was altered on the way)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 
