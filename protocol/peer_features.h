@@ -52,7 +52,7 @@ inline constexpr std::uint32_t kEmptyAndDotFiles = 1u << 3;
 // The answer ends in a tag under the session key. Our client announces it whenever it announces
 // anything and takes no answer without it.
 inline constexpr std::uint32_t kAuthenticatedAnswer = 1u << 4;
-// Bits 5 to 31 are free for further parts of the fast path.
+// Bits 5 to 31 are free for further features of the fast path.
 inline constexpr std::uint32_t kAllKnown =
     kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles | kAuthenticatedAnswer;
 }  // namespace feature

@@ -109,7 +109,7 @@ private:
     std::thread thread_;
 };
 
-// Where the parts of an answer to kAllKnown lie in the frame of the external-address reply.
+// Where the fields of an answer to kAllKnown lie in the frame of the external-address reply.
 struct AnswerPlaces {
     std::size_t features, counter, tag;
 };
