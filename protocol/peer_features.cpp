@@ -3,6 +3,7 @@
 #include "platform/random.h"
 #include "protocol/frames.h"
 #include "protocol/wire_codes.h"
+#include "shared/hmac_md5.h"
 #include "shared/md5.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ using announcement::kAnswerMarker;
 using announcement::kFillerMarker;
 constexpr std::size_t kIdentityLength = 16;
 constexpr std::size_t kGenerationFieldLength = kIdentityLength + 8;
+// Names what the tag is of, so that no other use of HMAC under a session key can stand for it.
+constexpr std::string_view kTagLabel = "Quillet feature answer 1";
 
 void PutUint32(std::uint32_t value, std::uint8_t* out) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -28,6 +31,7 @@ std::uint32_t GetUint32(const std::uint8_t* in) {
 std::size_t AnswerLength(std::uint32_t features) {
     std::size_t length = 1 + kAnswerMarker.size() + 4;
     if (features & feature::kServerGeneration) length += kGenerationFieldLength;
+    if (features & feature::kAuthenticatedAnswer) length += kAnswerTagLength;
     return length;
 }
 
@@ -75,7 +79,19 @@ std::optional<std::uint32_t> ReadFeatureFiller(std::span<const std::uint8_t> fil
     return GetUint32(filler.data() + kFillerMarker.size());
 }
 
-std::vector<std::uint8_t> WriteExternalIpData(std::string_view address, const FeatureAnswer& answer) {
+std::array<std::uint8_t, kAnswerTagLength> AnswerTag(const SessionKeyBytes& sessionKey, std::uint32_t announced,
+                                                     std::span<const std::uint8_t> untagged) {
+    HmacMd5 mac(sessionKey);
+    mac.Update(std::span(reinterpret_cast<const std::uint8_t*>(kTagLabel.data()), kTagLabel.size()));
+    std::array<std::uint8_t, 4> bits{};
+    PutUint32(announced, bits.data());
+    mac.Update(bits);
+    mac.Update(untagged);
+    return mac.Final();
+}
+
+std::vector<std::uint8_t> WriteExternalIpData(std::string_view address, const FeatureAnswer& answer,
+                                              const SessionKeyBytes& sessionKey, std::uint32_t announced) {
     std::uint32_t features = answer.features;
     if (!answer.generation) features &= ~feature::kServerGeneration;
     const std::size_t room = kShortDataMax - AnswerLength(features);
@@ -90,19 +106,32 @@ std::vector<std::uint8_t> WriteExternalIpData(std::string_view address, const Fe
         data.insert(data.end(), answer.generation->identity.begin(), answer.generation->identity.end());
         for (int i = 7; i >= 0; --i) data.push_back(static_cast<std::uint8_t>(answer.generation->counter >> (8 * i)));
     }
+    if (features & feature::kAuthenticatedAnswer) {
+        const auto tag = AnswerTag(sessionKey, announced, data);
+        data.insert(data.end(), tag.begin(), tag.end());
+    }
     return data;
 }
 
-ExternalIpData ReadExternalIpData(std::span<const std::uint8_t> data, std::uint32_t announced) {
+ExternalIpData ReadExternalIpData(std::span<const std::uint8_t> data, std::uint32_t announced,
+                                  const SessionKeyBytes& sessionKey) {
     ExternalIpData result;
     const auto nul = std::find(data.begin(), data.end(), std::uint8_t{0});
     result.address.assign(data.begin(), nul);
     if (announced == 0 || nul == data.end()) return result;
+    result.refused = true;
     const std::span<const std::uint8_t> rest(nul + 1, data.end());
     if (rest.size() < kAnswerMarker.size() + 4 || !std::equal(kAnswerMarker.begin(), kAnswerMarker.end(), rest.begin()))
         return result;
     const std::uint32_t features = GetUint32(rest.data() + kAnswerMarker.size());
-    if ((features & ~announced) != 0 || rest.size() + 1 != AnswerLength(features)) return result;
+    if ((features & ~announced) != 0 || (features & feature::kAuthenticatedAnswer) == 0 ||
+        rest.size() + 1 != AnswerLength(features))
+        return result;
+    // The length is that of a whole answer, so the tag is the last kAnswerTagLength bytes.
+    const std::span<const std::uint8_t> untagged = data.first(data.size() - kAnswerTagLength);
+    const auto tag = AnswerTag(sessionKey, announced, untagged);
+    if (!SameTag(tag, data.last<kAnswerTagLength>())) return result;
+    result.refused = false;
     FeatureAnswer answer;
     answer.features = features;
     if (features & feature::kServerGeneration) {

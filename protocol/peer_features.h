@@ -6,15 +6,24 @@
 //   "GetSessionKey" request (a plain server ignores filler; a plain client's filler is random and
 //   carries no marker but by a 2^-64 chance);
 // - a server that saw the marker appends, to the data of its "GetExternalIP" reply, a NUL byte,
-//   an answer marker, the bits both ends have, and a field for each such bit that carries one.
-//   That reply's length is free and an address text never holds a NUL, so nothing of the plain
-//   reply changes. A server that saw no marker answers exactly as a plain server does.
+//   an answer marker, the bits both ends have, a field for each such bit that carries one and,
+//   when the client announced kAuthenticatedAnswer, a tag. That reply's length is free and an
+//   address text never holds a NUL, so nothing of the plain reply changes. A server that saw no
+//   marker answers exactly as a plain server does.
 //
 // The fields follow in the order of their bits, lowest first; the server answers only bits the
 // client announced, so the client knows the length of every field it is given. A feature bit is
 // in force for a session only when it is in the answer; neither side sends a frame that belongs
 // to a feature before that. A new bit that carries a field adds its length to AnswerLength and
 // its field to the writer and the reader.
+//
+// The tag is HMAC-MD5 under the session key over a label, the bits the server read from the
+// client's filler, and every byte of the reply data before the tag (address included). Only the
+// server and the client know that key, and it is new with every session, so an answer cannot be
+// altered, made up or replayed from an earlier session on the way; a filler altered on the way
+// shows as a tag that fails, since the client checks it against the bits it sent. The filler
+// itself cannot carry a tag: it travels before there is a session key. Our client takes only a
+// tagged answer; a client of ours from before the tag gets the untagged answer it knows.
 
 #include <array>
 #include <cstddef>
@@ -40,11 +49,17 @@ inline constexpr std::uint32_t kFolderDeltaList = 1u << 2;
 // (scan::ScanRule::EmptyAndDotFiles): the server's total hash and lists follow it, and such files
 // travel like any other. A plain peer's lists never hold them.
 inline constexpr std::uint32_t kEmptyAndDotFiles = 1u << 3;
-// Bits 4 to 31 are free for further parts of the fast path.
-inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles;
+// The answer ends in a tag under the session key. Our client announces it whenever it announces
+// anything and takes no answer without it.
+inline constexpr std::uint32_t kAuthenticatedAnswer = 1u << 4;
+// Bits 5 to 31 are free for further features of the fast path.
+inline constexpr std::uint32_t kAllKnown =
+    kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles | kAuthenticatedAnswer;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;
+inline constexpr std::size_t kAnswerTagLength = 16;
+using SessionKeyBytes = std::array<std::uint8_t, 16>;
 
 // Which data folder a server serves and how far its changes have gone. The identity is drawn from
 // the OS random source when the data folder is made; the counter grows by one with every file the
@@ -75,16 +90,31 @@ struct FeatureAnswer {
 };
 
 // Server side: the data of the "GetExternalIP" reply, the address followed by the answer. The
-// address is shortened so that the whole stays within one reply frame.
-[[nodiscard]] std::vector<std::uint8_t> WriteExternalIpData(std::string_view address, const FeatureAnswer& answer);
+// address is shortened so that the whole stays within one reply frame. announced is what the
+// client's filler carried; the answer is tagged under sessionKey when answer.features holds
+// kAuthenticatedAnswer (the caller sets it only for a client that announced it).
+[[nodiscard]] std::vector<std::uint8_t> WriteExternalIpData(std::string_view address, const FeatureAnswer& answer,
+                                                            const SessionKeyBytes& sessionKey,
+                                                            std::uint32_t announced);
+
+// The tag of reply data up to the tag, for a client that announced `announced`.
+[[nodiscard]] std::array<std::uint8_t, kAnswerTagLength> AnswerTag(const SessionKeyBytes& sessionKey,
+                                                                   std::uint32_t announced,
+                                                                   std::span<const std::uint8_t> untagged);
 
 struct ExternalIpData {
     std::vector<std::uint8_t> address;    // the address bytes, as a plain reply would carry them
     std::optional<FeatureAnswer> answer;  // nullopt: the server answered as a plain server
+    // Something follows the address but it is no answer to take: unreadable, untagged, or its tag
+    // fails. answer is then nullopt; the caller warns.
+    bool refused = false;
 };
-// Client side: splits the reply data. announced is what the client sent in its filler: bits the
-// client did not announce, a field cut short or bytes left over make the answer unreadable, and
-// it is then treated as absent (the address is still the text before the NUL).
-[[nodiscard]] ExternalIpData ReadExternalIpData(std::span<const std::uint8_t> data, std::uint32_t announced);
+// Client side: splits the reply data. announced is what the client sent in its filler and
+// sessionKey the key of this session. An answer is taken only whole and with a tag that holds:
+// bits the client did not announce, no kAuthenticatedAnswer, a field or the tag cut short, bytes
+// left over or a wrong tag make it refused and treated as absent (the address is still the text
+// before the NUL).
+[[nodiscard]] ExternalIpData ReadExternalIpData(std::span<const std::uint8_t> data, std::uint32_t announced,
+                                                const SessionKeyBytes& sessionKey);
 
 }  // namespace quillet::protocol

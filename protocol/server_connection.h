@@ -39,6 +39,7 @@ struct OnceReported {
     bool serverFileDeletion = false;
     bool passwordChange = false;
     bool upload = false;
+    bool featureAnswer = false;  // a log line only, no notice
 };
 
 struct KeepAliveRecord {

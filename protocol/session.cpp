@@ -244,8 +244,11 @@ bool GetExternalIP(ServerConnection& c) {
                          received))
         return false;
     const std::span<const std::uint8_t> reply(c.receive.data(), received);
-    const ExternalIpData data = ReadExternalIpData(ReplyDataBytes(reply), c.sessionAnnounced);
+    const ExternalIpData data = ReadExternalIpData(ReplyDataBytes(reply), c.sessionAnnounced, c.sessionKey);
     c.peerAnswer = data.answer;
+    // Once until an answer holds again: a server of ours from before the tag refuses every session.
+    if (data.refused && !c.once.featureAnswer) LogLine(c, LogLevel::Warning, Msg(c, added_slot::kFeatureAnswerRefused));
+    c.once.featureAnswer = data.refused;
     c.context.shared.SetExternalAddress(BytesAsText(data.address));
     return true;
 }

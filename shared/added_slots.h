@@ -35,7 +35,8 @@ inline constexpr int kSymbolicLinkSkipped = 1023;
 inline constexpr int kChangedDuringDownload = 1024;
 inline constexpr int kServerDiscFull = 1025;
 inline constexpr int kLocalDiscFull = 1026;
+inline constexpr int kFeatureAnswerRefused = 1027;
 
-inline constexpr int kAddedSlotEnd = 1027;
+inline constexpr int kAddedSlotEnd = 1028;
 
 }  // namespace quillet::added_slot

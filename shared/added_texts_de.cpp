@@ -33,6 +33,7 @@ constexpr const char* kTexts[] = {
     /* 1024 */ "hat sich auf dem Server während des Sendens geändert, wird im nächsten Zyklus erneut geholt",
     /* 1025 */ "die Platte des Servers ist voll (bis auf die Reserve, die er frei hält); die Datei wird gesendet, sobald der Server Platz hat",
     /* 1026 */ "kein Speicherplatz mehr auf dem Dateisystem dieses Computers, auf dem sie liegt",
+    /* 1027 */ "die Funktionsantwort des Servers hat die Prüfung nicht bestanden und wird nicht beachtet: diese Sitzung bleibt beim einfachen Protokoll (ein Server einer früheren Version, oder die Antwort wurde unterwegs verändert)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -33,6 +33,7 @@ constexpr const char* kTexts[] = {
     /* 1024 */ "changed on the server while it was being sent, fetched again at the next cycle",
     /* 1025 */ "the server's disc is full (down to the reserve it keeps free); the file is sent once the server has room",
     /* 1026 */ "no space left on the file system of this computer that holds it",
+    /* 1027 */ "the server's feature answer failed its check and is ignored: this session keeps to the plain protocol (a server of an earlier version, or the answer was altered on the way)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

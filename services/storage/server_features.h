@@ -13,7 +13,8 @@ namespace quillet::storage {
 inline constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGeneration |
                                                  protocol::feature::kBatchTransfer |
                                                  protocol::feature::kFolderDeltaList |
-                                                 protocol::feature::kEmptyAndDotFiles;
+                                                 protocol::feature::kEmptyAndDotFiles |
+                                                 protocol::feature::kAuthenticatedAnswer;
 
 // The client announced the feature (with the server's answering switched on) and this server
 // offers it.

@@ -154,7 +154,8 @@ void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
         protocol::FeatureAnswer answer;
         answer.features = *c.session.clientFeatures & kServerFeatures;
         if (answer.features & protocol::feature::kServerGeneration) answer.generation = c.server.generation.Current();
-        (void)c.Reply(command::kGetExternalIp, protocol::WriteExternalIpData(text, answer));
+        (void)c.Reply(command::kGetExternalIp,
+                      protocol::WriteExternalIpData(text, answer, c.session.sessionKey, *c.session.clientFeatures));
         return;
     }
     if (text.size() > 255) text.resize(255);
