@@ -1,10 +1,13 @@
 #pragma once
 // What the connections share about projects at run time: which project is being rescanned and
-// how many clients are logged in.
+// which client PCs are logged in. Thread-safe.
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace quillet::storage {
@@ -12,54 +15,40 @@ namespace quillet::storage {
 class ProjectRegistry {
 public:
     // false when a rescan of the project already runs.
-    bool BeginRescan(const std::string& project) {
-        std::lock_guard lock(mutex_);
-        return rescanning_.insert(project).second;
-    }
-    void EndRescan(const std::string& project) {
-        std::lock_guard lock(mutex_);
-        rescanning_.erase(project);
-    }
-    [[nodiscard]] bool IsRescanning(const std::string& project) const {
-        std::lock_guard lock(mutex_);
-        return rescanning_.count(project) != 0;
-    }
-    // Takes one of maxClients places; false when all are taken.
-    bool AdmitClient(int maxClients) {
-        std::lock_guard lock(mutex_);
-        if (clients_ >= maxClients) return false;
-        ++clients_;
-        return true;
-    }
-    void ReleaseClient() {
-        std::lock_guard lock(mutex_);
-        if (clients_ > 0) --clients_;
-    }
+    bool BeginRescan(const std::string& project);
+    void EndRescan(const std::string& project);
+    // Waits up to wait for the rescan of the project that runs now to end; a rescan begun after
+    // that one does not hold the caller any longer. false when it still runs at the end, or the
+    // server stops meanwhile (stop is looked at every few milliseconds).
+    [[nodiscard]] bool WaitForRescan(const std::string& project, std::chrono::milliseconds wait,
+                                     const std::atomic<bool>& stop);
+    // Logins inside WaitForRescan now.
+    [[nodiscard]] int LoginsWaiting() const;
+
+    // Takes a place among maxClients for the PC that client names, logged in as user; the
+    // further sessions of a PC that holds one (its transfer streams, its other projects) share
+    // it. false when the PC holds none and all are taken.
+    bool AdmitClient(const std::string& user, const std::string& client, int maxClients);
+    // One session of the PC ended; its place is free with the last one.
+    void ReleaseClient(const std::string& user, const std::string& client);
+
     // Counts a logged-in session of one client and user on a project; true when one was open
     // already. A client opens a second session of a project only for a parallel transfer.
-    bool OpenClientSession(const std::string& project, const std::string& user, const std::string& client) {
-        std::lock_guard lock(mutex_);
-        return ++sessions_[SessionKey(project, user, client)] > 1;
-    }
-    void CloseClientSession(const std::string& project, const std::string& user, const std::string& client) {
-        std::lock_guard lock(mutex_);
-        const auto it = sessions_.find(SessionKey(project, user, client));
-        if (it != sessions_.end() && --it->second <= 0) sessions_.erase(it);
-    }
+    bool OpenClientSession(const std::string& project, const std::string& user, const std::string& client);
+    void CloseClientSession(const std::string& project, const std::string& user, const std::string& client);
 
     // Held while an upload takes its place under its real name (see StoreUpload).
     [[nodiscard]] std::mutex& PlacementLock() { return placement_; }
 
 private:
-    static std::string SessionKey(const std::string& project, const std::string& user, const std::string& client) {
-        return project + '\n' + user + '\n' + client;
-    }
-
-    mutable std::mutex mutex_;  // guards every member
-    std::set<std::string> rescanning_;
-    int clients_ = 0;
-    std::mutex placement_;  // guards no member: the replacement of project files
+    mutable std::mutex mutex_;  // guards every member but placement_
+    std::condition_variable rescanEnded_;
+    std::map<std::string, std::uint64_t> rescanning_;  // project → number of the rescan running
+    std::uint64_t rescans_ = 0;                        // rescans begun since the start
+    int loginsWaiting_ = 0;
+    std::map<std::string, int> pcs_;       // sessions of each logged-in PC, by user and client
     std::map<std::string, int> sessions_;  // open sessions by project, user and client
+    std::mutex placement_;  // guards no member: the replacement of project files
 };
 
 }  // namespace quillet::storage

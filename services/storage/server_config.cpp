@@ -54,6 +54,8 @@ std::string CheckServerConfig(const ServerConfig& c) {
     if (c.machineIdentifier.size() != 32) return "MachineIdentifier must have 32 characters";
     if (c.dataFolder.empty()) return "DataFolder is empty";
     if (c.maxClients < 1) return "MaxClients must be at least 1";
+    if (c.rescanLoginWaitMs < 0 || c.rescanLoginWaitMs > kMostRescanLoginWaitMs)
+        return "RescanLoginWaitMs must be a number from 0 to " + std::to_string(kMostRescanLoginWaitMs);
     for (std::size_t i = 0; i < c.projects.size(); ++i) {
         const auto& p = c.projects[i];
         if (!IsValidName(p.name)) return "Project" + std::to_string(i + 1) + ": invalid name '" + p.name + "'";
@@ -116,7 +118,7 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.versionMinor = static_cast<std::uint8_t>(minor);
     c.setUp = CXmlFile::IsTrueText(text("SetUp"));
     c.adminEmail = text("AdminEmail");
-    if (!number("MaxClients", 1, 10000, 10, n)) return result;
+    if (!number("MaxClients", 1, 10000, kDefaultMaxClients, n)) return result;
     c.maxClients = static_cast<int>(n);
     c.dataFolder = text("DataFolder");
     if (c.dataFolder.empty()) c.dataFolder = platform::ParentFolder(path);
@@ -130,6 +132,8 @@ ConfigLoad LoadServerConfig(const std::string& path, const SiteSettings& site) {
     c.frameTimeoutSeconds = static_cast<int>(n);
     if (!number("LoginDeadlineSeconds", 1, 3600, 30, n)) return result;
     c.loginDeadlineSeconds = static_cast<int>(n);
+    if (!number("RescanLoginWaitMs", 0, kMostRescanLoginWaitMs, kDefaultRescanLoginWaitMs, n)) return result;
+    c.rescanLoginWaitMs = static_cast<int>(n);
     if (!number("ConnectionsPerAddress", 1, 10000, 8, n)) return result;
     c.connectionsPerAddress = static_cast<int>(n);
     if (!number("DiskReserveMB", 0, 100000000, 100, n)) return result;
@@ -202,6 +206,7 @@ bool SaveServerConfig(const ServerConfig& c, const std::string& path, const Site
         set("IdleTimeoutSeconds", std::to_string(c.idleTimeoutSeconds));
         set("FrameTimeoutSeconds", std::to_string(c.frameTimeoutSeconds));
         set("LoginDeadlineSeconds", std::to_string(c.loginDeadlineSeconds));
+        set("RescanLoginWaitMs", std::to_string(c.rescanLoginWaitMs));
         set("ConnectionsPerAddress", std::to_string(c.connectionsPerAddress));
         set("DiskReserveMB", std::to_string(c.diskReserveBytes / (1024 * 1024)));
         set("TrashDays", std::to_string(c.trashDays));

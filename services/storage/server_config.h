@@ -32,6 +32,12 @@ struct ProjectConfig {
     [[nodiscard]] UserRecord* FindUser(const std::string& userName);
 };
 
+// An office's PCs.
+inline constexpr int kDefaultMaxClients = 50;
+inline constexpr int kDefaultRescanLoginWaitMs = 3000;
+// The longest rescanLoginWaitMs: the login's answer must still reach the client in time.
+inline constexpr int kMostRescanLoginWaitMs = 4000;
+
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
     std::uint16_t port = 50000;
@@ -43,13 +49,16 @@ struct ServerConfig {
     std::uint8_t versionMajor = kProgramVersionMajor, versionMinor = kProgramVersionMinor;
     bool setUp = false;
     std::string adminEmail;
-    int maxClients = 10;
+    int maxClients = kDefaultMaxClients;  // client PCs logged in at once (their streams count once)
     std::string dataFolder;
     std::uint8_t serverClass = 1;          // the class byte of the login answer
     std::string externalAddress;           // the text of "GetExternalIP"
     int idleTimeoutSeconds = 300;
     int frameTimeoutSeconds = 30;          // for the rest of a frame once it has begun
     int loginDeadlineSeconds = 30;         // from connecting to logging in; keep-alive does not extend it
+    // A login that finds its project being rescanned waits this long for the end before it is
+    // told to come back; within the client's 5 s for the login answer.
+    int rescanLoginWaitMs = kDefaultRescanLoginWaitMs;
     int connectionsPerAddress = 8;         // connections of one address that have not logged in
     std::int64_t diskReserveBytes = 100LL * 1024 * 1024;
     int trashDays = 30;

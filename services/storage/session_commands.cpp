@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 
 namespace quillet::storage {
 namespace {
@@ -109,11 +110,14 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
         return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);
     }
     c.LoginSucceeded();
-    if (c.server.projects.IsRescanning(project->name)) {
+    // A rescan of a few seconds is waited out, so that clients starting together do not send
+    // each other into the login back-off; a longer one gets the protocol's refusal.
+    if (!c.server.projects.WaitForRescan(project->name, std::chrono::milliseconds(config.rescanLoginWaitMs),
+                                         c.server.stopping)) {
         c.Log(LogLevel::Info, "login refused, rescan of project '" + project->name + "' running");
         return LoginReply(c, protocol::login::kBusy, {}, config.serverClass);
     }
-    if (!c.server.projects.AdmitClient(config.maxClients)) {
+    if (!c.server.projects.AdmitClient(user->name, request->clientName, config.maxClients)) {
         c.Log(LogLevel::Warning, "login refused, no more clients (" + std::to_string(config.maxClients) + ")");
         return LoginReply(c, protocol::login::kNoMoreClients, {}, config.serverClass);
     }
@@ -126,7 +130,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     auto hash = c.server.hashes.TotalHash(project->name, root, &c.server.stopping, ScanRuleOf(c.session), age);
     if (!hash) {
         c.server.projects.CloseClientSession(project->name, user->name, request->clientName);
-        c.server.projects.ReleaseClient();
+        c.server.projects.ReleaseClient(user->name, request->clientName);
         c.Log(LogLevel::Error, "cannot scan project folder '" + root + "'");
         return LoginReply(c, protocol::login::kFailed, {}, config.serverClass);
     }

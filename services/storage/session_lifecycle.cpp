@@ -29,7 +29,7 @@ void EndSession(CommandContext& c) {
     // connection makes it anew.
     if (!c.server.paths.connectionTemp.empty()) (void)platform::RemoveTree(c.server.paths.connectionTemp);
     if (s.holdsClientPlace) {
-        c.server.projects.ReleaseClient();
+        c.server.projects.ReleaseClient(s.user, s.client);
         c.server.projects.CloseClientSession(s.project, s.user, s.client);
     }
     s.holdsClientPlace = false;

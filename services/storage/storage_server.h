@@ -36,6 +36,8 @@ public:
     void Reload();
     // Number of connections being served.
     [[nodiscard]] int ActiveConnections() const { return workers_.Active(); }
+    // What the connections share about projects: lets a test hold a rescan mark.
+    [[nodiscard]] ProjectRegistry& Projects() { return projects_; }
 
 private:
     void AcceptLoop();
