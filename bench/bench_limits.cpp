@@ -8,7 +8,7 @@
 //       its per-address share): how many the server holds, the resident memory each costs it, and
 //       how long a real login takes beside them, first with the flood standing, then while it
 //       keeps reconnecting.
-// The server runs in this process with its real limits (--max-clients, 10 by default as in the
+// The server runs in this process with its real limits (--max-clients, by default as in the
 // server's own configuration) and the client's real timing.
 //
 // bench_limits [--flood N] [--seconds N] [--max-clients N] [--addresses N]
@@ -89,7 +89,7 @@ bool TimedLogin(const std::string& work, std::uint16_t port, const protocol::Tim
 }  // namespace
 
 int main(int argc, char** argv) {
-    int flood = 500, seconds = 5, maxClients = 10, addresses = 0;
+    int flood = 500, seconds = 5, maxClients = storage::kDefaultMaxClients, addresses = 0;
     if (!bench::ReadNumberOptions(argc, argv, {{"--flood", &flood}, {"--seconds", &seconds},
                                                {"--max-clients", &maxClients}, {"--addresses", &addresses}}))
         return 2;

@@ -38,13 +38,13 @@ TEST_F(LoginPlacesTest, StreamsOfOnePcTakeOnePlaceAndAFurtherPcIsRefused) {
     config.maxClients = 2;
     StartServer(config);
     const Pc pcs[] = {{"PC-A", "anna", "secret"}, {"PC-B", "bob", "bobpw"}};
-    constexpr int kStreams = 4;
+    constexpr std::size_t kStreams = 4;
     std::vector<std::unique_ptr<protocol::ServerConnection>> connections[std::size(pcs)];
     std::atomic<int> accepted{0};
     {
         std::vector<std::thread> logins;
         for (std::size_t p = 0; p < std::size(pcs); ++p)
-            for (int s = 0; s < kStreams; ++s) {
+            for (std::size_t s = 0; s < kStreams; ++s) {
                 connections[p].push_back(Client());
                 logins.emplace_back([&, p, s, c = connections[p].back().get()] {
                     const auto role = s == 0 ? protocol::SessionRole::Main : protocol::SessionRole::Extra;
@@ -53,7 +53,7 @@ TEST_F(LoginPlacesTest, StreamsOfOnePcTakeOnePlaceAndAFurtherPcIsRefused) {
             }
         for (auto& t : logins) t.join();
     }
-    EXPECT_EQ(accepted.load(), static_cast<int>(std::size(pcs)) * kStreams);
+    EXPECT_EQ(accepted.load(), static_cast<int>(std::size(pcs) * kStreams));
 
     // The same user on another PC is another place.
     const Pc third{"PC-C", "anna", "secret"};
@@ -63,7 +63,7 @@ TEST_F(LoginPlacesTest, StreamsOfOnePcTakeOnePlaceAndAFurtherPcIsRefused) {
     EXPECT_TRUE(sink.Logged("Login refused, no more clients"));
 
     // A PC keeps its place while any of its streams is logged in.
-    for (int s = 0; s + 1 < kStreams; ++s) LogOut(*connections[0][s]);
+    for (std::size_t s = 0; s + 1 < kStreams; ++s) LogOut(*connections[0][s]);
     auto stillRefused = Client();
     EXPECT_FALSE(OpenAs(*stillRefused, third, protocol::SessionRole::Main));
     EXPECT_TRUE(stillRefused->loginRefusedNoMoreClients);
