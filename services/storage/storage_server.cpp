@@ -141,8 +141,9 @@ void StorageServer::AcceptLoop() {
 
 bool StorageServer::RoomForSessions() {
     // Sessions must not exhaust the machine's threads; those that have not logged in have a
-    // budget of their own and cannot take these places.
-    if (places_.Sessions() < config_.Snapshot().maxClients * 4 + 16) return true;
+    // budget of their own and cannot take these places. A PC holds up to eight sessions (its
+    // session, its streams and transfer slots, the push connection), and MaxClients counts PCs.
+    if (places_.Sessions() < config_.Snapshot().maxClients * 8 + 16) return true;
     LogRefusal("connection refused: too many open sessions");
     return false;
 }
