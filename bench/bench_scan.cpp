@@ -1,19 +1,23 @@
 // The folder scan and list reading on a project of 100 000 files in 5 000 folders: the scan into
 // a scan-result document, reading a list into its index, and a comparison walk that looks every
 // file of one list up in the other (what the sync plan does when every folder hash differs).
-// Each reports the peak resident memory of the process while it ran ("peak_MiB").
+// Each reports the peak resident memory of the process while it ran ("peak_MiB"). And the server's
+// list cache brought up to date after a file changed in each of N folders (what the end of an
+// upload session asks for): "walks" tells whether it was read folder by folder (0) or walked.
 
 #include "scan/scan_document.h"
 #include "scan/scan_list.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/random.h"
+#include "services/storage/project_list_cache.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +165,32 @@ void BM_CompareEveryFile(benchmark::State& state) {
     state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:")) / 1024.0;
 }
 BENCHMARK(BM_CompareEveryFile)->Unit(benchmark::kMillisecond);
+
+// One changed file in each of the first N folders, then the total hash the next login asks for.
+void BM_ListAfterChangedFolders(benchmark::State& state) {
+    const std::string& root = TheProject().Root();
+    std::vector<std::string> changed;
+    for (int t = 0; t < kTopFolders && changed.size() < static_cast<std::size_t>(state.range(0)); ++t) {
+        const std::string top = root + "/Team " + std::to_string(t);
+        changed.push_back(top + "/document 0.odt");
+        for (int s = 0; s < kSubfolders && changed.size() < static_cast<std::size_t>(state.range(0)); ++s)
+            changed.push_back(top + "/Case " + std::to_string(s) + "/document 0.odt");
+    }
+    storage::ProjectListCache cache;
+    if (!cache.TotalHash("Bench", root, nullptr, scan::ScanRule::Plain)) state.SkipWithError("walk failed");
+    const std::size_t walksBefore = cache.Walks();
+    std::int64_t when = 1800000000LL * 1000000000LL;
+    for (auto _ : state) {
+        state.PauseTiming();
+        when += 1000000000LL;
+        for (const std::string& path : changed) (void)platform::SetModifiedTime(path, when);
+        state.ResumeTiming();
+        if (!cache.TotalHash("Bench", root, nullptr, scan::ScanRule::Plain)) state.SkipWithError("refresh failed");
+    }
+    state.counters["folders"] = static_cast<double>(changed.size());
+    state.counters["walks"] = static_cast<double>(cache.Walks() - walksBefore);
+}
+BENCHMARK(BM_ListAfterChangedFolders)->Arg(1)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quillet::storage {
 namespace {
@@ -27,7 +28,8 @@ bool ProjectListCache::Refresh(Entry& e, const std::string& root) {
     platform::ChangeSet changes = e.watch->TakeChanges();
     if (changes.beyondFiles) return false;
     if (changes.folders.empty()) return true;
-    auto listing = std::make_shared<ProjectListing>(*e.listing);
+    std::vector<std::string_view> relatives;
+    relatives.reserve(changes.folders.size());
     for (const std::string& folder : changes.folders) {
         std::string_view relative(folder);
         if (relative == root) {
@@ -38,8 +40,11 @@ bool ProjectListCache::Refresh(Entry& e, const std::string& root) {
         } else {
             return false;  // not below the root: nothing that a folder of the list can stand for
         }
-        if (!listing->RefreshFolder(root, relative)) return false;
+        relatives.push_back(relative);
     }
+    // Writers may still hold the listing; the copy shares every folder that is not read again.
+    auto listing = std::make_shared<ProjectListing>(*e.listing);
+    if (!listing->RefreshFolders(root, relatives)) return false;
     e.listing = std::move(listing);
     return true;
 }

@@ -62,7 +62,7 @@ bool ProjectListing::InForm(scan::ScanRule rule, const Folder& folder, const sca
 
 std::size_t ProjectListing::FolderCount(scan::ScanRule rule) const {
     return static_cast<std::size_t>(
-        std::count_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.forms[Index(rule)].files > 0; }));
+        std::count_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f->forms[Index(rule)].files > 0; }));
 }
 
 void ProjectListing::Seal(Folder& folder) {
@@ -88,11 +88,11 @@ void ProjectListing::Finish() {
     for (const scan::ScanRule rule : kRuleOf) {
         scan::TotalHashBuilder total;
         std::string all;
-        for (const Folder& f : folders_) {
-            const FolderForm& form = f.forms[Index(rule)];
+        for (const auto& f : folders_) {
+            const FolderForm& form = f->forms[Index(rule)];
             if (form.files == 0) continue;
             total.AddFolderHash(form.hash);
-            all += f.name;
+            all += f->name;
             all += '\n';
             all += form.digest;
         }
@@ -109,22 +109,22 @@ std::optional<ProjectListing> ProjectListing::Walk(const std::string& root, cons
     ProjectListing listing;
     listing.folders_.reserve(sink.folders.size());
     for (auto& f : sink.folders) {
-        Folder folder{std::move(f.name), {}, std::move(f.files), {}};
-        folder.order = OrderOf(folder.name);
-        Seal(folder);
+        auto folder = std::make_shared<Folder>(Folder{std::move(f.name), {}, std::move(f.files), {}});
+        folder->order = OrderOf(folder->name);
+        Seal(*folder);
         listing.folders_.push_back(std::move(folder));
     }
     // The walk's order is this order already; kept sorted for the searches of RefreshFolder.
     std::stable_sort(listing.folders_.begin(), listing.folders_.end(),
-                     [](const Folder& a, const Folder& b) { return a.order < b.order; });
+                     [](const auto& a, const auto& b) { return a->order < b->order; });
     listing.Finish();
     return listing;
 }
 
 FolderDigests ProjectListing::Digests(scan::ScanRule rule) const {
     FolderDigests digests;
-    for (const Folder& f : folders_)
-        if (f.forms[Index(rule)].files > 0) digests.emplace(f.name, f.forms[Index(rule)].digest);
+    for (const auto& f : folders_)
+        if (f->forms[Index(rule)].files > 0) digests.emplace(f->name, f->forms[Index(rule)].digest);
     return digests;
 }
 
@@ -133,29 +133,34 @@ bool ProjectListing::RefreshFolder(const std::string& root, std::string_view rel
     std::vector<std::string> order = OrderOf(foldername);
     auto files = scan::RecordedFilesOf(root, scan::layout::kRootFolderName == foldername ? "" : foldername, kNoFilter);
     const auto at = std::lower_bound(folders_.begin(), folders_.end(), order,
-                                     [](const Folder& f, const std::vector<std::string>& o) { return f.order < o; });
+                                     [](const auto& f, const std::vector<std::string>& o) { return f->order < o; });
     if (!files) {
         const std::string path = relative.empty() ? root : root + platform::kPathSeparator + std::string(relative);
         if (platform::Exists(path)) return false;
         // Gone, and with it every folder below it.
         auto end = at;
-        while (end != folders_.end() && end->order.size() >= order.size() &&
-               std::equal(order.begin(), order.end(), end->order.begin()))
+        while (end != folders_.end() && (*end)->order.size() >= order.size() &&
+               std::equal(order.begin(), order.end(), (*end)->order.begin()))
             ++end;
         folders_.erase(at, end);
-        Finish();
         return true;
     }
-    const bool listed = at != folders_.end() && at->order == order;
+    const bool listed = at != folders_.end() && (*at)->order == order;
     if (files->empty()) {
         if (listed) folders_.erase(at);
     } else {
-        Folder folder{foldername, std::move(order), std::move(*files), {}};
-        Seal(folder);
+        auto folder = std::make_shared<Folder>(Folder{foldername, std::move(order), std::move(*files), {}});
+        Seal(*folder);
         if (listed) *at = std::move(folder);
         else folders_.insert(at, std::move(folder));
     }
-    Finish();
+    return true;
+}
+
+bool ProjectListing::RefreshFolders(const std::string& root, const std::vector<std::string_view>& relatives) {
+    for (const std::string_view relative : relatives)
+        if (!RefreshFolder(root, relative)) return false;
+    if (!relatives.empty()) Finish();
     return true;
 }
 
@@ -171,7 +176,8 @@ bool ProjectListing::Write(const std::string& projectName, const UserRecord& use
     auto writer = scan::ScanDocumentWriter::Create(path, request);
     if (!writer) return false;
     int number = 1;
-    for (const Folder& f : folders_) {
+    for (const auto& folder : folders_) {
+        const Folder& f = *folder;
         const FolderForm& folderForm = f.forms[rule];
         if (folderForm.files == 0) continue;
         writer->BeginFolder(number++, f.name);

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,10 +51,12 @@ public:
     [[nodiscard]] std::size_t FolderCount(scan::ScanRule rule) const;
     [[nodiscard]] FolderDigests Digests(scan::ScanRule rule) const;
 
-    // Takes the folder at relative (native separators, "" for root itself) as it is on the disc
-    // now; a folder that is gone is dropped with everything below it. false when it exists but
-    // cannot be read: only a walk (which then fails as well) may tell what the tree holds.
-    [[nodiscard]] bool RefreshFolder(const std::string& root, std::string_view relative);
+    // Takes each folder of relatives (native separators, "" for root itself) as it is on the disc
+    // now; a folder that is gone is dropped with everything below it. A folder costs its own
+    // files; the totals and keys are made once, from the folders' kept hashes, after the last.
+    // false when one exists but cannot be read: only a walk (which then fails as well) may tell
+    // what the tree holds, and this listing is left half brought up to date.
+    [[nodiscard]] bool RefreshFolders(const std::string& root, const std::vector<std::string_view>& relatives);
 
     // Writes the server list for user to path (with Size, FolderWrite where the user may not
     // write, and what form asks for). false when the document could not be written.
@@ -82,9 +85,13 @@ private:
     static std::vector<std::string> OrderOf(std::string_view foldername);
     static bool InForm(scan::ScanRule rule, const Folder& folder, const scan::RecordedFile& file);
     static void Seal(Folder& folder);  // each form's hash and digest from the files
+    bool RefreshFolder(const std::string& root, std::string_view relative);  // leaves forms_ as they were
     void Finish();  // each form's total hash and key
 
-    std::vector<Folder> folders_;  // ascending by order; every one holds files under some rule
+    // Ascending by order; every one holds files under some rule. A folder is never changed once
+    // made, only replaced, so the copy the cache makes to bring a listing up to date shares the
+    // folders it does not touch.
+    std::vector<std::shared_ptr<const Folder>> folders_;
     Form forms_[kRules];
 };
 

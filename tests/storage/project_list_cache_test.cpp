@@ -150,6 +150,54 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
     }
 }
 
+// Many folders, each changed by itself, between two uses (what an upload session leaves for the
+// list at its end): read folder by folder, the list, its hashes and its key are what a walk of the
+// whole tree gives under either rule.
+TEST_F(ProjectListCacheTest, ManyFoldersChangedBetweenTwoUsesGiveTheWalkedList) {
+    constexpr int kFolders = 24;
+    auto folder = [](int i) { return "F" + std::to_string(i / 6) + "/S" + std::to_string(i); };
+    for (int i = 0; i < kFolders; ++i) Put(folder(i) + "/f.txt", "f", i);
+    Put("top.txt", "top", 1);
+    ASSERT_TRUE(cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain));
+    // Each round changes every folder in one of these ways, turn about, so that a folder's kind of
+    // change moves on from round to round.
+    const std::function<void(const std::string&, int)> changes[] = {
+        [&](const std::string& f, int t) { Put(f + "/f.txt", "f", 100 + t); },
+        [&](const std::string& f, int t) { Put(f + "/added " + std::to_string(t) + ".txt", "added", t); },
+        [&](const std::string& f, int t) { Put(f + "/.dot" + std::to_string(t), "d", t); },
+        [&](const std::string& f, int t) { Put(f + "/empty" + std::to_string(t), "", t); },
+        [&](const std::string& f, int) {
+            for (const auto& e : fs::directory_iterator(root + "/" + f))
+                if (e.path().filename() != "f.txt") fs::remove(e.path());
+        },
+        [&](const std::string& f, int t) { Put(f + "/f.txt", "longer f", 100 + t); },
+    };
+    constexpr std::size_t kKinds = std::size(changes);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int i = 0; i < kFolders; ++i)
+            changes[static_cast<std::size_t>(i + round) % kKinds](folder(i), round * kFolders + i);
+        Put("top.txt", "top", 200 + round);
+        for (const scan::ScanRule rule : {scan::ScanRule::Plain, scan::ScanRule::EmptyAndDotFiles}) {
+            SCOPED_TRACE(rule == scan::ScanRule::Plain ? "plain rule" : "empty and dot files");
+            const std::string walked = Walked(rule);
+            EXPECT_EQ(cache.TotalHash("Office", root, nullptr, rule), Parsed(walked).TotalHash());
+            ProjectListCache::Request request;
+            request.rule = rule;
+            EXPECT_EQ(Served(request), walked);
+            // The key as well: that of a listing made by a walk.
+            request.deltas = true;
+            ProjectListCache fresh;
+            const std::string path = temp / "fresh.xml";
+            ASSERT_TRUE(fresh.WriteList("Office", root, user, path, request, nullptr));
+            const std::string keyed = Served(request);
+            EXPECT_EQ(keyed, quillet::test::TempFolder::Read(path));
+            EXPECT_FALSE(Parsed(keyed).ListKey().empty());
+        }
+    }
+    EXPECT_EQ(cache.Walks(), 1u);  // every change was read folder by folder
+}
+
 TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrentOne) {
     Put("a.txt", "a", 1);
     const auto before = cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain);
