@@ -13,28 +13,46 @@ DataGeneration::DataGeneration(std::string dataFolder) : path_(GenerationPath(da
 
 bool DataGeneration::Open(std::string& note) {
     std::lock_guard<std::mutex> lock(mutex_);
+    opened_ = true;
     const protocol::GenerationFile file = protocol::ReadGenerationFile(path_);
     if (file.read == protocol::GenerationRead::Read) {
         value_ = file.generation;
+        written_ = value_;
         return true;
     }
     value_ = protocol::NewGeneration();
+    written_.reset();
     note = file.read == protocol::GenerationRead::Missing
                ? "data folder identity created in '" + path_ + "'"
                : "data folder identity in '" + path_ + "' unreadable; a new one was created";
-    return protocol::WriteGenerationFile(path_, value_);
+    return WriteLocked();
 }
 
-protocol::ServerGeneration DataGeneration::Current() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return value_;
+bool DataGeneration::WriteLocked() {
+    if (!opened_) return false;  // a server that never started must not put a blank identity there
+    if (written_ == value_) return true;
+    if (!protocol::WriteGenerationFile(path_, value_)) return false;
+    written_ = value_;
+    return true;
 }
 
 void DataGeneration::Advance(std::uint64_t changes) {
     if (changes == 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     value_.counter += changes;
-    (void)protocol::WriteGenerationFile(path_, value_);
+}
+
+protocol::ServerGeneration DataGeneration::Announce() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (WriteLocked()) return value_;
+    // An identity that never reached the file is new at every start anyway: its counter may be
+    // told as it is.
+    return written_ ? *written_ : value_;
+}
+
+void DataGeneration::Flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    (void)WriteLocked();
 }
 
 bool EnsureDataGeneration(const std::string& dataFolder) {

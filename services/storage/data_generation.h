@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace quillet::storage {
@@ -21,15 +22,25 @@ public:
     // treat the server as new, which never deletes anything). note tells what happened when it
     // is worth a log line.
     [[nodiscard]] bool Open(std::string& note);
-    [[nodiscard]] protocol::ServerGeneration Current() const;
-    // Counts changes of the project files (files stored or deleted) and writes the file once: a
-    // batch's group of stored files costs one write, not one per file.
+    // Counts changes of the project files (files stored or deleted), in memory only: an upload
+    // costs no write of the file.
     void Advance(std::uint64_t changes = 1);
+    // The generation to tell a client. The file is written first, so that after a crash it never
+    // holds less than a client was told; when that write fails, the one the file holds.
+    [[nodiscard]] protocol::ServerGeneration Announce();
+    // Writes the counter when it moved since the last write: at the end of a session and at
+    // shutdown, so that a backup of the data folder carries close to the counter of its day, and
+    // never more.
+    void Flush();
 
 private:
+    bool WriteLocked();  // mutex_ held
+
     const std::string path_;
-    mutable std::mutex mutex_;  // guards value_ and the writing of the file
+    std::mutex mutex_;  // guards everything below and the writing of the file
+    bool opened_ = false;
     protocol::ServerGeneration value_;
+    std::optional<protocol::ServerGeneration> written_;  // what the file holds, if ours
 };
 
 // Gives a data folder its identity unless it has one; for `init`. false when it cannot be written.

@@ -157,7 +157,7 @@ void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
         // Only a client that announced itself learns of anything beyond the plain reply.
         protocol::FeatureAnswer answer;
         answer.features = *c.session.clientFeatures & kServerFeatures;
-        if (answer.features & protocol::feature::kServerGeneration) answer.generation = c.server.generation.Current();
+        if (answer.features & protocol::feature::kServerGeneration) answer.generation = c.server.generation.Announce();
         (void)c.Reply(command::kGetExternalIp,
                       protocol::WriteExternalIpData(text, answer, c.session.sessionKey, *c.session.clientFeatures));
         return;

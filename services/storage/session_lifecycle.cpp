@@ -12,6 +12,9 @@ namespace quillet::storage {
 void EndSession(CommandContext& c) {
     Session& s = c.session;
     s.job.Wait();
+    // The file follows each session's changes: a copy of the data folder taken between sessions
+    // carries their count.
+    c.server.generation.Flush();
     if (s.upload.active) {
         s.upload.file.Close();
         (void)platform::RemoveFile(s.upload.receivedPath);

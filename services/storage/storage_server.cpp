@@ -114,6 +114,7 @@ void StorageServer::Stop() {
     acceptThread_.Join();
     workers_.JoinAll();
     listener_.Close();
+    generation_.Flush();  // no session is left to count a change
 }
 
 void StorageServer::LogRefusal(const std::string& text) {
