@@ -10,6 +10,13 @@ namespace {
 
 constexpr int kMostNumberedNames = 1000;
 
+// ".HHMMSS": what a name taken that day gets appended.
+std::string TimeSuffix(const platform::LocalTime& t) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
+    return suffix;
+}
+
 }  // namespace
 
 std::string TrashDayName(const platform::LocalTime& t) {
@@ -20,9 +27,7 @@ std::string TrashDayName(const platform::LocalTime& t) {
 
 std::optional<std::string> FreeTrashPath(const std::string& path, const platform::LocalTime& t) {
     if (!platform::Exists(path)) return path;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
-    const std::string base = path + suffix;
+    const std::string base = path + TimeSuffix(t);
     std::string candidate = base;
     for (int i = 2; platform::Exists(candidate); ++i) {
         if (i > kMostNumberedNames) return std::nullopt;
@@ -35,8 +40,7 @@ std::optional<std::string> MakeTrashFolders(const std::string& dayFolder, const 
                                             const platform::LocalTime& t) {
     if (!platform::MakeFolderPath(dayFolder)) return std::nullopt;
     std::string path = dayFolder;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%02d%02d%02d", t.hour, t.minute, t.second);
+    const std::string suffix = TimeSuffix(t);
     for (const std::string& component : components) {
         const std::string plain = path + platform::kPathSeparator + component;
         std::string candidate = plain;

@@ -7,6 +7,8 @@
 #include "protocol/text_format.h"
 #include "scan/list_time.h"
 
+#include <chrono>
+
 namespace quillet::sync {
 namespace {
 
@@ -21,7 +23,29 @@ bool LocalAsRecorded(const SyncedState& recorded, const scan::ListFile& local) {
     return local.Time() && local.Time()->Value() == scan::ListTimeFromUnixNanos(recorded.local.modifiedNanos).Value();
 }
 
+// The record (or its pending notes) could not be written: said once per session.
+void WarnNotSaved(SyncContext& c) {
+    if (c.recordSaveFailed) return;
+    c.recordSaveFailed = true;
+    Log(c, protocol::LogLevel::Warning,
+        protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
+                                             Text(c, EngineText::RecordNotSaved)}));
+}
+
 }  // namespace
+
+std::int64_t UnixSecondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<scan::FileStamp> StampOnDisc(const std::string& path, std::uint64_t listTime, std::int64_t size) {
+    const auto st = platform::StatusOf(path);
+    if (!st || !st->isRegular || scan::ListTimeFromUnixNanos(st->modifiedUnixNanos).Value() != listTime ||
+        (size >= 0 && st->size != size))
+        return std::nullopt;
+    return scan::FileStamp{st->size, st->modifiedUnixNanos, st->changedUnixNanos, st->fileId};
+}
 
 void LoadSyncRecord(SyncContext& c) {
     if (c.record) return;
@@ -124,11 +148,7 @@ void ResolvePendingTransfers(SyncRecord& record, const scan::ScanList& server, c
 }
 
 void FlushPendingTransfers(SyncContext& c) {
-    if (!c.record || c.record->FlushPending(c.paths.pendingTransfers) || c.recordSaveFailed) return;
-    c.recordSaveFailed = true;
-    Log(c, protocol::LogLevel::Warning,
-        protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
-                                             Text(c, EngineText::RecordNotSaved)}));
+    if (c.record && !c.record->FlushPending(c.paths.pendingTransfers)) WarnNotSaved(c);
 }
 
 void SaveSyncRecord(SyncContext& c) {
@@ -137,11 +157,7 @@ void SaveSyncRecord(SyncContext& c) {
         c.recordInForce = true;
         return;
     }
-    if (c.recordSaveFailed) return;
-    c.recordSaveFailed = true;
-    Log(c, protocol::LogLevel::Warning,
-        protocol::FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName,
-                                             Text(c, EngineText::RecordNotSaved)}));
+    WarnNotSaved(c);
 }
 
 }  // namespace quillet::sync

@@ -20,6 +20,13 @@ struct SyncContext;
 // replaced by an empty one (which deletes nothing) and logged.
 void LoadSyncRecord(SyncContext& context);
 
+// Unix seconds now: the time a look at the tree is recorded with.
+[[nodiscard]] std::int64_t UnixSecondsNow();
+// What the file system says of the file at path when it is a plain file with this list time and,
+// for a size of 0 or more, this size; nullopt otherwise.
+[[nodiscard]] std::optional<scan::FileStamp> StampOnDisc(const std::string& path, std::uint64_t listTime,
+                                                         std::int64_t size = -1);
+
 // What changed on each side; local and server are the current list entries (null: absent).
 [[nodiscard]] RecordedChange ChangeOf(const SyncedState* recorded, const scan::ListFile* local,
                                       const scan::ListFile* server);

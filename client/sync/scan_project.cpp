@@ -11,8 +11,6 @@
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
 
-#include <chrono>
-
 namespace quillet::sync {
 namespace {
 
@@ -58,8 +56,7 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
     request.kind = scan::ListKind::ScanResult;
     request.stop = stop;
     c.localScanList.reset();
-    c.scannedAt = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch()).count();
+    c.scannedAt = UnixSecondsNow();
     scan::ScanListBuilder list(request);
     scan::ScanOutcome outcome = scan::WriteScanDocument(request, c.paths.localScan, &list);
     if (outcome.Written()) c.localScanList = list.Take();

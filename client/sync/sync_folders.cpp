@@ -18,7 +18,6 @@
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 
-#include <chrono>
 #include <optional>
 #include <unordered_set>
 #include <string>
@@ -50,10 +49,6 @@ bool SameFolderHash(const scan::ListFolder& folder, const scan::ScanList& other)
 enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed };
 
 constexpr std::uint64_t kListSecond = 10000000;  // one second in list time units
-
-std::int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 std::string ChildPath(const std::string& folder, const std::string& name) {
     return folder == scan::layout::kRootFolderName ? name : folder + scan::layout::kFoldernameSeparator + name;
@@ -142,8 +137,10 @@ public:
                                   ? Twice([&] { return DeleteOnServer(c_, d.folder->name, d.file->name); })
                                   : Twice([&] { return DeleteLocal(*d.folder, *d.file); });
             if (!done) return Stop::Failed;
-            if (side == Side::Server) deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
-            if (side == Side::Server) record_.Erase(d.folder->name, d.file->name);
+            if (side == Side::Server) {
+                deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
+                record_.Erase(d.folder->name, d.file->name);
+            }
         }
         return Stop::None;
     }
@@ -154,9 +151,11 @@ public:
     // Where both sides changed and a file still meets a folder of its name, the folder keeps the
     // name on every side and the file is kept beside it under its conflict copy name: nothing is
     // lost and every client comes to the same tree.
-    void CarryOutHeldTransfers() {
+    // false when nothing was held.
+    bool CarryOutHeldTransfers() {
+        if (heldDownloads_.empty() && heldUploads_.empty()) return false;
         for (const HeldDownload& h : heldDownloads_) {
-            if (DeletionStop() != Stop::None) return;
+            if (DeletionStop() != Stop::None) return true;
             const auto path = LocalFilePath(c_.project.rootFolder, h.folder->name, h.file->name);
             if (!path) continue;
             auto standing = platform::StatusOf(*path);
@@ -182,7 +181,7 @@ public:
             (void)StartDownload(*h.folder, *h.file, nullptr);
         }
         for (const HeldUpload& h : heldUploads_) {
-            if (DeletionStop() != Stop::None) return;
+            if (DeletionStop() != Stop::None) return true;
             const auto path = PathOf(h.folder->name, h.file->name);
             // Moved aside above: its copy goes up as a new file with the next session.
             if (!path || !platform::StatusOf(*path)) continue;
@@ -192,6 +191,7 @@ public:
             }
             if (h.file->Time()) (void)SendLocal(h.folder->name, *h.file, *path, nullptr);
         }
+        return true;
     }
 
     // A local file where the server keeps a folder on the way to folder: kept as its conflict
@@ -216,15 +216,13 @@ public:
     // The downloads of this comparison whose files now stand as the server listed them are in
     // step; one that did not arrive, or that the user changed meanwhile, keeps its old entry.
     void RecordArrivals() {
-        const std::int64_t now = NowSeconds();
+        const std::int64_t now = UnixSecondsNow();
         for (const Arrival& a : arrivals_) {
             const auto path = LocalFilePath(c_.project.rootFolder, a.folder, a.name);
-            const auto st = path ? platform::StatusOf(*path) : std::nullopt;
-            if (!st || !st->isRegular || scan::ListTimeFromUnixNanos(st->modifiedUnixNanos).Value() != a.serverTime ||
-                (a.serverSize >= 0 && st->size != a.serverSize))
-                continue;
+            const auto stamp = path ? StampOnDisc(*path, a.serverTime, a.serverSize) : std::nullopt;
+            if (!stamp) continue;
             SyncedState state;
-            state.local = scan::FileStamp{st->size, st->modifiedUnixNanos, st->changedUnixNanos, st->fileId};
+            state.local = *stamp;
             state.serverTime = a.serverTime;
             state.serverSize = a.serverSize;
             state.recordedAt = now;
@@ -278,9 +276,6 @@ private:
             if (server_.FindFile(parent, last) != nullptr && !(afterDeletions && deletedOnServer_.count(above) > 0))
                 return true;
         }
-        if (folder != scan::layout::kRootFolderName && server_.FindFile(SplitPath(folder).first, SplitPath(folder).second) != nullptr &&
-            !(afterDeletions && deletedOnServer_.count(folder) > 0))
-            return true;
         if (serverFolders_.empty())
             for (const scan::ListFolder& f : server_.Folders()) {
                 serverFolders_.insert(f.name);
@@ -307,10 +302,9 @@ private:
         } else {
             // A list read back from its file carries no stamp: the file system is asked.
             const auto path = LocalFilePath(c_.project.rootFolder, folder, local.name);
-            const auto st = path ? platform::StatusOf(*path) : std::nullopt;
-            if (!st || !st->isRegular || scan::ListTimeFromUnixNanos(st->modifiedUnixNanos).Value() != local.Time()->Value())
-                return;
-            state.local = scan::FileStamp{st->size, st->modifiedUnixNanos, st->changedUnixNanos, st->fileId};
+            const auto stamp = path ? StampOnDisc(*path, local.Time()->Value()) : std::nullopt;
+            if (!stamp) return;
+            state.local = *stamp;
         }
         state.serverTime = server.Time()->Value();
         state.serverSize = server.size.value_or(-1);
@@ -457,8 +451,8 @@ private:
         if (byRecord_) facts.change = ChangeOf(record_.Find(folder.name, file.name), scanned, &file);
         if (scanned != nullptr) {
             facts.sameVersion = SameVersion(*scanned, file);
-            facts.sizesDiffer = scanned->Time() && scanned->Time()->Value() == facts.serverVersion && file.size &&
-                                scanned->stamp && *file.size != scanned->stamp->size;
+            // Of one second and not one version: the lengths differ.
+            facts.sizesDiffer = facts.localVersion == facts.serverVersion && !facts.sameVersion;
         }
         // What stands at the path although the scan did not record it.
         std::optional<platform::FileStatus> unrecorded;
@@ -724,8 +718,7 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
             if (stop = comparison.CarryOutDeletions(side); stop != Stop::None) break;
         }
         context.project.heldDeletions.store(held);
-        if (stop == Stop::None) {
-            comparison.CarryOutHeldTransfers();
+        if (stop == Stop::None && comparison.CarryOutHeldTransfers()) {
             WaitForIdleSlots(context);
             stop = queuesFailed(stop);
         }

@@ -1,7 +1,7 @@
 #pragma once
 // ProjectListing: a project's list held in memory (every recorded folder with its files, hashes
 // and the total hash), so that a login's total hash and a user's server list come without a
-// walk of the project folder. Brought up to date folder by folder (RefreshFolder) or made anew by
+// walk of the project folder. Brought up to date folder by folder (RefreshFolders) or made anew by
 // a walk; both follow the scan's rules (folder_scanner.h), so the result is what a walk of the
 // whole tree would give.
 //
