@@ -18,6 +18,7 @@
 
 #include "scan/file_stamp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -71,6 +72,9 @@ public:
     // never an edit of another client's, whatever the local file has become since; a download
     // whose file stands as the server listed it is the server's version, not new locally.
     [[nodiscard]] const std::vector<Pending>& PendingTransfers() const { return pending_; }
+    [[nodiscard]] bool HasPendingUploads() const {
+        return std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return !p.download; });
+    }
     void ClearPending() {
         changed_ = changed_ || !pending_.empty();
         pending_.clear();

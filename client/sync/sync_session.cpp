@@ -280,9 +280,12 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
                 // What the server now lists exactly as this session sent it is in step; nothing
                 // else of this list enters the record, so another client's change made
                 // meanwhile is still a change to the next session.
-                if (succeeded) {
+                // The downloads were recorded as they arrived: without an upload the fresh list
+                // need not be read back.
+                if (succeeded && c.record && !c.record->HasPendingUploads()) c.record->ClearPending();
+                if (succeeded && c.record && c.record->HasPendingUploads()) {
                     if (!c.serverList) c.serverList = std::move(scan::ScanList::Load(c.paths.serverList).list);
-                    if (c.serverList && !c.serverList->IsDelta() && c.record)
+                    if (c.serverList && !c.serverList->IsDelta())
                         ResolvePendingTransfers(*c.record, *c.serverList, nullptr, c.scannedAt);
                 }
             }
