@@ -5,6 +5,7 @@
 #include "protocol/wire_codes.h"
 #include "services/common/accept_loop.h"
 #include "services/common/refusal_lines.h"
+#include "services/common/listen_failure.h"
 #include "services/relay/forwarder.h"
 #include "services/relay/identifier_frame.h"
 #include "shared/site_settings.h"
@@ -74,7 +75,7 @@ bool RelayServer::Start(std::string& error) {
     if (const std::string unwritable = pins_.CheckWritable(); !unwritable.empty())
         log_.Write("warning: " + unwritable + "; every server that registers for the first time is refused");
     if (!listener_.Listen(config_.listenAddress, config_.port, 128)) {
-        error = "cannot listen on " + config_.listenAddress + ":" + std::to_string(config_.port);
+        error = service::CannotListenText(config_.listenAddress, config_.port, listener_);
         return false;
     }
     stopping_ = false;

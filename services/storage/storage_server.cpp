@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "services/common/accept_loop.h"
+#include "services/common/listen_failure.h"
 #include "services/common/refusal_lines.h"
 #include "shared/md5.h"
 #include "services/storage/connection_runner.h"
@@ -55,7 +56,7 @@ bool StorageServer::Start(std::string& error) {
         PurgeTrash(paths, p.name, config.trashDays);
     }
     if (!listener_.Listen(config.listenAddress, config.port, 64)) {
-        error = "cannot listen on " + config.listenAddress + ":" + std::to_string(config.port);
+        error = service::CannotListenText(config.listenAddress, config.port, listener_);
         return false;
     }
     stopping_ = false;
