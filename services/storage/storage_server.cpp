@@ -55,6 +55,10 @@ bool StorageServer::Start(std::string& error) {
         (void)platform::MakeFolderPath(paths.ProjectRoot(p.name));
         PurgeTrash(paths, p.name, config.trashDays);
     }
+    if (platform::Exists(paths.BackupLock()))
+        log_.Write(LogLevel::Warning, "'" + paths.BackupLock() +
+                                          "' is present: every session is refused while it exists. Remove it "
+                                          "unless a backup is running (a copy of the data folder can carry it)");
     if (!listener_.Listen(config.listenAddress, config.port, 64)) {
         error = service::CannotListenText(config.listenAddress, config.port, listener_);
         return false;
