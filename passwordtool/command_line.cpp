@@ -43,7 +43,8 @@ std::string UsageText() {
            "  --version  print the version\n"
            "\n"
            "Site settings: $QUILLET_SITE, else config/QuilletSite.xml beside the program, else\n"
-           "share/quillet/QuilletSite.xml of the installation (/usr/share/quillet for a package).\n";
+           "QuilletSite.xml in the installation's settings folder (/etc/quillet for a package),\n"
+           "else share/quillet/QuilletSite.xml of the installation (/usr/share/quillet).\n";
 }
 
 int RunStdin(std::istream& in, std::ostream& out, std::ostream& err,
