@@ -17,6 +17,7 @@
 #include "shared/text_forms.h"
 #include "shared/vm_pre_configuration.h"
 
+#include <algorithm>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -318,6 +319,7 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, std::istream& 
                             std::ostream* prompts, const AdminProgress& progress) {
     if (args.empty()) return Fail(UsageText());
     const std::string& command = args[0];
+    if (std::find(args.begin() + 1, args.end(), "--help") != args.end()) return {0, UsageText()};
     const auto specs = SpecsOf(command);
     if (!specs) return Fail("unknown command '" + command + "'\n" + UsageText());
     const ReadOptionsResult read = ReadOptions(args, *specs, 1);

@@ -224,6 +224,10 @@ TEST_F(AdminCommandsTest, AnUnknownOptionIsRefusedWithTheUsageAndChangesNothing)
     EXPECT_EQ(quillet::test::TempFolder::Read(Config()), before);
     EXPECT_FALSE(platform::Exists(data / "vm"));
     EXPECT_FALSE(platform::Exists(data / "other"));
+    // Asked for, the usage is an answer, not a refusal.
+    const AdminResult help = Run({"add-user", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.message.find("--preconfig-out"), std::string::npos);
 }
 
 // The file an administrator hands to a second user: how to reach the server, the key, the user's
