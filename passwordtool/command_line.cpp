@@ -2,6 +2,7 @@
 
 #include "passwordtool/hashwright_template.h"
 #include "passwordtool/password_forms.h"
+#include "shared/option_reader.h"
 #include "shared/site_settings.h"
 
 #include <istream>
@@ -13,22 +14,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
         return {RunMode::Dialog, ""};
     }
-    if (arguments.size() == 1 && arguments[0] == "--stdin") {
-        return {RunMode::Stdin, ""};
-    }
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        return {RunMode::Help, ""};
-    }
+    // Any word that is no option may be a password: it is never repeated in the message.
     for (const std::string& argument : arguments) {
         if (argument.empty() || argument[0] != '-') {
             return {RunMode::UsageError,
                     "a password is never taken from the command line; use --stdin"};
         }
     }
-    if (arguments.size() == 1) {
-        return {RunMode::UsageError, "unknown option " + arguments[0]};
+    const ReadOptionsResult read =
+        ReadOptions(arguments, {{"--stdin", OptionSpec::Kind::Flag}, {"--help", OptionSpec::Kind::Flag, "-h"}});
+    if (read.problem == ReadOptionsResult::Problem::Unknown) {
+        return {RunMode::UsageError, "unknown option " + read.argument};
     }
-    return {RunMode::UsageError, "give at most one option"};
+    if (!read.ok() || arguments.size() > 1) {
+        return {RunMode::UsageError, "give at most one option"};
+    }
+    return {read.options.Has("--stdin") ? RunMode::Stdin : RunMode::Help, ""};
 }
 
 std::string UsageText() {
@@ -42,7 +43,8 @@ std::string UsageText() {
            "  --version  print the version\n"
            "\n"
            "Site settings: $QUILLET_SITE, else config/QuilletSite.xml beside the program, else\n"
-           "share/quillet/QuilletSite.xml of the installation (/usr/share/quillet for a package).\n";
+           "QuilletSite.xml in the installation's settings folder (/etc/quillet for a package),\n"
+           "else share/quillet/QuilletSite.xml of the installation (/usr/share/quillet).\n";
 }
 
 int RunStdin(std::istream& in, std::ostream& out, std::ostream& err,

@@ -16,7 +16,7 @@ namespace quillet::platform {
 
 // Replaces the file at path by one holding bytes, readable by this user only: written to a new
 // file beside it (created exclusively, mode 0600), synced and renamed over it. On any failure the
-// new file is removed and an old file at path stays as it was.
+// new file is removed and an old file at path stays as it was, and LastSystemError() tells why.
 [[nodiscard]] bool WritePrivateFile(const std::string& path, std::string_view bytes);
 
 }  // namespace quillet::platform

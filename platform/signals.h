@@ -9,6 +9,9 @@ namespace quillet::platform {
 void BlockTerminationSignals();
 // Returns once a termination signal has arrived.
 void WaitForTermination();
+// true when a termination signal has arrived since BlockTerminationSignals (it is taken): for a
+// long task that looks between its steps whether to stop. Never waits.
+[[nodiscard]] bool TakePendingTermination();
 
 enum class ServiceSignal { Terminate, Reload };
 

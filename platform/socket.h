@@ -110,9 +110,14 @@ public:
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
-    // Binds address:port (port 0 picks a free one) and listens.
+    // Binds address:port (port 0 picks a free one) and listens. false with LastFailure() set.
     [[nodiscard]] bool Listen(const std::string& address, std::uint16_t port, int backlog = 5);
     [[nodiscard]] std::uint16_t Port() const { return port_; }
+    // Why the last Listen failed, in the cases a user can act on.
+    enum class Failure { None, InUse, NoPermission, AddressNotHere, NotAnAddress, Other };
+    [[nodiscard]] Failure LastFailure() const { return failure_; }
+    // The system's error number of that failure (0 for NotAnAddress).
+    [[nodiscard]] int LastSystemError() const { return lastError_; }
     // The next peer within timeoutMs, non-blocking; nullopt on time-out or failure. When the
     // process has no descriptor left for the peer, the call takes the whole timeoutMs.
     [[nodiscard]] std::optional<TcpSocket> Accept(int timeoutMs);
@@ -120,8 +125,11 @@ public:
 
 private:
     friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
+    [[nodiscard]] bool Failed(int error);
     int fd_ = -1;
     std::uint16_t port_ = 0;
+    Failure failure_ = Failure::None;
+    int lastError_ = 0;
 };
 
 }  // namespace quillet::platform

@@ -60,6 +60,17 @@ bool SucceededWithSuccessStatus(CURL* h, CURLcode code) {
     return status >= 200 && status < 300;
 }
 
+// Why a transfer did not succeed: libcurl's own detail (errorBuffer, set with
+// CURLOPT_ERRORBUFFER), its text of the code, or the status the service answered with.
+std::string FailureText(CURL* h, CURLcode code, const char* errorBuffer) {
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if ((code == CURLE_OK || code == CURLE_HTTP_RETURNED_ERROR) && status != 0 && (status < 200 || status >= 300))
+        return "the web service answered with status " + std::to_string(status);
+    if (errorBuffer != nullptr && errorBuffer[0] != '\0') return errorBuffer;
+    return curl_easy_strerror(code);
+}
+
 size_t AppendToText(char* data, size_t size, size_t count, void* user) {
     auto* text = static_cast<std::string*>(user);
     const size_t n = size * count;
@@ -121,44 +132,63 @@ bool WebClient::WebGetBody(const std::string& url, std::string& raw, std::string
 }
 
 std::string WebClient::WebPostFile(const std::string& path, const std::string& fieldName,
-                                   const std::string& url) const {
+                                   const std::string& url, std::string* failure) const {
+    auto fail = [failure](const std::string& why) {
+        if (failure != nullptr) *failure = why;
+        return std::string();
+    };
     std::unique_ptr<curl_slist, HeaderDeleter> headers;
     CurlHandle h = NewHandle(site_, url, headers);
-    if (!h) return {};
+    if (!h) return fail("libcurl cannot start a transfer");
     std::unique_ptr<curl_mime, MimeDeleter> form(curl_mime_init(h.get()));
-    if (!form) return {};
+    if (!form) return fail("libcurl cannot start a transfer");
     curl_mimepart* part = curl_mime_addpart(form.get());
     if (part == nullptr || curl_mime_name(part, fieldName.c_str()) != CURLE_OK ||
         curl_mime_filedata(part, path.c_str()) != CURLE_OK)
-        return {};
+        return fail("cannot read '" + path + "'");
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h.get(), CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h.get(), CURLOPT_MIMEPOST, form.get());
     curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, Discard);
     curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
     curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     const CURLcode code = curl_easy_perform(h.get());
-    return SucceededWithSuccessStatus(h.get(), code) ? "success" : "";
+    if (SucceededWithSuccessStatus(h.get(), code)) return "success";
+    return fail(FailureText(h.get(), code, errorBuffer));
 }
 
-void WebClient::WebFetchFile(const std::string& path, const std::string& url, std::int64_t maxBytes) const {
+void WebClient::WebFetchFile(const std::string& path, const std::string& url, std::int64_t maxBytes,
+                             std::string* failure) const {
     platform::File file;
-    if (!file.Open(path, platform::FileMode::CreateWrite)) return;
+    if (!file.Open(path, platform::FileMode::CreateWrite)) {
+        if (failure != nullptr) *failure = "cannot write '" + path + "'";
+        return;
+    }
     BoundedFile target{file, maxBytes < 0 ? 0 : maxBytes};
     bool ok = false;
+    std::string why = "libcurl cannot start a transfer";
     {
         std::unique_ptr<curl_slist, HeaderDeleter> headers;
         CurlHandle h = NewHandle(site_, url, headers);
         if (h) {
+            char errorBuffer[CURL_ERROR_SIZE] = {};
+            curl_easy_setopt(h.get(), CURLOPT_ERRORBUFFER, errorBuffer);
             curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
             curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &target);
             curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
             curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
             // An error status would otherwise leave its error page as the package.
             curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
-            ok = SucceededWithSuccessStatus(h.get(), curl_easy_perform(h.get()));
+            const CURLcode code = curl_easy_perform(h.get());
+            ok = SucceededWithSuccessStatus(h.get(), code);
+            if (!ok) why = FailureText(h.get(), code, errorBuffer);
         }
     }
     file.Close();
-    if (!ok) (void)platform::RemoveFile(path);
+    if (!ok) {
+        (void)platform::RemoveFile(path);
+        if (failure != nullptr) *failure = why;
+    }
 }
 
 }  // namespace quillet::protocol

@@ -24,14 +24,14 @@ public:
     [[nodiscard]] bool WebGetBody(const std::string& url, std::string& raw, std::string& body) const;
     // POSTs the file at path as the one part fieldName (its file name is the path's last
     // component). "success" when the transfer completed and the service answered with a success
-    // status, else "".
+    // status, else "" and, when failure is given, why (libcurl's words, or the status).
     [[nodiscard]] std::string WebPostFile(const std::string& path, const std::string& fieldName,
-                                          const std::string& url) const;
+                                          const std::string& url, std::string* failure = nullptr) const;
     // Writes the body of url to path. When the transfer fails, the status is not a success or the
     // body grows past maxBytes, the partial file is removed: the caller finds no file and decrypts
-    // nothing.
-    void WebFetchFile(const std::string& path, const std::string& url,
-                      std::int64_t maxBytes = INT64_MAX) const;
+    // nothing; failure, when given, says why.
+    void WebFetchFile(const std::string& path, const std::string& url, std::int64_t maxBytes = INT64_MAX,
+                      std::string* failure = nullptr) const;
 
 private:
     const SiteSettings& site_;

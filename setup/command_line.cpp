@@ -9,47 +9,34 @@
 #include "setup/setup_slots.h"
 #include "setup/vendor_lookups.h"
 #include "shared/message_table.h"
+#include "shared/option_reader.h"
 #include "shared/port_text.h"
 #include "shared/program_info.h"
 #include "shared/site_settings.h"
 #include "shared/vm_pre_configuration.h"
 
 #include <istream>
-#include <map>
 #include <optional>
 #include <ostream>
-#include <set>
 
 namespace quillet::setup {
 namespace {
 
-struct Options {
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-    std::string error;
-    [[nodiscard]] std::string Value(const std::string& key) const {
-        auto it = values.find(key);
-        return it == values.end() ? std::string() : it->second;
-    }
-};
-
-// "--name VALUE" pairs of the allowed names; "--no-start" alone.
-Options ParseOptions(const std::vector<std::string>& args, const std::set<std::string>& allowed) {
-    Options o;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const std::string name = a.rfind("--", 0) == 0 ? a.substr(2) : std::string();
-        if (name == "no-start" && allowed.count(name)) {
-            o.flags.insert(name);
-        } else if (name.empty() || !allowed.count(name) || i + 1 >= args.size() || o.values.count(name)) {
-            o.error = "unexpected argument '" + a + "'";
-            return o;
-        } else {
-            o.values[name] = args[++i];
-        }
-    }
-    return o;
+// "--name VALUE" of the command's names, "--no-start" alone; anything else is a usage error.
+ReadOptionsResult ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& values,
+                               bool noStart) {
+    std::vector<OptionSpec> specs;
+    for (const std::string& name : values) specs.push_back({"--" + name, OptionSpec::Kind::Value});
+    if (noStart) specs.push_back({"--no-start", OptionSpec::Kind::Flag});
+    return ReadOptions(args, specs, 1);
 }
+
+// The options without their dashes, as the commands below name them.
+struct NamedOptions {
+    const quillet::Options& options;
+    [[nodiscard]] std::string Value(const std::string& key) const { return options.Value("--" + key); }
+    [[nodiscard]] bool Has(const std::string& key) const { return options.Has("--" + key); }
+};
 
 std::optional<std::string> ReadSecretLine(std::istream& in) {
     std::string line;
@@ -81,7 +68,7 @@ private:
     std::ostream& out_;
 };
 
-int Install(const Options& o, std::ostream& out, std::ostream& err, const CommandEnvironment& env) {
+int Install(const NamedOptions& o, std::ostream& out, std::ostream& err, const CommandEnvironment& env) {
     const MessageTable& m = env.messages;
     const std::string preconfig = o.Value("preconfig");
     const std::string root = o.Value("root");
@@ -104,7 +91,7 @@ int Install(const Options& o, std::ostream& out, std::ostream& err, const Comman
     plan.clientName = MakeClientIdentifier();
     plan.rootFolder = platform::AbsolutePath(root);
     plan.makeLinks = false;
-    plan.startClient = !o.flags.count("no-start");
+    plan.startClient = !o.Has("no-start");
     plan.clientArguments = {"--headless"};
     if (const std::string refused = CheckPlan(plan, m); !refused.empty()) {
         err << refused << "\n";
@@ -116,7 +103,7 @@ int Install(const Options& o, std::ostream& out, std::ostream& err, const Comman
     return kExitOk;
 }
 
-int FirstConfig(const Options& o, std::istream& in, std::ostream& out, std::ostream& err,
+int FirstConfig(const NamedOptions& o, std::istream& in, std::ostream& out, std::ostream& err,
                 const CommandEnvironment& env) {
     const MessageTable& m = env.messages;
     const std::string target = o.Value("preconfig-out");
@@ -222,21 +209,17 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, 
         out << VersionLine("QuilletSetup") << "\n";
         return kExitOk;
     }
-    if (command == "install") {
-        const Options o = ParseOptions(arguments, {"preconfig", "root", "portable", "no-start"});
-        if (!o.error.empty()) {
-            err << o.error << "\n\n" << UsageText();
+    if (command == "install" || command == "first-config") {
+        const bool install = command == "install";
+        const ReadOptionsResult read =
+            install ? ParseOptions(arguments, {"preconfig", "root", "portable"}, true)
+                    : ParseOptions(arguments, {"preconfig-out", "server", "vm-file", "project", "user", "email"}, false);
+        if (!read.ok()) {
+            err << command << ": " << read.Error() << "\n\n" << UsageText();
             return kExitUsage;
         }
-        return Install(o, out, err, environment);
-    }
-    if (command == "first-config") {
-        const Options o = ParseOptions(arguments, {"preconfig-out", "server", "vm-file", "project", "user", "email"});
-        if (!o.error.empty()) {
-            err << o.error << "\n\n" << UsageText();
-            return kExitUsage;
-        }
-        return FirstConfig(o, in, out, err, environment);
+        const NamedOptions o{read.options};
+        return install ? Install(o, out, err, environment) : FirstConfig(o, in, out, err, environment);
     }
     err << "unknown command '" << command << "'\n\n" << UsageText();
     return kExitUsage;

@@ -136,6 +136,7 @@ SiteSettingsResult LoadSiteSettings() {
 SiteSettingsResult FindSiteSettings(const std::optional<std::string>& named, const std::string& programFolder) {
     if (named && !named->empty()) return LoadSiteSettingsFile(*named);
     for (const std::string& candidate : {programFolder + "/config/QuilletSite.xml",
+                                         programFolder + "/" + kSettingsFolderFromPrograms + "/QuilletSite.xml",
                                          programFolder + "/" + kShareFolderFromPrograms + "/QuilletSite.xml"})
         if (platform::Exists(candidate)) return LoadSiteSettingsFile(candidate);
     SiteSettingsResult result;

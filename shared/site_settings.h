@@ -53,7 +53,8 @@ struct SiteSettingsResult {
 // refused: the result carries an error naming the element and the built-in values.
 [[nodiscard]] SiteSettingsResult LoadSiteSettingsFile(const std::string& path);
 // Lookup order: the file named by $QUILLET_SITE, else config/QuilletSite.xml beside the program,
-// else QuilletSite.xml in the installation's share/quillet, else the built-in values.
+// else QuilletSite.xml in the installation's settings folder (/etc/quillet for a package: an
+// upgrade keeps it), else the one in its share/quillet, else the built-in values.
 [[nodiscard]] SiteSettingsResult LoadSiteSettings();
 // The same lookup for a program in programFolder with named as the value of $QUILLET_SITE.
 [[nodiscard]] SiteSettingsResult FindSiteSettings(const std::optional<std::string>& named,

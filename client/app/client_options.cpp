@@ -1,37 +1,39 @@
 #include "client/app/client_options.h"
 
+#include "shared/option_reader.h"
+
 namespace quillet::app {
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& arguments) {
+    using Kind = OptionSpec::Kind;
     ClientOptions options;
     auto fail = [&options](std::string error) {
         options.mode = RunMode::UsageError;
         options.error = std::move(error);
         return options;
     };
-    bool modeGiven = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--help" || a == "-h") {
-            options.mode = RunMode::Help;
-            return options;
-        }
-        if (a == "--headless" || a == "--once" || a == "--status") {
-            if (modeGiven) return fail("give one of --headless, --once and --status");
-            options.mode = a == "--once" ? RunMode::Once : a == "--status" ? RunMode::Status : RunMode::Headless;
-            modeGiven = true;
-        } else if (a == "--base") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return fail("--base needs a folder");
-            options.baseFolder = arguments[++i];
-        } else if (a == "--confirm-deletions" || a == "--confirm-empty") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return fail(a + " needs a project name");
-            (a == "--confirm-empty" ? options.confirmEmpty : options.confirmDeletions).push_back(arguments[++i]);
-        } else if (a == "--short-timing") {
-            options.shortTiming = true;
-        } else {
-            return fail("unknown argument '" + a + "'");
-        }
+    const ReadOptionsResult read = ReadOptions(arguments, {{"--headless", Kind::Flag},
+                                                           {"--once", Kind::Flag},
+                                                           {"--status", Kind::Flag},
+                                                           {"--base", Kind::Value},
+                                                           {"--confirm-deletions", Kind::Values},
+                                                           {"--confirm-empty", Kind::Values},
+                                                           {"--short-timing", Kind::Flag},
+                                                           {"--help", Kind::Flag, "-h"}});
+    if (!read.ok()) return fail(read.Error());
+    const Options& o = read.options;
+    if (o.Has("--help")) {
+        options.mode = RunMode::Help;
+        return options;
     }
+    if (o.CountOf({"--headless", "--once", "--status"}) > 1) return fail("give one of --headless, --once and --status");
+    if (o.Has("--once")) options.mode = RunMode::Once;
+    else if (o.Has("--status")) options.mode = RunMode::Status;
+    else if (o.Has("--headless")) options.mode = RunMode::Headless;
+    if (o.Has("--base")) options.baseFolder = o.Value("--base");
+    options.shortTiming = o.Has("--short-timing");
+    options.confirmDeletions = o.Values("--confirm-deletions");
+    options.confirmEmpty = o.Values("--confirm-empty");
     if ((!options.confirmDeletions.empty() || !options.confirmEmpty.empty()) &&
         (options.mode == RunMode::Window || options.mode == RunMode::Status))
         return fail("--confirm-deletions and --confirm-empty go with --once or --headless (the tray has its own entry)");

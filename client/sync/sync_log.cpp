@@ -76,9 +76,11 @@ constexpr BilingualText kTexts[] = {
      "eines davon umbenannt oder entfernt ist"},
     {"file cannot be read (no read permission), neither sent nor replaced",
      "Datei kann nicht gelesen werden (keine Leseberechtigung), wird weder gesendet noch ersetzt"},
+    {"the server is making a backup; the project is synchronised once it has finished",
+     "der Server erstellt eine Datensicherung; das Projekt wird abgeglichen, sobald sie fertig ist"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::CannotBeRead) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::ServerMakingBackup) + 1, "one text each");
 
 }  // namespace
 

@@ -48,6 +48,7 @@ enum class EngineText {
     EmptyFileStays,       // an empty local file that this server cannot hold is left as it is
     NameClash,            // a file and a folder of the same name on the two sides: skipped
     CannotBeRead,         // a file that this user may not read: neither sent nor replaced
+    ServerMakingBackup,   // the server refused the session because its administrator backs it up
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);

@@ -248,8 +248,13 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     std::string serverHash;
     const protocol::SessionTexts texts{c.project.projectName, c.project.elementName, c.project.userName,
                                        c.project.UserPassword(), c.project.clientName};
-    if (!protocol::OpenSession(c.connection, texts, LinkOf(c), protocol::SessionRole::Main, serverHash))
+    if (!protocol::OpenSession(c.connection, texts, LinkOf(c), protocol::SessionRole::Main, serverHash)) {
+        // The refusal itself is only an information line; the cycle fails, and the user learns why.
+        if (c.connection.backupRefused)
+            Log(c, LogLevel::Warning,
+                FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::ServerMakingBackup)}));
         return false;
+    }
     const std::optional<protocol::ServerGeneration> seen = AnnouncedGeneration(c.connection);
     c.previousServerListVoid = seen && PreviousServerListIsVoid(c.paths.serverGeneration, *seen);
     if (c.previousServerListVoid)

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace quillet::platform {
@@ -37,7 +38,12 @@ bool WritePrivateFile(const std::string& path, std::string_view bytes) {
     bool ok = file.Write(bytes.data(), bytes.size()) && file.Sync();
     file.Close();
     ok = ok && RenameReplace(temp, path);
-    if (!ok) (void)RemoveFile(temp);
+    if (!ok) {
+        // The cleanup must not hide why the write failed.
+        const int error = errno;
+        (void)RemoveFile(temp);
+        errno = error;
+    }
     return ok;
 }
 

@@ -39,6 +39,12 @@ void BlockTerminationSignals() { Block(TerminationSet()); }
 
 void WaitForTermination() { (void)Wait(TerminationSet()); }
 
+bool TakePendingTermination() {
+    const sigset_t set = TerminationSet();
+    const timespec now{0, 0};
+    return sigtimedwait(&set, nullptr, &now) > 0;
+}
+
 void BlockServiceSignals() { Block(ServiceSet()); }
 
 ServiceSignal WaitForServiceSignal() {

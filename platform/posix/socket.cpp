@@ -202,24 +202,37 @@ void TcpSocket::Close() {
 
 TcpListener::~TcpListener() { Close(); }
 
+bool TcpListener::Failed(int error) {
+    lastError_ = error;
+    switch (error) {
+        case 0: failure_ = Failure::NotAnAddress; break;
+        case EADDRINUSE: failure_ = Failure::InUse; break;
+        case EACCES:
+        case EPERM: failure_ = Failure::NoPermission; break;
+        case EADDRNOTAVAIL: failure_ = Failure::AddressNotHere; break;
+        default: failure_ = Failure::Other; break;
+    }
+    return false;
+}
+
 bool TcpListener::Listen(const std::string& address, std::uint16_t port, int backlog) {
     Close();
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    failure_ = Failure::None;
+    lastError_ = 0;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0) {
-        ::close(fd);
-        return false;
-    }
+    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return Failed(0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Failed(errno);
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     socklen_t length = sizeof a;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return Failed(error);
     }
     fd_ = fd;
     port_ = ntohs(a.sin_port);

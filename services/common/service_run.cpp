@@ -1,6 +1,7 @@
 #include "services/common/service_run.h"
 
 #include "platform/signals.h"
+#include "shared/option_reader.h"
 #include "shared/program_info.h"
 
 #include <cstdio>
@@ -22,13 +23,15 @@ int ServiceMain(const std::string& program, const std::string& usage, int argc, 
                 const MakeService& make) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const auto answered = AnswerInfoOption(args, program, usage)) return *answered;
-    if (args.size() != 2 || args[0] != "--config") {
-        std::fputs(usage.c_str(), stderr);
+    const ReadOptionsResult read = ReadOptions(args, {{"--config", OptionSpec::Kind::Value}});
+    if (!read.ok() || !read.options.Has("--config")) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), read.ok() ? "--config FILE is needed" : read.Error().c_str(),
+                     usage.c_str());
         return kExitUsage;
     }
     const std::optional<SiteSettings> site = LoadSiteOrTell(program);
     if (!site) return kExitRefused;
-    return RunService(program, args[1], *site, make);
+    return RunService(program, read.options.Value("--config"), *site, make);
 }
 
 int RunService(const std::string& program, const std::string& configPath, const SiteSettings& site,

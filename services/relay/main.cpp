@@ -1,6 +1,7 @@
 // QuilletRelay: introduces clients by their machine identifier and forwards their bytes to the
 // storage server of that identifier.
 
+#include "platform/environment.h"
 #include "services/common/service_run.h"
 #include "services/relay/relay_config.h"
 #include "services/relay/relay_log.h"
@@ -19,7 +20,16 @@ std::string UsageText() {
            "       QuilletRelay --help | --version\n"
            "\n"
            "Pairs clients with the storage server of the machine identifier they send and forwards\n"
-           "their bytes. Prints \"listening PORT\" once it accepts connections; SIGINT or SIGTERM ends it.\n";
+           "their bytes. Prints \"listening PORT\" once it accepts connections; SIGINT or SIGTERM ends it.\n"
+           "The registration pins are kept in PinsFile, else in $STATE_DIRECTORY (the unit's\n"
+           "/var/lib/quillet-relay), else beside the configuration file.\n";
+}
+
+// The folder systemd made writable for the service (StateDirectory=), the first when it names
+// several; "" outside systemd.
+std::string StateFolder() {
+    const std::string named = platform::GetEnv("STATE_DIRECTORY").value_or("");
+    return named.substr(0, named.find(':'));
 }
 
 class RelayService final : public service::RunningService {
@@ -38,7 +48,7 @@ private:
 
 std::unique_ptr<service::RunningService> MakeRelay(const std::string& path, const SiteSettings& site,
                                                    std::string& error) {
-    RelayConfigLoad load = LoadRelayConfig(path);
+    RelayConfigLoad load = LoadRelayConfig(path, StateFolder());
     if (!load.config) {
         error = load.error;
         return nullptr;

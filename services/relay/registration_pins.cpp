@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/file_mode.h"
 #include "platform/file_system.h"
+#include "platform/system_error.h"
 #include "shared/md5.h"
 
 #include <sstream>
@@ -54,31 +55,31 @@ bool RegistrationPins::Load(std::string& error) {
     return true;
 }
 
-bool RegistrationPins::Save(const std::map<std::string, std::string>& pins) const {
-    if (path_.empty()) return true;
+std::string RegistrationPins::Save(const std::map<std::string, std::string>& pins) const {
+    if (path_.empty()) return {};
     std::string text;
     for (const auto& [identifier, digest] : pins) text += identifier + " " + digest + "\n";
-    const std::string temp = path_ + ".tmp";
-    platform::File f;
-    bool ok = f.Open(temp, platform::FileMode::CreateWrite) && platform::SetPermissions(temp, 0600) &&
-              f.Write(text.data(), text.size()) && f.Sync();
-    f.Close();
-    ok = ok && platform::RenameReplace(temp, path_);
-    if (!ok) (void)platform::RemoveFile(temp);
-    return ok;
+    if (platform::WritePrivateFile(path_, text)) return {};
+    return "cannot write the registration pins '" + path_ + "': " +
+           platform::SystemErrorText(platform::LastSystemError());
 }
 
-RegistrationPins::Verdict RegistrationPins::Check(const std::string& identifier, const std::string& secret) {
-    if (secret.empty()) return Verdict::Refused;
+std::string RegistrationPins::CheckWritable() {
+    std::lock_guard lock(mutex_);
+    return Save(pins_);
+}
+
+RegistrationPins::Decision RegistrationPins::Check(const std::string& identifier, const std::string& secret) {
+    if (secret.empty()) return {};
     const std::string digest = Digest(secret);
     std::lock_guard lock(mutex_);
     const auto it = pins_.find(identifier);
-    if (it != pins_.end()) return it->second == digest ? Verdict::Matches : Verdict::Refused;
+    if (it != pins_.end()) return {it->second == digest ? Verdict::Matches : Verdict::Refused, {}};
     auto pins = pins_;
     pins[identifier] = digest;
-    if (!Save(pins)) return Verdict::Refused;
+    if (std::string error = Save(pins); !error.empty()) return {Verdict::NotWritten, std::move(error)};
     pins_ = std::move(pins);
-    return Verdict::Pinned;
+    return {Verdict::Pinned, {}};
 }
 
 }  // namespace quillet::relay

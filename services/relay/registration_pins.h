@@ -18,14 +18,24 @@ public:
     // Reads the file, when there is one; false with error set when it cannot be read or is damaged.
     [[nodiscard]] bool Load(std::string& error);
 
-    enum class Verdict { Pinned, Matches, Refused };
-    // Pinned: the identifier was new and now belongs to secret (written to the file first; a pin
-    // that cannot be written is Refused). Matches: secret is the pinned one. Refused otherwise,
-    // and always for an empty secret.
-    [[nodiscard]] Verdict Check(const std::string& identifier, const std::string& secret);
+    // "" when the file can be written now (it is written again as it is), else what failed and
+    // why: a start can warn before the first registration is refused.
+    [[nodiscard]] std::string CheckWritable();
+
+    enum class Verdict { Pinned, Matches, Refused, NotWritten };
+    struct Decision {
+        Verdict verdict = Verdict::Refused;
+        std::string writeError;  // NotWritten: the file and the system's reason
+    };
+    // Pinned: the identifier was new and now belongs to secret (written to the file first).
+    // NotWritten: it was new but its pin could not be written, so it is not taken (a pin that
+    // lived only in memory would let another secret win after a restart). Matches: secret is the
+    // pinned one. Refused otherwise, and always for an empty secret.
+    [[nodiscard]] Decision Check(const std::string& identifier, const std::string& secret);
 
 private:
-    [[nodiscard]] bool Save(const std::map<std::string, std::string>& pins) const;
+    // "" when written, else what failed and why.
+    [[nodiscard]] std::string Save(const std::map<std::string, std::string>& pins) const;
 
     const std::string path_;
     std::mutex mutex_;  // guards pins_ and writes of the file

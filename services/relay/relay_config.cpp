@@ -18,7 +18,7 @@ const StaticServer* RelayConfig::FindServer(const std::string& identifier) const
     return nullptr;
 }
 
-RelayConfigLoad LoadRelayConfig(const std::string& path) {
+RelayConfigLoad LoadRelayConfig(const std::string& path, const std::string& stateFolder) {
     RelayConfigLoad load;
     CXmlFile xml;
     if (!xml.Load(path) || xml.FindElement({kRoot}) == nullptr) {
@@ -41,8 +41,12 @@ RelayConfigLoad LoadRelayConfig(const std::string& path) {
     c.port = static_cast<std::uint16_t>(port);
     c.pinsFile = xml.GetValue({kRoot}, "PinsFile");
     if (c.pinsFile.empty()) {
+        // A service's configuration folder (/etc/quillet) is read-only to it; its state folder is not.
         const std::size_t slash = path.rfind('/');
-        c.pinsFile = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/QuilletRelay.pins";
+        const std::string folder = !stateFolder.empty()     ? stateFolder
+                                   : slash == std::string::npos ? std::string(".")
+                                                              : path.substr(0, slash);
+        c.pinsFile = folder + "/QuilletRelay.pins";
     }
     for (int i = 1; i <= kMaxStaticServers; ++i) {
         const CXmlFile::Path p = {kRoot, "Server" + std::to_string(i)};

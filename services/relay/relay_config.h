@@ -36,8 +36,10 @@ struct RelayConfigLoad {
 };
 
 // Root "QuilletRelay": ListenAddress, ListenPort, MaxSessions, ConnectionsPerAddress,
-// IdleTimeoutSeconds, SparesPerServer, MaxRegistrations, PinsFile (default QuilletRelay.pins beside the file), and
-// Server1, Server2 ... each with Identifier, Address and Port.
-[[nodiscard]] RelayConfigLoad LoadRelayConfig(const std::string& path);
+// IdleTimeoutSeconds, SparesPerServer, MaxRegistrations, PinsFile, and Server1, Server2 ... each
+// with Identifier, Address and Port. Without PinsFile the pins are QuilletRelay.pins in
+// stateFolder (the service's own writable folder, as systemd names it in $STATE_DIRECTORY), or
+// beside the file when there is none.
+[[nodiscard]] RelayConfigLoad LoadRelayConfig(const std::string& path, const std::string& stateFolder = {});
 
 }  // namespace quillet::relay

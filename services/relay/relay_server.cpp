@@ -5,6 +5,7 @@
 #include "protocol/wire_codes.h"
 #include "services/common/accept_loop.h"
 #include "services/common/refusal_lines.h"
+#include "services/common/listen_failure.h"
 #include "services/relay/forwarder.h"
 #include "services/relay/identifier_frame.h"
 #include "shared/site_settings.h"
@@ -71,8 +72,10 @@ RelayServer::~RelayServer() { Stop(); }
 
 bool RelayServer::Start(std::string& error) {
     if (!pins_.Load(error)) return false;
+    if (const std::string unwritable = pins_.CheckWritable(); !unwritable.empty())
+        log_.Write("warning: " + unwritable + "; every server that registers for the first time is refused");
     if (!listener_.Listen(config_.listenAddress, config_.port, 128)) {
-        error = "cannot listen on " + config_.listenAddress + ":" + std::to_string(config_.port);
+        error = service::CannotListenText(config_.listenAddress, config_.port, listener_);
         return false;
     }
     stopping_ = false;
@@ -153,7 +156,12 @@ void RelayServer::Serve(Incoming& incoming, unsigned long number) {
     // for a newcomer.
     incoming.place.Leave();
     if (parsed->role == FrameRole::Server) {
-        const RegistrationPins::Verdict verdict = pins_.Check(parsed->identifier, parsed->secret);
+        const RegistrationPins::Decision pin = pins_.Check(parsed->identifier, parsed->secret);
+        const RegistrationPins::Verdict verdict = pin.verdict;
+        if (verdict == RegistrationPins::Verdict::NotWritten) {
+            log_.Write(who + ": registration of " + parsed->identifier + " refused: " + pin.writeError);
+            return;
+        }
         if (verdict == RegistrationPins::Verdict::Refused) {
             log_.Write(who + ": registration of " + parsed->identifier + " refused: not the secret it was pinned with");
             return;

@@ -47,12 +47,15 @@ void OfferExchangeDownload(CommandContext& c, const std::string& path, const std
         cipher.EncryptFileToFile(packed.zipPath, encPath);
         (void)platform::RemoveFile(packed.zipPath);
         const protocol::WebClient web(site);
+        std::string failure = "the package could not be encrypted";
         const bool posted = platform::Exists(encPath) &&
                             web.WebPostFile(encPath, "uploadedfile",
-                                            protocol::ExchangeUploadUrl(site.webServiceUrl, identifier)) == "success";
+                                            protocol::ExchangeUploadUrl(site.webServiceUrl, identifier),
+                                            &failure) == "success";
         (void)platform::RemoveFile(encPath);
         if (!posted) {
-            log.Write(LogLevel::Error, peer + ": upload of a package to the web exchange failed");
+            log.Write(LogLevel::Error, peer + ": upload of a package to the web exchange at " + site.webServiceUrl +
+                                           " failed: " + failure);
             return;
         }
         d->digest = packed.digest;
@@ -118,11 +121,13 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     s.job.Start([paths, &site, &log, &projects, &generation, hold, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
         const protocol::WebClient web(site);
         const std::string encPath = NewTempPath(paths, ".enc");
+        std::string failure;
         web.WebFetchFile(encPath, protocol::ExchangeFileUrl(site.webServiceUrl, identifier, exchangeName),
-                         protocol::TransferLimit(r.size) + 64);
+                         protocol::TransferLimit(r.size) + 64, &failure);
         const std::string what = "'" + r.file.folder + "\\" + r.file.name + "' in project '" + projectName + "'";
         if (!platform::Exists(encPath)) {
-            log.Write(LogLevel::Error, peer + ": package of " + what + " could not be fetched from the web exchange");
+            log.Write(LogLevel::Error, peer + ": package of " + what + " could not be fetched from the web exchange at " +
+                                           site.webServiceUrl + ": " + failure);
             return;
         }
         std::string raw, reply;

@@ -23,7 +23,11 @@ struct DataPaths {
     [[nodiscard]] std::string Temp() const { return connectionTemp.empty() ? SharedTemp() : connectionTemp; }
     [[nodiscard]] std::string Logs() const { return data + "/logs"; }
     [[nodiscard]] std::string Uploads() const { return data + "/config"; }
+    // While it exists, no session begins (an administrator's backup runs).
     [[nodiscard]] std::string BackupLock() const { return data + "/backup.lock"; }
+    // Every session holds a shared lock on this file; a backup waits for an exclusive one, so it
+    // copies only once the sessions that began before it have ended.
+    [[nodiscard]] std::string SessionsLock() const { return data + "/sessions.lock"; }
 };
 
 // One path component from a request: not empty, not "." or "..", no separator, no control or NUL

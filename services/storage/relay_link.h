@@ -45,7 +45,11 @@ public:
 
 private:
     void Run();
-    [[nodiscard]] std::optional<platform::TcpSocket> Register();
+    struct Registration {
+        std::optional<platform::TcpSocket> socket;  // registered
+        std::string failure;                        // else why not, in words for the log
+    };
+    [[nodiscard]] Registration Register();
     void Pause(int ms);
 
     const RelayLinkSettings settings_;

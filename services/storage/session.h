@@ -3,6 +3,7 @@
 // logged in as a client or as the server-remote program), its key, and the transfer under way.
 
 #include "platform/file.h"
+#include "platform/file_lock.h"
 #include "protocol/batch_frames.h"
 #include "protocol/session_key_answer.h"
 #include "services/storage/background_job.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -67,6 +69,8 @@ struct Session {
     // The feature bits the client announced with its session key; nullopt for a plain client.
     std::optional<std::uint32_t> clientFeatures;
     bool holdsClientPlace = false;
+    // From the session key to the session's end: a backup waits for it (DataPaths::SessionsLock).
+    std::unique_ptr<platform::FileLock> backupHold;
     int failedLogins = 0;  // over the whole connection
     UploadState upload;
     DownloadState download;

@@ -67,7 +67,14 @@ void HandleGetDiscSpace(CommandContext& c, const protocol::RequestFrame&) {
 
 void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
     EndSession(c);
-    if (platform::Exists(c.server.paths.BackupLock())) {
+    // The hold comes first: a backup that begins after it waits for this session to end, and one
+    // that began before it has made its lock, which the look below sees.
+    platform::FileLock::Attempt hold =
+        platform::FileLock::TryTake(c.server.paths.SessionsLock(), platform::FileLock::Kind::Shared);
+    if (!hold.lock && !hold.heldElsewhere)
+        c.Log(LogLevel::Warning, "cannot open '" + c.server.paths.SessionsLock() +
+                                     "': a backup cannot tell when this session ends");
+    if (hold.heldElsewhere || platform::Exists(c.server.paths.BackupLock())) {
         c.Log(LogLevel::Info, "session key refused: backup running");
         const std::array<std::uint8_t, 16> zero{};
         (void)c.Reply(command::kGetSessionKey, zero);
@@ -88,6 +95,7 @@ void HandleGetSessionKey(CommandContext& c, const protocol::RequestFrame& f) {
     const auto y = protocol::AnswerSessionKey(k1, *r2, c.session.sessionKey);
     c.session.cipher.SetKey(c.session.sessionKey.data(), 16, 16);
     c.session.stage = Stage::KeyAgreed;
+    c.session.backupHold = std::move(hold.lock);
     (void)c.Reply(command::kGetSessionKey, y);
 }
 

@@ -43,6 +43,7 @@ void EndSession(CommandContext& c) {
     // The old key must not open anything any more.
     s.sessionKey.fill(0);
     s.batchNonces.clear();
+    s.backupHold.reset();
 }
 
 void StartNewDownload(CommandContext& c) {

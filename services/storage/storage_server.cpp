@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/random.h"
 #include "services/common/accept_loop.h"
+#include "services/common/listen_failure.h"
 #include "services/common/refusal_lines.h"
 #include "shared/md5.h"
 #include "services/storage/connection_runner.h"
@@ -54,8 +55,12 @@ bool StorageServer::Start(std::string& error) {
         (void)platform::MakeFolderPath(paths.ProjectRoot(p.name));
         PurgeTrash(paths, p.name, config.trashDays);
     }
+    if (platform::Exists(paths.BackupLock()))
+        log_.Write(LogLevel::Warning, "'" + paths.BackupLock() +
+                                          "' is present: every session is refused while it exists. Remove it "
+                                          "unless a backup is running (a copy of the data folder can carry it)");
     if (!listener_.Listen(config.listenAddress, config.port, 64)) {
-        error = "cannot listen on " + config.listenAddress + ":" + std::to_string(config.port);
+        error = service::CannotListenText(config.listenAddress, config.port, listener_);
         return false;
     }
     stopping_ = false;

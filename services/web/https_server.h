@@ -41,6 +41,8 @@ public:
     // Binds a dotted IPv4 address (port 0 picks a free one); false when it cannot.
     [[nodiscard]] bool Bind(const std::string& address, std::uint16_t port);
     [[nodiscard]] std::uint16_t Port() const { return listener_.Port(); }
+    // After a failed Bind: why it failed.
+    [[nodiscard]] const platform::TcpListener& Listener() const { return listener_; }
     // Accepts and serves on threads of its own until Stop.
     void Start();
     // Ends accepting, lets every worker finish within a stop poll and joins them.

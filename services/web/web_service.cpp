@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/stop_signal.h"
+#include "services/common/listen_failure.h"
 #include "services/web/exchange_store.h"
 #include "services/web/https_server.h"
 #include "services/web/tls_context.h"
@@ -213,7 +214,7 @@ bool WebService::Start(std::string& error) {
     m.server->set_payload_max_length(static_cast<std::size_t>(m.config.maxUploadBytes) + 1024 * 1024);
     m.Routes();
     if (!m.server->Bind(m.config.listenAddress, m.config.port)) {
-        error = "cannot listen on " + m.config.listenAddress + ":" + std::to_string(m.config.port);
+        error = service::CannotListenText(m.config.listenAddress, m.config.port, m.server->Listener());
         return false;
     }
     m.port = m.server->Port();

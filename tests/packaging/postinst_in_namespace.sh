@@ -2,12 +2,13 @@
 # Runs the services' postinst scripts in a mount namespace of their own, over copies of /etc and
 # an empty /var/lib, so the machine's users and folders are never touched. Prints "ok WHAT" or
 # "FAILED: WHAT" per check. Needs root and unshare; run by unpacked_packages_test.sh as
-#   unshare --mount --propagation private sh postinst_in_namespace.sh WORK SERVER_POSTINST WEB_POSTINST
+#   unshare --mount --propagation private sh postinst_in_namespace.sh WORK SERVER_POSTINST WEB_POSTINST RELAY_POSTINST
 set -eu
 
 work=$1
 server_postinst=$2
 web_postinst=$3
+relay_postinst=$4
 
 # The copies go in place first; nothing below runs unless both are there.
 cp -a /etc "$work/etc"
@@ -28,6 +29,8 @@ check() {
 mode_owner() { stat -c '%a %U' "$1"; }
 
 sh "$server_postinst" configure >"$work/postinst.out" 2>&1 || echo "FAILED: server postinst: $(cat "$work/postinst.out")"
+check "adduser has nothing to warn of" sh -c "! grep -qi warning '$work/postinst.out'"
+check "the first start is told" grep -q "QuilletServer init --data /var/lib/quillet" "$work/postinst.out"
 check "the service user is created" getent passwd quillet
 check "the service user has no login shell" test "$(getent passwd quillet | cut -d: -f7)" = /usr/sbin/nologin
 check "the service user is a system user" test "$(id -u quillet)" -lt 1000
@@ -45,3 +48,8 @@ check "the user is there once" test "$(grep -c '^quillet:' /etc/passwd)" = 1
 
 sh "$web_postinst" configure >"$work/postinst.out" 2>&1 || echo "FAILED: web postinst: $(cat "$work/postinst.out")"
 check "the web service's data folder is made 0700 for quillet" test "$(mode_owner /var/lib/quillet-web)" = "700 quillet"
+check "an existing user keeps its home" test "$(getent passwd quillet | cut -d: -f6)" = /var/lib/quillet
+
+sh "$relay_postinst" configure >"$work/postinst.out" 2>&1 || echo "FAILED: relay postinst: $(cat "$work/postinst.out")"
+check "the relay's state folder for its pins is made 0700 for quillet" test "$(mode_owner /var/lib/quillet-relay)" = "700 quillet"
+check "the relay's first start is told" grep -q "/etc/quillet/QuilletRelay.xml" "$work/postinst.out"

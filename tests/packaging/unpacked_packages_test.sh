@@ -57,8 +57,13 @@ for package in quillet-server quillet-relay quillet-web; do
     [ -n "$deb" ] || continue
     dpkg-deb -e "$deb" "$work/control-$package"
     script=$work/control-$package/postinst
-    [ -x "$script" ] && sh -n "$script" && grep -q "adduser --system" "$script" && pass ||
+    [ -x "$script" ] && sh -n "$script" && grep -q "adduser --quiet --system" "$script" && pass ||
         fail "$package: no postinst that creates the service user"
+    for script in prerm postrm; do
+        [ -x "$work/control-$package/$script" ] && sh -n "$work/control-$package/$script" && pass ||
+            fail "$package: no $script that runs"
+    done
+    grep -q "deb-systemd-invoke stop" "$work/control-$package/prerm" && pass || fail "$package: prerm does not stop the service"
 done
 
 known="QuilletServer QuilletRelay QuilletWeb QuilletClient QuilletServerRemote Hashwright"
@@ -105,10 +110,12 @@ done
 
 # What the services' postinst does, run where it cannot touch this machine.
 if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1 && unshare --mount true 2>/dev/null &&
-    [ -f "$work/control-quillet-server/postinst" ] && [ -f "$work/control-quillet-web/postinst" ]; then
+    [ -f "$work/control-quillet-server/postinst" ] && [ -f "$work/control-quillet-web/postinst" ] &&
+    [ -f "$work/control-quillet-relay/postinst" ]; then
     mkdir -p "$work/namespace"
     unshare --mount --propagation private sh "$(dirname "$0")/postinst_in_namespace.sh" "$work/namespace" \
-        "$work/control-quillet-server/postinst" "$work/control-quillet-web/postinst" >"$work/namespace.out" 2>&1
+        "$work/control-quillet-server/postinst" "$work/control-quillet-web/postinst" \
+        "$work/control-quillet-relay/postinst" >"$work/namespace.out" 2>&1
     while IFS= read -r line; do
         case "$line" in
             "ok "*) pass ;;
@@ -121,24 +128,37 @@ else
 fi
 
 # Each program that reads the site settings without a window, run so that it reads them. A value
-# refused by name shows that the root's /usr/share/quillet/QuilletSite.xml was the file read.
-site=$root/usr/share/quillet/QuilletSite.xml
-if [ -f "$site" ]; then
-    sed -i 's|<StoredTextMask>[^<]*</StoredTextMask>|<StoredTextMask>300</StoredTextMask>|' "$site"
+# refused by name shows which file was read: the administrator's /etc/quillet/QuilletSite.xml of
+# the root first, and the shipped /usr/share/quillet/QuilletSite.xml once there is none.
+etc_site=$root/etc/quillet/QuilletSite.xml
+share_site=$root/usr/share/quillet/QuilletSite.xml
+conffiles=$work/control-quillet-common/conffiles
+dpkg-deb -e "$(ls "$work/debs/quillet-common_"*.deb | head -n 1)" "$work/control-quillet-common"
+grep -qx /etc/quillet/QuilletSite.xml "$conffiles" 2>/dev/null && pass ||
+    fail "quillet-common does not mark /etc/quillet/QuilletSite.xml as a conffile"
+read_site_check() {
+    file=$1
     while read -r program args; do
         out=$(echo "a password" | env -u QUILLET_SITE "$root/usr/bin/$program" $args 2>&1)
         status=$?
-        [ $status -ne 0 ] && echo "$out" | grep -q "StoredTextMask" && pass ||
-            fail "$program $args did not read $site (exit $status): $out"
-    done <<EOF
+        [ $status -ne 0 ] && echo "$out" | grep -q "$file: StoredTextMask" && pass ||
+            fail "$program $args did not read $file (exit $status): $out"
+    done <<EOF2
 QuilletServer --config $work/missing.xml
 QuilletRelay --config $work/missing.xml
 QuilletWeb --config $work/missing.xml
 QuilletClient --once --base $work/client-base
 Hashwright --stdin
-EOF
+EOF2
+}
+if [ -f "$etc_site" ] && [ -f "$share_site" ]; then
+    cmp -s "$etc_site" "$share_site" && pass || fail "$etc_site is not the shipped $share_site"
+    sed -i 's|<StoredTextMask>[^<]*</StoredTextMask>|<StoredTextMask>300</StoredTextMask>|' "$etc_site" "$share_site"
+    read_site_check "/etc/quillet/QuilletSite.xml"
+    rm "$etc_site"
+    read_site_check "/share/quillet/QuilletSite.xml"
 else
-    fail "quillet-common holds no /usr/share/quillet/QuilletSite.xml"
+    fail "quillet-common holds no $etc_site and $share_site"
 fi
 
 # The units name programs of the package and pass systemd's own check. The host's targets and
@@ -170,6 +190,15 @@ if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ]; the
     fi
     grep -q "^ExecReload=/bin/kill -HUP \$MAINPID" "$root/lib/systemd/system/quilletserver.service" && pass ||
         fail "quilletserver.service reloads without SIGHUP"
+    # Under ProtectSystem=strict a service writes only to its state folder.
+    while read -r unit folder; do
+        grep -qx "StateDirectory=$folder" "$root/lib/systemd/system/$unit" && pass ||
+            fail "$unit has no state folder /var/lib/$folder"
+    done <<EOF2
+quilletserver.service quillet
+quillet-relay.service quillet-relay
+quillet-web.service quillet-web
+EOF2
 else
     echo "systemd-analyze not here: units not checked"
 fi

@@ -56,5 +56,29 @@ TEST_F(RelayConfigTest, ABadValueIsRefusedWithItsElementNamed) {
     }
 }
 
+// A packaged relay reads its file from /etc/quillet, where it may not write: the pins go to its
+// state folder unless the file names a place.
+TEST_F(RelayConfigTest, PinsFileDefaultsToTheStateFolderElseBesideTheFile) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string stateFolder;
+        std::string expected;
+    };
+    const std::string file = folder.Write("QuilletRelay.xml", "<QuilletRelay/>");
+    const std::string beside = file.substr(0, file.rfind('/')) + "/QuilletRelay.pins";
+    const Case cases[] = {
+        {"state folder", "<QuilletRelay/>", "/var/lib/quillet-relay", "/var/lib/quillet-relay/QuilletRelay.pins"},
+        {"no state folder", "<QuilletRelay/>", "", beside},
+        {"named in the file", "<QuilletRelay><PinsFile>/srv/pins</PinsFile></QuilletRelay>", "/var/lib/quillet-relay",
+         "/srv/pins"},
+    };
+    for (const Case& c : cases) {
+        const RelayConfigLoad load = LoadRelayConfig(folder.Write("QuilletRelay.xml", c.body), c.stateFolder);
+        ASSERT_TRUE(load.config) << c.what << ": " << load.error;
+        EXPECT_EQ(load.config->pinsFile, c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace quillet::relay

@@ -171,6 +171,18 @@ TEST_F(SetupCommandLineTest, BadArgumentsAreUsageErrorsAndHelpSucceeds) {
         SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments.back() : ""));
         EXPECT_EQ(RunSetup(c.arguments).exitCode, c.exitCode);
     }
+    // A typo is refused by name, never dropped: --no-strat would start the client after all.
+    for (const auto& [arguments, named] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"install", "--preconfig", "x", "--root", "r", "--no-strat"}, "install: unknown option '--no-strat'"},
+             {{"install", "--preconfig", "x", "--preconfig", "y", "--root", "r"}, "install: --preconfig is given twice"},
+             {{"first-config", "--preconfig-out", "f", "--server", "h", "--project", "p", "--user", "u", "--no-start"},
+              "first-config: unknown option '--no-start'"},
+         }) {
+        const test::SetupOutcome refused = RunSetup(arguments);
+        EXPECT_EQ(refused.exitCode, kExitUsage) << named;
+        EXPECT_NE(refused.err.find(named), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("Usage:"), std::string::npos) << refused.err;
+    }
     auto help = platform::ChildProcess::Start({std::string(QUILLET_BIN_DIR) + "/QuilletSetup", "--help"},
                                               work / "help.out", environment);
     ASSERT_TRUE(help);

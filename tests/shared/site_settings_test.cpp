@@ -100,30 +100,35 @@ TEST(SiteSettingsTest, EnvironmentVariableNamesTheFile) {
     EXPECT_EQ(result.settings.storedTextMask, 7);
 }
 
-// An installed layout: PREFIX/bin holds the program, PREFIX/share/quillet the shipped file. Each
-// place holds its own StoredTextMask, so the result tells which file was read.
+// An installed layout: PREFIX/bin holds the program, PREFIX/share/quillet the shipped file and the
+// settings folder (/etc/quillet for /usr) the administrator's. Each place holds its own
+// StoredTextMask, so the result tells which file was read.
 TEST(SiteSettingsTest, LookupTakesTheFirstPlaceThatHoldsAFile) {
     struct Case {
         const char* what;
-        bool named, beside, share;
+        bool named, beside, settings, share;
         int expectedMask;  // -1: the built-in values
     };
     const Case cases[] = {
-        {"the environment wins over both files", true, true, true, 1},
-        {"the file beside the program wins over the shared one", false, true, true, 2},
-        {"the installation's shared file", false, false, true, 3},
-        {"nothing found: built-in", false, false, false, -1},
+        {"the environment wins over every file", true, true, true, true, 1},
+        {"the file beside the program wins over the installed ones", false, true, true, true, 2},
+        {"the administrator's settings win over the shipped file", false, false, true, true, 4},
+        {"the installation's shared file", false, false, false, true, 3},
+        {"nothing found: built-in", false, false, false, false, -1},
     };
     for (const Case& c : cases) {
         test::TempFolder dir;
-        const std::filesystem::path bin = std::filesystem::path(dir.Path()) / "prefix/bin";
+        const std::filesystem::path bin = std::filesystem::path(dir.Path()) / "root/usr/bin";
         const std::filesystem::path share = bin / kShareFolderFromPrograms;
+        const std::filesystem::path settings = bin / kSettingsFolderFromPrograms;
         std::filesystem::create_directories(bin / "config");
         std::filesystem::create_directories(share);
+        std::filesystem::create_directories(settings);
         std::optional<std::string> named;
         if (c.named) named = dir.Write("named.xml", SiteFile("<StoredTextMask>1</StoredTextMask>"));
         if (c.beside) std::ofstream(bin / "config/QuilletSite.xml") << SiteFile("<StoredTextMask>2</StoredTextMask>");
         if (c.share) std::ofstream(share / "QuilletSite.xml") << SiteFile("<StoredTextMask>3</StoredTextMask>");
+        if (c.settings) std::ofstream(settings / "QuilletSite.xml") << SiteFile("<StoredTextMask>4</StoredTextMask>");
         const SiteSettingsResult result = FindSiteSettings(named, bin.string());
         ASSERT_TRUE(result.ok()) << c.what << ": " << result.error;
         if (c.expectedMask < 0) {

@@ -2,6 +2,7 @@
 #include "services/storage/admin_commands.h"
 #include "platform/file_system.h"
 #include "services/storage/server_config.h"
+#include "shared/client_pre_configuration.h"
 #include "shared/site_settings.h"
 #include "shared/text_forms.h"
 #include "tests/support/temp_folder.h"
@@ -193,6 +194,126 @@ TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKee
         ASSERT_EQ(::stat(Config().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, k.after);
     }
+}
+
+
+// A typo must never be dropped: "--no-wirte Archive" would give the user write access.
+TEST_F(AdminCommandsTest, AnUnknownOptionIsRefusedWithTheUsageAndChangesNothing) {
+    ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"}, "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
+    const std::string before = quillet::test::TempFolder::Read(Config());
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"add-user", "--config", Config(), "--project", "Office", "--user", "eva", "--no-wirte", "Archive"}, "unknown option '--no-wirte'"},
+        {{"add-project", "--config", Config(), "--porject", "Family"}, "unknown option '--porject'"},
+        {{"remove-user", "--config", Config(), "--project", "Office", "--user", "anna", "now"}, "unexpected argument 'now'"},
+        {{"set-remote-password", "--config", Config(), "--config", Config()}, "--config is given twice"},
+        {{"set-password", "--config", Config(), "--project", "Office", "--user"}, "--user needs a value"},
+        {{"add-user", "--config", Config(), "--project", "--user", "eva"}, "--project needs a value"},
+        {{"vm-preconfig", "--config", Config(), "--outt", data / "vm"}, "unknown option '--outt'"},
+        {{"backup", "--config", Config(), "--out", data / "b", "--no-wait"}, "unknown option '--no-wait'"},
+        {{"init", "--data", data / "other", "--prot", "1"}, "unknown option '--prot'"},
+    };
+    for (const auto& k : cases) {
+        const AdminResult r = Run(k.args, "password-e\n");
+        EXPECT_EQ(r.exitCode, 1) << k.named;
+        EXPECT_NE(r.message.find(k.args[0] + ": " + k.named), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("usage:"), std::string::npos) << k.named;
+    }
+    EXPECT_EQ(quillet::test::TempFolder::Read(Config()), before);
+    EXPECT_FALSE(platform::Exists(data / "vm"));
+    EXPECT_FALSE(platform::Exists(data / "other"));
+    // Asked for, the usage is an answer, not a refusal.
+    const AdminResult help = Run({"add-user", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.message.find("--preconfig-out"), std::string::npos);
+}
+
+// The file an administrator hands to a second user: how to reach the server, the key, the user's
+// password, and not the remote-administration password, which makes its holder the administrator.
+TEST_F(AdminCommandsTest, AddUserWritesThatUsersPreConfigurationWithoutTheRemotePassword) {
+    const struct {
+        const char* what;
+        const char* listen;
+        const char* address;   // --address, "" for none
+        bool relay;            // the server registers with a relay
+        const char* server;    // in the file; nullptr: refused
+        bool direct;           // IsVM: the client connects to Server:ListenPort, not through the relay
+    } cases[] = {
+        {"its listening address", "192.0.2.10", "", false, "192.0.2.10", true},
+        {"the address named", "0.0.0.0", "198.51.100.4", false, "198.51.100.4", true},
+        {"through the relay", "0.0.0.0", "", true, "", false},
+        {"no address to reach it by", "0.0.0.0", "", false, nullptr, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        quillet::test::TempFolder folder;
+        const std::string config = folder / "QuilletServer.xml";
+        ASSERT_EQ(Run({"init", "--data", folder.Path(), "--config", config, "--project", "Office", "--user", "anna",
+                       "--listen", k.listen, "--port", "50123"},
+                      "GlobalKey-1234\nsecret-anna\nremote-secret\n").exitCode, 0);
+        if (k.relay) {
+            ConfigLoad load = LoadServerConfig(config, site);
+            ASSERT_TRUE(load.config);
+            load.config->relayAddress = "relay.example.org";
+            load.config->relayPort = 50100;
+            ASSERT_TRUE(SaveServerConfig(*load.config, config, site));
+        }
+        const std::string file = folder / "QLT_Office_ben.xml";
+        std::vector<std::string> args = {"add-user", "--config", config, "--project", "Office", "--user", "ben",
+                                         "--preconfig-out", file};
+        if (*k.address) args.insert(args.end(), {"--address", k.address});
+        const AdminResult r = Run(args, "secret-ben\n");
+        ConfigLoad after = LoadServerConfig(config, site);
+        ASSERT_TRUE(after.config);
+        if (k.server == nullptr) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.message.find("--address ADDR"), std::string::npos) << r.message;
+            EXPECT_FALSE(platform::Exists(file));
+            EXPECT_EQ(after.config->FindProject("Office")->FindUser("ben"), nullptr);
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.message;
+        EXPECT_NE(r.message.find("wrote '" + file + "'"), std::string::npos) << r.message;
+        // What holds for a running server: a reload takes the user.
+        EXPECT_NE(r.message.find("SIGHUP"), std::string::npos) << r.message;
+        EXPECT_NE(after.config->FindProject("Office")->FindUser("ben"), nullptr);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        const auto read = ReadClientPreConfiguration(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->passwordRemote, "");
+        EXPECT_EQ(quillet::test::TempFolder::Read(file).find("remote-secret"), std::string::npos);
+        EXPECT_EQ(DecryptText(read->globalKey, site), "GlobalKey-1234");
+        EXPECT_EQ(DecryptText(read->userPassword, site), "secret-ben");
+        EXPECT_EQ(read->projectName, "Office");
+        EXPECT_EQ(read->userName, "ben");
+        EXPECT_EQ(read->isVm, k.direct);
+        EXPECT_EQ(read->server, k.server);
+        EXPECT_EQ(read->listenPort, k.direct ? "50123" : "");
+        EXPECT_EQ(read->relayServiceIdentifier, after.config->machineIdentifier);
+    }
+}
+
+TEST_F(AdminCommandsTest, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+    ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna", "--listen", "192.0.2.10",
+                   "--port", "50123"},
+                  "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
+    const std::string before = quillet::test::TempFolder::Read(Config());
+    const std::string missing = data / "no-such-folder/out.xml";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"vm-preconfig", "--config", Config(), "--out", missing},
+          std::vector<std::string>{"add-user", "--config", Config(), "--project", "Office", "--user", "ben",
+                                   "--preconfig-out", missing}}) {
+        const AdminResult r = Run(args, "secret-ben\n");
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_NE(r.message.find("cannot write '" + missing + "': No such file or directory"), std::string::npos)
+            << r.message;
+    }
+    // The user whose file could not be written is not added either.
+    EXPECT_EQ(quillet::test::TempFolder::Read(Config()), before);
 }
 
 }  // namespace
