@@ -82,7 +82,7 @@ private:
     // The lines a single upload writes for its outcome.
     void Report(const BatchPutItem& item, FileResult result) {
         if (result == FileResult::Stored) {
-            c_.once.upload = false;
+            c_.reports.Succeeded(ReportKind::Upload);
             LogLine(c_, LogLevel::Information,
                     FormatText("%s '%s': %s '%s\\%s'", {Msg(c_, slot::kProject), c_.projectName,
                                                          Msg(c_, slot::kFileTransmitted), item.folder, item.name}));
@@ -95,7 +95,7 @@ private:
                                                          Msg(c_, slot::kTransmissionOfFile), item.folder, item.name,
                                                          Msg(c_, slot::kFailed)});
             LogLine(c_, LogLevel::Warning, text);
-            ErrorNoticeOnce(c_, c_.once.upload, text);
+            ErrorNoticeOnce(c_, ReportKind::Upload, text);
         }
     }
 

@@ -53,14 +53,14 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
         return false;
     }
     if (ReplyCode(c, received) == status::kOk) {
-        c.once.filePreparation = false;
+        c.reports.Succeeded(ReportKind::FilePreparation);
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s\\%s'", {Msg(c, slot::kPreparingFile), folder, name}));
         return true;
     }
     const std::string text = PrepareFailure(c, folder, name);
     LogLine(c, LogLevel::Warning, text);
-    ErrorNoticeOnce(c, c.once.filePreparation, text);
+    ErrorNoticeOnce(c, ReportKind::FilePreparation, text);
     return false;
 }
 

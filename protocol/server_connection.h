@@ -6,6 +6,7 @@
 #include "protocol/batch_frames.h"
 #include "protocol/frames.h"
 #include "protocol/notice_sink.h"
+#include "protocol/once_reports.h"
 #include "protocol/peer_features.h"
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
@@ -29,18 +30,6 @@
 namespace quillet::protocol {
 
 class ConnectRoute;
-
-// Error notices of one kind are posted while the flag is false; the next success clears it.
-struct OnceReported {
-    bool login = false;
-    bool logout = false;
-    bool serverXml = false;
-    bool filePreparation = false;
-    bool serverFileDeletion = false;
-    bool passwordChange = false;
-    bool upload = false;
-    bool featureAnswer = false;  // a log line only, no notice
-};
 
 struct KeepAliveRecord {
     std::thread thread;
@@ -105,10 +94,7 @@ public:
     // The nonces of the batches opened under the current session key; none may come twice.
     std::set<batch::Nonce> batchNonces;
 
-    OnceReported once;
-    bool loginRefusedBusy = false;
-    bool loginRefusedNoMoreClients = false;
-    bool backupRefused = false;
+    OnceReports reports;  // what has been reported once, and the refusals of the last session
 
     std::string fileReadyDigest;
     std::string fileReadyExchangeName;

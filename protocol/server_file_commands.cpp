@@ -31,7 +31,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
         return false;
     switch (ReplyCode(c, received)) {
         case status::kOk:
-            c.once.serverFileDeletion = false;
+            c.reports.Succeeded(ReportKind::ServerFileDeletion);
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s': %s\\%s",
                                {Msg(c, slot::kServerFileDeleted), c.projectName, folder, name}));
@@ -43,7 +43,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
             return true;
         default:
             LogLine(c, LogLevel::Warning, failure);
-            ErrorNoticeOnce(c, c.once.serverFileDeletion, failure);
+            ErrorNoticeOnce(c, ReportKind::ServerFileDeletion, failure);
             return false;
     }
 }
@@ -70,7 +70,7 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
                         {.name = "ChangeUserPassword", .code = command::kChangeUserPassword,
                          .sendCount = frameLength, .replyCount = 7}, received);
     if (answered && ReplyCode(c, received) == status::kOk) {
-        c.once.passwordChange = false;
+        c.reports.Succeeded(ReportKind::PasswordChange);
         LogLine(c, LogLevel::Warning, what);
         if (c.notices != nullptr) {
             c.notices->PostPasswordChanged();
@@ -79,7 +79,7 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
         return true;
     }
     LogLine(c, LogLevel::Warning, failure);
-    ErrorNoticeOnce(c, c.once.passwordChange, failure);
+    ErrorNoticeOnce(c, ReportKind::PasswordChange, failure);
     return false;
 }
 

@@ -71,14 +71,14 @@ bool PrepareXMLFile(ServerConnection& c) {
                       {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
                       received) &&
         ReplyCode(c, received) == status::kOk) {
-        c.once.serverXml = false;
+        c.reports.Succeeded(ReportKind::ServerXml);
         LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
         return true;
     }
     const std::string text =
         FormatText("%s %s!", {Msg(c, slot::kPreparingServerXml), Msg(c, slot::kFailed)});
     LogLine(c, LogLevel::Warning, text);
-    ErrorNoticeOnce(c, c.once.serverXml, text);
+    ErrorNoticeOnce(c, ReportKind::ServerXml, text);
     return false;
 }
 

@@ -45,7 +45,7 @@ std::string ProjectFailure(ServerConnection& c, int what) {
 // socket made anew and look the server's address up again.
 bool FailEarly(ServerConnection& c, const ProjectLink& project, SessionRole role, const std::string& text) {
     // After a backup refusal there is no failure text; an empty notice would say nothing.
-    if (role == SessionRole::Main && !text.empty()) ErrorNoticeOnce(c, c.once.login, text);
+    if (role == SessionRole::Main && !text.empty()) ErrorNoticeOnce(c, ReportKind::Login, text);
     PostRecreate(c, project, role);
     RefreshServerAddress(c);
     return false;
@@ -60,7 +60,7 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
     c.userName = texts.userName;
     c.userPassword = texts.userPassword;
     c.clientName = texts.clientName;
-    c.backupRefused = false;
+    c.reports.SetBackupRefused(false);
     if (c.projectName.empty() || c.userName.empty() || c.userPassword.empty() ||
         c.clientName.empty()) {
         // Nothing is sent, but the user still learns why the cycle did not run.
@@ -84,27 +84,26 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
     c.connected.store(true);
     if (!GetSessionKey(c, role)) {
         std::string text;
-        if (!c.backupRefused) {
+        if (!c.reports.BackupRefused()) {
             text = ProjectFailure(c, slot::kUnableToGetSessionKey);
             LogLine(c, LogLevel::Warning, text);
         }
         CloseSessionSocket(c, project, role);
         return FailEarly(c, project, role, text);
     }
-    c.loginRefusedBusy = false;
-    c.loginRefusedNoMoreClients = false;
+    c.reports.SetLoginRefusal(LoginRefusal::None);
     if (Login(c, serverHash, role)) {
         c.context.shared.SetExternalAddress("");
         (void)GetExternalIP(c);
         c.loggedIn.store(true);
         return true;
     }
-    if (!(c.loginRefusedBusy || c.loginRefusedNoMoreClients || role == SessionRole::Extra ||
+    if (!(c.reports.LoginRefused() || role == SessionRole::Extra ||
           c.notices == nullptr)) {
         // The server rightly does not say which of the three it refused.
         std::string text = ProjectFailure(c, slot::kNetworkUnableToLogin) + " (" + Msg(c, added_slot::kLoginHint) + ")";
         LogLine(c, LogLevel::Warning, text);
-        ErrorNoticeOnce(c, c.once.login, text);
+        ErrorNoticeOnce(c, ReportKind::Login, text);
     }
     CloseSessionSocket(c, project, role);
     PostRecreate(c, project, role);
@@ -116,7 +115,7 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
 }
 
 bool GetSessionKey(ServerConnection& c, SessionRole role) {
-    c.backupRefused = false;
+    c.reports.SetBackupRefused(false);
     c.sessionAnnounced = 0;
     c.peerAnswer.reset();
     c.batchNonces.clear();
@@ -135,7 +134,7 @@ bool GetSessionKey(ServerConnection& c, SessionRole role) {
         return false;
     }
     if (std::all_of(y->begin(), y->end(), [](std::uint8_t b) { return b == 0; })) {
-        c.backupRefused = true;
+        c.reports.SetBackupRefused(true);
         if (role == SessionRole::Main) LogLine(c, LogLevel::Information, Msg(c, slot::kBackupRunning));
         return false;
     }
@@ -188,14 +187,14 @@ bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
         if (role == SessionRole::Main)
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s'", {Msg(c, slot::kLoggedIn), c.projectName}));
-        c.once.login = false;
+        c.reports.Succeeded(ReportKind::Login);
         return true;
     }
     if (answer && answer->status == login::kBusy) {
-        c.loginRefusedBusy = true;
+        c.reports.SetLoginRefusal(LoginRefusal::Busy);
         LogLine(c, LogLevel::Information, refusal(Msg(c, slot::kLoginRefusedBusy)));
     } else if (answer && answer->status == login::kNoMoreClients) {
-        c.loginRefusedNoMoreClients = true;
+        c.reports.SetLoginRefusal(LoginRefusal::NoMoreClients);
         LogLine(c, LogLevel::Warning,
                 refusal(Msg(c, slot::kLoginRefusedNoMoreClients)));
     } else {
@@ -214,7 +213,7 @@ void Logout(ServerConnection& c, const ProjectLink& project, SessionRole role) {
                              .replyCount = 7, .report = FailureReport::Silent}, received)) {
             auto pair = ReplyPair(std::span<const std::uint8_t>(c.receive.data(), received));
             if (pair && *pair == status::Bytes(status::kAcknowledged)) {
-                c.once.logout = false;
+                c.reports.Succeeded(ReportKind::Logout);
                 if (role == SessionRole::Main)
                     LogLine(c, LogLevel::Information,
                             FormatText("%s '%s'", {Msg(c, slot::kLoggedOut), c.projectName}));
@@ -222,7 +221,7 @@ void Logout(ServerConnection& c, const ProjectLink& project, SessionRole role) {
                 std::string text = FormatText(
                     "%s: %s'%s'", {Msg(c, slot::kLogOutFailed), Msg(c, slot::kProject), c.projectName});
                 LogLine(c, LogLevel::Warning, text);
-                ErrorNoticeOnce(c, c.once.logout, text);
+                ErrorNoticeOnce(c, ReportKind::Logout, text);
             }
         }
     }
@@ -247,8 +246,10 @@ bool GetExternalIP(ServerConnection& c) {
     const ExternalIpData data = ReadExternalIpData(ReplyDataBytes(reply), c.sessionAnnounced, c.sessionKey);
     c.peerAnswer = data.answer;
     // Once until an answer holds again: a server of ours from before the tag refuses every session.
-    if (data.refused && !c.once.featureAnswer) LogLine(c, LogLevel::Warning, Msg(c, added_slot::kFeatureAnswerRefused));
-    c.once.featureAnswer = data.refused;
+    if (!data.refused)
+        c.reports.Succeeded(ReportKind::FeatureAnswer);
+    else if (c.reports.Failed(ReportKind::FeatureAnswer))
+        LogLine(c, LogLevel::Warning, Msg(c, added_slot::kFeatureAnswerRefused));
     c.context.shared.SetExternalAddress(BytesAsText(data.address));
     return true;
 }

@@ -40,14 +40,14 @@ public:
                                 .sendCount = sendCount, .replyCount = 7, .report = report,
                                 .endPauseMs = c_.context.timing.uploadBlockEndPauseMs}, received);
     }
-    void Stored() override { c_.once.upload = false; }
+    void Stored() override { c_.reports.Succeeded(ReportKind::Upload); }
     void Refused() override {
         const std::string text = FormatText(
             "%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
                                          Msg(c_, slot::kTransmissionOfFile), folder_, name_,
                                          Msg(c_, slot::kFailed)});
         LogLine(c_, LogLevel::Warning, text);
-        ErrorNoticeOnce(c_, c_.once.upload, text);
+        ErrorNoticeOnce(c_, ReportKind::Upload, text);
     }
 
 private:

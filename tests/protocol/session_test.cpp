@@ -195,8 +195,8 @@ TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
         std::atomic<bool> active{true};
         std::string hash;
         EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
-        EXPECT_EQ(c->loginRefusedBusy, k.busy);
-        EXPECT_EQ(c->loginRefusedNoMoreClients, k.noMore);
+        EXPECT_EQ(c->reports.LoginRefusedBusy(), k.busy);
+        EXPECT_EQ(c->reports.LoginRefusedNoMoreClients(), k.noMore);
         EXPECT_FALSE(active.load());
         EXPECT_FALSE(c->connected.load());
         bool found = false;
@@ -218,7 +218,7 @@ TEST_F(SessionTest, ZeroSessionKeyIsABackupRefusalWithoutSessionKeyFailure) {
     std::atomic<bool> active{true};
     std::string hash;
     EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
-    EXPECT_TRUE(c->backupRefused);
+    EXPECT_TRUE(c->reports.BackupRefused());
     EXPECT_TRUE(sink.Logged("Connection refused, Backup running"));
     EXPECT_FALSE(sink.Logged("unable to get a session key"));
     EXPECT_EQ(sink.Count(Notice::Error), 0);
@@ -259,7 +259,7 @@ TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << int(k.n);
         EXPECT_EQ(c->sessionKey, before) << int(k.n);
-        EXPECT_FALSE(c->backupRefused) << int(k.n);
+        EXPECT_FALSE(c->reports.BackupRefused()) << int(k.n);
         EXPECT_FALSE(c->connected.load()) << int(k.n);
         EXPECT_TRUE(local.Logged(k.log)) << int(k.n);
         EXPECT_TRUE(local.Logged("unable to get a session key: Project 'Alpha'")) << int(k.n);

@@ -98,7 +98,7 @@ TEST_F(StorageSessionTest, LoginPastTheMaximumOfClientsIsRefusedUntilAPlaceIsFre
     auto first = LoggedIn();
     auto second = Client();
     EXPECT_FALSE(Open(*second, "bob", "bobpw"));
-    EXPECT_TRUE(second->loginRefusedNoMoreClients);
+    EXPECT_TRUE(second->reports.LoginRefusedNoMoreClients());
     protocol::Logout(*first, protocol::ProjectLink{}, protocol::SessionRole::Main);
     auto third = Client();
     EXPECT_TRUE(Open(*third, "bob", "bobpw"));
@@ -109,7 +109,7 @@ TEST_F(StorageSessionTest, BackupLockRefusesSessionKeysWithZeros) {
     WriteFile(data / "backup.lock", "");
     auto c = Client();
     EXPECT_FALSE(Open(*c, "anna", "secret"));
-    EXPECT_TRUE(c->backupRefused);
+    EXPECT_TRUE(c->reports.BackupRefused());
     std::filesystem::remove(data / "backup.lock");
     auto d = Client();
     EXPECT_TRUE(Open(*d, "anna", "secret"));
