@@ -96,7 +96,7 @@ public:
         connection_ = std::make_unique<protocol::ServerConnection>(protocol::ProtocolContext{shared_, timing, messages, site},
                                                                    nullptr);
         connection_->globalKey = kGlobalKey;
-        connection_->projectRoot = folder;
+        connection_->identity.projectRoot = folder;
         connection_->announceFeatures = protocol::feature::kAllKnown;
         connection_->ReplaceSocket();
     }

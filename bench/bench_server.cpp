@@ -178,7 +178,7 @@ public:
         connection_ = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared_, timing, messages, site}, nullptr);
         connection_->globalKey = kGlobalKey;
-        connection_->projectRoot = root_;
+        connection_->identity.projectRoot = root_;
         connection_->ReplaceSocket();
     }
     bool Open(int number) {

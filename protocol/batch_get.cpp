@@ -86,7 +86,7 @@ private:
             default: cause = Msg(c_, slot::kPreparingFile) + " " + Msg(c_, slot::kFailed); break;
         }
         LogLine(c_, LogLevel::Warning,
-                FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name, cause}));
+                FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.identity.projectName, item.folder, item.name, cause}));
     }
 
     void DropCurrent() {

@@ -142,7 +142,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
         }
         c.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
-            const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
+            const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
             {
                 // Unpacking a large file is long local work too: the keep-alive thread holds the
                 // session meanwhile.
@@ -162,7 +162,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
             if (ok && line == ReceivedLine::Log)
                 LogLine(c, LogLevel::Information,
                         FormatText("%s, %s '%s'", {Msg(c, slot::kFileReceived), Msg(c, slot::kProject),
-                                                   c.projectName}));
+                                                   c.identity.projectName}));
         }
     }
     (void)platform::RemoveFile(zipPath);
@@ -177,7 +177,7 @@ bool DownloadFile(ServerConnection& c, const std::string& folder, const std::str
 bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::string& name,
                     const std::string& localName, std::int64_t size, std::int64_t time, int slot,
                     DownloadWay way, const std::function<bool()>& mayReplace) {
-    auto target = LocalFilePath(c.projectRoot, folder, localName);
+    auto target = LocalFilePath(c.identity.projectRoot, folder, localName);
     if (!target) {
         // A folder or name that would leave the project root is never asked for.
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
@@ -194,7 +194,7 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
         received = ReceiveToTemp(c, name, size, unique, ReceivedLine::Omit, slot);
     if (!received) return false;
     const std::string transferPath =
-        TransferFilePath(c.context.shared.BaseFolder(), c.projectName, name, slot);
+        TransferFilePath(c.context.shared.BaseFolder(), c.identity.projectName, name, slot);
     const std::string digest = c.md5.HashFile(transferPath);
     if (digest.empty() || digest != c.fileReadyDigest) {
         LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
@@ -206,7 +206,7 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
 
 bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std::string& localName,
                        const std::string& transferPath, std::int64_t time, const std::function<bool()>& mayReplace) {
-    const auto target = LocalFilePath(c.projectRoot, folder, localName);
+    const auto target = LocalFilePath(c.identity.projectRoot, folder, localName);
     if (!target || (mayReplace && !mayReplace())) {
         (void)platform::RemoveFile(transferPath);
         return false;
@@ -221,7 +221,7 @@ bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std
     if (ok)
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s '%s\\%s' %s",
-                           {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived), folder, localName,
+                           {Msg(c, slot::kProject), c.identity.projectName, Msg(c, slot::kFileReceived), folder, localName,
                             Msg(c, slot::kSuccess)}));
     else
         (void)platform::RemoveFile(transferPath);

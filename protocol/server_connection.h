@@ -5,6 +5,7 @@
 
 #include "protocol/batch_frames.h"
 #include "protocol/frames.h"
+#include "protocol/login_identity.h"
 #include "protocol/notice_sink.h"
 #include "protocol/once_reports.h"
 #include "protocol/peer_features.h"
@@ -74,12 +75,7 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> loggedIn{false};
 
-    std::string projectRoot;
-    std::string projectName;
-    std::string elementName;
-    std::string userName;
-    std::string userPassword;
-    std::string clientName;
+    LoginIdentity identity;  // whom the session signs in as (holds the password: never log it)
 
     std::unique_ptr<CSocketClass> socket;
     CFileNeu file;

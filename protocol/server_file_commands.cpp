@@ -16,7 +16,7 @@ namespace quillet::protocol {
 bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std::string& name) {
     if (!c.connected.load() || !c.socket) return false;
     const std::string failure =
-        FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.projectName, folder,
+        FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.identity.projectName, folder,
                                             name, Msg(c, slot::kFailed)});
     auto body = DeleteFileBody(folder, name);
     if (!body || !WriteSealedLongFrame(c, command::kDeleteServerFile, LongFrameByte3::LowByteOfLength, *body,
@@ -34,7 +34,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
             c.reports.Succeeded(ReportKind::ServerFileDeletion);
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s': %s\\%s",
-                               {Msg(c, slot::kServerFileDeleted), c.projectName, folder, name}));
+                               {Msg(c, slot::kServerFileDeleted), c.identity.projectName, folder, name}));
             return true;
         case status::kNoWriteAccess:
             LogLine(c, LogLevel::Warning,

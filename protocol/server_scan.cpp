@@ -21,11 +21,11 @@ bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const
     if (ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received) &&
         ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
-                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
+                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.identity.projectName}));
         return true;
     }
     LogLine(c, LogLevel::Warning,
-            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
+            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.identity.projectName}));
     return false;
 }
 

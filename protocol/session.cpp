@@ -38,7 +38,7 @@ void PostRecreate(ServerConnection& c, const ProjectLink& project, SessionRole r
 }
 
 std::string ProjectFailure(ServerConnection& c, int what) {
-    return FormatText("%s: %s '%s'", {Msg(c, what), Msg(c, slot::kProject), c.projectName});
+    return FormatText("%s: %s '%s'", {Msg(c, what), Msg(c, slot::kProject), c.identity.projectName});
 }
 
 // The common end of OpenSession after a failed connect or session key: report once, have the
@@ -55,18 +55,13 @@ bool FailEarly(ServerConnection& c, const ProjectLink& project, SessionRole role
 
 bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLink& project, SessionRole role,
                  std::string& serverHash) {
-    c.projectName = texts.projectName;
-    c.elementName = texts.elementName;
-    c.userName = texts.userName;
-    c.userPassword = texts.userPassword;
-    c.clientName = texts.clientName;
+    c.identity.Assign(texts);
     c.reports.SetBackupRefused(false);
-    if (c.projectName.empty() || c.userName.empty() || c.userPassword.empty() ||
-        c.clientName.empty()) {
+    if (!c.identity.Complete()) {
         // Nothing is sent, but the user still learns why the cycle did not run.
         if (role == SessionRole::Main)
             LogLine(c, LogLevel::Error,
-                    FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.projectName,
+                    FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.identity.projectName,
                                                Msg(c, added_slot::kSessionSettingsMissing)}));
         return false;
     }
@@ -144,10 +139,11 @@ bool GetSessionKey(ServerConnection& c, SessionRole role) {
 
 bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
     if (!c.connected.load() || !c.socket) return false;
-    const std::string digest = c.md5.HashText(c.userName + c.clientName);
-    const std::string text = c.userName + c.userPassword + c.projectName + c.clientName + digest;
-    const std::size_t lengths[] = {Utf16Length(c.userName), Utf16Length(c.userPassword),
-                                   Utf16Length(c.projectName), Utf16Length(c.clientName),
+    const LoginIdentity& id = c.identity;
+    const std::string digest = c.md5.HashText(id.userName + id.clientName);
+    const std::string text = id.userName + id.userPassword + id.projectName + id.clientName + digest;
+    const std::size_t lengths[] = {Utf16Length(id.userName), Utf16Length(id.userPassword),
+                                   Utf16Length(id.projectName), Utf16Length(id.clientName),
                                    text.size()};
     const std::size_t bodyLength = 8 + text.size();
     // Single-byte lengths and a one-byte N: texts that do not fit are refused, never truncated.
@@ -178,7 +174,7 @@ bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
         return false;
     auto answer = ParseLoginReply(std::span<const std::uint8_t>(c.receive.data(), received));
     auto refusal = [&c](const std::string& reason) {
-        return FormatText("%s '%s' %s!", {Msg(c, slot::kProject), c.projectName, reason});
+        return FormatText("%s '%s' %s!", {Msg(c, slot::kProject), c.identity.projectName, reason});
     };
     if (answer && answer->status == login::kAccepted) {
         c.loggedIn.store(true);
@@ -186,7 +182,7 @@ bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
         c.context.shared.serverClass.store(answer->serverClass);
         if (role == SessionRole::Main)
             LogLine(c, LogLevel::Information,
-                    FormatText("%s '%s'", {Msg(c, slot::kLoggedIn), c.projectName}));
+                    FormatText("%s '%s'", {Msg(c, slot::kLoggedIn), c.identity.projectName}));
         c.reports.Succeeded(ReportKind::Login);
         return true;
     }
@@ -216,10 +212,10 @@ void Logout(ServerConnection& c, const ProjectLink& project, SessionRole role) {
                 c.reports.Succeeded(ReportKind::Logout);
                 if (role == SessionRole::Main)
                     LogLine(c, LogLevel::Information,
-                            FormatText("%s '%s'", {Msg(c, slot::kLoggedOut), c.projectName}));
+                            FormatText("%s '%s'", {Msg(c, slot::kLoggedOut), c.identity.projectName}));
             } else {
                 std::string text = FormatText(
-                    "%s: %s'%s'", {Msg(c, slot::kLogOutFailed), Msg(c, slot::kProject), c.projectName});
+                    "%s: %s'%s'", {Msg(c, slot::kLogOutFailed), Msg(c, slot::kProject), c.identity.projectName});
                 LogLine(c, LogLevel::Warning, text);
                 ErrorNoticeOnce(c, ReportKind::Logout, text);
             }

@@ -43,7 +43,7 @@ public:
     void Stored() override { c_.reports.Succeeded(ReportKind::Upload); }
     void Refused() override {
         const std::string text = FormatText(
-            "%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
+            "%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.identity.projectName,
                                          Msg(c_, slot::kTransmissionOfFile), folder_, name_,
                                          Msg(c_, slot::kFailed)});
         LogLine(c_, LogLevel::Warning, text);
@@ -66,14 +66,14 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
                        std::int64_t size, int slot, std::string& digest, std::string& zipName,
                        std::string& zipPath, const std::function<bool()>& unchanged) {
-    auto local = LocalFilePath(c.projectRoot, folder, name);
+    auto local = LocalFilePath(c.identity.projectRoot, folder, name);
     if (!local || !CFileNeu::FileExists(*local)) {
         LogLine(c, LogLevel::Warning,
                 FormatText("%s '%s\\%s'", {Msg(c, slot::kFileNotFound), folder, name}));
         return false;
     }
     LogLine(c, LogLevel::Information,
-            FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+            FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                Msg(c, slot::kPreparingFile), folder, name}));
     const std::string base = c.context.shared.BaseFolder();
     (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
@@ -89,7 +89,7 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
         if (!unchanged || unchanged()) return true;
         (void)CFileNeu::DeleteFileAt(zipPath);
         LogLine(c, LogLevel::Warning,
-                FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kProject), c.projectName, folder, name,
+                FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kProject), c.identity.projectName, folder, name,
                                                     Msg(c, added_slot::kChangedDuringUpload)}));
         return false;
     };
@@ -151,7 +151,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
                                                              : UploadResult::Failed;
     } else {
         LogLine(c, LogLevel::Information,
-                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
         const std::int64_t packedSize = CFileNeu::GetFileLength(zipPath);
         if (packedSize >= 0) progress.SetTotal(packedSize);
@@ -162,7 +162,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
             progress.Moved(c.uploadFilePosition);
             if (r == SendBlockResult::End) {
                 LogLine(c, LogLevel::Information,
-                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,
+                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.identity.projectName,
                                                              Msg(c, slot::kFileTransmitted), folder, name}));
                 result = UploadResult::Succeeded;
                 break;

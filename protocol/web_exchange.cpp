@@ -140,7 +140,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
         fileCipher.EncryptFileToFile(zipPath, encPath);
         (void)CFileNeu::DeleteFileAt(zipPath);
         LogLine(c, LogLevel::Information,
-                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
         if (CFileNeu::FileExists(encPath))
             posted = site.web.WebPostFile(encPath, "uploadedfile", ExchangeUploadUrl(site.webServiceUrl, site.identifier));
@@ -151,7 +151,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
         if (AnnounceTransmitFile(c, announce, refused)) {
             if (WaitUntilStored(c)) {
                 LogLine(c, LogLevel::Information,
-                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,
+                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.identity.projectName,
                                                              Msg(c, slot::kFileTransmitted), folder, name}));
                 result = UploadResult::Succeeded;
             }
@@ -193,7 +193,7 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
         const bool unpacked = size > kLargestPackedSize ? CFileNeu::MoveFileTo(zipPath, datPath)
                                                         : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath,
                                                                                  static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
-        const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
+        const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
         (void)CFileNeu::DeleteFileAt(transferPath);
         ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
         if (!ok) (void)CFileNeu::DeleteFileAt(datPath);

@@ -113,7 +113,7 @@ void ExtraStream(const protocol::ServerConnection& main, const SyncContext& cont
     timing.loginBackoffStepMs = 0;
     protocol::ServerConnection connection(
         protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.notices);
-    connection.projectRoot = main.projectRoot;
+    connection.identity.projectRoot = main.identity.projectRoot;
     connection.globalKey = main.globalKey;
     connection.route = main.route;
     connection.announceFeatures = main.announceFeatures;

@@ -50,7 +50,7 @@ bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const
 
 void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
                  ProjectRecord& project) {
-    const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
+    const auto target = LocalFilePath(connection.identity.projectRoot, t.folder, t.name);
     if (!target) return;
     if (t.direction == TransferDirection::Upload) {
         const auto unchanged = [&] {

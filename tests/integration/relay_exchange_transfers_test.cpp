@@ -39,7 +39,7 @@ TEST_F(RelayExchangeTransfersTest, AnUploadTheServerRefusesCountsAsHandledAndAFa
     auto& route = Route();
     auto c = Client();
     c->route = &route;
-    c->projectName = storage::test::kProject;
+    c->identity.projectName = storage::test::kProject;
     ASSERT_TRUE(Open(*c, "bob", "bobpw"));  // bob may not write Archive
     sync::RelayExchangeTransfers exchange(route);
 

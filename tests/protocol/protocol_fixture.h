@@ -254,8 +254,8 @@ protected:
         c->connected.store(true);
         c->loggedIn.store(true);
         c->sessionKey = kSessionKey;
-        c->projectName = "Alpha";
-        c->projectRoot = root.Path();
+        c->identity.projectName = "Alpha";
+        c->identity.projectRoot = root.Path();
         shared.SetBaseFolder(base.Path());
         return c;
     }

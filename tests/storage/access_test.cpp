@@ -139,7 +139,7 @@ TEST_F(StorageAccessTest, TwoConnectionsStoringOneFileLoseNoVersion) {
         for (int i = 0; i < kRounds; ++i) {
             const std::string content = "client " + std::to_string(who) + " version " + std::to_string(i);
             WriteFile(clientRoot / ("src" + std::to_string(who) + "/shared.txt"), content);
-            c->projectRoot = clientRoot / ("src" + std::to_string(who));
+            c->identity.projectRoot = clientRoot / ("src" + std::to_string(who));
             if (protocol::UploadFile(*c, "RootFolder", "shared.txt", kWindowsTime,
                                      static_cast<std::int64_t>(content.size()), 0) == protocol::UploadResult::Succeeded)
                 stored[who].push_back(content);

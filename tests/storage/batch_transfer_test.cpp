@@ -96,7 +96,7 @@ TEST_F(BatchTransferTest, FilesGoUpAndComeBackByteForByteWithTheirTimes) {
 
     // Fetched into a fresh root, each into its list entry's time.
     quillet::test::TempFolder other;
-    c->projectRoot = other.Path();
+    c->identity.projectRoot = other.Path();
     std::vector<protocol::BatchGetItem> gets;
     for (const Content& k : contents) {
         std::filesystem::create_directories(std::filesystem::path(Local(other.Path(), k.folder, k.name)).parent_path());

@@ -109,10 +109,10 @@ TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAnd
     for (int i = 0; i < kMostFailedLogins + 2; ++i) {
         if (!protocol::GetSessionKey(*guesser, protocol::SessionRole::Extra)) break;
         std::string hash;
-        guesser->projectName = kProject;
-        guesser->userName = "anna";
-        guesser->userPassword = "guess" + std::to_string(i);
-        guesser->clientName = "PC-1";
+        guesser->identity.projectName = kProject;
+        guesser->identity.userName = "anna";
+        guesser->identity.userPassword = "guess" + std::to_string(i);
+        guesser->identity.clientName = "PC-1";
         if (protocol::Login(*guesser, hash, protocol::SessionRole::Extra)) break;
         ++refusals;
     }
@@ -137,10 +137,10 @@ TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverM
         ASSERT_TRUE(protocol::ConnectToServer(g, *g.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
         g.connected.store(true);
         ASSERT_TRUE(protocol::GetSessionKey(g, protocol::SessionRole::Extra));
-        g.projectName = kProject;
-        g.userName = "anna";
-        g.userPassword = "burst" + std::to_string(i);
-        g.clientName = "PC-" + std::to_string(i);
+        g.identity.projectName = kProject;
+        g.identity.userName = "anna";
+        g.identity.userPassword = "burst" + std::to_string(i);
+        g.identity.clientName = "PC-" + std::to_string(i);
     }
     std::vector<std::chrono::milliseconds> waited(kBurst, std::chrono::milliseconds::max());
     std::vector<std::thread> burst;

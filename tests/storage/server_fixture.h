@@ -100,7 +100,7 @@ protected:
         auto c = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared, timing, messages, site}, &sink);
         c->globalKey = kGlobalKey;
-        c->projectRoot = clientRoot.Path();
+        c->identity.projectRoot = clientRoot.Path();
         c->ReplaceSocket();
         return c;
     }

@@ -352,7 +352,7 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     ASSERT_TRUE(protocol::PrepareXMLFile(*c));
     ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0),
                                         protocol::ReceivedLine::Omit));
-    auto list = scan::ScanList::Load(protocol::TransferFilePath(base.Path(), c->projectName, "list.xml", 0));
+    auto list = scan::ScanList::Load(protocol::TransferFilePath(base.Path(), c->identity.projectName, "list.xml", 0));
     ASSERT_TRUE(list.list);
     EXPECT_EQ(list.list->FindFile("RootFolder", "large.bin"), nullptr);
 }

@@ -39,7 +39,7 @@ TEST_F(TransferSlotRebuildTest, ARebuildGivesTheSlotAFreshConnectionForItsProjec
     ASSERT_TRUE(slots[1].ready.load());
     EXPECT_FALSE(slots[1].failed.load());
     ASSERT_NE(slots[1].connection, nullptr);
-    EXPECT_EQ(slots[1].connection->projectRoot, project.rootFolder);
+    EXPECT_EQ(slots[1].connection->identity.projectRoot, project.rootFolder);
     std::string hash;
     EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
                                       protocol::ProjectLink{}, protocol::SessionRole::Extra, hash));
