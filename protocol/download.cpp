@@ -2,7 +2,6 @@
 
 #include "platform/file_system.h"
 #include "platform/file_time.h"
-#include "platform/random.h"
 #include "protocol/connect_route.h"
 #include "protocol/connection_log.h"
 #include "protocol/exchange_command.h"
@@ -36,10 +35,10 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const std::string& name,
                         DownloadWay way) {
     if (!c.connected.load() || !c.socket) return false;
-    platform::FillRandom(c.fileKey.data(), c.fileKey.size());
+    c.transfer.NewFileKey();
     const std::uint8_t wireRoute =
         way == DownloadWay::WebExchange ? route::kWebExchange : route::kThisConnection;
-    auto body = PrepareReceiveBody(folder, name, wireRoute, c.fileKey);
+    auto body = PrepareReceiveBody(folder, name, wireRoute, c.transfer.fileKey);
     if (!body || !WriteSealedLongFrame(c, command::kPrepareReceiveFile, LongFrameByte3::LowByteOfLength, *body,
                                        TrailingZero::Unmasked, Filler::AsBefore)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
@@ -74,8 +73,7 @@ bool FileReadyForTX(ServerConnection& c, FailureReport report) {
     auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),
                                ReadyMarker::ClientOnly);
     if (!info) return false;
-    c.fileReadyDigest = info->digest;
-    c.fileReadyExchangeName = info->exchangeName;
+    c.transfer.Ready(info->digest, info->exchangeName);
     return true;
 }
 
@@ -113,9 +111,9 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     bool ok = false;
     const std::int64_t limit = TransferLimit(size);
     const std::uint64_t unpackedLimit = static_cast<std::uint64_t>(size < 0 ? kLargestServerList : size);
-    if (!c.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
+    if (!c.transfer.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
         LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
-                                                 c.file.FoundNoSpace()));
+                                                 c.transfer.file.FoundNoSpace()));
     } else {
         bool complete = false;
         std::int64_t total = 0;
@@ -133,14 +131,14 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
                 break;
             }
-            if (!c.file.Write(c.decrypted.data() + 1, count)) {
+            if (!c.transfer.file.Write(c.decrypted.data() + 1, count)) {
                 LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
-                                                         c.file.FoundNoSpace()));
+                                                         c.transfer.file.FoundNoSpace()));
                 break;
             }
             progress.Moved(total);
         }
-        c.file.Close();
+        c.transfer.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
             const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
             {
@@ -195,8 +193,8 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
     if (!received) return false;
     const std::string transferPath =
         TransferFilePath(c.context.shared.BaseFolder(), c.identity.projectName, name, slot);
-    const std::string digest = c.md5.HashFile(transferPath);
-    if (digest.empty() || digest != c.fileReadyDigest) {
+    const std::string digest = c.transfer.md5.HashFile(transferPath);
+    if (digest.empty() || digest != c.transfer.fileReadyDigest) {
         LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
         (void)platform::RemoveFile(transferPath);
         return false;

@@ -85,7 +85,7 @@ void TearDownConnection(ServerConnection& c) {
         // A pass in progress ends with its exchange (bounded by the reply time-outs).
         k.thread.join();
     }
-    c.file.Close();
+    c.transfer.file.Close();
     if (c.socket) c.socket->Close();
     c.socket.reset();
     c.socketReady = false;

@@ -11,9 +11,8 @@
 #include "protocol/peer_features.h"
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
-#include "shared/file_neu.h"
+#include "protocol/transfer_at_hand.h"
 #include "shared/filler_stream.h"
-#include "shared/md5.h"
 #include "shared/rijndael.h"
 
 #include <array>
@@ -78,8 +77,6 @@ public:
     LoginIdentity identity;  // whom the session signs in as (holds the password: never log it)
 
     std::unique_ptr<CSocketClass> socket;
-    CFileNeu file;
-    CMD5 md5;
 
     // Features this connection announces in its session-key request; 0 announces nothing, as a
     // plain client. What the current session announced and the server's answer (nullopt: a plain
@@ -92,12 +89,7 @@ public:
 
     OnceReports reports;  // what has been reported once, and the refusals of the last session
 
-    std::string fileReadyDigest;
-    std::string fileReadyExchangeName;
-    std::array<std::uint8_t, 16> fileKey{};
-    bool uploadFileOpen = false;
-    std::int64_t uploadFilePosition = 0;  // bytes of the open upload file sent so far
-    std::uint64_t shortReceivesAtLastDrain = 0;  // the socket's ShortReceives() after the last drain
+    TransferAtHand transfer;  // the file being moved
 
     KeepAliveRecord keepAlive;
 };

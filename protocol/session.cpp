@@ -140,7 +140,7 @@ bool GetSessionKey(ServerConnection& c, SessionRole role) {
 bool Login(ServerConnection& c, std::string& serverHash, SessionRole role) {
     if (!c.connected.load() || !c.socket) return false;
     const LoginIdentity& id = c.identity;
-    const std::string digest = c.md5.HashText(id.userName + id.clientName);
+    const std::string digest = c.transfer.md5.HashText(id.userName + id.clientName);
     const std::string text = id.userName + id.userPassword + id.projectName + id.clientName + digest;
     const std::size_t lengths[] = {Utf16Length(id.userName), Utf16Length(id.userPassword),
                                    Utf16Length(id.projectName), Utf16Length(id.clientName),

@@ -11,7 +11,7 @@ BlockChannel ClientBlockChannel(ServerConnection& c) {
     const Timing& t = c.context.timing;
     const int header = c.context.shared.relayActive.load() ? 2 * t.blockHeaderTimeoutMs
                                                            : t.blockHeaderTimeoutMs;
-    return BlockChannel{*c.socket,         c.cipher,  c.md5, c.filler,
+    return BlockChannel{*c.socket,         c.cipher,  c.transfer.md5, c.filler,
                         c.sessionKey,      c.transmit, c.receive,
                         c.decrypted,       c.context.shared.shutdown,
                         c.context.messages, header, t.blockBusyLimitMs,

@@ -82,7 +82,7 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
     zipPath = TempPath(base, zipName);
     (void)CFileNeu::DeleteFileAt(zipPath);
     LocalWork work(c);
-    digest = c.md5.HashFile(*local);
+    digest = c.transfer.md5.HashFile(*local);
     if (digest.empty()) return false;
     // Asked after the copy or the packing: what was taken is then the version the scan saw.
     const auto takenAsScanned = [&] {
@@ -129,7 +129,7 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
     if (!c.socket) return SendBlockResult::Failed;
     BlockChannel channel = ClientBlockChannel(c);
     ClientBlockExchanger exchanger(c, folder, name);
-    return protocol::SendBlock(channel, exchanger, UploadFileState{c.file, c.uploadFileOpen, c.uploadFilePosition},
+    return protocol::SendBlock(channel, exchanger, c.transfer.Upload(),
                                zipPath, sentCount);
 }
 
@@ -159,7 +159,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
             std::size_t sent = 0;
             SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);
             if (r == SendBlockResult::Failed) break;
-            progress.Moved(c.uploadFilePosition);
+            progress.Moved(c.transfer.uploadFilePosition);
             if (r == SendBlockResult::End) {
                 LogLine(c, LogLevel::Information,
                         FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.identity.projectName,
@@ -168,8 +168,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
                 break;
             }
         }
-        c.file.Close();
-        c.uploadFileOpen = false;
+        c.transfer.CloseUpload();
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(t.serverAvailableLimitMs);
         PollBackOff backOff(t.serverAvailableFirstPollMs, t.serverAvailablePollMs);

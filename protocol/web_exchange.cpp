@@ -166,7 +166,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
 bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& name,
                          std::int64_t size, int slot) {
     if (!WaitUntilReady(c)) return false;
-    const std::string e = c.fileReadyExchangeName;
+    const std::string e = c.transfer.fileReadyExchangeName;
     // The name comes from the server and becomes a local file name: nothing but a plain name.
     if (!IsExchangeName(e)) return false;
     KeepAliveWanted keepAlive(c);
@@ -183,7 +183,7 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
         std::string raw, body;
         (void)site.web.WebGetBody(ExchangeDeleteUrl(site.webServiceUrl, site.identifier, e), raw, body);
         CRijndael fileCipher;
-        fileCipher.SetKey(c.fileKey.data(), 16, 16);
+        fileCipher.SetKey(c.transfer.fileKey.data(), 16, 16);
         fileCipher.DecryptFileToFile(encPath, zipPath);
         (void)CFileNeu::DeleteFileAt(encPath);
     }

@@ -98,7 +98,7 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
     // The list decides deletions: a damaged one must never be used.
     CMD5 md5;
     const std::string digest = md5.HashFile(received);
-    if (digest.empty() || digest != c.connection.fileReadyDigest) {
+    if (digest.empty() || digest != c.connection.transfer.fileReadyDigest) {
         (void)platform::RemoveFile(received);
         return std::nullopt;
     }

@@ -104,7 +104,7 @@ TEST_F(DownloadTest, FileArrivesThroughPreparingFramesAndIsPlacedWithItsTime) {
     EXPECT_EQ(body[1], 10);
     EXPECT_EQ(body[2], text.size());
     EXPECT_EQ(body[3], 0xCC);
-    EXPECT_TRUE(std::equal(c->fileKey.begin(), c->fileKey.end(), body.begin() + 4));
+    EXPECT_TRUE(std::equal(c->transfer.fileKey.begin(), c->transfer.fileKey.end(), body.begin() + 4));
     EXPECT_EQ(std::string(body.begin() + 20, body.begin() + 20 + text.size()), text);
     // The zero after the body is not masked: unmasked it reads as the mask byte itself.
     CRijndael cipher;

@@ -52,7 +52,7 @@ TEST_F(LateInputTest, AfterAShortReceiveTheDrainWaitsForTheLateReply) {
     ASSERT_TRUE(Signal(*c));
     EXPECT_EQ(Receive(*c, 4), (Bytes{'n', 'e', 'x', 't'}));
     // The late reply is gone; the next drain is quick again.
-    EXPECT_EQ(c->shortReceivesAtLastDrain, c->socket->ShortReceives());
+    EXPECT_EQ(c->transfer.shortReceivesAtLastDrain, c->socket->ShortReceives());
 }
 
 }  // namespace

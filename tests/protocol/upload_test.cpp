@@ -208,7 +208,7 @@ TEST_F(UploadTest, SendAgainIsAnsweredWithTheIdenticalBlock) {
             EXPECT_EQ(block, received[0]);  // the same 64042 bytes, filler included
         }
         EXPECT_TRUE(local.Logs().empty());
-        c->file.Close();
+        c->transfer.file.Close();
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(StorageTempFolderTest, EachConnectionHasItsOwnFolderWhichGoesWithTheSessi
 
     // The logout ends the first session: its folder and its half upload are gone, the other
     // connection's are untouched.
-    first->file.Close();
+    first->transfer.file.Close();
     protocol::Logout(*first, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     const auto left = TempFolders();
     ASSERT_EQ(left.size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(StorageTempFolderTest, EachConnectionHasItsOwnFolderWhichGoesWithTheSessi
     EXPECT_EQ(TempFilesLeft().size(), 1u);
 
     // A connection that simply vanishes takes its folder along too.
-    second->file.Close();
+    second->transfer.file.Close();
     second->socket->Close();
     WaitForIdleServer();
     EXPECT_TRUE(platform::ListFolder(data / "tmp").empty());

@@ -259,7 +259,7 @@ TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadS
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "big.bin", digest, kWindowsTime, 300000, refused));
         std::size_t sent = 0;
         ASSERT_EQ(protocol::SendBlock(*c, "RootFolder", "big.bin", zipPath, sent), protocol::SendBlockResult::Block);
-        c->file.Close();
+        c->transfer.file.Close();
         c->socket->Close();
     }
     WaitForIdleServer();
