@@ -54,7 +54,7 @@ struct Client {
         shared.serverPort.store(port);
         connection = std::make_unique<protocol::ServerConnection>(protocol::ProtocolContext{shared, timing, messages, site},
                                                                   nullptr);
-        connection->globalKey = kGlobalKey;
+        connection->session.globalKey = kGlobalKey;
         connection->identity.projectRoot = base;
         connection->ReplaceSocket();
     }
@@ -146,10 +146,10 @@ int main(int argc, char** argv) {
             s.identity.clientName = "PC-" + std::to_string(t);
             for (long guess = 0; Clock::now() < end; ++guess) {
                 s.ReplaceSocket();
-                if (!protocol::ConnectToServer(s, *s.socket, protocol::ProjectLink{},
+                if (!protocol::ConnectToServer(s, *s.session.socket, protocol::ProjectLink{},
                                                protocol::SessionRole::Extra))
                     continue;
-                s.connected.store(true);
+                s.session.connected.store(true);
                 while (Clock::now() < end && protocol::GetSessionKey(s, protocol::SessionRole::Extra)) {
                     s.identity.userPassword = "wrong" + std::to_string(guess++);
                     std::string h;

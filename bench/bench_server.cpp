@@ -177,7 +177,7 @@ public:
         shared_.serverPort.store(port);
         connection_ = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared_, timing, messages, site}, nullptr);
-        connection_->globalKey = kGlobalKey;
+        connection_->session.globalKey = kGlobalKey;
         connection_->identity.projectRoot = root_;
         connection_->ReplaceSocket();
     }

@@ -198,10 +198,10 @@ TransferFigures RunTransfer(const std::string& work, const std::string& dataPath
     c.identity.projectRoot = work + "/root";
     c.identity.projectName = "Bench";
     c.ReplaceSocket();
-    if (c.socket->ConnectTo("127.0.0.1", listener.Port())) {
-        c.connected = true;
-        c.loggedIn = true;
-        c.sessionKey = kKey;
+    if (c.session.socket->ConnectTo("127.0.0.1", listener.Port())) {
+        c.session.connected = true;
+        c.session.loggedIn = true;
+        c.session.sessionKey = kKey;
         auto start = Clock::now();
         const bool up = UploadFile(c, "RootFolder", "data.bin", 0, kDataBytes, 0) == UploadResult::Succeeded;
         figures.upload = Seconds(start);

@@ -31,8 +31,8 @@ using batch::Type;
 class GetSession {
 public:
     GetSession(ServerConnection& c, std::span<const BatchGetItem> items, const batch::Nonce& nonce, int slot)
-        : c_(c), items_(items), slot_(slot), link_(*c.socket),
-          channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()) {}
+        : c_(c), items_(items), slot_(slot), link_(*c.session.socket),
+          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()) {}
     ~GetSession() { DropCurrent(); }
     GetSession(const GetSession&) = delete;
     GetSession& operator=(const GetSession&) = delete;

@@ -27,7 +27,8 @@ using batch::Type;
 class PutSession {
 public:
     PutSession(ServerConnection& c, std::span<const BatchPutItem> items, const batch::Nonce& nonce)
-        : c_(c), items_(items), link_(*c.socket), channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer),
+        : c_(c), items_(items), link_(*c.session.socket),
+          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer),
           results_(items.size()) {}
 
     bool Run() {

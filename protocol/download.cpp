@@ -34,7 +34,7 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 
 bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const std::string& name,
                         DownloadWay way) {
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     c.transfer.NewFileKey();
     const std::uint8_t wireRoute =
         way == DownloadWay::WebExchange ? route::kWebExchange : route::kThisConnection;
@@ -45,7 +45,7 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket,
+    if (!ExchangeCommand(c, *c.session.socket,
                          {.name = "PrepareReceiveFile", .code = command::kPrepareReceiveFile,
                           .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
@@ -64,13 +64,13 @@ bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const st
 }
 
 bool FileReadyForTX(ServerConnection& c, FailureReport report) {
-    if (!c.connected.load()) return false;
+    if (!c.session.connected.load()) return false;
     std::size_t received = 0;
     if (!ExchangeFrame(c, frames::kFileReadyForTx,
                        {.name = "FileReadyForTX", .code = command::kFileReadyForTx,
                         .length = ReplyLength::FromHeader, .report = report}, received))
         return false;
-    auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),
+    auto info = ParseFileReady(std::span<const std::uint8_t>(c.session.receive.data(), received),
                                ReadyMarker::ClientOnly);
     if (!info) return false;
     c.transfer.Ready(info->digest, info->exchangeName);
@@ -79,7 +79,7 @@ bool FileReadyForTX(ServerConnection& c, FailureReport report) {
 
 bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
     count = 0;
-    if (!c.socket || !c.connected.load()) return false;
+    if (!c.session.socket || !c.session.connected.load()) return false;
     BlockChannel channel = ClientBlockChannel(c);
     std::span<const std::uint8_t> data;
     if (!protocol::ReceiveBlock(channel, data)) return false;
@@ -98,8 +98,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     bool ready = false;
     for (bool first = true; !ready; first = false) {
         // A server that has gone will never be ready: do not poll it for 90 minutes.
-        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
-            c.socket->PeerHasClosed())
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.session.socket ||
+            c.session.socket->PeerHasClosed())
             return false;
         ready = FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent);
     }
@@ -131,7 +131,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
                 break;
             }
-            if (!c.transfer.file.Write(c.decrypted.data() + 1, count)) {
+            if (!c.transfer.file.Write(c.session.decrypted.data() + 1, count)) {
                 LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
                                                          c.transfer.file.FoundNoSpace()));
                 break;

@@ -14,7 +14,7 @@
 namespace quillet::protocol {
 
 bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std::string& name) {
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     const std::string failure =
         FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.identity.projectName, folder,
                                             name, Msg(c, slot::kFailed)});
@@ -25,7 +25,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket,
+    if (!ExchangeCommand(c, *c.session.socket,
                          {.name = "DeleteServerFile", .code = command::kDeleteServerFile,
                           .sendCount = kLongFrameSize, .replyCount = 7}, received))
         return false;
@@ -51,7 +51,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
 bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
                         const std::string& newPassword, const std::string& userName,
                         const std::string& projectName, const ProjectLink& project) {
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     const std::string what = FormatText("%s, %s '%s', %s, %s",
                                         {Msg(c, slot::kChangePassword), Msg(c, slot::kProject),
                                          projectName, Msg(c, slot::kUserName), userName});
@@ -66,7 +66,7 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
     }
     std::size_t received = 0;
     const bool answered =
-        ExchangeCommand(c, *c.socket,
+        ExchangeCommand(c, *c.session.socket,
                         {.name = "ChangeUserPassword", .code = command::kChangeUserPassword,
                          .sendCount = frameLength, .replyCount = 7}, received);
     if (answered && ReplyCode(c, received) == status::kOk) {

@@ -35,7 +35,7 @@ public:
         : c_(c), folder_(folder), name_(name) {}
 
     bool Exchange(std::size_t sendCount, FailureReport report, std::size_t& received) override {
-        return ExchangeCommand(c_, *c_.socket,
+        return ExchangeCommand(c_, *c_.session.socket,
                                {.name = "TXFileClient2Server", .code = command::kTxFileClientToServer,
                                 .sendCount = sendCount, .replyCount = 7, .report = report,
                                 .endPauseMs = c_.context.timing.uploadBlockEndPauseMs}, received);
@@ -107,7 +107,7 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
                          const std::string& digest, std::int64_t time, std::int64_t size,
                          TransmitRefusal& refused) {
     refused = TransmitRefusal::None;
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     auto body = PrepareTransmitBody(folder, name, digest, time, size);
     if (!body || !WriteSealedLongFrame(c, command::kPrepareTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random)) {
@@ -115,7 +115,7 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket,
+    if (!ExchangeCommand(c, *c.session.socket,
                          {.name = "PrepareTransmitFile", .code = command::kPrepareTransmitFile,
                           .sendCount = kLongFrameSize, .replyCount = 7,
                           .timeoutMs = c.context.timing.prepareTransmitTimeoutMs}, received))
@@ -126,7 +126,7 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
 SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const std::string& name,
                           const std::string& zipPath, std::size_t& sentCount) {
     sentCount = 0;
-    if (!c.socket) return SendBlockResult::Failed;
+    if (!c.session.socket) return SendBlockResult::Failed;
     BlockChannel channel = ClientBlockChannel(c);
     ClientBlockExchanger exchanger(c, folder, name);
     return protocol::SendBlock(channel, exchanger, c.transfer.Upload(),
@@ -173,7 +173,7 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
             std::chrono::steady_clock::now() + std::chrono::milliseconds(t.serverAvailableLimitMs);
         PollBackOff backOff(t.serverAvailableFirstPollMs, t.serverAvailablePollMs);
         // A server that has closed the connection will never become available again.
-        while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() &&
+        while (c.session.connected.load() && c.session.socket && !c.session.socket->PeerHasClosed() &&
                !shared.shutdown.IsSet() && std::chrono::steady_clock::now() < deadline &&
                !ServerAvailable(c)) {
             shared.shutdown.WaitFor(backOff.Next());

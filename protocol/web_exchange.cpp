@@ -44,7 +44,7 @@ bool WaitUntilStored(ServerConnection& c) {
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.downloadDoneLimitMs);
-    while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() && !shared.shutdown.IsSet() &&
+    while (c.session.connected.load() && c.session.socket && !c.session.socket->PeerHasClosed() && !shared.shutdown.IsSet() &&
            std::chrono::steady_clock::now() < deadline) {
         switch (PollDownloadFileDone(c)) {
             case DownloadDone::Stored: return true;
@@ -61,8 +61,8 @@ bool WaitUntilReady(ServerConnection& c) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(c.context.timing.fileReadyLimitMs);
     for (bool first = true;; first = false) {
-        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
-            c.socket->PeerHasClosed())
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.session.socket ||
+            c.session.socket->PeerHasClosed())
             return false;
         if (FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent)) return true;
     }
@@ -88,7 +88,7 @@ bool IsExchangeName(const std::string& name) {
 
 bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, TransmitRefusal& refused) {
     refused = TransmitRefusal::None;
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     const std::string& folder = r.file.folder;
     const std::string& name = r.file.name;
     const std::string failure = FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)});
@@ -96,7 +96,7 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, Transmi
     std::size_t received = 0;
     if (!body || !WriteSealedLongFrame(c, command::kAnnounceTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random) ||
-        !ExchangeCommand(c, *c.socket,
+        !ExchangeCommand(c, *c.session.socket,
                          {.name = "AnnounceTransmitFile", .code = command::kAnnounceTransmitFile,
                           .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, failure);
@@ -111,7 +111,7 @@ DownloadDone PollDownloadFileDone(ServerConnection& c) {
                        {.name = "Download File Done", .code = command::kDownloadFileDone, .replyCount = 7,
                         .report = FailureReport::Silent}, received)) {
         // A server busy fetching a large package may miss one poll; only a lost connection ends it.
-        const bool stillConnected = c.connected.load() && c.socket && !c.socket->PeerHasClosed();
+        const bool stillConnected = c.session.connected.load() && c.session.socket && !c.session.socket->PeerHasClosed();
         return stillConnected ? DownloadDone::NotYet : DownloadDone::Failed;
     }
     switch (ReplyCode(c, received)) {

@@ -117,8 +117,8 @@ void ClientCore::StartProjects() {
         auto connection = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{state_.shared, setup_.protocolTiming, setup_.messages, setup_.site}, &setup_.sink);
         connection->identity.projectRoot = record->rootFolder;
-        connection->globalKey = state_.settings.installationKey;
-        connection->announceFeatures = state_.settings.peerFeatures ? protocol::feature::kAllKnown : 0;
+        connection->session.globalKey = state_.settings.installationKey;
+        connection->session.announceFeatures = state_.settings.peerFeatures ? protocol::feature::kAllKnown : 0;
         connection->route = Route();
         if (!connection->ReplaceSocket()) {
             LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);

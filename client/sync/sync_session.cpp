@@ -71,7 +71,7 @@ void CheckServerState(SyncContext& c, ClientState& state) {
 
 // A server that has gone will never finish its rescan: do not poll it for an hour.
 bool ConnectionLost(const protocol::ServerConnection& connection) {
-    return !connection.connected.load() || !connection.socket || connection.socket->PeerHasClosed();
+    return !connection.session.connected.load() || !connection.session.socket || connection.session.socket->PeerHasClosed();
 }
 
 bool WaitForServerRescan(SyncContext& c, const CoreTiming& timing) {

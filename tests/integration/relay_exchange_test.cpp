@@ -25,7 +25,7 @@ TEST_F(RelayExchangeTest, SessionThroughTheRelayMovesFilesBothWays) {
     StartAll();
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
     EXPECT_EQ(route.RelayPort(), relay->Port());
 
     const std::string up = RandomText(100000, 1);
@@ -46,7 +46,7 @@ TEST_F(RelayExchangeTest, FilesTravelThroughTheWebExchangeAndLeaveNoPackageBehin
     StartAll();
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
 
     const std::string up = RandomText(300000, 3);
     WriteFile(clientRoot / "Big/up.bin", up);
@@ -60,7 +60,7 @@ TEST_F(RelayExchangeTest, FilesTravelThroughTheWebExchangeAndLeaveNoPackageBehin
                                        kTime, 0, protocol::DownloadWay::WebExchange));
     EXPECT_TRUE(ReadFile(clientRoot / "down.bin") == down) << "content differs";
     EXPECT_TRUE(ExchangeFiles().empty());
-    EXPECT_TRUE(c->loggedIn.load());
+    EXPECT_TRUE(c->session.loggedIn.load());
 }
 
 TEST_F(RelayExchangeTest, FailedWebUploadSendsNoAnnouncement) {
@@ -117,7 +117,7 @@ TEST_F(RelayExchangeTest, StalledRelayedSessionDoesNotBlockAnother) {
 
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
     const std::string up = RandomText(40000, 7);
     WriteFile(clientRoot / "while-stalled.bin", up);
     EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "while-stalled.bin", kTime, 40000, 0), UploadResult::Succeeded);

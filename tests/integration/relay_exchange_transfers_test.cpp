@@ -18,7 +18,7 @@ TEST_F(RelayExchangeTransfersTest, ADownloadReplacesTheLocalFileOnlyWhenItIsStil
     StartAll();
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
     sync::RelayExchangeTransfers exchange(route);
     const std::string local = "changed since the scan";
     WriteFile(clientRoot / "doc.bin", local);

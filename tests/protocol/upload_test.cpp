@@ -54,7 +54,7 @@ TEST_F(UploadTest, AFileChangedSinceTheScanIsNotSentAndSaysWhy) {
     const auto changed = [&asked] { return ++asked, false; };
     EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, 12, 0, changed), UploadResult::Failed);
     EXPECT_EQ(asked, 1);
-    c->socket->Close();
+    c->session.socket->Close();
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty()) << peer.Notes().front();
     EXPECT_TRUE(sink.Logged("Docs\\a.txt' changed during its upload, sent again at the next cycle"));

@@ -173,12 +173,12 @@ TEST_F(AnswerOnTheWayTest, AnAnswerChangedOnTheWayIsTakenAsNone) {
         FrameRewritingProxy proxy(serverPort, k.rewrite);
         shared.serverPort.store(proxy.Port());
         auto c = Client();
-        c->announceFeatures = feature::kAllKnown;
+        c->session.announceFeatures = feature::kAllKnown;
         ASSERT_TRUE(Open(*c, "anna", "secret")) << k.name;
         EXPECT_EQ(shared.ExternalAddress(), "") << k.name;
-        EXPECT_EQ(c->peerAnswer.has_value(), k.answered) << k.name;
+        EXPECT_EQ(c->session.peerAnswer.has_value(), k.answered) << k.name;
         if (k.answered) {
-            EXPECT_EQ(c->peerAnswer->generation, kept.generation) << k.name;
+            EXPECT_EQ(c->session.peerAnswer->generation, kept.generation) << k.name;
         }
         std::size_t warnings = 0;
         for (const auto& line : sink.Logs()) warnings += line.find("feature answer failed its check") != std::string::npos;

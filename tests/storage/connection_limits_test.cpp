@@ -102,9 +102,9 @@ TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAnd
     StartServer();
     timing.replyTimeoutMs = protocol::Timing{}.replyTimeoutMs;  // the refusals wait
     auto guesser = Client();
-    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->socket, protocol::ProjectLink{},
+    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->session.socket, protocol::ProjectLink{},
                                           protocol::SessionRole::Extra));
-    guesser->connected.store(true);
+    guesser->session.connected.store(true);
     int refusals = 0;
     for (int i = 0; i < kMostFailedLogins + 2; ++i) {
         if (!protocol::GetSessionKey(*guesser, protocol::SessionRole::Extra)) break;
@@ -134,8 +134,8 @@ TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverM
     for (int i = 0; i < kBurst; ++i) {
         guessers.push_back(Client());
         protocol::ServerConnection& g = *guessers.back();
-        ASSERT_TRUE(protocol::ConnectToServer(g, *g.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
-        g.connected.store(true);
+        ASSERT_TRUE(protocol::ConnectToServer(g, *g.session.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
+        g.session.connected.store(true);
         ASSERT_TRUE(protocol::GetSessionKey(g, protocol::SessionRole::Extra));
         g.identity.projectName = kProject;
         g.identity.userName = "anna";

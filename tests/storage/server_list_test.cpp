@@ -105,7 +105,7 @@ TEST_F(StorageServerListTest, EmptyAndDotFilesAreListedOnlyToAClientThatAnnounce
         ASSERT_TRUE(scanned.Written());
 
         auto c = Client();
-        c->announceFeatures = k.announced;
+        c->session.announceFeatures = k.announced;
         std::string loginHash;
         ASSERT_TRUE(Open(*c, "bob", "bobpw", &loginHash));
         EXPECT_EQ(loginHash, scanned.totalHash);

@@ -61,7 +61,7 @@ TEST_F(StorageTempFolderTest, EachConnectionHasItsOwnFolderWhichGoesWithTheSessi
 
     // A connection that simply vanishes takes its folder along too.
     second->transfer.file.Close();
-    second->socket->Close();
+    second->session.socket->Close();
     WaitForIdleServer();
     EXPECT_TRUE(platform::ListFolder(data / "tmp").empty());
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/one.bin"));

@@ -170,7 +170,7 @@ TEST_F(StorageTransferTest, UploadsAcceptedSideBySideCannotTogetherEatTheDiskRes
     EXPECT_FALSE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
     EXPECT_EQ(refused, protocol::TransmitRefusal::NoDiscSpace);
     // The first client goes: its room is free again.
-    first->socket->Close();
+    first->session.socket->Close();
     WaitForIdleServerBut(1);
     EXPECT_TRUE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
     EXPECT_EQ(refused, protocol::TransmitRefusal::None);
@@ -260,7 +260,7 @@ TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadS
         std::size_t sent = 0;
         ASSERT_EQ(protocol::SendBlock(*c, "RootFolder", "big.bin", zipPath, sent), protocol::SendBlockResult::Block);
         c->transfer.file.Close();
-        c->socket->Close();
+        c->session.socket->Close();
     }
     WaitForIdleServer();
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.bin"));

@@ -120,7 +120,7 @@ protected:
         StartServer();
         connection = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared, timing, messages, site}, &window);
-        connection->globalKey = storage::test::kGlobalKey;
+        connection->session.globalKey = storage::test::kGlobalKey;
         connection->identity.projectRoot = clientRoot.Path();
         ASSERT_TRUE(connection->ReplaceSocket());
         std::string hash;
