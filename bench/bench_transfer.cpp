@@ -203,11 +203,11 @@ TransferFigures RunTransfer(const std::string& work, const std::string& dataPath
         c.session.loggedIn = true;
         c.session.sessionKey = kKey;
         auto start = Clock::now();
-        const bool up = UploadFile(c, "RootFolder", "data.bin", 0, kDataBytes, 0) == UploadResult::Succeeded;
+        const bool up = UploadFile(c, {.folder = "RootFolder", .name = "data.bin", .time = 0, .size = kDataBytes}) ==
+                        UploadResult::Succeeded;
         figures.upload = Seconds(start);
         start = Clock::now();
-        const bool down =
-            DownloadFile(c, "RootFolder", "back.bin", kDataBytes, 0, 0, protocol::DownloadWay::Direct);
+        const bool down = DownloadFile(c, {.folder = "RootFolder", .name = "back.bin", .size = kDataBytes, .time = 0});
         figures.download = Seconds(start);
         figures.ok = up && down;
     }

@@ -167,14 +167,13 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     return ok;
 }
 
-bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name, std::int64_t size,
-                  std::int64_t time, int slot, DownloadWay way, const std::function<bool()>& mayReplace) {
-    return DownloadFileAs(c, folder, name, name, size, time, slot, way, mayReplace);
-}
-
-bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::string& name,
-                    const std::string& localName, std::int64_t size, std::int64_t time, int slot,
-                    DownloadWay way, const std::function<bool()>& mayReplace) {
+bool DownloadFile(ServerConnection& c, const DownloadRequest& request) {
+    const std::string& folder = request.folder;
+    const std::string& name = request.name;
+    const std::string& localName = request.LocalName();
+    const std::int64_t size = request.size;
+    const int slot = request.slot;
+    const DownloadWay way = request.way;
     auto target = LocalFilePath(c.identity.projectRoot, folder, localName);
     if (!target) {
         // A folder or name that would leave the project root is never asked for.
@@ -199,7 +198,7 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
         (void)platform::RemoveFile(transferPath);
         return false;
     }
-    return PlaceReceivedFile(c, folder, localName, transferPath, time, mayReplace);
+    return PlaceReceivedFile(c, folder, localName, transferPath, request.time, request.mayReplace);
 }
 
 bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std::string& localName,

@@ -63,27 +63,30 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 
 }  // namespace
 
-bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                       std::int64_t size, int slot, std::string& digest, std::string& zipName,
-                       std::string& zipPath, const std::function<bool()>& unchanged) {
+std::optional<PreparedUpload> PrepareUploadFile(ServerConnection& c, const UploadRequest& request) {
+    const std::string& folder = request.folder;
+    const std::string& name = request.name;
+    const std::function<bool()>& unchanged = request.unchanged;
     auto local = LocalFilePath(c.identity.projectRoot, folder, name);
     if (!local || !CFileNeu::FileExists(*local)) {
         LogLine(c, LogLevel::Warning,
                 FormatText("%s '%s\\%s'", {Msg(c, slot::kFileNotFound), folder, name}));
-        return false;
+        return std::nullopt;
     }
     LogLine(c, LogLevel::Information,
             FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                Msg(c, slot::kPreparingFile), folder, name}));
     const std::string base = c.context.shared.BaseFolder();
     (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
-    const std::string unique = MakeUniqueName(slot);
-    zipName = unique + ".zip";
-    zipPath = TempPath(base, zipName);
+    const std::string unique = MakeUniqueName(request.slot);
+    PreparedUpload prepared;
+    prepared.zipName = unique + ".zip";
+    prepared.zipPath = TempPath(base, prepared.zipName);
+    const std::string& zipPath = prepared.zipPath;
     (void)CFileNeu::DeleteFileAt(zipPath);
     LocalWork work(c);
-    digest = c.transfer.md5.HashFile(*local);
-    if (digest.empty()) return false;
+    prepared.digest = c.transfer.md5.HashFile(*local);
+    if (prepared.digest.empty()) return std::nullopt;
     // Asked after the copy or the packing: what was taken is then the version the scan saw.
     const auto takenAsScanned = [&] {
         if (!unchanged || unchanged()) return true;
@@ -93,14 +96,20 @@ bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std
                                                     Msg(c, added_slot::kChangedDuringUpload)}));
         return false;
     };
-    if (size > kLargestPackedSize)
-        return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && takenAsScanned();
+    if (request.size > kLargestPackedSize) {
+        if (!CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) || !takenAsScanned())
+            return std::nullopt;
+        return prepared;
+    }
     // Packed straight from the file: the archive is the copy that is sent, and a change while it
     // was written shows in the check after it, as it would after a copy taken first.
     CZipUtil zip;
     const bool packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", *local) && takenAsScanned();
-    if (!packed) (void)CFileNeu::DeleteFileAt(zipPath);
-    return packed;
+    if (!packed) {
+        (void)CFileNeu::DeleteFileAt(zipPath);
+        return std::nullopt;
+    }
+    return prepared;
 }
 
 bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const std::string& name,
@@ -133,19 +142,19 @@ SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const 
                                zipPath, sentCount);
 }
 
-UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                        std::int64_t time, std::int64_t size, int slot,
-                        const std::function<bool()>& unchanged) {
+UploadResult UploadFile(ServerConnection& c, const UploadRequest& request) {
+    const std::string& folder = request.folder;
+    const std::string& name = request.name;
     // Named from the start: packing a large file takes a while too.
-    ProgressReport progress(c, name, TransferWay::Upload, slot, size, -1);
-    std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath, unchanged))
-        return UploadResult::Failed;
+    ProgressReport progress(c, name, TransferWay::Upload, request.slot, request.size, -1);
+    const std::optional<PreparedUpload> prepared = PrepareUploadFile(c, request);
+    if (!prepared) return UploadResult::Failed;
+    const std::string& zipPath = prepared->zipPath;
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     UploadResult result = UploadResult::Failed;
     TransmitRefusal refused = TransmitRefusal::None;
-    if (!PrepareTransmitFile(c, folder, name, digest, time, size, refused)) {
+    if (!PrepareTransmitFile(c, folder, name, prepared->digest, request.time, request.size, refused)) {
         result = refused == TransmitRefusal::NoDiscSpace     ? UploadResult::NoDiscSpace
                  : refused == TransmitRefusal::NoWriteAccess ? UploadResult::Refused
                                                              : UploadResult::Failed;

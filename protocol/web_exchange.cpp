@@ -124,8 +124,11 @@ DownloadDone PollDownloadFileDone(ServerConnection& c) {
 UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& folder,
                                const std::string& name, std::int64_t time, std::int64_t size,
                                const std::function<bool()>& unchanged) {
-    std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath, unchanged)) return UploadResult::Failed;
+    const std::optional<PreparedUpload> prepared =
+        PrepareUploadFile(c, {.folder = folder, .name = name, .time = time, .size = size, .unchanged = unchanged});
+    if (!prepared) return UploadResult::Failed;
+    const std::string& digest = prepared->digest;
+    const std::string& zipPath = prepared->zipPath;
     // The package's name on the exchange is its file name: 128 random bits, not the temporary name.
     const std::string packageName = NewExchangeName('C') + ".zip";
     const std::string encPath = TempPath(c.context.shared.BaseFolder(), packageName + ".enc");

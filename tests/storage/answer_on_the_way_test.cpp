@@ -160,7 +160,9 @@ TEST_F(AnswerOnTheWayTest, AnAnswerChangedOnTheWayIsTakenAsNone) {
         // One stored file, so that a counter set to 0 is a change.
         WriteFile(clientRoot / "a.txt", "alpha");
         auto c = LoggedIn();
-        ASSERT_NE(protocol::UploadFile(*c, "RootFolder", "a.txt", 133000000000000000LL, 5, 0), protocol::UploadResult::Failed);
+        ASSERT_NE(protocol::UploadFile(
+                      *c, {.folder = "RootFolder", .name = "a.txt", .time = 133000000000000000LL, .size = 5}),
+                  protocol::UploadResult::Failed);
         protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     }
     const auto kept = protocol::ReadGenerationFile(data / "generation");

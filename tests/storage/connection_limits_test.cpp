@@ -39,7 +39,8 @@ protected:
     }
     bool UploadSucceeds(protocol::ServerConnection& c, const std::string& name) {
         WriteFile(clientRoot / name, "from the real client");
-        return protocol::UploadFile(c, "RootFolder", name, kWindowsTime, 20, 0) == protocol::UploadResult::Succeeded;
+        return protocol::UploadFile(c, {.folder = "RootFolder", .name = name, .time = kWindowsTime, .size = 20}) ==
+               protocol::UploadResult::Succeeded;
     }
 };
 

@@ -29,7 +29,9 @@ TEST_F(DataGenerationTest, EveryStoredOrDeletedFileCountsAndTheCountSurvivesARes
 
     WriteFile(clientRoot / "a.txt", "alpha");
     auto c = LoggedIn();
-    ASSERT_NE(protocol::UploadFile(*c, "RootFolder", "a.txt", 133000000000000000LL, 5, 0), protocol::UploadResult::Failed);
+    ASSERT_NE(
+        protocol::UploadFile(*c, {.folder = "RootFolder", .name = "a.txt", .time = 133000000000000000LL, .size = 5}),
+        protocol::UploadResult::Failed);
     ASSERT_TRUE(protocol::DeleteServerFile(*c, "RootFolder", "a.txt"));
     ASSERT_TRUE(protocol::DeleteServerFile(*c, "RootFolder", "never-there.txt"));  // nothing changed
     protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
@@ -77,8 +79,10 @@ TEST_F(DataGenerationTest, TheCounterAClientSeesNeverGoesDownAndTheFileNeverHold
             const std::string name = "f" + std::to_string(changes) + ".txt";
             const std::string content = "content " + name;
             WriteFile(clientRoot / name, content);
-            ASSERT_EQ(protocol::UploadFile(c, "RootFolder", name, 133000000000000000LL,
-                                           static_cast<std::int64_t>(content.size()), 0),
+            ASSERT_EQ(protocol::UploadFile(c, {.folder = "RootFolder",
+                                               .name = name,
+                                               .time = 133000000000000000LL,
+                                               .size = static_cast<std::int64_t>(content.size())}),
                       protocol::UploadResult::Succeeded);
             ++changes;
             EXPECT_LE(onDisc(), changes);
