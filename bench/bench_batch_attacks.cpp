@@ -95,9 +95,9 @@ public:
         shared_.serverPort.store(port);
         connection_ = std::make_unique<protocol::ServerConnection>(protocol::ProtocolContext{shared_, timing, messages, site},
                                                                    nullptr);
-        connection_->globalKey = kGlobalKey;
-        connection_->projectRoot = folder;
-        connection_->announceFeatures = protocol::feature::kAllKnown;
+        connection_->session.globalKey = kGlobalKey;
+        connection_->identity.projectRoot = folder;
+        connection_->session.announceFeatures = protocol::feature::kAllKnown;
         connection_->ReplaceSocket();
     }
     bool Open(int number) {
@@ -116,8 +116,8 @@ private:
 // A batch opened by hand, sending and reading frames as the attack needs them.
 struct OpenedBatch {
     OpenedBatch(protocol::ServerConnection& c, std::uint8_t code, const batch::Nonce& nonce)
-        : started(protocol::RequestBatch(c, code, nonce)), link(*c.socket),
-          channel(link, c.cipher, nonce, batch::Direction::ClientToServer) {}
+        : started(protocol::RequestBatch(c, code, nonce)), link(*c.session.socket),
+          channel(link, c.session.cipher, nonce, batch::Direction::ClientToServer) {}
     bool started;
     protocol::SocketBatchLink link;
     batch::BatchChannel channel;

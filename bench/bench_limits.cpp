@@ -54,8 +54,8 @@ struct Client {
         shared.serverPort.store(port);
         connection = std::make_unique<protocol::ServerConnection>(protocol::ProtocolContext{shared, timing, messages, site},
                                                                   nullptr);
-        connection->globalKey = kGlobalKey;
-        connection->projectRoot = base;
+        connection->session.globalKey = kGlobalKey;
+        connection->identity.projectRoot = base;
         connection->ReplaceSocket();
     }
     protocol::SharedValues shared;
@@ -141,17 +141,17 @@ int main(int argc, char** argv) {
         guessers.emplace_back([&, t] {
             Client c(work, port, timing, messages, site);
             protocol::ServerConnection& s = *c.connection;
-            s.projectName = "Bench";
-            s.userName = "bench";
-            s.clientName = "PC-" + std::to_string(t);
+            s.identity.projectName = "Bench";
+            s.identity.userName = "bench";
+            s.identity.clientName = "PC-" + std::to_string(t);
             for (long guess = 0; Clock::now() < end; ++guess) {
                 s.ReplaceSocket();
-                if (!protocol::ConnectToServer(s, *s.socket, protocol::ProjectLink{},
+                if (!protocol::ConnectToServer(s, *s.session.socket, protocol::ProjectLink{},
                                                protocol::SessionRole::Extra))
                     continue;
-                s.connected.store(true);
+                s.session.connected.store(true);
                 while (Clock::now() < end && protocol::GetSessionKey(s, protocol::SessionRole::Extra)) {
-                    s.userPassword = "wrong" + std::to_string(guess++);
+                    s.identity.userPassword = "wrong" + std::to_string(guess++);
                     std::string h;
                     if (protocol::Login(s, h, protocol::SessionRole::Extra)) break;
                     ++refusals;

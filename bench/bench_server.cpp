@@ -177,8 +177,8 @@ public:
         shared_.serverPort.store(port);
         connection_ = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared_, timing, messages, site}, nullptr);
-        connection_->globalKey = kGlobalKey;
-        connection_->projectRoot = root_;
+        connection_->session.globalKey = kGlobalKey;
+        connection_->identity.projectRoot = root_;
         connection_->ReplaceSocket();
     }
     bool Open(int number) {
@@ -351,7 +351,9 @@ int main(int argc, char** argv) {
             for (int i = 0; i < options.files; ++i) {
                 const std::string name = "f" + std::to_string(i) + ".dat";
                 const auto size = static_cast<std::int64_t>(SmallFileContent(s, i).size());
-                if (protocol::UploadFile(client.Connection(), folder, name, kWindowsTime, size, 0) != protocol::UploadResult::Succeeded)
+                if (protocol::UploadFile(client.Connection(),
+                                         {.folder = folder, .name = name, .time = kWindowsTime, .size = size}) !=
+                    protocol::UploadResult::Succeeded)
                     ++small.failures;
             }
             meeting.arrive_and_wait();
@@ -360,8 +362,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < options.files; ++i) {
                 const std::string name = "f" + std::to_string(i) + ".dat";
                 const auto size = static_cast<std::int64_t>(SmallFileContent(s, i).size());
-                if (!protocol::DownloadFile(client.Connection(), folder, name, size, kWindowsTime, 0,
-                                            protocol::DownloadWay::Direct))
+                if (!protocol::DownloadFile(client.Connection(),
+                                            {.folder = folder, .name = name, .size = size, .time = kWindowsTime}))
                     ++small.failures;
             }
             meeting.arrive_and_wait();
@@ -386,13 +388,15 @@ int main(int argc, char** argv) {
             const std::string name = "large" + std::to_string(b) + ".bin";
             const std::string local = client.Root() + "/Big/" + name;
             const auto size = static_cast<std::int64_t>(options.bigMiB) * 1024 * 1024;
-            if (protocol::UploadFile(client.Connection(), "Big", name, kWindowsTime, size, 0) != protocol::UploadResult::Succeeded)
+            if (protocol::UploadFile(client.Connection(),
+                                     {.folder = "Big", .name = name, .time = kWindowsTime, .size = size}) !=
+                protocol::UploadResult::Succeeded)
                 ++large.failures;
             meeting.arrive_and_wait();
             (void)platform::RemoveFile(local);
             meeting.arrive_and_wait();
-            if (!protocol::DownloadFile(client.Connection(), "Big", name, size, kWindowsTime, 0,
-                                        protocol::DownloadWay::Direct))
+            if (!protocol::DownloadFile(client.Connection(),
+                                        {.folder = "Big", .name = name, .size = size, .time = kWindowsTime}))
                 ++large.failures;
             meeting.arrive_and_wait();
             if (CMD5().HashFile(local) != bigDigests[static_cast<std::size_t>(b)]) ++large.failures;

@@ -195,19 +195,19 @@ TransferFigures RunTransfer(const std::string& work, const std::string& dataPath
     SharedValues shared;
     shared.SetBaseFolder(work + "/base");
     ServerConnection c(ProtocolContext{shared, timing, messages, site}, nullptr);
-    c.projectRoot = work + "/root";
-    c.projectName = "Bench";
+    c.identity.projectRoot = work + "/root";
+    c.identity.projectName = "Bench";
     c.ReplaceSocket();
-    if (c.socket->ConnectTo("127.0.0.1", listener.Port())) {
-        c.connected = true;
-        c.loggedIn = true;
-        c.sessionKey = kKey;
+    if (c.session.socket->ConnectTo("127.0.0.1", listener.Port())) {
+        c.session.connected = true;
+        c.session.loggedIn = true;
+        c.session.sessionKey = kKey;
         auto start = Clock::now();
-        const bool up = UploadFile(c, "RootFolder", "data.bin", 0, kDataBytes, 0) == UploadResult::Succeeded;
+        const bool up = UploadFile(c, {.folder = "RootFolder", .name = "data.bin", .time = 0, .size = kDataBytes}) ==
+                        UploadResult::Succeeded;
         figures.upload = Seconds(start);
         start = Clock::now();
-        const bool down =
-            DownloadFile(c, "RootFolder", "back.bin", kDataBytes, 0, 0, protocol::DownloadWay::Direct);
+        const bool down = DownloadFile(c, {.folder = "RootFolder", .name = "back.bin", .size = kDataBytes, .time = 0});
         figures.download = Seconds(start);
         figures.ok = up && down;
     }
@@ -217,10 +217,10 @@ TransferFigures RunTransfer(const std::string& work, const std::string& dataPath
     CMD5 md5;
     const std::string unpacked = work + "/stored.dat";
     figures.ok = figures.ok && CZipUtil().ExtractFile(storedZip, "transfer.dat", unpacked) &&
-                 md5.HashFile(unpacked) == digest && md5.HashFile(c.projectRoot + "/back.bin") == digest;
+                 md5.HashFile(unpacked) == digest && md5.HashFile(c.identity.projectRoot + "/back.bin") == digest;
     (void)platform::RemoveFile(unpacked);
     (void)platform::RemoveFile(storedZip);
-    (void)platform::RemoveFile(c.projectRoot + "/back.bin");
+    (void)platform::RemoveFile(c.identity.projectRoot + "/back.bin");
     return figures;
 }
 

@@ -31,8 +31,8 @@ using batch::Type;
 class GetSession {
 public:
     GetSession(ServerConnection& c, std::span<const BatchGetItem> items, const batch::Nonce& nonce, int slot)
-        : c_(c), items_(items), slot_(slot), link_(*c.socket),
-          channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()) {}
+        : c_(c), items_(items), slot_(slot), link_(*c.session.socket),
+          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()) {}
     ~GetSession() { DropCurrent(); }
     GetSession(const GetSession&) = delete;
     GetSession& operator=(const GetSession&) = delete;
@@ -86,7 +86,7 @@ private:
             default: cause = Msg(c_, slot::kPreparingFile) + " " + Msg(c_, slot::kFailed); break;
         }
         LogLine(c_, LogLevel::Warning,
-                FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name, cause}));
+                FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.identity.projectName, item.folder, item.name, cause}));
     }
 
     void DropCurrent() {

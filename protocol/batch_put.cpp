@@ -27,7 +27,8 @@ using batch::Type;
 class PutSession {
 public:
     PutSession(ServerConnection& c, std::span<const BatchPutItem> items, const batch::Nonce& nonce)
-        : c_(c), items_(items), link_(*c.socket), channel_(link_, c.cipher, nonce, batch::Direction::ClientToServer),
+        : c_(c), items_(items), link_(*c.session.socket),
+          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer),
           results_(items.size()) {}
 
     bool Run() {
@@ -82,20 +83,20 @@ private:
     // The lines a single upload writes for its outcome.
     void Report(const BatchPutItem& item, FileResult result) {
         if (result == FileResult::Stored) {
-            c_.once.upload = false;
+            c_.reports.Succeeded(ReportKind::Upload);
             LogLine(c_, LogLevel::Information,
-                    FormatText("%s '%s': %s '%s\\%s'", {Msg(c_, slot::kProject), c_.projectName,
+                    FormatText("%s '%s': %s '%s\\%s'", {Msg(c_, slot::kProject), c_.identity.projectName,
                                                          Msg(c_, slot::kFileTransmitted), item.folder, item.name}));
         } else if (result == FileResult::NoDiscSpace || result == FileResult::NoWriteAccess) {
             LogRefusal(c_, item.folder, item.name,
                        result == FileResult::NoDiscSpace ? TransmitRefusal::NoDiscSpace : TransmitRefusal::NoWriteAccess);
         } else if (result != FileResult::Dropped) {
             const std::string text =
-                FormatText("%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
+                FormatText("%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.identity.projectName,
                                                          Msg(c_, slot::kTransmissionOfFile), item.folder, item.name,
                                                          Msg(c_, slot::kFailed)});
             LogLine(c_, LogLevel::Warning, text);
-            ErrorNoticeOnce(c_, c_.once.upload, text);
+            ErrorNoticeOnce(c_, ReportKind::Upload, text);
         }
     }
 
@@ -115,7 +116,7 @@ private:
 
     bool SendFile(std::uint32_t index) {
         const BatchPutItem& item = items_[index];
-        const auto path = LocalFilePath(c_.projectRoot, item.folder, item.name);
+        const auto path = LocalFilePath(c_.identity.projectRoot, item.folder, item.name);
         platform::File file;
         if (!path || !file.Open(*path, platform::FileMode::ReadShared)) {
             Skip(index, FileResult::Failed);
@@ -139,7 +140,7 @@ private:
         // What was read must be the version the scan saw, whole: else the server keeps nothing.
         if (streamed.readError || streamed.total != item.size || (item.unchanged && !item.unchanged())) {
             LogLine(c_, LogLevel::Warning,
-                    FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.projectName, item.folder, item.name,
+                    FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.identity.projectName, item.folder, item.name,
                                                          Msg(c_, added_slot::kChangedDuringUpload)}));
             return channel_.Send(Type::FileDrop, {}) && Read(0, false);  // the server answers it as dropped
         }

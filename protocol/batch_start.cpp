@@ -20,8 +20,8 @@ std::size_t SocketBatchLink::ReceiveSome(std::span<std::uint8_t> out, int timeou
 }
 
 bool BatchTransferInForce(const ServerConnection& c) {
-    return c.connected.load() && c.loggedIn.load() && c.socket && c.peerAnswer &&
-           (c.peerAnswer->features & feature::kBatchTransfer) != 0;
+    return c.session.connected.load() && c.session.loggedIn.load() && c.session.socket && c.session.peerAnswer &&
+           (c.session.peerAnswer->features & feature::kBatchTransfer) != 0;
 }
 
 bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
@@ -31,29 +31,29 @@ bool StartBatch(ServerConnection& c, std::uint8_t code, batch::Nonce& nonce) {
     for (int draw = 0;; ++draw) {
         if (draw == 4) return false;
         platform::FillRandom(nonce.data(), nonce.size());
-        if (c.batchNonces.insert(nonce).second) break;
+        if (c.session.TakeBatchNonce(nonce)) break;
     }
     return RequestBatch(c, code, nonce);
 }
 
 bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& nonce) {
     if (!BatchTransferInForce(c)) return false;
-    const std::size_t length = BuildShortFrame(code, nonce, c.transmit);
+    const std::size_t length = BuildShortFrame(code, nonce, c.session.transmit);
     std::size_t received = 0;
     const CommandSpec spec{.name = code == command::kBatchPut ? "BatchPut" : "BatchGet", .code = code,
                            .sendCount = length, .replyCount = 7};
-    if (length == 0 || !ExchangeCommand(c, *c.socket, spec, received)) return false;
+    if (length == 0 || !ExchangeCommand(c, *c.session.socket, spec, received)) return false;
     if (ReplyCode(c, received) != status::kOk) return false;
     // The heads and ends of small files travel behind a window of data; held back for the
     // server's acknowledgement they would cost a round trip each. Only speed depends on it.
-    (void)c.socket->SendAtOnce();
-    c.cipher.SetKey(c.sessionKey.data(), 16, 16);
+    (void)c.session.socket->SendAtOnce();
+    c.session.cipher.SetKey(c.session.sessionKey.data(), 16, 16);
     return true;
 }
 
 void AbandonSession(ServerConnection& c) {
     // Every later exchange fails at once; the session's own end (logout) has the socket made anew.
-    if (c.socket) c.socket->Close();
+    if (c.session.socket) c.session.socket->Close();
 }
 
 }  // namespace quillet::protocol

@@ -19,10 +19,9 @@ std::string NoSpaceNamed(const ServerConnection& connection, std::string line, b
     return line;
 }
 
-void ErrorNoticeOnce(ServerConnection& connection, bool& flag, const std::string& text) {
-    if (flag || connection.notices == nullptr) return;
-    flag = true;
-    connection.notices->PostErrorNotice(text);
+void ErrorNoticeOnce(ServerConnection& connection, ReportKind kind, const std::string& text) {
+    if (connection.notices == nullptr) return;
+    if (connection.reports.Failed(kind)) connection.notices->PostErrorNotice(text);
 }
 
 }  // namespace quillet::protocol

@@ -2,7 +2,6 @@
 
 #include "platform/file_system.h"
 #include "platform/file_time.h"
-#include "platform/random.h"
 #include "protocol/connect_route.h"
 #include "protocol/connection_log.h"
 #include "protocol/exchange_command.h"
@@ -35,53 +34,52 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 
 bool PrepareReceiveFile(ServerConnection& c, const std::string& folder, const std::string& name,
                         DownloadWay way) {
-    if (!c.connected.load() || !c.socket) return false;
-    platform::FillRandom(c.fileKey.data(), c.fileKey.size());
+    if (!c.session.connected.load() || !c.session.socket) return false;
+    c.transfer.NewFileKey();
     const std::uint8_t wireRoute =
         way == DownloadWay::WebExchange ? route::kWebExchange : route::kThisConnection;
-    auto body = PrepareReceiveBody(folder, name, wireRoute, c.fileKey);
+    auto body = PrepareReceiveBody(folder, name, wireRoute, c.transfer.fileKey);
     if (!body || !WriteSealedLongFrame(c, command::kPrepareReceiveFile, LongFrameByte3::LowByteOfLength, *body,
                                        TrailingZero::Unmasked, Filler::AsBefore)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket,
+    if (!ExchangeCommand(c, *c.session.socket,
                          {.name = "PrepareReceiveFile", .code = command::kPrepareReceiveFile,
                           .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
         return false;
     }
     if (ReplyCode(c, received) == status::kOk) {
-        c.once.filePreparation = false;
+        c.reports.Succeeded(ReportKind::FilePreparation);
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s\\%s'", {Msg(c, slot::kPreparingFile), folder, name}));
         return true;
     }
     const std::string text = PrepareFailure(c, folder, name);
     LogLine(c, LogLevel::Warning, text);
-    ErrorNoticeOnce(c, c.once.filePreparation, text);
+    ErrorNoticeOnce(c, ReportKind::FilePreparation, text);
     return false;
 }
 
 bool FileReadyForTX(ServerConnection& c, FailureReport report) {
-    if (!c.connected.load()) return false;
+    if (!c.session.connected.load()) return false;
     std::size_t received = 0;
     if (!ExchangeFrame(c, frames::kFileReadyForTx,
                        {.name = "FileReadyForTX", .code = command::kFileReadyForTx,
                         .length = ReplyLength::FromHeader, .report = report}, received))
         return false;
-    auto info = ParseFileReady(std::span<const std::uint8_t>(c.receive.data(), received),
+    auto info = ParseFileReady(std::span<const std::uint8_t>(c.session.receive.data(), received),
                                ReadyMarker::ClientOnly);
     if (!info) return false;
-    c.fileReadyDigest = info->digest;
-    c.fileReadyExchangeName = info->exchangeName;
+    c.transfer.Ready(info->digest, info->exchangeName);
     return true;
 }
 
 bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
     count = 0;
-    if (!c.socket || !c.connected.load()) return false;
+    if (!c.session.socket || !c.session.connected.load()) return false;
     BlockChannel channel = ClientBlockChannel(c);
     std::span<const std::uint8_t> data;
     if (!protocol::ReceiveBlock(channel, data)) return false;
@@ -100,8 +98,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     bool ready = false;
     for (bool first = true; !ready; first = false) {
         // A server that has gone will never be ready: do not poll it for 90 minutes.
-        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
-            c.socket->PeerHasClosed())
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.session.socket ||
+            c.session.socket->PeerHasClosed())
             return false;
         ready = FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent);
     }
@@ -113,9 +111,9 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     bool ok = false;
     const std::int64_t limit = TransferLimit(size);
     const std::uint64_t unpackedLimit = static_cast<std::uint64_t>(size < 0 ? kLargestServerList : size);
-    if (!c.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
+    if (!c.transfer.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
         LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
-                                                 c.file.FoundNoSpace()));
+                                                 c.transfer.file.FoundNoSpace()));
     } else {
         bool complete = false;
         std::int64_t total = 0;
@@ -133,16 +131,16 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
                 break;
             }
-            if (!c.file.Write(c.decrypted.data() + 1, count)) {
+            if (!c.transfer.file.Write(c.session.decrypted.data() + 1, count)) {
                 LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
-                                                         c.file.FoundNoSpace()));
+                                                         c.transfer.file.FoundNoSpace()));
                 break;
             }
             progress.Moved(total);
         }
-        c.file.Close();
+        c.transfer.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
-            const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
+            const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
             {
                 // Unpacking a large file is long local work too: the keep-alive thread holds the
                 // session meanwhile.
@@ -162,22 +160,21 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
             if (ok && line == ReceivedLine::Log)
                 LogLine(c, LogLevel::Information,
                         FormatText("%s, %s '%s'", {Msg(c, slot::kFileReceived), Msg(c, slot::kProject),
-                                                   c.projectName}));
+                                                   c.identity.projectName}));
         }
     }
     (void)platform::RemoveFile(zipPath);
     return ok;
 }
 
-bool DownloadFile(ServerConnection& c, const std::string& folder, const std::string& name, std::int64_t size,
-                  std::int64_t time, int slot, DownloadWay way, const std::function<bool()>& mayReplace) {
-    return DownloadFileAs(c, folder, name, name, size, time, slot, way, mayReplace);
-}
-
-bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::string& name,
-                    const std::string& localName, std::int64_t size, std::int64_t time, int slot,
-                    DownloadWay way, const std::function<bool()>& mayReplace) {
-    auto target = LocalFilePath(c.projectRoot, folder, localName);
+bool DownloadFile(ServerConnection& c, const DownloadRequest& request) {
+    const std::string& folder = request.folder;
+    const std::string& name = request.name;
+    const std::string& localName = request.LocalName();
+    const std::int64_t size = request.size;
+    const int slot = request.slot;
+    const DownloadWay way = request.way;
+    auto target = LocalFilePath(c.identity.projectRoot, folder, localName);
     if (!target) {
         // A folder or name that would leave the project root is never asked for.
         LogLine(c, LogLevel::Warning, PrepareFailure(c, folder, name));
@@ -194,19 +191,19 @@ bool DownloadFileAs(ServerConnection& c, const std::string& folder, const std::s
         received = ReceiveToTemp(c, name, size, unique, ReceivedLine::Omit, slot);
     if (!received) return false;
     const std::string transferPath =
-        TransferFilePath(c.context.shared.BaseFolder(), c.projectName, name, slot);
-    const std::string digest = c.md5.HashFile(transferPath);
-    if (digest.empty() || digest != c.fileReadyDigest) {
+        TransferFilePath(c.context.shared.BaseFolder(), c.identity.projectName, name, slot);
+    const std::string digest = c.transfer.md5.HashFile(transferPath);
+    if (digest.empty() || digest != c.transfer.fileReadyDigest) {
         LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
         (void)platform::RemoveFile(transferPath);
         return false;
     }
-    return PlaceReceivedFile(c, folder, localName, transferPath, time, mayReplace);
+    return PlaceReceivedFile(c, folder, localName, transferPath, request.time, request.mayReplace);
 }
 
 bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std::string& localName,
                        const std::string& transferPath, std::int64_t time, const std::function<bool()>& mayReplace) {
-    const auto target = LocalFilePath(c.projectRoot, folder, localName);
+    const auto target = LocalFilePath(c.identity.projectRoot, folder, localName);
     if (!target || (mayReplace && !mayReplace())) {
         (void)platform::RemoveFile(transferPath);
         return false;
@@ -221,7 +218,7 @@ bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std
     if (ok)
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s '%s\\%s' %s",
-                           {Msg(c, slot::kProject), c.projectName, Msg(c, slot::kFileReceived), folder, localName,
+                           {Msg(c, slot::kProject), c.identity.projectName, Msg(c, slot::kFileReceived), folder, localName,
                             Msg(c, slot::kSuccess)}));
     else
         (void)platform::RemoveFile(transferPath);

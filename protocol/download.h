@@ -33,18 +33,26 @@ enum class ReceivedLine { Omit, Log };
 // hostile server cannot fill the disc. A Temp folder that cannot be written is logged by name.
 [[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name, std::int64_t size,
                                  const std::string& tempName, ReceivedLine line, int slot = 0);
-// time is a Windows file time (100 ns units since 1601). mayReplace, when given, is asked right
-// before the received file takes the local file's place (by one rename over it) and may keep the
-// old version aside; false leaves the local file alone, drops the received one and makes the
-// download fail.
-[[nodiscard]] bool DownloadFile(ServerConnection& connection, const std::string& folder,
-                                const std::string& name, std::int64_t size, std::int64_t time, int slot,
-                                DownloadWay way, const std::function<bool()>& mayReplace = {});
-// The same, with the received file put under localName in the folder instead of under name.
-[[nodiscard]] bool DownloadFileAs(ServerConnection& connection, const std::string& folder,
-                                  const std::string& name, const std::string& localName, std::int64_t size,
-                                  std::int64_t time, int slot, DownloadWay way,
-                                  const std::function<bool()>& mayReplace = {});
+
+// One file to fetch: where it lies on the server, what its list entry says and where it goes.
+struct DownloadRequest {
+    std::string folder;
+    std::string name;         // the file on the server
+    std::string localName{};  // the name it takes in the local folder; empty: name
+    std::int64_t size = 0;    // as the list entry gives it (see ReceiveToTemp)
+    std::int64_t time = 0;    // a Windows file time (100 ns units since 1601)
+    int slot = 0;             // the transfer slot: 0 the session's own, 1… the parallel ones
+    DownloadWay way = DownloadWay::Direct;
+    // When given, asked right before the received file takes the local file's place (by one
+    // rename over it) and may keep the old version aside; false leaves the local file alone,
+    // drops the received one and makes the download fail.
+    std::function<bool()> mayReplace{};
+
+    [[nodiscard]] const std::string& LocalName() const { return localName.empty() ? name : localName; }
+};
+
+// Prepares, receives and checks the file, then puts it in its place. false when any step fails.
+[[nodiscard]] bool DownloadFile(ServerConnection& connection, const DownloadRequest& request);
 
 // The tail of every download, single or batched: a received file whose digest has been checked
 // takes localName's place in the folder, with the list entry's time, once mayReplace allows it.

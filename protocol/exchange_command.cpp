@@ -26,9 +26,9 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, const CommandSp
                       std::size_t sendCount, int timeoutMs, std::size_t& received) {
     const std::string quoted(spec.name);
     const std::uint8_t code = spec.code;
-    std::uint8_t* rx = c.receive.data();
+    std::uint8_t* rx = c.session.receive.data();
     (void)socket.ReceiveTimed(rx, kFrameBufferSize, 0);  // throw away stale input
-    if (!socket.SendAll(c.transmit.data(), sendCount))
+    if (!socket.SendAll(c.session.transmit.data(), sendCount))
         return {false, FormatText("%s '%s'", {Msg(c, slot::kUnableToSendCommand), quoted})};
     const std::string noAnswer = FormatText("%s '%s'", {Msg(c, slot::kNoAnswerForCommand), quoted});
     // "FileReadyForTX" is polled: its missing answer is never worth a message.
@@ -87,14 +87,14 @@ bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, const C
 bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame, CommandSpec spec,
                    std::size_t& received) {
     received = 0;
-    if (!connection.socket || frame.size() > kFrameBufferSize) return false;
-    std::copy(frame.begin(), frame.end(), connection.transmit.begin());
+    if (!connection.session.socket || frame.size() > kFrameBufferSize) return false;
+    std::copy(frame.begin(), frame.end(), connection.session.transmit.begin());
     spec.sendCount = frame.size();
-    return ExchangeCommand(connection, *connection.socket, spec, received);
+    return ExchangeCommand(connection, *connection.session.socket, spec, received);
 }
 
 int ReplyCode(const ServerConnection& connection, std::size_t received) {
-    auto pair = ReplyPair(std::span<const std::uint8_t>(connection.receive.data(), received));
+    auto pair = ReplyPair(std::span<const std::uint8_t>(connection.session.receive.data(), received));
     return pair ? ((*pair)[0] << 8) | (*pair)[1] : -1;
 }
 

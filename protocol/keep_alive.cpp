@@ -45,8 +45,8 @@ void KeepAlivePass(ServerConnection& c) {
     std::lock_guard<std::timed_mutex> use(k.socketUse);
     if (!k.wanted.load()) return;
     k.idle.store(false);
-    if (c.connected.load() && c.loggedIn.load() && c.socket) {
-        (void)c.socket->SendAll(frames::kKeepAlive.data(), frames::kKeepAlive.size());
+    if (c.session.connected.load() && c.session.loggedIn.load() && c.session.socket) {
+        (void)c.session.socket->SendAll(frames::kKeepAlive.data(), frames::kKeepAlive.size());
         // Every pass asks for the temperature (the pass counter of old never skipped one).
         c.context.shared.temperature.store(GetTemperature(c));
     }
@@ -85,12 +85,8 @@ void TearDownConnection(ServerConnection& c) {
         // A pass in progress ends with its exchange (bounded by the reply time-outs).
         k.thread.join();
     }
-    c.file.Close();
-    if (c.socket) c.socket->Close();
-    c.socket.reset();
-    c.socketReady = false;
-    c.connected.store(false);
-    c.loggedIn.store(false);
+    c.transfer.file.Close();
+    c.session.DropSocket();
 }
 
 }  // namespace quillet::protocol

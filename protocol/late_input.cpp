@@ -8,14 +8,14 @@
 namespace quillet::protocol {
 
 void DrainLateInput(ServerConnection& c) {
-    if (!c.socket) return;
-    CSocketClass& socket = *c.socket;
-    const bool mayBeLate = socket.ShortReceives() != c.shortReceivesAtLastDrain;
+    if (!c.session.socket) return;
+    CSocketClass& socket = *c.session.socket;
+    const bool mayBeLate = socket.ShortReceives() != c.transfer.shortReceivesAtLastDrain;
     const int waitMs = mayBeLate ? c.context.timing.lateInputDrainMs : 0;
     while (!c.context.shared.shutdown.IsSet() &&
-           socket.ReceiveTimed(c.receive.data(), kFrameBufferSize, waitMs) > 0) {
+           socket.ReceiveTimed(c.session.receive.data(), kFrameBufferSize, waitMs) > 0) {
     }
-    c.shortReceivesAtLastDrain = socket.ShortReceives();
+    c.transfer.shortReceivesAtLastDrain = socket.ShortReceives();
 }
 
 }  // namespace quillet::protocol

@@ -72,8 +72,8 @@ bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std:
     relayCipher.SetKeyText(RelayKeyText(c.context.site));
     const std::vector<std::uint8_t> frame =
         MachineIdentifierFrame(command::kMachineIdentifierToRelay, identifier, relayCipher);
-    if (frame.empty() || frame.size() > c.transmit.size()) return false;
-    std::memcpy(c.transmit.data(), frame.data(), frame.size());
+    if (frame.empty() || frame.size() > c.session.transmit.size()) return false;
+    std::memcpy(c.session.transmit.data(), frame.data(), frame.size());
     std::size_t received = 0;
     if (!ExchangeCommand(c, socket,
                          {.name = "SendMachineIdentifier", .code = command::kMachineIdentifierToRelay,

@@ -35,8 +35,8 @@ bool PingOnce(ServerConnection& c) {
         return warn(slot::kNetworkUnableToSend);
     int timeout = c.context.timing.pingTimeoutMs;
     if (c.context.shared.relayActive.load()) timeout *= 2;
-    const std::size_t n = socket->ReceiveTimed(c.receive.data(), 7, timeout);
-    const std::span<const std::uint8_t> reply(c.receive.data(), n);
+    const std::size_t n = socket->ReceiveTimed(c.session.receive.data(), 7, timeout);
+    const std::span<const std::uint8_t> reply(c.session.receive.data(), n);
     if (n < 7) return warn(slot::kNetworkNoAnswer);
     if (!ReplyCheck(reply, n)) return warn(slot::kNetworkCorruptAnswer);
     auto pair = ReplyPair(reply);

@@ -90,8 +90,8 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
         c.notices->PostRecreateSocket(project.record);
         for (int polls = 0; polls < t.socketHandOverPolls && !project.socketHandOver->load(); ++polls)
             if (shared_.shutdown.WaitFor(t.socketHandOverPollMs)) break;
-        if (project.socketHandOver->load() && c.socket) {
-            CSocketClass& fresh = *c.socket;
+        if (project.socketHandOver->load() && c.session.socket) {
+            CSocketClass& fresh = *c.session.socket;
             if (!fresh.ConnectTo(address, port)) {
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
                 return false;

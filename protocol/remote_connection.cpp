@@ -24,12 +24,21 @@
 namespace quillet::protocol {
 namespace {
 
+// Whether the exchange succeeded; its failure text, when it has one, becomes message.
+bool Took(const RemoteReply& reply, std::string& message) {
+    if (!reply.failure.empty()) message = reply.failure;
+    return reply.ok;
+}
+
 class RemoteBlockExchanger : public BlockExchanger {
 public:
     RemoteBlockExchanger(RemoteConnection& r, std::string& message) : r_(r), message_(message) {}
     bool Exchange(std::size_t sendCount, FailureReport, std::size_t& received) override {
-        return r_.RemoteExchange("TXFileClient2Server", command::kTxFileClientToServer, sendCount, 7, received, message_,
-                                 ReplyLength::Fixed);
+        const RemoteReply reply = r_.RemoteExchange(
+            {.name = "TXFileClient2Server", .code = command::kTxFileClientToServer, .sendCount = sendCount,
+             .replyCount = 7});
+        received = reply.received;
+        return Took(reply, message_);
     }
 
 private:
@@ -60,18 +69,19 @@ void RemoteConnection::Close() {
     connected_ = false;
 }
 
-bool RemoteConnection::RemoteExchange(std::string_view name, std::uint8_t code,
-                                      std::size_t sendCount, std::size_t replyCount,
-                                      std::size_t& received, std::string& message,
-                                      ReplyLength length) {
+RemoteReply RemoteConnection::RemoteExchange(const RemoteRequest& request) {
     const Timing& t = context_.timing;
-    received = 0;
-    bool ok = false;
-    const std::string quoted(name);
+    RemoteReply reply;
+    std::size_t& received = reply.received;
+    std::string& message = reply.failure;
+    bool& ok = reply.ok;
+    const std::size_t sendCount = request.sendCount;
+    std::size_t replyCount = request.replyCount;
+    const std::string quoted(request.name);
     std::uint8_t* rx = receive_.data();
     if (!socket_ || !socket_->SendAll(transmit_.data(), std::min(sendCount, kFrameBufferSize))) {
         message = FormatText("%s: %s", {Msg(slot::kNetworkUnableToSend), quoted});
-    } else if (length == ReplyLength::Fixed) {
+    } else if (request.length == ReplyLength::Fixed) {
         replyCount = std::min(replyCount, kFrameBufferSize);
         received = socket_->ReceiveTimed(rx, replyCount, t.remoteReplyTimeoutMs);
         ok = received >= replyCount;
@@ -87,12 +97,12 @@ bool RemoteConnection::RemoteExchange(std::string_view name, std::uint8_t code,
         message = FormatText("%s: %s", {Msg(slot::kNetworkCorruptAnswer), quoted});
         ok = false;
     }
-    if (ok && rx[2] != code) {
+    if (ok && rx[2] != request.code) {
         message = FormatText("%s: %s", {Msg(slot::kNetworkWrongCommandId), quoted});
         ok = false;
     }
     context_.shared.shutdown.WaitFor(t.exchangeEndPauseMs);
-    return ok;
+    return reply;
 }
 
 bool RemoteConnection::Ping(std::string& message) {
@@ -123,11 +133,10 @@ bool RemoteConnection::GetSessionKey(std::string& message) {
     if (!connected_) return false;
     const SessionKeyRequest request =
         WriteSessionKeyRequest(cipher_, context_.site.sessionKeyPrefix, globalKey_, transmit_);
-    std::size_t received = 0;
-    if (!RemoteExchange("GetSessionKey", command::kGetSessionKey, request.frameLength, 21, received, message,
-                        ReplyLength::Fixed))
-        return false;
-    auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(receive_.data(), received));
+    const RemoteReply reply = RemoteExchange(
+        {.name = "GetSessionKey", .code = command::kGetSessionKey, .sendCount = request.frameLength, .replyCount = 21});
+    if (!Took(reply, message)) return false;
+    auto y = ParseSessionKeyReply(std::span<const std::uint8_t>(receive_.data(), reply.received));
     if (!y) {
         message = Msg(slot::kNetworkFailedSessionKey);
         return false;
@@ -148,11 +157,10 @@ std::size_t RemoteConnection::WriteSealed(std::uint8_t code, const std::vector<s
 bool RemoteConnection::StatusExchange(std::string_view name, std::uint8_t code,
                                       std::size_t sendCount, std::uint16_t wanted,
                                       std::string& message) {
-    std::size_t received = 0;
-    if (sendCount == 0 ||
-        !RemoteExchange(name, code, sendCount, 7, received, message, ReplyLength::Fixed))
-        return false;
-    auto pair = ReplyPair(std::span<const std::uint8_t>(receive_.data(), received));
+    if (sendCount == 0) return false;
+    const RemoteReply reply = RemoteExchange({.name = name, .code = code, .sendCount = sendCount, .replyCount = 7});
+    if (!Took(reply, message)) return false;
+    auto pair = ReplyPair(std::span<const std::uint8_t>(receive_.data(), reply.received));
     return pair && (((*pair)[0] << 8) | (*pair)[1]) == wanted;
 }
 
@@ -190,11 +198,11 @@ bool RemoteConnection::ChangeServerRemotePassword(const std::string& oldPassword
         message = Msg(slot::kFailedToChangePassword);
         return false;
     }
-    std::size_t received = 0;
-    if (!RemoteExchange("ChangeServerRemotePassword", command::kChangeServerRemotePassword, n, 7, received, message,
-                        ReplyLength::Fixed))
-        return false;
-    auto pair = ReplyPair(std::span<const std::uint8_t>(receive_.data(), received));
+    const RemoteReply reply = RemoteExchange(
+        {.name = "ChangeServerRemotePassword", .code = command::kChangeServerRemotePassword, .sendCount = n,
+         .replyCount = 7});
+    if (!Took(reply, message)) return false;
+    auto pair = ReplyPair(std::span<const std::uint8_t>(receive_.data(), reply.received));
     if (pair && *pair == status::Bytes(status::kOk)) return true;
     message = Msg(slot::kFailedToChangePassword);
     return false;
@@ -313,12 +321,11 @@ RemoteActionResult RemoteConnection::ActionFetchLogs(const RemoteTarget& target,
                    !context_.shared.shutdown.IsSet() && !socket_->PeerHasClosed()) {
                 std::copy(frames::kFileReadyForTx.begin(), frames::kFileReadyForTx.end(),
                           transmit_.begin());
-                std::size_t received = 0;
-                std::string ignored;
-                ready = RemoteExchange("FileReadyForTX", command::kFileReadyForTx, frames::kFileReadyForTx.size(), 0,
-                                       received, ignored, ReplyLength::FromHeader) &&
-                        ParseFileReady(std::span<const std::uint8_t>(receive_.data(), received),
-                                       ReadyMarker::ClientOrRemote);
+                const RemoteReply reply =
+                    RemoteExchange({.name = "FileReadyForTX", .code = command::kFileReadyForTx,
+                                    .sendCount = frames::kFileReadyForTx.size(), .length = ReplyLength::FromHeader});
+                ready = reply.ok && ParseFileReady(std::span<const std::uint8_t>(receive_.data(), reply.received),
+                                                   ReadyMarker::ClientOrRemote);
             }
             const std::string zipPath = Join(workFolder, "serverlogs.zip");
             (void)CFileNeu::DeleteFileAt(zipPath);

@@ -3,6 +3,7 @@
 // exchange, no keep-alive; every failure hands one message text to the dialog. Each
 // administrative action builds the socket anew and always closes it at its end.
 
+#include "protocol/exchange_command.h"
 #include "protocol/frames.h"
 #include "protocol/protocol_context.h"
 #include "protocol/socket_class.h"
@@ -20,12 +21,26 @@
 
 namespace quillet::protocol {
 
-enum class ReplyLength;
-
 struct RemoteTarget {
     std::string host;
     std::uint16_t port = 50000;
     std::string globalKey;
+};
+
+// One command exchange of the server-remote session: sendCount bytes of the transmit buffer go
+// out, the reply comes into the receive buffer.
+struct RemoteRequest {
+    std::string_view name;  // the command's name in failure texts
+    std::uint8_t code = 0;  // the command id the reply must carry
+    std::size_t sendCount = 0;
+    std::size_t replyCount = 0;  // the reply's length with ReplyLength::Fixed
+    ReplyLength length = ReplyLength::Fixed;
+};
+
+struct RemoteReply {
+    bool ok = false;
+    std::size_t received = 0;  // bytes in the receive buffer
+    std::string failure;       // what failed, for the status field; empty when there is nothing to say
 };
 
 struct RemoteActionResult {
@@ -56,10 +71,7 @@ public:
 
     // The steps the actions are made of.
     [[nodiscard]] bool Connect(const std::string& host, std::uint16_t port);
-    [[nodiscard]] bool RemoteExchange(std::string_view name, std::uint8_t code,
-                                      std::size_t sendCount, std::size_t replyCount,
-                                      std::size_t& received, std::string& message,
-                                      ReplyLength length);
+    [[nodiscard]] RemoteReply RemoteExchange(const RemoteRequest& request);
     [[nodiscard]] bool Ping(std::string& message);
     [[nodiscard]] bool GetSessionKey(std::string& message);
     [[nodiscard]] bool LoginServerRemote(const std::string& password, std::string& message);

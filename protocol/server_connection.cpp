@@ -13,11 +13,12 @@ ServerConnection::~ServerConnection() { TearDownConnection(*this); }
 bool ServerConnection::ReplaceSocket() {
     // A keep-alive pass must not be using the old socket while it goes.
     std::lock_guard<std::timed_mutex> use(keepAlive.socketUse);
-    socket = std::make_unique<CSocketClass>(context.timing);
+    session.socket = std::make_unique<CSocketClass>(context.timing);
     // A client that offers the fast path may carry batches on this socket; a plain server sees
     // the same bytes either way.
-    socketReady = socket->CreateClient(announceFeatures != 0 ? KernelBuffers::SystemTuned : KernelBuffers::Fixed);
-    return socketReady;
+    session.socketReady = session.socket->CreateClient(session.announceFeatures != 0 ? KernelBuffers::SystemTuned
+                                                                                    : KernelBuffers::Fixed);
+    return session.socketReady;
 }
 
 }  // namespace quillet::protocol

@@ -14,9 +14,9 @@
 namespace quillet::protocol {
 
 bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std::string& name) {
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     const std::string failure =
-        FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.projectName, folder,
+        FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kServerFileDeleted), c.identity.projectName, folder,
                                             name, Msg(c, slot::kFailed)});
     auto body = DeleteFileBody(folder, name);
     if (!body || !WriteSealedLongFrame(c, command::kDeleteServerFile, LongFrameByte3::LowByteOfLength, *body,
@@ -25,16 +25,16 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket,
+    if (!ExchangeCommand(c, *c.session.socket,
                          {.name = "DeleteServerFile", .code = command::kDeleteServerFile,
                           .sendCount = kLongFrameSize, .replyCount = 7}, received))
         return false;
     switch (ReplyCode(c, received)) {
         case status::kOk:
-            c.once.serverFileDeletion = false;
+            c.reports.Succeeded(ReportKind::ServerFileDeletion);
             LogLine(c, LogLevel::Information,
                     FormatText("%s '%s': %s\\%s",
-                               {Msg(c, slot::kServerFileDeleted), c.projectName, folder, name}));
+                               {Msg(c, slot::kServerFileDeleted), c.identity.projectName, folder, name}));
             return true;
         case status::kNoWriteAccess:
             LogLine(c, LogLevel::Warning,
@@ -43,7 +43,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
             return true;
         default:
             LogLine(c, LogLevel::Warning, failure);
-            ErrorNoticeOnce(c, c.once.serverFileDeletion, failure);
+            ErrorNoticeOnce(c, ReportKind::ServerFileDeletion, failure);
             return false;
     }
 }
@@ -51,7 +51,7 @@ bool DeleteServerFile(ServerConnection& c, const std::string& folder, const std:
 bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
                         const std::string& newPassword, const std::string& userName,
                         const std::string& projectName, const ProjectLink& project) {
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     const std::string what = FormatText("%s, %s '%s', %s, %s",
                                         {Msg(c, slot::kChangePassword), Msg(c, slot::kProject),
                                          projectName, Msg(c, slot::kUserName), userName});
@@ -66,11 +66,11 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
     }
     std::size_t received = 0;
     const bool answered =
-        ExchangeCommand(c, *c.socket,
+        ExchangeCommand(c, *c.session.socket,
                         {.name = "ChangeUserPassword", .code = command::kChangeUserPassword,
                          .sendCount = frameLength, .replyCount = 7}, received);
     if (answered && ReplyCode(c, received) == status::kOk) {
-        c.once.passwordChange = false;
+        c.reports.Succeeded(ReportKind::PasswordChange);
         LogLine(c, LogLevel::Warning, what);
         if (c.notices != nullptr) {
             c.notices->PostPasswordChanged();
@@ -79,7 +79,7 @@ bool ChangeUserPassword(ServerConnection& c, const std::string& oldPassword,
         return true;
     }
     LogLine(c, LogLevel::Warning, failure);
-    ErrorNoticeOnce(c, c.once.passwordChange, failure);
+    ErrorNoticeOnce(c, ReportKind::PasswordChange, failure);
     return false;
 }
 

@@ -21,31 +21,31 @@ bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const
     if (ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received) &&
         ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
-                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.projectName}));
+                FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.identity.projectName}));
         return true;
     }
     LogLine(c, LogLevel::Warning,
-            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.projectName}));
+            FormatText("%s '%s'", {Msg(c, slot::kServerRescanFailed), c.identity.projectName}));
     return false;
 }
 
 }  // namespace
 
 bool RescanServer(ServerConnection& c) {
-    if (!c.connected.load() || !c.loggedIn.load()) return false;
+    if (!c.session.connected.load() || !c.session.loggedIn.load()) return false;
     return StartRescan(c, frames::kRescanServer, "Rescan Server", command::kRescanServer);
 }
 
 bool FolderDeltasInForce(const ServerConnection& c) {
-    return c.peerAnswer && (c.peerAnswer->features & feature::kFolderDeltaList) != 0;
+    return c.session.peerAnswer && (c.session.peerAnswer->features & feature::kFolderDeltaList) != 0;
 }
 
 bool EmptyAndDotFilesInForce(const ServerConnection& c) {
-    return c.peerAnswer && (c.peerAnswer->features & feature::kEmptyAndDotFiles) != 0;
+    return c.session.peerAnswer && (c.session.peerAnswer->features & feature::kEmptyAndDotFiles) != 0;
 }
 
 bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
-    if (!c.connected.load() || !c.loggedIn.load() || !FolderDeltasInForce(c)) return false;
+    if (!c.session.connected.load() || !c.session.loggedIn.load() || !FolderDeltasInForce(c)) return false;
     if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return false;
     std::array<std::uint8_t, 5 + kDigestTextLength> frame{};
     const std::size_t length = BuildShortFrame(
@@ -56,7 +56,7 @@ bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
 }
 
 bool RescanServerDone(ServerConnection& c) {
-    if (!c.connected.load() || !c.loggedIn.load()) return false;
+    if (!c.session.connected.load() || !c.session.loggedIn.load()) return false;
     std::size_t received = 0;
     return ExchangeFrame(c, frames::kRescanServerDone,
                          {.name = "Rescan Server Done", .code = command::kRescanServerDone, .replyCount = 7,
@@ -65,20 +65,20 @@ bool RescanServerDone(ServerConnection& c) {
 }
 
 bool PrepareXMLFile(ServerConnection& c) {
-    if (!c.connected.load()) return false;
+    if (!c.session.connected.load()) return false;
     std::size_t received = 0;
     if (ExchangeFrame(c, frames::kPrepareXmlFile,
                       {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
                       received) &&
         ReplyCode(c, received) == status::kOk) {
-        c.once.serverXml = false;
+        c.reports.Succeeded(ReportKind::ServerXml);
         LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
         return true;
     }
     const std::string text =
         FormatText("%s %s!", {Msg(c, slot::kPreparingServerXml), Msg(c, slot::kFailed)});
     LogLine(c, LogLevel::Warning, text);
-    ErrorNoticeOnce(c, c.once.serverXml, text);
+    ErrorNoticeOnce(c, ReportKind::ServerXml, text);
     return false;
 }
 
@@ -86,13 +86,13 @@ int GetDiscSpace(ServerConnection& c) {
     std::size_t received = 0;
     if (!ExchangeFrame(c, frames::kGetDiscSpace,
                        {.name = "GetDiscSpace", .code = command::kGetDiscSpace, .replyCount = 6}, received) ||
-        c.receive[3] != 1)
+        c.session.receive[3] != 1)
         return 100;
-    return c.receive[4];
+    return c.session.receive[4];
 }
 
 bool ServerAvailable(ServerConnection& c) {
-    if (!c.connected.load()) return false;
+    if (!c.session.connected.load()) return false;
     std::size_t received = 0;
     return ExchangeFrame(c, frames::kServerAvailable,
                          {.name = "ServerAvailable", .code = command::kServerAvailable, .replyCount = 7,

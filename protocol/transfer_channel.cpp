@@ -11,9 +11,9 @@ BlockChannel ClientBlockChannel(ServerConnection& c) {
     const Timing& t = c.context.timing;
     const int header = c.context.shared.relayActive.load() ? 2 * t.blockHeaderTimeoutMs
                                                            : t.blockHeaderTimeoutMs;
-    return BlockChannel{*c.socket,         c.cipher,  c.md5, c.filler,
-                        c.sessionKey,      c.transmit, c.receive,
-                        c.decrypted,       c.context.shared.shutdown,
+    return BlockChannel{*c.session.socket,         c.session.cipher,  c.transfer.md5, c.session.filler,
+                        c.session.sessionKey,      c.session.transmit, c.session.receive,
+                        c.session.decrypted,       c.context.shared.shutdown,
                         c.context.messages, header, t.blockBusyLimitMs,
                         [&c](const std::string& text) { LogLine(c, LogLevel::Warning, text); }};
 }

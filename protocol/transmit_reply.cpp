@@ -14,7 +14,7 @@ bool TakeTransmitReply(ServerConnection& c, std::size_t received, const std::str
                        const std::string& name, const std::string& failureText, TransmitRefusal& refusal) {
     switch (ReplyCode(c, received)) {
         case status::kOk:
-            c.once.filePreparation = false;
+            c.reports.Succeeded(ReportKind::FilePreparation);
             return true;
         case status::kNoDiscSpace:
             refusal = TransmitRefusal::NoDiscSpace;
@@ -26,7 +26,7 @@ bool TakeTransmitReply(ServerConnection& c, std::size_t received, const std::str
             return false;
         default:
             LogLine(c, LogLevel::Warning, failureText);
-            ErrorNoticeOnce(c, c.once.filePreparation, failureText);
+            ErrorNoticeOnce(c, ReportKind::FilePreparation, failureText);
             return false;
     }
 }

@@ -35,19 +35,19 @@ public:
         : c_(c), folder_(folder), name_(name) {}
 
     bool Exchange(std::size_t sendCount, FailureReport report, std::size_t& received) override {
-        return ExchangeCommand(c_, *c_.socket,
+        return ExchangeCommand(c_, *c_.session.socket,
                                {.name = "TXFileClient2Server", .code = command::kTxFileClientToServer,
                                 .sendCount = sendCount, .replyCount = 7, .report = report,
                                 .endPauseMs = c_.context.timing.uploadBlockEndPauseMs}, received);
     }
-    void Stored() override { c_.once.upload = false; }
+    void Stored() override { c_.reports.Succeeded(ReportKind::Upload); }
     void Refused() override {
         const std::string text = FormatText(
-            "%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.projectName,
+            "%s '%s', %s '%s\\%s' %s!", {Msg(c_, slot::kProject), c_.identity.projectName,
                                          Msg(c_, slot::kTransmissionOfFile), folder_, name_,
                                          Msg(c_, slot::kFailed)});
         LogLine(c_, LogLevel::Warning, text);
-        ErrorNoticeOnce(c_, c_.once.upload, text);
+        ErrorNoticeOnce(c_, ReportKind::Upload, text);
     }
 
 private:
@@ -63,51 +63,60 @@ std::string PrepareFailure(ServerConnection& c, const std::string& folder, const
 
 }  // namespace
 
-bool PrepareUploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                       std::int64_t size, int slot, std::string& digest, std::string& zipName,
-                       std::string& zipPath, const std::function<bool()>& unchanged) {
-    auto local = LocalFilePath(c.projectRoot, folder, name);
+std::optional<PreparedUpload> PrepareUploadFile(ServerConnection& c, const UploadRequest& request) {
+    const std::string& folder = request.folder;
+    const std::string& name = request.name;
+    const std::function<bool()>& unchanged = request.unchanged;
+    auto local = LocalFilePath(c.identity.projectRoot, folder, name);
     if (!local || !CFileNeu::FileExists(*local)) {
         LogLine(c, LogLevel::Warning,
                 FormatText("%s '%s\\%s'", {Msg(c, slot::kFileNotFound), folder, name}));
-        return false;
+        return std::nullopt;
     }
     LogLine(c, LogLevel::Information,
-            FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+            FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                Msg(c, slot::kPreparingFile), folder, name}));
     const std::string base = c.context.shared.BaseFolder();
     (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
-    const std::string unique = MakeUniqueName(slot);
-    zipName = unique + ".zip";
-    zipPath = TempPath(base, zipName);
+    const std::string unique = MakeUniqueName(request.slot);
+    PreparedUpload prepared;
+    prepared.zipName = unique + ".zip";
+    prepared.zipPath = TempPath(base, prepared.zipName);
+    const std::string& zipPath = prepared.zipPath;
     (void)CFileNeu::DeleteFileAt(zipPath);
     LocalWork work(c);
-    digest = c.md5.HashFile(*local);
-    if (digest.empty()) return false;
+    prepared.digest = c.transfer.md5.HashFile(*local);
+    if (prepared.digest.empty()) return std::nullopt;
     // Asked after the copy or the packing: what was taken is then the version the scan saw.
     const auto takenAsScanned = [&] {
         if (!unchanged || unchanged()) return true;
         (void)CFileNeu::DeleteFileAt(zipPath);
         LogLine(c, LogLevel::Warning,
-                FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kProject), c.projectName, folder, name,
+                FormatText("%s '%s': '%s\\%s' %s", {Msg(c, slot::kProject), c.identity.projectName, folder, name,
                                                     Msg(c, added_slot::kChangedDuringUpload)}));
         return false;
     };
-    if (size > kLargestPackedSize)
-        return CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) && takenAsScanned();
+    if (request.size > kLargestPackedSize) {
+        if (!CFileNeu::CopyFileTo(*local, zipPath, CFileNeu::CopyTarget::DeleteFirst) || !takenAsScanned())
+            return std::nullopt;
+        return prepared;
+    }
     // Packed straight from the file: the archive is the copy that is sent, and a change while it
     // was written shows in the check after it, as it would after a copy taken first.
     CZipUtil zip;
     const bool packed = zip.SetArchive(zipPath) && zip.AddFile("transfer.dat", *local) && takenAsScanned();
-    if (!packed) (void)CFileNeu::DeleteFileAt(zipPath);
-    return packed;
+    if (!packed) {
+        (void)CFileNeu::DeleteFileAt(zipPath);
+        return std::nullopt;
+    }
+    return prepared;
 }
 
 bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const std::string& name,
                          const std::string& digest, std::int64_t time, std::int64_t size,
                          TransmitRefusal& refused) {
     refused = TransmitRefusal::None;
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     auto body = PrepareTransmitBody(folder, name, digest, time, size);
     if (!body || !WriteSealedLongFrame(c, command::kPrepareTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random)) {
@@ -115,7 +124,7 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
         return false;
     }
     std::size_t received = 0;
-    if (!ExchangeCommand(c, *c.socket,
+    if (!ExchangeCommand(c, *c.session.socket,
                          {.name = "PrepareTransmitFile", .code = command::kPrepareTransmitFile,
                           .sendCount = kLongFrameSize, .replyCount = 7,
                           .timeoutMs = c.context.timing.prepareTransmitTimeoutMs}, received))
@@ -126,32 +135,32 @@ bool PrepareTransmitFile(ServerConnection& c, const std::string& folder, const s
 SendBlockResult SendBlock(ServerConnection& c, const std::string& folder, const std::string& name,
                           const std::string& zipPath, std::size_t& sentCount) {
     sentCount = 0;
-    if (!c.socket) return SendBlockResult::Failed;
+    if (!c.session.socket) return SendBlockResult::Failed;
     BlockChannel channel = ClientBlockChannel(c);
     ClientBlockExchanger exchanger(c, folder, name);
-    return protocol::SendBlock(channel, exchanger, UploadFileState{c.file, c.uploadFileOpen, c.uploadFilePosition},
+    return protocol::SendBlock(channel, exchanger, c.transfer.Upload(),
                                zipPath, sentCount);
 }
 
-UploadResult UploadFile(ServerConnection& c, const std::string& folder, const std::string& name,
-                        std::int64_t time, std::int64_t size, int slot,
-                        const std::function<bool()>& unchanged) {
+UploadResult UploadFile(ServerConnection& c, const UploadRequest& request) {
+    const std::string& folder = request.folder;
+    const std::string& name = request.name;
     // Named from the start: packing a large file takes a while too.
-    ProgressReport progress(c, name, TransferWay::Upload, slot, size, -1);
-    std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, slot, digest, zipName, zipPath, unchanged))
-        return UploadResult::Failed;
+    ProgressReport progress(c, name, TransferWay::Upload, request.slot, request.size, -1);
+    const std::optional<PreparedUpload> prepared = PrepareUploadFile(c, request);
+    if (!prepared) return UploadResult::Failed;
+    const std::string& zipPath = prepared->zipPath;
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     UploadResult result = UploadResult::Failed;
     TransmitRefusal refused = TransmitRefusal::None;
-    if (!PrepareTransmitFile(c, folder, name, digest, time, size, refused)) {
+    if (!PrepareTransmitFile(c, folder, name, prepared->digest, request.time, request.size, refused)) {
         result = refused == TransmitRefusal::NoDiscSpace     ? UploadResult::NoDiscSpace
                  : refused == TransmitRefusal::NoWriteAccess ? UploadResult::Refused
                                                              : UploadResult::Failed;
     } else {
         LogLine(c, LogLevel::Information,
-                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
         const std::int64_t packedSize = CFileNeu::GetFileLength(zipPath);
         if (packedSize >= 0) progress.SetTotal(packedSize);
@@ -159,22 +168,21 @@ UploadResult UploadFile(ServerConnection& c, const std::string& folder, const st
             std::size_t sent = 0;
             SendBlockResult r = SendBlock(c, folder, name, zipPath, sent);
             if (r == SendBlockResult::Failed) break;
-            progress.Moved(c.uploadFilePosition);
+            progress.Moved(c.transfer.uploadFilePosition);
             if (r == SendBlockResult::End) {
                 LogLine(c, LogLevel::Information,
-                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,
+                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.identity.projectName,
                                                              Msg(c, slot::kFileTransmitted), folder, name}));
                 result = UploadResult::Succeeded;
                 break;
             }
         }
-        c.file.Close();
-        c.uploadFileOpen = false;
+        c.transfer.CloseUpload();
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(t.serverAvailableLimitMs);
         PollBackOff backOff(t.serverAvailableFirstPollMs, t.serverAvailablePollMs);
         // A server that has closed the connection will never become available again.
-        while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() &&
+        while (c.session.connected.load() && c.session.socket && !c.session.socket->PeerHasClosed() &&
                !shared.shutdown.IsSet() && std::chrono::steady_clock::now() < deadline &&
                !ServerAvailable(c)) {
             shared.shutdown.WaitFor(backOff.Next());

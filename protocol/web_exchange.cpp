@@ -44,7 +44,7 @@ bool WaitUntilStored(ServerConnection& c) {
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.downloadDoneLimitMs);
-    while (c.connected.load() && c.socket && !c.socket->PeerHasClosed() && !shared.shutdown.IsSet() &&
+    while (c.session.connected.load() && c.session.socket && !c.session.socket->PeerHasClosed() && !shared.shutdown.IsSet() &&
            std::chrono::steady_clock::now() < deadline) {
         switch (PollDownloadFileDone(c)) {
             case DownloadDone::Stored: return true;
@@ -61,8 +61,8 @@ bool WaitUntilReady(ServerConnection& c) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(c.context.timing.fileReadyLimitMs);
     for (bool first = true;; first = false) {
-        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.socket ||
-            c.socket->PeerHasClosed())
+        if (shared.shutdown.IsSet() || std::chrono::steady_clock::now() > deadline || !c.session.socket ||
+            c.session.socket->PeerHasClosed())
             return false;
         if (FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent)) return true;
     }
@@ -88,7 +88,7 @@ bool IsExchangeName(const std::string& name) {
 
 bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, TransmitRefusal& refused) {
     refused = TransmitRefusal::None;
-    if (!c.connected.load() || !c.socket) return false;
+    if (!c.session.connected.load() || !c.session.socket) return false;
     const std::string& folder = r.file.folder;
     const std::string& name = r.file.name;
     const std::string failure = FormatText("'%s\\%s' - %s", {folder, name, Msg(c, slot::kUnknownFailure)});
@@ -96,7 +96,7 @@ bool AnnounceTransmitFile(ServerConnection& c, const AnnounceRequest& r, Transmi
     std::size_t received = 0;
     if (!body || !WriteSealedLongFrame(c, command::kAnnounceTransmitFile, LongFrameByte3::Zero, *body, TrailingZero::Masked,
                                        Filler::Random) ||
-        !ExchangeCommand(c, *c.socket,
+        !ExchangeCommand(c, *c.session.socket,
                          {.name = "AnnounceTransmitFile", .code = command::kAnnounceTransmitFile,
                           .sendCount = kLongFrameSize, .replyCount = 7}, received)) {
         LogLine(c, LogLevel::Warning, failure);
@@ -111,7 +111,7 @@ DownloadDone PollDownloadFileDone(ServerConnection& c) {
                        {.name = "Download File Done", .code = command::kDownloadFileDone, .replyCount = 7,
                         .report = FailureReport::Silent}, received)) {
         // A server busy fetching a large package may miss one poll; only a lost connection ends it.
-        const bool stillConnected = c.connected.load() && c.socket && !c.socket->PeerHasClosed();
+        const bool stillConnected = c.session.connected.load() && c.session.socket && !c.session.socket->PeerHasClosed();
         return stillConnected ? DownloadDone::NotYet : DownloadDone::Failed;
     }
     switch (ReplyCode(c, received)) {
@@ -124,8 +124,11 @@ DownloadDone PollDownloadFileDone(ServerConnection& c) {
 UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& folder,
                                const std::string& name, std::int64_t time, std::int64_t size,
                                const std::function<bool()>& unchanged) {
-    std::string digest, zipName, zipPath;
-    if (!PrepareUploadFile(c, folder, name, size, 0, digest, zipName, zipPath, unchanged)) return UploadResult::Failed;
+    const std::optional<PreparedUpload> prepared =
+        PrepareUploadFile(c, {.folder = folder, .name = name, .time = time, .size = size, .unchanged = unchanged});
+    if (!prepared) return UploadResult::Failed;
+    const std::string& digest = prepared->digest;
+    const std::string& zipPath = prepared->zipPath;
     // The package's name on the exchange is its file name: 128 random bits, not the temporary name.
     const std::string packageName = NewExchangeName('C') + ".zip";
     const std::string encPath = TempPath(c.context.shared.BaseFolder(), packageName + ".enc");
@@ -140,7 +143,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
         fileCipher.EncryptFileToFile(zipPath, encPath);
         (void)CFileNeu::DeleteFileAt(zipPath);
         LogLine(c, LogLevel::Information,
-                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.projectName,
+                FormatText("%s '%s', %s: %s\\%s", {Msg(c, slot::kProject), c.identity.projectName,
                                                    Msg(c, slot::kFilePreparedStarting), folder, name}));
         if (CFileNeu::FileExists(encPath))
             posted = site.web.WebPostFile(encPath, "uploadedfile", ExchangeUploadUrl(site.webServiceUrl, site.identifier));
@@ -151,7 +154,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
         if (AnnounceTransmitFile(c, announce, refused)) {
             if (WaitUntilStored(c)) {
                 LogLine(c, LogLevel::Information,
-                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.projectName,
+                        FormatText("%s '%s': %s '%s\\%s'", {Msg(c, slot::kProject), c.identity.projectName,
                                                              Msg(c, slot::kFileTransmitted), folder, name}));
                 result = UploadResult::Succeeded;
             }
@@ -166,7 +169,7 @@ UploadResult UploadViaExchange(ServerConnection& c, const ExchangeSite& site, co
 bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const std::string& name,
                          std::int64_t size, int slot) {
     if (!WaitUntilReady(c)) return false;
-    const std::string e = c.fileReadyExchangeName;
+    const std::string e = c.transfer.fileReadyExchangeName;
     // The name comes from the server and becomes a local file name: nothing but a plain name.
     if (!IsExchangeName(e)) return false;
     KeepAliveWanted keepAlive(c);
@@ -183,7 +186,7 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
         std::string raw, body;
         (void)site.web.WebGetBody(ExchangeDeleteUrl(site.webServiceUrl, site.identifier, e), raw, body);
         CRijndael fileCipher;
-        fileCipher.SetKey(c.fileKey.data(), 16, 16);
+        fileCipher.SetKey(c.transfer.fileKey.data(), 16, 16);
         fileCipher.DecryptFileToFile(encPath, zipPath);
         (void)CFileNeu::DeleteFileAt(encPath);
     }
@@ -193,7 +196,7 @@ bool DownloadViaExchange(ServerConnection& c, const ExchangeSite& site, const st
         const bool unpacked = size > kLargestPackedSize ? CFileNeu::MoveFileTo(zipPath, datPath)
                                                         : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath,
                                                                                  static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
-        const std::string transferPath = TransferFilePath(base, c.projectName, name, slot);
+        const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
         (void)CFileNeu::DeleteFileAt(transferPath);
         ok = unpacked && CFileNeu::MoveFileTo(datPath, transferPath);
         if (!ok) (void)CFileNeu::DeleteFileAt(datPath);

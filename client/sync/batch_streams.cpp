@@ -113,10 +113,10 @@ void ExtraStream(const protocol::ServerConnection& main, const SyncContext& cont
     timing.loginBackoffStepMs = 0;
     protocol::ServerConnection connection(
         protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.notices);
-    connection.projectRoot = main.projectRoot;
-    connection.globalKey = main.globalKey;
+    connection.identity.projectRoot = main.identity.projectRoot;
+    connection.session.globalKey = main.session.globalKey;
     connection.route = main.route;
-    connection.announceFeatures = main.announceFeatures;
+    connection.session.announceFeatures = main.session.announceFeatures;
     if (!connection.ReplaceSocket()) return;
     const ProjectRecord& p = context.project;
     const protocol::SessionTexts texts{p.projectName, p.elementName, p.userName, p.UserPassword(), p.clientName};

@@ -116,9 +116,9 @@ void ClientCore::StartProjects() {
     for (const std::unique_ptr<ProjectRecord>& record : state_.projects) {
         auto connection = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{state_.shared, setup_.protocolTiming, setup_.messages, setup_.site}, &setup_.sink);
-        connection->projectRoot = record->rootFolder;
-        connection->globalKey = state_.settings.installationKey;
-        connection->announceFeatures = state_.settings.peerFeatures ? protocol::feature::kAllKnown : 0;
+        connection->identity.projectRoot = record->rootFolder;
+        connection->session.globalKey = state_.settings.installationKey;
+        connection->session.announceFeatures = state_.settings.peerFeatures ? protocol::feature::kAllKnown : 0;
         connection->route = Route();
         if (!connection->ReplaceSocket()) {
             LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);

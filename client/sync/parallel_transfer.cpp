@@ -50,14 +50,15 @@ bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const
 
 void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
                  ProjectRecord& project) {
-    const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
+    const auto target = LocalFilePath(connection.identity.projectRoot, t.folder, t.name);
     if (!target) return;
     if (t.direction == TransferDirection::Upload) {
         const auto unchanged = [&] {
             return StillAsScanned(*target, t.local ? *t.local : ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
         };
         const protocol::UploadResult result =
-            protocol::UploadFile(connection, t.folder, t.name, t.time, t.size, index + 1, unchanged);
+            protocol::UploadFile(connection, {.folder = t.folder, .name = t.name, .time = t.time, .size = t.size,
+                                              .slot = index + 1, .unchanged = unchanged});
         if (result == protocol::UploadResult::Succeeded) project.filesSent.fetch_add(1);
         if (result == protocol::UploadResult::Failed || result == protocol::UploadResult::NoDiscSpace)
             args.slots->failedTransfers.fetch_add(1);
@@ -74,8 +75,8 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
                                     protocol::LogLevel::Warning});
         return r == Replacement::Ready;
     };
-    if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1,
-                               protocol::DownloadWay::Direct, mayReplace))
+    if (protocol::DownloadFile(connection, {.folder = t.folder, .name = t.name, .size = t.size, .time = t.time,
+                                            .slot = index + 1, .mayReplace = mayReplace}))
         project.filesReceived.fetch_add(1);
     else
         args.slots->failedTransfers.fetch_add(1);

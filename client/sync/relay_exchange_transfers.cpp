@@ -9,8 +9,8 @@ bool RelayExchangeTransfers::Download(protocol::ServerConnection& connection, co
                                       const std::string& name, std::int64_t size, std::int64_t time,
                                       const std::function<bool()>& mayReplace) {
     // DownloadFile asks the connection's route for the exchange leg: route_ is that route.
-    return protocol::DownloadFile(connection, folder, name, size, time, 0, protocol::DownloadWay::WebExchange,
-                                  mayReplace);
+    return protocol::DownloadFile(connection, {.folder = folder, .name = name, .size = size, .time = time,
+                                               .way = protocol::DownloadWay::WebExchange, .mayReplace = mayReplace});
 }
 
 bool RelayExchangeTransfers::Upload(protocol::ServerConnection& connection, const std::string& folder,

@@ -6,8 +6,8 @@
 namespace quillet::sync {
 
 std::optional<protocol::ServerGeneration> AnnouncedGeneration(const protocol::ServerConnection& connection) {
-    if (!connection.peerAnswer) return std::nullopt;
-    return connection.peerAnswer->generation;
+    if (!connection.session.peerAnswer) return std::nullopt;
+    return connection.session.peerAnswer->generation;
 }
 
 bool PreviousServerListIsVoid(const std::string& storedPath, const protocol::ServerGeneration& seen) {

@@ -333,7 +333,7 @@ private:
     Stop DeletionStop() {
         if (c_.shutdown.IsSet()) return Stop::Shutdown;
         if (c_.slots.transferAbort.load()) return Stop::Abort;
-        return c_.connection.connected.load() ? Stop::None : Stop::Disconnected;
+        return c_.connection.session.connected.load() ? Stop::None : Stop::Disconnected;
     }
 
     bool DeleteLocal(const scan::ListFolder& folder, const scan::ListFile& file) {
@@ -368,7 +368,7 @@ private:
     }
     Stop FolderStop() {
         if (Stop s = FileStop(); s != Stop::None) return s;
-        return c_.connection.connected.load() ? Stop::None : Stop::Disconnected;
+        return c_.connection.session.connected.load() ? Stop::None : Stop::Disconnected;
     }
 
     // A decision that fails is tried once more.

@@ -71,7 +71,7 @@ void CheckServerState(SyncContext& c, ClientState& state) {
 
 // A server that has gone will never finish its rescan: do not poll it for an hour.
 bool ConnectionLost(const protocol::ServerConnection& connection) {
-    return !connection.connected.load() || !connection.socket || connection.socket->PeerHasClosed();
+    return !connection.session.connected.load() || !connection.session.socket || connection.session.socket->PeerHasClosed();
 }
 
 bool WaitForServerRescan(SyncContext& c, const CoreTiming& timing) {
@@ -98,7 +98,7 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
     // The list decides deletions: a damaged one must never be used.
     CMD5 md5;
     const std::string digest = md5.HashFile(received);
-    if (digest.empty() || digest != c.connection.fileReadyDigest) {
+    if (digest.empty() || digest != c.connection.transfer.fileReadyDigest) {
         (void)platform::RemoveFile(received);
         return std::nullopt;
     }
@@ -250,7 +250,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
                                        c.project.UserPassword(), c.project.clientName};
     if (!protocol::OpenSession(c.connection, texts, LinkOf(c), protocol::SessionRole::Main, serverHash)) {
         // The refusal itself is only an information line; the cycle fails, and the user learns why.
-        if (c.connection.backupRefused)
+        if (c.connection.reports.BackupRefused())
             Log(c, LogLevel::Warning,
                 FormatText("%s '%s': %s", {Msg(c, slot::kProject), c.project.projectName, Text(c, EngineText::ServerMakingBackup)}));
         return false;

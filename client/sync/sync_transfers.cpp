@@ -91,8 +91,9 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     }
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
-        return CountReceived(context, protocol::DownloadFile(context.connection, folder, name, size, time, 0,
-                                                             protocol::DownloadWay::Direct, mayReplace));
+        return CountReceived(context, protocol::DownloadFile(context.connection, {.folder = folder, .name = name,
+                                                                                  .size = size, .time = time,
+                                                                                  .mayReplace = mayReplace}));
     case TransferRoute::WebExchange:
         if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
         return CountReceived(context,
@@ -114,8 +115,10 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
     if (viaExchange && context.webExchange == nullptr) return NoWebExchange(context, folder, name);
     const protocol::DownloadWay way =
         viaExchange ? protocol::DownloadWay::WebExchange : protocol::DownloadWay::Direct;
-    return CountReceived(context, protocol::DownloadFileAs(context.connection, folder, name, localName, size,
-                                                           time, 0, way, stillFree));
+    return CountReceived(context, protocol::DownloadFile(context.connection,
+                                                         {.folder = folder, .name = name, .localName = localName,
+                                                          .size = size, .time = time, .way = way,
+                                                          .mayReplace = stillFree}));
 }
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
@@ -140,7 +143,8 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline: {
         const protocol::UploadResult result =
-            protocol::UploadFile(context.connection, folder, name, time, size, 0, unchanged);
+            protocol::UploadFile(context.connection,
+                                 {.folder = folder, .name = name, .time = time, .size = size, .unchanged = unchanged});
         (void)CountSent(context, result == protocol::UploadResult::Succeeded);
         // The comparison goes on (downloads still have room here), but the session has failed.
         if (result == protocol::UploadResult::NoDiscSpace) ++context.counters.queuedFailures;
@@ -162,8 +166,8 @@ bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::
 void SendKeepAliveFrame(protocol::ServerConnection& connection) {
     // The keep-alive thread may be using the socket while the slots are awaited.
     std::lock_guard<std::timed_mutex> use(connection.keepAlive.socketUse);
-    if (connection.connected.load() && connection.loggedIn.load() && connection.socket)
-        (void)connection.socket->SendAll(protocol::frames::kKeepAlive.data(), protocol::frames::kKeepAlive.size());
+    if (connection.session.connected.load() && connection.session.loggedIn.load() && connection.session.socket)
+        (void)connection.session.socket->SendAll(protocol::frames::kKeepAlive.data(), protocol::frames::kKeepAlive.size());
 }
 
 void WaitForIdleSlots(SyncContext& context) {

@@ -73,8 +73,8 @@ void RebuildTransferSlot(TransferSlots& slots, int index, const SlotConnectionSe
     }
     slot.connection.reset();
     auto connection = std::make_unique<protocol::ServerConnection>(settings.context, settings.notices);
-    connection->projectRoot = project->rootFolder;
-    connection->globalKey = settings.installationKey;
+    connection->identity.projectRoot = project->rootFolder;
+    connection->session.globalKey = settings.installationKey;
     connection->route = settings.route;
     if (connection->ReplaceSocket()) {
         slot.connection = std::move(connection);

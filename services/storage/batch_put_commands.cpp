@@ -267,8 +267,10 @@ private:
                 answers.emplace_back(f.index, FileResult::Failed);
                 continue;
             }
-            const StoreResult r = PlaceFile(c_.server.paths, c_.session.project, f.relative, f.target, f.tempPath,
-                                            f.time, c_.server.projects.PlacementLock());
+            const StoreResult r = PlaceFile(c_.server.paths,
+                                            {.project = c_.session.project, .relativeFile = f.relative,
+                                             .target = f.target, .plain = f.tempPath, .windowsTime = f.time},
+                                            c_.server.projects.PlacementLock());
             f.space.Release();
             const std::string what = BatchQuoted(f.folder, f.name) + " in project '" + c_.session.project + "'";
             if (r == StoreResult::Stored) {

@@ -163,17 +163,22 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
     const StoreResult checked = upload.receivedPath.empty() ? WriteUnpacked(paths, upload, plain)
                                                             : UnpackReceivedFile(paths, upload, plain);
     if (checked != StoreResult::Stored) return checked;
-    return PlaceFile(paths, project, relativeFile, target, plain, upload.windowsTime, placement, seam);
+    return PlaceFile(paths,
+                     {.project = project, .relativeFile = relativeFile, .target = target, .plain = plain,
+                      .windowsTime = upload.windowsTime},
+                     placement, seam);
 }
 
-StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
-                      const std::string& target, const std::string& plain, std::int64_t windowsTime,
-                      std::mutex& placement, const StoreSeam& seam) {
+StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, std::mutex& placement,
+                      const StoreSeam& seam) {
+    const std::string& target = request.target;
+    const std::string& plain = request.plain;
     auto fail = [&](StoreResult r) {
         (void)platform::RemoveFile(plain);
         return r;
     };
-    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(windowsTime))) return fail(StoreResult::Failed);
+    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(request.windowsTime)))
+        return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
     const std::lock_guard lock(placement);
     auto standing = platform::StatusOf(target);
@@ -184,7 +189,7 @@ StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const 
     if (!standing) return platform::RenameNoReplace(plain, target) ? StoreResult::Stored : fail(StoreResult::Failed);
     // The old version stays under its name until the new one replaces it in one rename: a kill at
     // any moment leaves the project with one of the two, never without the file.
-    if (!KeepInTrash(paths, project, relativeFile, target)) return fail(StoreResult::Failed);
+    if (!KeepInTrash(paths, request.project, request.relativeFile, target)) return fail(StoreResult::Failed);
     if (seam && !seam(StorePoint::OldVersionInTrash)) return StoreResult::Failed;
     return platform::RenameReplace(plain, target) ? StoreResult::Stored : fail(StoreResult::Failed);
 }

@@ -59,12 +59,17 @@ using StoreSeam = std::function<bool(StorePoint)>;
                                       const std::string& relativeFile, const std::string& target,
                                       const UploadedFile& upload, std::mutex& placement,
                                       const StoreSeam& seam = {});
-// The second half of StoreUpload, for a file already checked and synced at plain (in DATA/tmp):
-// gives it its time and places it at target as StoreUpload does. plain is gone afterwards unless
-// the seam cut the store short.
-[[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const std::string& project,
-                                    const std::string& relativeFile, const std::string& target,
-                                    const std::string& plain, std::int64_t windowsTime, std::mutex& placement,
+// A file already checked and synced in DATA/tmp, and the place it takes in a project.
+struct PlaceRequest {
+    std::string project;
+    std::string relativeFile;  // within the project (its trash copy is named after it)
+    std::string target;        // the path it takes
+    std::string plain;         // the checked file in DATA/tmp
+    std::int64_t windowsTime = 0;
+};
+// The second half of StoreUpload: gives request.plain its time and places it at request.target as
+// StoreUpload does. plain is gone afterwards unless the seam cut the store short.
+[[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, std::mutex& placement,
                                     const StoreSeam& seam = {});
 // Moves a project file (relative path within the project) to the trash. false when it could not
 // be moved.

@@ -100,8 +100,8 @@ TEST_F(SyncFixture, AServerKilledMidBatchLeavesOnlyWholeFilesUnderTheirNames) {
     MessageTable messages;
     LoadMessageTable(messages, 0x0409);
     protocol::ServerConnection c(protocol::ProtocolContext{shared, timing, messages, site}, nullptr);
-    c.globalKey = kGlobalKey;
-    c.announceFeatures = protocol::feature::kAllKnown;
+    c.session.globalKey = kGlobalKey;
+    c.session.announceFeatures = protocol::feature::kAllKnown;
     ASSERT_TRUE(c.ReplaceSocket());
     std::string hash;
     ASSERT_TRUE(protocol::OpenSession(c, {kProject, "Project1", a.user, a.password, a.name}, protocol::ProjectLink{},

@@ -25,20 +25,23 @@ TEST_F(RelayExchangeTest, SessionThroughTheRelayMovesFilesBothWays) {
     StartAll();
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
     EXPECT_EQ(route.RelayPort(), relay->Port());
 
     const std::string up = RandomText(100000, 1);
     WriteFile(clientRoot / "up.bin", up);
-    EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "up.bin", kTime, static_cast<std::int64_t>(up.size()), 0),
-              UploadResult::Succeeded);
+    EXPECT_EQ(
+        protocol::UploadFile(
+            *c,
+            {.folder = "RootFolder", .name = "up.bin", .time = kTime, .size = static_cast<std::int64_t>(up.size())}),
+        UploadResult::Succeeded);
     EXPECT_TRUE(ReadFile(ServerRoot() + "/up.bin") == up) << "content differs";
 
     const std::string down = RandomText(70000, 2);
     WriteFile(ServerRoot() + "/Docs/down.bin", down);
     std::filesystem::create_directories(clientRoot / "Docs");  // the sync engine makes new folders first
-    EXPECT_TRUE(protocol::DownloadFile(*c, "Docs", "down.bin", static_cast<std::int64_t>(down.size()), kTime,
-                                       0, protocol::DownloadWay::Direct));
+    EXPECT_TRUE(protocol::DownloadFile(
+        *c, {.folder = "Docs", .name = "down.bin", .size = static_cast<std::int64_t>(down.size()), .time = kTime}));
     EXPECT_TRUE(ReadFile(clientRoot / "Docs/down.bin") == down) << "content differs";
 }
 
@@ -46,7 +49,7 @@ TEST_F(RelayExchangeTest, FilesTravelThroughTheWebExchangeAndLeaveNoPackageBehin
     StartAll();
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
 
     const std::string up = RandomText(300000, 3);
     WriteFile(clientRoot / "Big/up.bin", up);
@@ -56,11 +59,14 @@ TEST_F(RelayExchangeTest, FilesTravelThroughTheWebExchangeAndLeaveNoPackageBehin
 
     const std::string down = RandomText(250000, 4);
     WriteFile(ServerRoot() + "/down.bin", down);
-    EXPECT_TRUE(protocol::DownloadFile(*c, "RootFolder", "down.bin", static_cast<std::int64_t>(down.size()),
-                                       kTime, 0, protocol::DownloadWay::WebExchange));
+    EXPECT_TRUE(protocol::DownloadFile(*c, {.folder = "RootFolder",
+                                            .name = "down.bin",
+                                            .size = static_cast<std::int64_t>(down.size()),
+                                            .time = kTime,
+                                            .way = protocol::DownloadWay::WebExchange}));
     EXPECT_TRUE(ReadFile(clientRoot / "down.bin") == down) << "content differs";
     EXPECT_TRUE(ExchangeFiles().empty());
-    EXPECT_TRUE(c->loggedIn.load());
+    EXPECT_TRUE(c->session.loggedIn.load());
 }
 
 TEST_F(RelayExchangeTest, FailedWebUploadSendsNoAnnouncement) {
@@ -86,8 +92,11 @@ TEST_F(RelayExchangeTest, PackageFetchAnsweredWithAnErrorPageChangesNothing) {
     // Fetching under another identifier asks for a package that is not there: 404 and its page.
     auto& elsewhere = Route("SOMEONEELSE");
     c->route = &elsewhere;
-    EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "keep.txt", 50000, kTime, 0,
-                                        protocol::DownloadWay::WebExchange));
+    EXPECT_FALSE(protocol::DownloadFile(*c, {.folder = "RootFolder",
+                                             .name = "keep.txt",
+                                             .size = 50000,
+                                             .time = kTime,
+                                             .way = protocol::DownloadWay::WebExchange}));
     EXPECT_EQ(ReadFile(clientRoot / "keep.txt"), "the local copy");
     for (const auto& e : std::filesystem::directory_iterator(base / "Temp"))
         EXPECT_EQ(e.path().string().find(".zip"), std::string::npos) << e.path();
@@ -117,10 +126,12 @@ TEST_F(RelayExchangeTest, StalledRelayedSessionDoesNotBlockAnother) {
 
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
     const std::string up = RandomText(40000, 7);
     WriteFile(clientRoot / "while-stalled.bin", up);
-    EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "while-stalled.bin", kTime, 40000, 0), UploadResult::Succeeded);
+    EXPECT_EQ(
+        protocol::UploadFile(*c, {.folder = "RootFolder", .name = "while-stalled.bin", .time = kTime, .size = 40000}),
+        UploadResult::Succeeded);
     EXPECT_TRUE(ReadFile(ServerRoot() + "/while-stalled.bin") == up) << "content differs";
 }
 

@@ -18,7 +18,7 @@ TEST_F(RelayExchangeTransfersTest, ADownloadReplacesTheLocalFileOnlyWhenItIsStil
     StartAll();
     auto& route = Route();
     auto c = RelayedClient(route);
-    ASSERT_TRUE(c->loggedIn.load());
+    ASSERT_TRUE(c->session.loggedIn.load());
     sync::RelayExchangeTransfers exchange(route);
     const std::string local = "changed since the scan";
     WriteFile(clientRoot / "doc.bin", local);
@@ -39,7 +39,7 @@ TEST_F(RelayExchangeTransfersTest, AnUploadTheServerRefusesCountsAsHandledAndAFa
     auto& route = Route();
     auto c = Client();
     c->route = &route;
-    c->projectName = storage::test::kProject;
+    c->identity.projectName = storage::test::kProject;
     ASSERT_TRUE(Open(*c, "bob", "bobpw"));  // bob may not write Archive
     sync::RelayExchangeTransfers exchange(route);
 

@@ -134,7 +134,7 @@ protected:
     std::unique_ptr<protocol::ServerConnection> RelayedClient(protocol::RelayRoute& route) {
         auto c = Client();
         c->route = &route;
-        c->projectName = storage::test::kProject;
+        c->identity.projectName = storage::test::kProject;
         EXPECT_TRUE(Open(*c, "anna", "secret"));
         return c;
     }

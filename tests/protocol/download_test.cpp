@@ -79,8 +79,10 @@ TEST_F(DownloadTest, FileArrivesThroughPreparingFramesAndIsPlacedWithItsTime) {
     });
     auto c = Connected(peer);
     std::filesystem::create_directories(root / "Docs");
-    ASSERT_TRUE(DownloadFile(*c, "Docs", "report.txt", static_cast<std::int64_t>(content.size()), kFileTime,
-                             0, DownloadWay::Direct));
+    ASSERT_TRUE(DownloadFile(*c, {.folder = "Docs",
+                                  .name = "report.txt",
+                                  .size = static_cast<std::int64_t>(content.size()),
+                                  .time = kFileTime}));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty()) << peer.Notes().front();
     EXPECT_EQ(quillet::test::TempFolder::Read(Target()), content);
@@ -104,7 +106,7 @@ TEST_F(DownloadTest, FileArrivesThroughPreparingFramesAndIsPlacedWithItsTime) {
     EXPECT_EQ(body[1], 10);
     EXPECT_EQ(body[2], text.size());
     EXPECT_EQ(body[3], 0xCC);
-    EXPECT_TRUE(std::equal(c->fileKey.begin(), c->fileKey.end(), body.begin() + 4));
+    EXPECT_TRUE(std::equal(c->transfer.fileKey.begin(), c->transfer.fileKey.end(), body.begin() + 4));
     EXPECT_EQ(std::string(body.begin() + 20, body.begin() + 20 + text.size()), text);
     // The zero after the body is not masked: unmasked it reads as the mask byte itself.
     CRijndael cipher;
@@ -129,7 +131,7 @@ TEST_F(DownloadTest, ADigestMismatchAsksForTheSameBlockAgain) {
         link.Write(Bytes(kDownloadEnd.begin(), kDownloadEnd.end()));
     });
     auto c = Connected(peer);
-    ASSERT_TRUE(DownloadFile(*c, "RootFolder", "report.txt", 20, kFileTime, 0, DownloadWay::Direct));
+    ASSERT_TRUE(DownloadFile(*c, {.folder = "RootFolder", .name = "report.txt", .size = 20, .time = kFileTime}));
     peer.Join();
     EXPECT_EQ(ReceiveRequests(peer), (std::vector<std::uint8_t>{0xAA, 0xCC, 0xAA}));
     EXPECT_EQ(quillet::test::TempFolder::Read(root / "report.txt"), content);
@@ -159,7 +161,7 @@ TEST_F(DownloadTest, ABlockThatArrivesLateIsThrownAwayBeforeTheRepeat) {
             if (!link.Quiet(200)) self.Note("a request after the end of the file");
         });
         auto c = Connected(peer);
-        EXPECT_TRUE(DownloadFile(*c, "RootFolder", "report.txt", 20, kFileTime, 0, DownloadWay::Direct))
+        EXPECT_TRUE(DownloadFile(*c, {.folder = "RootFolder", .name = "report.txt", .size = 20, .time = kFileTime}))
             << "split at " << split;
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << "split at " << split;
@@ -231,7 +233,8 @@ TEST_F(DownloadTest, DownloadsThatCannotCompleteLeaveNoFileBehind) {
         });
         auto c = Connected(peer);
         c->notices = &local;
-        EXPECT_FALSE(DownloadFile(*c, "RootFolder", "report.txt", 100000, kFileTime, 0, DownloadWay::Direct))
+        EXPECT_FALSE(
+            DownloadFile(*c, {.folder = "RootFolder", .name = "report.txt", .size = 100000, .time = kFileTime}))
             << k.name;
         peer.Join();
         EXPECT_FALSE(std::filesystem::exists(root / "report.txt")) << k.name;
@@ -261,7 +264,7 @@ TEST_F(DownloadTest, AServerThatOnlyEverSaysItIsPreparingIsGivenUpOn) {
         }
     });
     auto c = Connected(peer);
-    EXPECT_FALSE(DownloadFile(*c, "RootFolder", "report.txt", 1000, kFileTime, 0, DownloadWay::Direct));
+    EXPECT_FALSE(DownloadFile(*c, {.folder = "RootFolder", .name = "report.txt", .size = 1000, .time = kFileTime}));
     clientGaveUp.store(true);
     peer.Join();
     EXPECT_LT(busyFrames.load(), kMostBusyFrames);
@@ -274,7 +277,7 @@ TEST_F(DownloadTest, AFolderThatLeavesTheRootIsNeverRequested) {
         if (!link.Quiet(200)) self.Note("a frame was sent");
     });
     auto c = Connected(peer);
-    EXPECT_FALSE(DownloadFile(*c, "..\\outside", "x.txt", 1, kFileTime, 0, DownloadWay::Direct));
+    EXPECT_FALSE(DownloadFile(*c, {.folder = "..\\outside", .name = "x.txt", .size = 1, .time = kFileTime}));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());
 }

@@ -18,12 +18,12 @@ protected:
 
     Bytes Receive(ServerConnection& c, std::size_t count) {
         Bytes out(count);
-        out.resize(c.socket->ReceiveTimed(out.data(), count, 3000));
+        out.resize(c.session.socket->ReceiveTimed(out.data(), count, 3000));
         return out;
     }
     bool Signal(ServerConnection& c) {
         const std::uint8_t b = 'S';
-        return c.socket->SendAll(&b, 1);
+        return c.session.socket->SendAll(&b, 1);
     }
 };
 
@@ -47,12 +47,12 @@ TEST_F(LateInputTest, AfterAShortReceiveTheDrainWaitsForTheLateReply) {
     });
     auto c = Connected(peer);
     std::uint8_t reply[7];
-    ASSERT_EQ(c->socket->ReceiveTimed(reply, sizeof reply, 50), 0u);  // the request timed out
+    ASSERT_EQ(c->session.socket->ReceiveTimed(reply, sizeof reply, 50), 0u);  // the request timed out
     DrainLateInput(*c);
     ASSERT_TRUE(Signal(*c));
     EXPECT_EQ(Receive(*c, 4), (Bytes{'n', 'e', 'x', 't'}));
     // The late reply is gone; the next drain is quick again.
-    EXPECT_EQ(c->shortReceivesAtLastDrain, c->socket->ShortReceives());
+    EXPECT_EQ(c->transfer.shortReceivesAtLastDrain, c->session.socket->ShortReceives());
 }
 
 }  // namespace

@@ -243,19 +243,19 @@ protected:
     std::unique_ptr<ServerConnection> Connection(ScriptedPeer& peer) {
         shared.serverPort.store(peer.Port());
         auto c = std::make_unique<ServerConnection>(ProtocolContext{shared, timing, messages, site}, &sink);
-        c->globalKey = kGlobalKey;
+        c->session.globalKey = kGlobalKey;
         c->ReplaceSocket();
         return c;
     }
     // Connected, with the session key set as after an agreement.
     std::unique_ptr<ServerConnection> Connected(ScriptedPeer& peer) {
         auto c = Connection(peer);
-        EXPECT_TRUE(c->socket->ConnectTo("127.0.0.1", peer.Port()));
-        c->connected.store(true);
-        c->loggedIn.store(true);
-        c->sessionKey = kSessionKey;
-        c->projectName = "Alpha";
-        c->projectRoot = root.Path();
+        EXPECT_TRUE(c->session.socket->ConnectTo("127.0.0.1", peer.Port()));
+        c->session.connected.store(true);
+        c->session.loggedIn.store(true);
+        c->session.sessionKey = kSessionKey;
+        c->identity.projectName = "Alpha";
+        c->identity.projectRoot = root.Path();
         shared.SetBaseFolder(base.Path());
         return c;
     }

@@ -86,7 +86,7 @@ TEST_F(ServerScanTest, AClosedPeerFailsEveryScanCommandAndIsSeenAsClosed) {
         peer.Join();
         EXPECT_FALSE(k.command(*c)) << k.name;
         // What a polling caller checks to stop at once instead of polling for an hour.
-        EXPECT_TRUE(c->socket->PeerHasClosed()) << k.name;
+        EXPECT_TRUE(c->session.socket->PeerHasClosed()) << k.name;
         if (*k.log != '\0') {
             EXPECT_TRUE(local.Logged(k.log)) << k.name;
         }
@@ -99,10 +99,10 @@ TEST_F(ServerScanTest, ScanCommandsOutsideTheirSessionStateSendNothing) {
         if (!link.Quiet(300)) self.Note("a frame was sent");
     });
     auto c = Connected(peer);
-    c->loggedIn.store(false);
+    c->session.loggedIn.store(false);
     EXPECT_FALSE(RescanServer(*c));
     EXPECT_FALSE(RescanServerDone(*c));
-    c->connected.store(false);
+    c->session.connected.store(false);
     EXPECT_FALSE(PrepareXMLFile(*c));
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());

@@ -22,9 +22,9 @@ class SessionTest : public test::ProtocolFixture {
 protected:
     bool Exchange(ServerConnection& c, std::uint8_t code) {
         const Bytes request = {0xAA, 0x55, code, 0x00, static_cast<std::uint8_t>(0xAA ^ 0x55 ^ code)};
-        std::copy(request.begin(), request.end(), c.transmit.begin());
+        std::copy(request.begin(), request.end(), c.session.transmit.begin());
         std::size_t received = 0;
-        return ExchangeCommand(c, *c.socket,
+        return ExchangeCommand(c, *c.session.socket,
                                {.name = "Probe", .code = code, .sendCount = request.size(), .replyCount = 7},
                                received);
     }
@@ -122,7 +122,7 @@ TEST_F(SessionTest, StaleBytesAreDrainedBeforeTheNextRequest) {
     auto c = Connected(peer);
     ASSERT_TRUE(Exchange(*c, 0x05));
     ASSERT_TRUE(Exchange(*c, 0x06));
-    EXPECT_EQ(c->receive[4], 0xCC);
+    EXPECT_EQ(c->session.receive[4], 0xCC);
 }
 
 TEST_F(SessionTest, OpenSessionAgreesAKeyLogsInAndReadsTheExternalAddress) {
@@ -136,8 +136,8 @@ TEST_F(SessionTest, OpenSessionAgreesAKeyLogsInAndReadsTheExternalAddress) {
     EXPECT_EQ(hash, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(shared.serverClass.load(), 5);
     EXPECT_EQ(shared.ExternalAddress(), "10.0.0.5");
-    EXPECT_TRUE(c->loggedIn.load());
-    EXPECT_EQ(c->sessionKey, test::kSessionKey);
+    EXPECT_TRUE(c->session.loggedIn.load());
+    EXPECT_EQ(c->session.sessionKey, test::kSessionKey);
     EXPECT_TRUE(sink.Logged("logged in on project 'Alpha'"));
 
     // The login body under the agreed key.
@@ -162,7 +162,7 @@ TEST_F(SessionTest, OpenSessionAgreesAKeyLogsInAndReadsTheExternalAddress) {
 TEST_F(SessionTest, AnAnnouncingClientSpeaksThePlainProtocolToAServerThatDoesNotAnswer) {
     ScriptedPeer peer(OpenScript(0x33));
     auto c = Connection(peer);
-    c->announceFeatures = feature::kAllKnown;
+    c->session.announceFeatures = feature::kAllKnown;
     std::atomic<bool> active{true};
     std::string hash;
     ASSERT_TRUE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
@@ -171,8 +171,8 @@ TEST_F(SessionTest, AnAnnouncingClientSpeaksThePlainProtocolToAServerThatDoesNot
     // the 5-byte external-address request) and its plain answer stands as it came.
     EXPECT_TRUE(peer.Notes().empty());
     EXPECT_EQ(shared.ExternalAddress(), "10.0.0.5");
-    EXPECT_FALSE(c->peerAnswer);
-    EXPECT_EQ(c->sessionAnnounced, feature::kAllKnown);
+    EXPECT_FALSE(c->session.peerAnswer);
+    EXPECT_EQ(c->session.sessionAnnounced, feature::kAllKnown);
 }
 
 TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
@@ -195,10 +195,10 @@ TEST_F(SessionTest, LoginStatusesAreReportedByKind) {
         std::atomic<bool> active{true};
         std::string hash;
         EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
-        EXPECT_EQ(c->loginRefusedBusy, k.busy);
-        EXPECT_EQ(c->loginRefusedNoMoreClients, k.noMore);
+        EXPECT_EQ(c->reports.LoginRefusedBusy(), k.busy);
+        EXPECT_EQ(c->reports.LoginRefusedNoMoreClients(), k.noMore);
         EXPECT_FALSE(active.load());
-        EXPECT_FALSE(c->connected.load());
+        EXPECT_FALSE(c->session.connected.load());
         bool found = false;
         for (const auto& p : local.All())
             if (p.message == Notice::LogLine && p.text == k.log) found = p.level == k.level;
@@ -218,7 +218,7 @@ TEST_F(SessionTest, ZeroSessionKeyIsABackupRefusalWithoutSessionKeyFailure) {
     std::atomic<bool> active{true};
     std::string hash;
     EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash));
-    EXPECT_TRUE(c->backupRefused);
+    EXPECT_TRUE(c->reports.BackupRefused());
     EXPECT_TRUE(sink.Logged("Connection refused, Backup running"));
     EXPECT_FALSE(sink.Logged("unable to get a session key"));
     EXPECT_EQ(sink.Count(Notice::Error), 0);
@@ -252,15 +252,15 @@ TEST_F(SessionTest, ASessionKeyReplyWhoseLengthIsNot16TakesNoKey) {
         c->notices = &local;
         const std::array<std::uint8_t, 16> before = {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77,
                                                      0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
-        c->sessionKey = before;
+        c->session.sessionKey = before;
         std::atomic<bool> active{true};
         std::string hash;
         EXPECT_FALSE(OpenSession(*c, Texts(), {nullptr, &active}, SessionRole::Main, hash)) << int(k.n);
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << int(k.n);
-        EXPECT_EQ(c->sessionKey, before) << int(k.n);
-        EXPECT_FALSE(c->backupRefused) << int(k.n);
-        EXPECT_FALSE(c->connected.load()) << int(k.n);
+        EXPECT_EQ(c->session.sessionKey, before) << int(k.n);
+        EXPECT_FALSE(c->reports.BackupRefused()) << int(k.n);
+        EXPECT_FALSE(c->session.connected.load()) << int(k.n);
         EXPECT_TRUE(local.Logged(k.log)) << int(k.n);
         EXPECT_TRUE(local.Logged("unable to get a session key: Project 'Alpha'")) << int(k.n);
     }
@@ -281,7 +281,7 @@ TEST_F(SessionTest, MissingSessionTextsFailWithoutConnectingAndSayWhy) {
         blank[i](texts);
         std::string hash;
         EXPECT_FALSE(OpenSession(*c, texts, {}, SessionRole::Main, hash));
-        EXPECT_FALSE(c->socket->IsConnected());
+        EXPECT_FALSE(c->session.socket->IsConnected());
         const auto posted = sink.All();
         ASSERT_EQ(posted.size(), i + 1);  // one line per failed session, nothing else
         EXPECT_EQ(posted[i].message, Notice::LogLine);
@@ -316,9 +316,9 @@ TEST_F(SessionTest, LogoutOverwritesTheSessionKeyAndAsksForANewSocket) {
     Logout(*c, {nullptr, &active}, SessionRole::Main);
     peer.Join();
     EXPECT_EQ(peer.Received().at(0), Bytes(frames::kLogout.begin(), frames::kLogout.end()));
-    EXPECT_NE(c->sessionKey, test::kSessionKey);
-    EXPECT_FALSE(c->connected.load());
-    EXPECT_FALSE(c->loggedIn.load());
+    EXPECT_NE(c->session.sessionKey, test::kSessionKey);
+    EXPECT_FALSE(c->session.connected.load());
+    EXPECT_FALSE(c->session.loggedIn.load());
     EXPECT_FALSE(active.load());
     EXPECT_EQ(sink.Count(Notice::RecreateSocket), 1);
     EXPECT_TRUE(sink.Logged("logged out from project 'Alpha'"));

@@ -52,9 +52,10 @@ TEST_F(UploadTest, AFileChangedSinceTheScanIsNotSentAndSaysWhy) {
     LocalFile("half written");
     int asked = 0;
     const auto changed = [&asked] { return ++asked, false; };
-    EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, 12, 0, changed), UploadResult::Failed);
+    EXPECT_EQ(UploadFile(*c, {.folder = "Docs", .name = "a.txt", .time = kFileTime, .size = 12, .unchanged = changed}),
+              UploadResult::Failed);
     EXPECT_EQ(asked, 1);
-    c->socket->Close();
+    c->session.socket->Close();
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty()) << peer.Notes().front();
     EXPECT_TRUE(sink.Logged("Docs\\a.txt' changed during its upload, sent again at the next cycle"));
@@ -94,7 +95,8 @@ TEST_F(UploadTest, FilesTravelPackedInBlocksAndTheServerIsAwaited) {
         auto c = Connected(peer);
         LocalFile(k.content);
         const auto size = static_cast<std::int64_t>(k.content.size());
-        EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, size, 0), UploadResult::Succeeded)
+        EXPECT_EQ(UploadFile(*c, {.folder = "Docs", .name = "a.txt", .time = kFileTime, .size = size}),
+                  UploadResult::Succeeded)
             << k.name;
         peer.Join();
         ASSERT_TRUE(peer.Notes().empty()) << k.name << ": " << peer.Notes().front();
@@ -208,7 +210,7 @@ TEST_F(UploadTest, SendAgainIsAnsweredWithTheIdenticalBlock) {
             EXPECT_EQ(block, received[0]);  // the same 64042 bytes, filler included
         }
         EXPECT_TRUE(local.Logs().empty());
-        c->file.Close();
+        c->transfer.file.Close();
     }
 }
 
@@ -237,7 +239,7 @@ TEST_F(UploadTest, RefusalsNameTheirCauseAndOtherAnswersFail) {
         auto c = Connected(peer);
         c->notices = &local;
         LocalFile("content");
-        EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, 7, 0), k.result) << k.log;
+        EXPECT_EQ(UploadFile(*c, {.folder = "Docs", .name = "a.txt", .time = kFileTime, .size = 7}), k.result) << k.log;
         peer.Join();
         EXPECT_TRUE(peer.Notes().empty()) << k.log;
         bool found = false;
@@ -254,7 +256,8 @@ TEST_F(UploadTest, AFileDeletedBeforeUploadSendsNoFrame) {
         if (!link.Quiet(300)) self.Note("a frame was sent");
     });
     auto c = Connected(peer);
-    EXPECT_EQ(UploadFile(*c, "Docs", "gone.txt", kFileTime, 10, 0), UploadResult::Failed);
+    EXPECT_EQ(UploadFile(*c, {.folder = "Docs", .name = "gone.txt", .time = kFileTime, .size = 10}),
+              UploadResult::Failed);
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty());
     EXPECT_TRUE(sink.Logged("File not found 'Docs\\gone.txt'"));
@@ -269,7 +272,8 @@ TEST_F(UploadTest, APeerThatClosesMidUploadFailsItAndLeavesNoZip) {
     });
     auto c = Connected(peer);
     LocalFile(test::NoiseText(100000));
-    EXPECT_EQ(UploadFile(*c, "Docs", "a.txt", kFileTime, 100000, 0), UploadResult::Failed);
+    EXPECT_EQ(UploadFile(*c, {.folder = "Docs", .name = "a.txt", .time = kFileTime, .size = 100000}),
+              UploadResult::Failed);
     peer.Join();
     EXPECT_EQ(peer.Received().at(0).size(), kUploadBlockSize);
     EXPECT_TRUE(TempFiles().empty());

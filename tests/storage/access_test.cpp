@@ -28,7 +28,9 @@ protected:
         for (auto& ch : rel)
             if (ch == '\\') ch = '/';
         WriteFile(clientRoot / (rel + name), content);
-        return protocol::UploadFile(c, folder, name, kWindowsTime, static_cast<std::int64_t>(content.size()), 0);
+        return protocol::UploadFile(
+            c,
+            {.folder = folder, .name = name, .time = kWindowsTime, .size = static_cast<std::int64_t>(content.size())});
     }
     std::string LogText() {
         std::string text;
@@ -114,8 +116,9 @@ TEST_F(StorageAccessTest, AFolderThatAppearsUnderTheUploadNameIsNotReplaced) {
     StartServer();
     WriteFile(clientRoot / "Docs/report", "the upload");
     auto c = LoggedIn();
-    std::string digest, zipName, zipPath;
-    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "Docs", "report", 10, 0, digest, zipName, zipPath));
+    const auto prepared = protocol::PrepareUploadFile(*c, {.folder = "Docs", .name = "report", .size = 10});
+    ASSERT_TRUE(prepared);
+    const auto& [digest, zipName, zipPath] = *prepared;
     protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "Docs", "report", digest, kWindowsTime, 10, refused));
     // Another client makes a folder of that name meanwhile.
@@ -139,9 +142,12 @@ TEST_F(StorageAccessTest, TwoConnectionsStoringOneFileLoseNoVersion) {
         for (int i = 0; i < kRounds; ++i) {
             const std::string content = "client " + std::to_string(who) + " version " + std::to_string(i);
             WriteFile(clientRoot / ("src" + std::to_string(who) + "/shared.txt"), content);
-            c->projectRoot = clientRoot / ("src" + std::to_string(who));
-            if (protocol::UploadFile(*c, "RootFolder", "shared.txt", kWindowsTime,
-                                     static_cast<std::int64_t>(content.size()), 0) == protocol::UploadResult::Succeeded)
+            c->identity.projectRoot = clientRoot / ("src" + std::to_string(who));
+            if (protocol::UploadFile(*c, {.folder = "RootFolder",
+                                          .name = "shared.txt",
+                                          .time = kWindowsTime,
+                                          .size = static_cast<std::int64_t>(content.size())}) ==
+                protocol::UploadResult::Succeeded)
                 stored[who].push_back(content);
         }
     };

@@ -160,7 +160,9 @@ TEST_F(AnswerOnTheWayTest, AnAnswerChangedOnTheWayIsTakenAsNone) {
         // One stored file, so that a counter set to 0 is a change.
         WriteFile(clientRoot / "a.txt", "alpha");
         auto c = LoggedIn();
-        ASSERT_NE(protocol::UploadFile(*c, "RootFolder", "a.txt", 133000000000000000LL, 5, 0), protocol::UploadResult::Failed);
+        ASSERT_NE(protocol::UploadFile(
+                      *c, {.folder = "RootFolder", .name = "a.txt", .time = 133000000000000000LL, .size = 5}),
+                  protocol::UploadResult::Failed);
         protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     }
     const auto kept = protocol::ReadGenerationFile(data / "generation");
@@ -173,12 +175,12 @@ TEST_F(AnswerOnTheWayTest, AnAnswerChangedOnTheWayIsTakenAsNone) {
         FrameRewritingProxy proxy(serverPort, k.rewrite);
         shared.serverPort.store(proxy.Port());
         auto c = Client();
-        c->announceFeatures = feature::kAllKnown;
+        c->session.announceFeatures = feature::kAllKnown;
         ASSERT_TRUE(Open(*c, "anna", "secret")) << k.name;
         EXPECT_EQ(shared.ExternalAddress(), "") << k.name;
-        EXPECT_EQ(c->peerAnswer.has_value(), k.answered) << k.name;
+        EXPECT_EQ(c->session.peerAnswer.has_value(), k.answered) << k.name;
         if (k.answered) {
-            EXPECT_EQ(c->peerAnswer->generation, kept.generation) << k.name;
+            EXPECT_EQ(c->session.peerAnswer->generation, kept.generation) << k.name;
         }
         std::size_t warnings = 0;
         for (const auto& line : sink.Logs()) warnings += line.find("feature answer failed its check") != std::string::npos;

@@ -54,7 +54,7 @@ TEST_F(BackupTest, TheCopyWaitsForTheRunningSessionAndARestoredServerServesAtOnc
     // A new session is refused while the backup runs, with the refusal the client names.
     auto late = Client();
     EXPECT_FALSE(Open(*late, "bob", "bobpw"));
-    EXPECT_TRUE(late->backupRefused);
+    EXPECT_TRUE(late->reports.BackupRefused());
     // The session that began before goes on, and nothing is copied while it runs.
     EXPECT_TRUE(protocol::ServerAvailable(*running));
     EXPECT_FALSE(fs::exists(fs::path(out) / "projects"));
@@ -87,7 +87,7 @@ TEST_F(BackupTest, TheCopyWaitsForTheRunningSessionAndARestoredServerServesAtOnc
     auto restored = Client();
     std::string hash;
     EXPECT_TRUE(Open(*restored, "anna", "secret", &hash));
-    EXPECT_FALSE(restored->backupRefused);
+    EXPECT_FALSE(restored->reports.BackupRefused());
 }
 
 TEST_F(BackupTest, AServerThatStartsWithALockWarnsThatEverySessionIsRefused) {

@@ -41,7 +41,7 @@ class BatchTransferTest : public ServerFixture {
 protected:
     std::unique_ptr<protocol::ServerConnection> Fast(const std::string& user = "anna", const std::string& password = "secret") {
         auto c = Client();
-        c->announceFeatures = protocol::feature::kAllKnown;
+        c->session.announceFeatures = protocol::feature::kAllKnown;
         EXPECT_TRUE(Open(*c, user, password));
         EXPECT_TRUE(protocol::BatchTransferInForce(*c));
         return c;
@@ -96,7 +96,7 @@ TEST_F(BatchTransferTest, FilesGoUpAndComeBackByteForByteWithTheirTimes) {
 
     // Fetched into a fresh root, each into its list entry's time.
     quillet::test::TempFolder other;
-    c->projectRoot = other.Path();
+    c->identity.projectRoot = other.Path();
     std::vector<protocol::BatchGetItem> gets;
     for (const Content& k : contents) {
         std::filesystem::create_directories(std::filesystem::path(Local(other.Path(), k.folder, k.name)).parent_path());
@@ -113,8 +113,8 @@ TEST_F(BatchTransferTest, FilesGoUpAndComeBackByteForByteWithTheirTimes) {
     // The session goes on in the plain protocol after both batches; every stored file counted
     // as a change of the data folder.
     ASSERT_TRUE(protocol::GetExternalIP(*c));
-    ASSERT_TRUE(c->peerAnswer && c->peerAnswer->generation);
-    EXPECT_EQ(c->peerAnswer->generation->counter, contents.size());
+    ASSERT_TRUE(c->session.peerAnswer && c->session.peerAnswer->generation);
+    EXPECT_EQ(c->session.peerAnswer->generation->counter, contents.size());
 }
 
 // Several groups: each is made durable and confirmed while the next one arrives.
@@ -134,8 +134,8 @@ TEST_F(BatchTransferTest, ABatchOfSeveralGroupsIsStoredWhole) {
     ASSERT_EQ(protocol::PutBatch(*c, puts), std::vector<FileResult>(puts.size(), FileResult::Stored));
     EXPECT_EQ(ServerFiles(), expected);
     ASSERT_TRUE(protocol::GetExternalIP(*c));
-    ASSERT_TRUE(c->peerAnswer && c->peerAnswer->generation);
-    EXPECT_EQ(c->peerAnswer->generation->counter, puts.size());
+    ASSERT_TRUE(c->session.peerAnswer && c->session.peerAnswer->generation);
+    EXPECT_EQ(c->session.peerAnswer->generation->counter, puts.size());
 }
 
 TEST_F(BatchTransferTest, TheRulesOfASingleTransferHoldForEachFile) {
@@ -185,11 +185,11 @@ TEST_F(BatchTransferTest, AServerThatWasNotAskedForTheFeatureRefusesABatch) {
     auto c = LoggedIn();  // announces nothing
     EXPECT_FALSE(protocol::BatchTransferInForce(*c));
     const std::array<std::uint8_t, 8> nonce{};
-    const std::size_t length = protocol::BuildShortFrame(protocol::command::kBatchPut, nonce, c->transmit);
+    const std::size_t length = protocol::BuildShortFrame(protocol::command::kBatchPut, nonce, c->session.transmit);
     std::size_t received = 0;
     const protocol::CommandSpec spec{
         .name = "BatchPut", .code = protocol::command::kBatchPut, .sendCount = length, .replyCount = 7};
-    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->socket, spec, received));
+    ASSERT_TRUE(protocol::ExchangeCommand(*c, *c->session.socket, spec, received));
     EXPECT_EQ(protocol::ReplyCode(*c, received), protocol::status::kFailed);
 }
 
@@ -368,7 +368,7 @@ TEST_F(BatchTransferTest, ABatchCutOffLeavesOnlyWholeFilesUnderTheirNames) {
             if (cut == CutOff::ServerStoppedMidFile) {
                 StopServer();
             } else {
-                c->socket->Close();
+                c->session.socket->Close();
             }
         }
         if (server) WaitForIdleServer();

@@ -39,7 +39,8 @@ protected:
     }
     bool UploadSucceeds(protocol::ServerConnection& c, const std::string& name) {
         WriteFile(clientRoot / name, "from the real client");
-        return protocol::UploadFile(c, "RootFolder", name, kWindowsTime, 20, 0) == protocol::UploadResult::Succeeded;
+        return protocol::UploadFile(c, {.folder = "RootFolder", .name = name, .time = kWindowsTime, .size = 20}) ==
+               protocol::UploadResult::Succeeded;
     }
 };
 
@@ -102,17 +103,17 @@ TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAnd
     StartServer();
     timing.replyTimeoutMs = protocol::Timing{}.replyTimeoutMs;  // the refusals wait
     auto guesser = Client();
-    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->socket, protocol::ProjectLink{},
+    ASSERT_TRUE(protocol::ConnectToServer(*guesser, *guesser->session.socket, protocol::ProjectLink{},
                                           protocol::SessionRole::Extra));
-    guesser->connected.store(true);
+    guesser->session.connected.store(true);
     int refusals = 0;
     for (int i = 0; i < kMostFailedLogins + 2; ++i) {
         if (!protocol::GetSessionKey(*guesser, protocol::SessionRole::Extra)) break;
         std::string hash;
-        guesser->projectName = kProject;
-        guesser->userName = "anna";
-        guesser->userPassword = "guess" + std::to_string(i);
-        guesser->clientName = "PC-1";
+        guesser->identity.projectName = kProject;
+        guesser->identity.userName = "anna";
+        guesser->identity.userPassword = "guess" + std::to_string(i);
+        guesser->identity.clientName = "PC-1";
         if (protocol::Login(*guesser, hash, protocol::SessionRole::Extra)) break;
         ++refusals;
     }
@@ -134,13 +135,13 @@ TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverM
     for (int i = 0; i < kBurst; ++i) {
         guessers.push_back(Client());
         protocol::ServerConnection& g = *guessers.back();
-        ASSERT_TRUE(protocol::ConnectToServer(g, *g.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
-        g.connected.store(true);
+        ASSERT_TRUE(protocol::ConnectToServer(g, *g.session.socket, protocol::ProjectLink{}, protocol::SessionRole::Extra));
+        g.session.connected.store(true);
         ASSERT_TRUE(protocol::GetSessionKey(g, protocol::SessionRole::Extra));
-        g.projectName = kProject;
-        g.userName = "anna";
-        g.userPassword = "burst" + std::to_string(i);
-        g.clientName = "PC-" + std::to_string(i);
+        g.identity.projectName = kProject;
+        g.identity.userName = "anna";
+        g.identity.userPassword = "burst" + std::to_string(i);
+        g.identity.clientName = "PC-" + std::to_string(i);
     }
     std::vector<std::chrono::milliseconds> waited(kBurst, std::chrono::milliseconds::max());
     std::vector<std::thread> burst;

@@ -12,10 +12,10 @@ class DataGenerationTest : public ServerFixture {
 protected:
     std::optional<protocol::ServerGeneration> Seen() {
         auto c = Client();
-        c->announceFeatures = protocol::feature::kAllKnown;
+        c->session.announceFeatures = protocol::feature::kAllKnown;
         EXPECT_TRUE(Open(*c, "anna", "secret"));
         std::optional<protocol::ServerGeneration> g;
-        if (c->peerAnswer) g = c->peerAnswer->generation;
+        if (c->session.peerAnswer) g = c->session.peerAnswer->generation;
         protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         return g;
     }
@@ -29,7 +29,9 @@ TEST_F(DataGenerationTest, EveryStoredOrDeletedFileCountsAndTheCountSurvivesARes
 
     WriteFile(clientRoot / "a.txt", "alpha");
     auto c = LoggedIn();
-    ASSERT_NE(protocol::UploadFile(*c, "RootFolder", "a.txt", 133000000000000000LL, 5, 0), protocol::UploadResult::Failed);
+    ASSERT_NE(
+        protocol::UploadFile(*c, {.folder = "RootFolder", .name = "a.txt", .time = 133000000000000000LL, .size = 5}),
+        protocol::UploadResult::Failed);
     ASSERT_TRUE(protocol::DeleteServerFile(*c, "RootFolder", "a.txt"));
     ASSERT_TRUE(protocol::DeleteServerFile(*c, "RootFolder", "never-there.txt"));  // nothing changed
     protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
@@ -62,10 +64,10 @@ TEST_F(DataGenerationTest, TheCounterAClientSeesNeverGoesDownAndTheFileNeverHold
     auto see = [&](const char* when) {
         SCOPED_TRACE(when);
         auto c = Client();
-        c->announceFeatures = protocol::feature::kAllKnown;
+        c->session.announceFeatures = protocol::feature::kAllKnown;
         ASSERT_TRUE(Open(*c, "anna", "secret"));
-        ASSERT_TRUE(c->peerAnswer && c->peerAnswer->generation);
-        const std::uint64_t counter = c->peerAnswer->generation->counter;
+        ASSERT_TRUE(c->session.peerAnswer && c->session.peerAnswer->generation);
+        const std::uint64_t counter = c->session.peerAnswer->generation->counter;
         EXPECT_GE(counter, told);
         EXPECT_EQ(counter, changes);
         told = counter;
@@ -77,8 +79,10 @@ TEST_F(DataGenerationTest, TheCounterAClientSeesNeverGoesDownAndTheFileNeverHold
             const std::string name = "f" + std::to_string(changes) + ".txt";
             const std::string content = "content " + name;
             WriteFile(clientRoot / name, content);
-            ASSERT_EQ(protocol::UploadFile(c, "RootFolder", name, 133000000000000000LL,
-                                           static_cast<std::int64_t>(content.size()), 0),
+            ASSERT_EQ(protocol::UploadFile(c, {.folder = "RootFolder",
+                                               .name = name,
+                                               .time = 133000000000000000LL,
+                                               .size = static_cast<std::int64_t>(content.size())}),
                       protocol::UploadResult::Succeeded);
             ++changes;
             EXPECT_LE(onDisc(), changes);
@@ -87,7 +91,7 @@ TEST_F(DataGenerationTest, TheCounterAClientSeesNeverGoesDownAndTheFileNeverHold
     see("at the start");
     {
         auto bob = Client();
-        bob->announceFeatures = protocol::feature::kAllKnown;
+        bob->session.announceFeatures = protocol::feature::kAllKnown;
         ASSERT_TRUE(Open(*bob, "bob", "bobpw"));
         for (int round = 0; round < 3; ++round) {
             upload(*bob, 3);
@@ -95,8 +99,8 @@ TEST_F(DataGenerationTest, TheCounterAClientSeesNeverGoesDownAndTheFileNeverHold
             upload(*bob, 1);
             // What a client asks at the end of its session, on the connection that uploaded.
             ASSERT_TRUE(protocol::GetExternalIP(*bob));
-            ASSERT_TRUE(bob->peerAnswer && bob->peerAnswer->generation);
-            EXPECT_EQ(bob->peerAnswer->generation->counter, changes);
+            ASSERT_TRUE(bob->session.peerAnswer && bob->session.peerAnswer->generation);
+            EXPECT_EQ(bob->session.peerAnswer->generation->counter, changes);
             told = changes;
             EXPECT_GE(onDisc(), told);
         }

@@ -59,14 +59,14 @@ TEST_F(LoginPlacesTest, StreamsOfOnePcTakeOnePlaceAndAFurtherPcIsRefused) {
     const Pc third{"PC-C", "anna", "secret"};
     auto refused = Client();
     EXPECT_FALSE(OpenAs(*refused, third, protocol::SessionRole::Main));
-    EXPECT_TRUE(refused->loginRefusedNoMoreClients);
+    EXPECT_TRUE(refused->reports.LoginRefusedNoMoreClients());
     EXPECT_TRUE(sink.Logged("Login refused, no more clients"));
 
     // A PC keeps its place while any of its streams is logged in.
     for (std::size_t s = 0; s + 1 < kStreams; ++s) LogOut(*connections[0][s]);
     auto stillRefused = Client();
     EXPECT_FALSE(OpenAs(*stillRefused, third, protocol::SessionRole::Main));
-    EXPECT_TRUE(stillRefused->loginRefusedNoMoreClients);
+    EXPECT_TRUE(stillRefused->reports.LoginRefusedNoMoreClients());
     LogOut(*connections[0].back());
     auto admitted = Client();
     EXPECT_TRUE(OpenAs(*admitted, third, protocol::SessionRole::Main));
@@ -92,7 +92,7 @@ TEST_F(LoginPlacesTest, LoginDuringAShortRescanWaitsAndSucceeds) {
     server->Projects().EndRescan(kProject);
     login.join();
     EXPECT_TRUE(ok.load());
-    EXPECT_FALSE(c->loginRefusedBusy);
+    EXPECT_FALSE(c->reports.LoginRefusedBusy());
 }
 
 TEST_F(LoginPlacesTest, LoginDuringALongerRescanIsToldTheRescanRuns) {
@@ -102,7 +102,7 @@ TEST_F(LoginPlacesTest, LoginDuringALongerRescanIsToldTheRescanRuns) {
     ASSERT_TRUE(server->Projects().BeginRescan(kProject));
     auto c = Client();
     EXPECT_FALSE(OpenAs(*c, {"PC-A", "anna", "secret"}, protocol::SessionRole::Main));
-    EXPECT_TRUE(c->loginRefusedBusy);
+    EXPECT_TRUE(c->reports.LoginRefusedBusy());
     server->Projects().EndRescan(kProject);
     auto after = Client();
     EXPECT_TRUE(OpenAs(*after, {"PC-A", "anna", "secret"}, protocol::SessionRole::Main));

@@ -45,16 +45,16 @@ TEST_F(StoragePeerFeaturesTest, OnlyAnAnnouncingClientOfAnAnsweringServerGetsAnA
         StartServer(config);
         const std::size_t warningsBefore = RefusedWarnings();
         auto c = Client();
-        c->announceFeatures = k.clientAnnounces;
+        c->session.announceFeatures = k.clientAnnounces;
         ASSERT_TRUE(Open(*c, "anna", "secret")) << k.name;
         EXPECT_EQ(shared.ExternalAddress(), address) << k.name;
         const auto generation = protocol::ReadGenerationFile(data / "generation");
         ASSERT_EQ(generation.read, protocol::GenerationRead::Read) << k.name;
         // The external-address reply is the last one of the open.
-        const Bytes reply(c->receive.begin(), c->receive.begin() + 5 + c->receive[3]);
+        const Bytes reply(c->session.receive.begin(), c->session.receive.begin() + 5 + c->session.receive[3]);
         switch (k.reply) {
         case Reply::Plain:
-            EXPECT_FALSE(c->peerAnswer) << k.name;
+            EXPECT_FALSE(c->session.peerAnswer) << k.name;
             EXPECT_EQ(reply, protocol::test::ReplyFrame(0x64, Bytes(address.begin(), address.end()))) << k.name;
             break;
         case Reply::Untagged: {
@@ -62,13 +62,13 @@ TEST_F(StoragePeerFeaturesTest, OnlyAnAnnouncingClientOfAnAnsweringServerGetsAnA
             const protocol::FeatureAnswer old{kBeforeTheTag, generation.generation};
             const Bytes expected = protocol::WriteExternalIpData(address, old, protocol::SessionKeyBytes{}, kBeforeTheTag);
             EXPECT_EQ(reply, protocol::test::ReplyFrame(0x64, expected)) << k.name;
-            EXPECT_FALSE(c->peerAnswer) << k.name;
+            EXPECT_FALSE(c->session.peerAnswer) << k.name;
             break;
         }
         case Reply::Tagged:
-            ASSERT_TRUE(c->peerAnswer) << k.name;
-            EXPECT_EQ(c->peerAnswer->features, feature::kAllKnown) << k.name;
-            EXPECT_EQ(c->peerAnswer->generation, generation.generation) << k.name;
+            ASSERT_TRUE(c->session.peerAnswer) << k.name;
+            EXPECT_EQ(c->session.peerAnswer->features, feature::kAllKnown) << k.name;
+            EXPECT_EQ(c->session.peerAnswer->generation, generation.generation) << k.name;
             break;
         }
         EXPECT_EQ(RefusedWarnings() - warningsBefore, k.reply == Reply::Untagged ? 1u : 0u) << k.name;
@@ -87,10 +87,10 @@ TEST_F(StoragePeerFeaturesTest, RefusedAnswersAreWarnedOnceUntilOneHolds) {
         std::size_t warnings;
     } steps[] = {{kBeforeTheTag, 1}, {kBeforeTheTag, 1}, {feature::kAllKnown, 1}, {kBeforeTheTag, 2}};
     for (const Step& step : steps) {
-        c->announceFeatures = step.announces;
+        c->session.announceFeatures = step.announces;
         ASSERT_TRUE(c->ReplaceSocket());
         ASSERT_TRUE(Open(*c, "anna", "secret"));
-        EXPECT_EQ(c->peerAnswer.has_value(), step.announces == feature::kAllKnown);
+        EXPECT_EQ(c->session.peerAnswer.has_value(), step.announces == feature::kAllKnown);
         EXPECT_EQ(RefusedWarnings(), step.warnings);
         protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     }

@@ -32,12 +32,12 @@ TEST_F(SecondUserTest, TheFileOfAddUserLogsInOnceTheRunningServerReloads) {
 
     // Before the reload the running server does not know her.
     auto before = Client();
-    before->globalKey = DecryptText(preconfig->globalKey, site);
+    before->session.globalKey = DecryptText(preconfig->globalKey, site);
     EXPECT_FALSE(Open(*before, preconfig->userName, DecryptText(preconfig->userPassword, site)));
 
     server->Reload();
     auto after = Client();
-    after->globalKey = DecryptText(preconfig->globalKey, site);
+    after->session.globalKey = DecryptText(preconfig->globalKey, site);
     EXPECT_TRUE(Open(*after, preconfig->userName, DecryptText(preconfig->userPassword, site), nullptr,
                      preconfig->projectName));
 }

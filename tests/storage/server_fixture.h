@@ -99,8 +99,8 @@ protected:
     std::unique_ptr<protocol::ServerConnection> Client() {
         auto c = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared, timing, messages, site}, &sink);
-        c->globalKey = kGlobalKey;
-        c->projectRoot = clientRoot.Path();
+        c->session.globalKey = kGlobalKey;
+        c->identity.projectRoot = clientRoot.Path();
         c->ReplaceSocket();
         return c;
     }

@@ -22,7 +22,7 @@ protected:
         EXPECT_TRUE(protocol::PrepareXMLFile(c));
         EXPECT_TRUE(protocol::ReceiveToTemp(c, "serverlist.xml", protocol::kUnlistedSize,
                                             protocol::MakeUniqueName(0), protocol::ReceivedLine::Omit));
-        return protocol::TransferFilePath(base.Path(), c.projectName, "serverlist.xml", 0);
+        return protocol::TransferFilePath(base.Path(), c.identity.projectName, "serverlist.xml", 0);
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(StorageServerListTest, EmptyAndDotFilesAreListedOnlyToAClientThatAnnounce
         ASSERT_TRUE(scanned.Written());
 
         auto c = Client();
-        c->announceFeatures = k.announced;
+        c->session.announceFeatures = k.announced;
         std::string loginHash;
         ASSERT_TRUE(Open(*c, "bob", "bobpw", &loginHash));
         EXPECT_EQ(loginHash, scanned.totalHash);

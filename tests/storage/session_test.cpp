@@ -38,7 +38,7 @@ TEST_F(StorageSessionTest, LoginAnswersTheTotalHashOfTheClientsScanOfTheSameTree
     ASSERT_TRUE(Open(*c, "anna", "secret", &hash));
     EXPECT_EQ(hash.size(), 32u);
     EXPECT_EQ(hash, ClientTotalHash(clientRoot.Path(), base / "scan.xml"));
-    EXPECT_TRUE(c->loggedIn.load());
+    EXPECT_TRUE(c->session.loggedIn.load());
     EXPECT_EQ(shared.serverClass.load(), 1);
 }
 
@@ -85,7 +85,7 @@ TEST_F(StorageSessionTest, WrongCredentialsAreRefused) {
     for (const auto& k : cases) {
         auto c = Client();
         EXPECT_FALSE(Open(*c, k.user, k.password, nullptr, k.project)) << k.user << "/" << k.password;
-        EXPECT_FALSE(c->loggedIn.load());
+        EXPECT_FALSE(c->session.loggedIn.load());
     }
     auto c = Client();
     EXPECT_TRUE(Open(*c, "anna", "secret"));
@@ -98,7 +98,7 @@ TEST_F(StorageSessionTest, LoginPastTheMaximumOfClientsIsRefusedUntilAPlaceIsFre
     auto first = LoggedIn();
     auto second = Client();
     EXPECT_FALSE(Open(*second, "bob", "bobpw"));
-    EXPECT_TRUE(second->loginRefusedNoMoreClients);
+    EXPECT_TRUE(second->reports.LoginRefusedNoMoreClients());
     protocol::Logout(*first, protocol::ProjectLink{}, protocol::SessionRole::Main);
     auto third = Client();
     EXPECT_TRUE(Open(*third, "bob", "bobpw"));
@@ -109,7 +109,7 @@ TEST_F(StorageSessionTest, BackupLockRefusesSessionKeysWithZeros) {
     WriteFile(data / "backup.lock", "");
     auto c = Client();
     EXPECT_FALSE(Open(*c, "anna", "secret"));
-    EXPECT_TRUE(c->backupRefused);
+    EXPECT_TRUE(c->reports.BackupRefused());
     std::filesystem::remove(data / "backup.lock");
     auto d = Client();
     EXPECT_TRUE(Open(*d, "anna", "secret"));
@@ -136,7 +136,7 @@ TEST_F(StorageSessionTest, LogoutEndsTheSession) {
     StartServer();
     auto c = LoggedIn();
     protocol::Logout(*c, protocol::ProjectLink{}, protocol::SessionRole::Main);
-    EXPECT_FALSE(c->loggedIn.load());
+    EXPECT_FALSE(c->session.loggedIn.load());
     EXPECT_TRUE(sink.Logged("logged out from project 'Office'"));
 }
 

@@ -22,8 +22,9 @@ protected:
     void BeginLargeUpload(protocol::ServerConnection& c, const std::string& name) {
         constexpr std::size_t kSize = 300000;
         WriteFile(clientRoot / name, protocol::test::NoiseText(kSize));
-        std::string digest, zipName, zipPath;
-        ASSERT_TRUE(protocol::PrepareUploadFile(c, "RootFolder", name, kSize, 0, digest, zipName, zipPath));
+        const auto prepared = protocol::PrepareUploadFile(c, {.folder = "RootFolder", .name = name, .size = kSize});
+        ASSERT_TRUE(prepared);
+        const auto& [digest, zipName, zipPath] = *prepared;
         protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(c, "RootFolder", name, digest, kWindowsTime, kSize, refused));
         std::size_t sent = 0;
@@ -52,7 +53,7 @@ TEST_F(StorageTempFolderTest, EachConnectionHasItsOwnFolderWhichGoesWithTheSessi
 
     // The logout ends the first session: its folder and its half upload are gone, the other
     // connection's are untouched.
-    first->file.Close();
+    first->transfer.file.Close();
     protocol::Logout(*first, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     const auto left = TempFolders();
     ASSERT_EQ(left.size(), 1u);
@@ -60,8 +61,8 @@ TEST_F(StorageTempFolderTest, EachConnectionHasItsOwnFolderWhichGoesWithTheSessi
     EXPECT_EQ(TempFilesLeft().size(), 1u);
 
     // A connection that simply vanishes takes its folder along too.
-    second->file.Close();
-    second->socket->Close();
+    second->transfer.file.Close();
+    second->session.socket->Close();
     WaitForIdleServer();
     EXPECT_TRUE(platform::ListFolder(data / "tmp").empty());
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/one.bin"));
@@ -84,8 +85,10 @@ TEST_F(StorageTempFolderTest, ASmallUploadThatBringsTooManyBytesFailsAndLeavesNo
     constexpr std::size_t kSent = 600000;
     WriteFile(clientRoot / "claims-small.bin", protocol::test::NoiseText(kSent, 9));
     auto c = LoggedIn();
-    std::string digest, zipName, zipPath;
-    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "claims-small.bin", kSent, 0, digest, zipName, zipPath));
+    const auto prepared =
+        protocol::PrepareUploadFile(*c, {.folder = "RootFolder", .name = "claims-small.bin", .size = kSent});
+    ASSERT_TRUE(prepared);
+    const auto& [digest, zipName, zipPath] = *prepared;
     protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "claims-small.bin", digest, kWindowsTime, 1000, refused));
     protocol::SendBlockResult r = protocol::SendBlockResult::Block;
@@ -97,8 +100,10 @@ TEST_F(StorageTempFolderTest, ASmallUploadThatBringsTooManyBytesFailsAndLeavesNo
     // The connection goes on with small files held in memory.
     const std::string content = "a small true file";
     WriteFile(clientRoot / "small.txt", content);
-    EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "small.txt", kWindowsTime,
-                                   static_cast<std::int64_t>(content.size()), 0),
+    EXPECT_EQ(protocol::UploadFile(*c, {.folder = "RootFolder",
+                                        .name = "small.txt",
+                                        .time = kWindowsTime,
+                                        .size = static_cast<std::int64_t>(content.size())}),
               protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/small.txt"), content);
 }

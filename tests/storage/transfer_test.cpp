@@ -30,7 +30,9 @@ protected:
                                   const std::string& name, const std::string& content) {
         const std::string path = Local(clientRoot.Path(), folder, name);
         WriteFile(path, content);
-        return protocol::UploadFile(c, folder, name, kWindowsTime, static_cast<std::int64_t>(content.size()), 0);
+        return protocol::UploadFile(
+            c,
+            {.folder = folder, .name = name, .time = kWindowsTime, .size = static_cast<std::int64_t>(content.size())});
     }
 };
 
@@ -59,8 +61,8 @@ TEST_F(StorageTransferTest, UploadAndDownloadAreByteExactWithTheirTimes) {
 
         const std::string local = Local(clientRoot.Path(), k.folder, k.name);
         std::filesystem::remove(local);
-        ASSERT_TRUE(protocol::DownloadFile(*c, k.folder, k.name, static_cast<std::int64_t>(k.size),
-                                           kWindowsTime, 0, protocol::DownloadWay::Direct));
+        ASSERT_TRUE(protocol::DownloadFile(
+            *c, {.folder = k.folder, .name = k.name, .size = static_cast<std::int64_t>(k.size), .time = kWindowsTime}));
         EXPECT_EQ(ReadFile(local), content);
         EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
     }
@@ -129,8 +131,10 @@ TEST_F(StorageTransferTest, AnUploadThatUnpacksPastItsDeclaredSizeIsRefused) {
     auto c = LoggedIn();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        std::string digest, zipName, zipPath;
-        ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "bomb.bin", kUnpacked, 0, digest, zipName, zipPath));
+        const auto prepared =
+            protocol::PrepareUploadFile(*c, {.folder = "RootFolder", .name = "bomb.bin", .size = kUnpacked});
+        ASSERT_TRUE(prepared);
+        const auto& [digest, zipName, zipPath] = *prepared;
         protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "bomb.bin", digest, kWindowsTime, k.declared, refused));
         protocol::SendBlockResult r = protocol::SendBlockResult::Block;
@@ -170,7 +174,7 @@ TEST_F(StorageTransferTest, UploadsAcceptedSideBySideCannotTogetherEatTheDiskRes
     EXPECT_FALSE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
     EXPECT_EQ(refused, protocol::TransmitRefusal::NoDiscSpace);
     // The first client goes: its room is free again.
-    first->socket->Close();
+    first->session.socket->Close();
     WaitForIdleServerBut(1);
     EXPECT_TRUE(protocol::PrepareTransmitFile(*second, "RootFolder", "two.bin", digest, kWindowsTime, kDeclared, refused));
     EXPECT_EQ(refused, protocol::TransmitRefusal::None);
@@ -196,8 +200,8 @@ TEST_F(StorageTransferTest, ADownloadLargerThanItsListEntryIsDropped) {
         WriteFile(ServerRoot() + "/grown.bin", k.content);
         const std::string local = clientRoot / "grown.bin";
         std::filesystem::remove(local);
-        EXPECT_FALSE(protocol::DownloadFile(*c, "RootFolder", "grown.bin", k.listedSize, kWindowsTime, 0,
-                                            protocol::DownloadWay::Direct));
+        EXPECT_FALSE(protocol::DownloadFile(
+            *c, {.folder = "RootFolder", .name = "grown.bin", .size = k.listedSize, .time = kWindowsTime}));
         EXPECT_FALSE(platform::Exists(local));
         // Nothing is left behind; the folder itself may not have been made yet.
         const std::string temp = protocol::TempPath(base.Path(), "");
@@ -213,7 +217,7 @@ TEST_F(StorageTransferTest, ATempFolderThatCannotBeWrittenIsAnErrorThatNamesIt) 
     std::filesystem::remove_all(base / "Temp");
     WriteFile(base / "Temp", "not a folder");
     EXPECT_FALSE(
-        protocol::DownloadFile(*c, "RootFolder", "a.txt", 7, kWindowsTime, 0, protocol::DownloadWay::Direct));
+        protocol::DownloadFile(*c, {.folder = "RootFolder", .name = "a.txt", .size = 7, .time = kWindowsTime}));
     EXPECT_TRUE(sink.Logged("Cannot write the temporary file, the disc may be full: '" + base / "Temp/"));
     EXPECT_FALSE(platform::Exists(clientRoot / "a.txt"));
 }
@@ -253,20 +257,24 @@ TEST_F(StorageTransferTest, AClientKilledMidUploadLeavesNothingAndTheNextUploadS
     WriteFile(clientRoot / "big.bin", content);
     {
         auto c = LoggedIn();
-        std::string digest, zipName, zipPath;
-        ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "big.bin", 300000, 0, digest, zipName, zipPath));
+        const auto prepared =
+            protocol::PrepareUploadFile(*c, {.folder = "RootFolder", .name = "big.bin", .size = 300000});
+        ASSERT_TRUE(prepared);
+        const auto& [digest, zipName, zipPath] = *prepared;
         protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "big.bin", digest, kWindowsTime, 300000, refused));
         std::size_t sent = 0;
         ASSERT_EQ(protocol::SendBlock(*c, "RootFolder", "big.bin", zipPath, sent), protocol::SendBlockResult::Block);
-        c->file.Close();
-        c->socket->Close();
+        c->transfer.file.Close();
+        c->session.socket->Close();
     }
     WaitForIdleServer();
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/big.bin"));
     EXPECT_TRUE(TempFilesLeft().empty());
     auto d = LoggedIn();
-    EXPECT_EQ(protocol::UploadFile(*d, "RootFolder", "big.bin", kWindowsTime, 300000, 0), protocol::UploadResult::Succeeded);
+    EXPECT_EQ(
+        protocol::UploadFile(*d, {.folder = "RootFolder", .name = "big.bin", .time = kWindowsTime, .size = 300000}),
+        protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/big.bin"), content);
 }
 
@@ -285,8 +293,10 @@ TEST_F(StorageTransferTest, TheServerIsAvailableAgainAsSoonAsAnUploadEnds) {
         SCOPED_TRACE(k.name);
         const std::string content = protocol::test::NoiseText(k.size, static_cast<unsigned>(k.size));
         WriteFile(clientRoot / k.name, content);
-        std::string digest, zipName, zipPath;
-        ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", k.name, k.size, 0, digest, zipName, zipPath));
+        const auto prepared = protocol::PrepareUploadFile(
+            *c, {.folder = "RootFolder", .name = k.name, .size = static_cast<std::int64_t>(k.size)});
+        ASSERT_TRUE(prepared);
+        const auto& [digest, zipName, zipPath] = *prepared;
         protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
         ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", k.name, digest, kWindowsTime,
                                                   static_cast<std::int64_t>(k.size), refused));
@@ -306,8 +316,10 @@ TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed)
     const std::string content = protocol::test::NoiseText(20000);
     WriteFile(clientRoot / "claimed.bin", content);
     auto c = LoggedIn();
-    std::string digest, zipName, zipPath;
-    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "claimed.bin", 20000, 0, digest, zipName, zipPath));
+    const auto prepared =
+        protocol::PrepareUploadFile(*c, {.folder = "RootFolder", .name = "claimed.bin", .size = 20000});
+    ASSERT_TRUE(prepared);
+    const auto& [digest, zipName, zipPath] = *prepared;
     protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     const std::string otherDigest(32, digest[0] == 'a' ? 'b' : 'a');
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "claimed.bin", otherDigest, kWindowsTime, 20000, refused));
@@ -319,7 +331,9 @@ TEST_F(StorageTransferTest, AnUploadThatDoesNotMatchItsDigestIsAnsweredAsFailed)
     EXPECT_FALSE(platform::Exists(ServerRoot() + "/claimed.bin"));
     EXPECT_TRUE(TempFilesLeft().empty());
     // The session goes on: the true file is taken.
-    EXPECT_EQ(protocol::UploadFile(*c, "RootFolder", "claimed.bin", kWindowsTime, 20000, 0), protocol::UploadResult::Succeeded);
+    EXPECT_EQ(
+        protocol::UploadFile(*c, {.folder = "RootFolder", .name = "claimed.bin", .time = kWindowsTime, .size = 20000}),
+        protocol::UploadResult::Succeeded);
     EXPECT_EQ(ReadFile(ServerRoot() + "/claimed.bin"), content);
 }
 
@@ -331,8 +345,9 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     constexpr std::size_t kSize = 3 * 1024 * 1024;
     WriteFile(clientRoot / "large.bin", protocol::test::NoiseText(kSize));
     auto c = LoggedIn();
-    std::string digest, zipName, zipPath;
-    ASSERT_TRUE(protocol::PrepareUploadFile(*c, "RootFolder", "large.bin", kSize, 0, digest, zipName, zipPath));
+    const auto prepared = protocol::PrepareUploadFile(*c, {.folder = "RootFolder", .name = "large.bin", .size = kSize});
+    ASSERT_TRUE(prepared);
+    const auto& [digest, zipName, zipPath] = *prepared;
     protocol::TransmitRefusal refused = protocol::TransmitRefusal::None;
     const std::string otherDigest(32, digest[0] == 'a' ? 'b' : 'a');
     ASSERT_TRUE(protocol::PrepareTransmitFile(*c, "RootFolder", "large.bin", otherDigest, kWindowsTime, kSize, refused));
@@ -352,7 +367,7 @@ TEST_F(StorageTransferTest, ALargeUploadThatFailsItsCheckIsAbsentFromTheListMade
     ASSERT_TRUE(protocol::PrepareXMLFile(*c));
     ASSERT_TRUE(protocol::ReceiveToTemp(*c, "list.xml", protocol::kUnlistedSize, protocol::MakeUniqueName(0),
                                         protocol::ReceivedLine::Omit));
-    auto list = scan::ScanList::Load(protocol::TransferFilePath(base.Path(), c->projectName, "list.xml", 0));
+    auto list = scan::ScanList::Load(protocol::TransferFilePath(base.Path(), c->identity.projectName, "list.xml", 0));
     ASSERT_TRUE(list.list);
     EXPECT_EQ(list.list->FindFile("RootFolder", "large.bin"), nullptr);
 }

@@ -93,8 +93,8 @@ public:
 private:
     void Open(protocol::ServerConnection& c) {
         if (!started) return;
-        link_ = std::make_unique<protocol::SocketBatchLink>(*c.socket);
-        channel_ = std::make_unique<protocol::batch::BatchChannel>(*link_, c.cipher, nonce_,
+        link_ = std::make_unique<protocol::SocketBatchLink>(*c.session.socket);
+        channel_ = std::make_unique<protocol::batch::BatchChannel>(*link_, c.session.cipher, nonce_,
                                                                    protocol::batch::Direction::ClientToServer);
     }
     static std::span<const std::uint8_t> Bytes(const std::string& s) {

@@ -120,8 +120,8 @@ protected:
         StartServer();
         connection = std::make_unique<protocol::ServerConnection>(
             protocol::ProtocolContext{shared, timing, messages, site}, &window);
-        connection->globalKey = storage::test::kGlobalKey;
-        connection->projectRoot = clientRoot.Path();
+        connection->session.globalKey = storage::test::kGlobalKey;
+        connection->identity.projectRoot = clientRoot.Path();
         ASSERT_TRUE(connection->ReplaceSocket());
         std::string hash;
         ASSERT_TRUE(protocol::OpenSession(*connection,

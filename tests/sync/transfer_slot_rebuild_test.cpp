@@ -39,17 +39,17 @@ TEST_F(TransferSlotRebuildTest, ARebuildGivesTheSlotAFreshConnectionForItsProjec
     ASSERT_TRUE(slots[1].ready.load());
     EXPECT_FALSE(slots[1].failed.load());
     ASSERT_NE(slots[1].connection, nullptr);
-    EXPECT_EQ(slots[1].connection->projectRoot, project.rootFolder);
+    EXPECT_EQ(slots[1].connection->identity.projectRoot, project.rootFolder);
     std::string hash;
     EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
                                       protocol::ProjectLink{}, protocol::SessionRole::Extra, hash));
-    ASSERT_TRUE(slots[1].connection->loggedIn.load());
+    ASSERT_TRUE(slots[1].connection->session.loggedIn.load());
     RebuildTransferSlot(slots, 1, slotSettings);
     ASSERT_TRUE(slots[1].ready.load());
     ASSERT_NE(slots[1].connection, nullptr);
     // A fresh connection has no session yet and logs in on a socket of its own: the server sees a
     // second login of the slot besides the fixture's own.
-    EXPECT_FALSE(slots[1].connection->loggedIn.load());
+    EXPECT_FALSE(slots[1].connection->session.loggedIn.load());
     EXPECT_TRUE(protocol::OpenSession(*slots[1].connection, {kProject, "Project1", "anna", "secret", "PC-1"},
                                       protocol::ProjectLink{}, protocol::SessionRole::Extra, hash));
     EXPECT_EQ(Count(ServerLogText(), "user 'anna' (PC-1) logged in"), 3);
