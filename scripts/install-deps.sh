@@ -10,7 +10,7 @@ PACKAGES="
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev rsync time vde2 iproute2 iputils-ping
   xvfb xauth fonts-dejavu-core
-  dpkg-dev file scdoc lintian
+  dpkg-dev file scdoc lintian python3
 "
 
 missing=""
