@@ -14,12 +14,15 @@ namespace quillet::storage {
 
 class ProjectRegistry {
 public:
+    // stopLook: how often a wait for a rescan looks at the server's stop flag.
+    explicit ProjectRegistry(std::chrono::milliseconds stopLook = std::chrono::milliseconds(50)) : stopLook_(stopLook) {}
+
     // false when a rescan of the project already runs.
     bool BeginRescan(const std::string& project);
     void EndRescan(const std::string& project);
     // Waits up to wait for the rescan of the project that runs now to end; a rescan begun after
     // that one does not hold the caller any longer. false when it still runs at the end, or the
-    // server stops meanwhile (stop is looked at every few milliseconds).
+    // server stops meanwhile (stop is looked at every stopLook).
     [[nodiscard]] bool WaitForRescan(const std::string& project, std::chrono::milliseconds wait,
                                      const std::atomic<bool>& stop);
     // Logins inside WaitForRescan now.
@@ -41,7 +44,8 @@ public:
     [[nodiscard]] std::mutex& PlacementLock() { return placement_; }
 
 private:
-    mutable std::mutex mutex_;  // guards every member but placement_
+    const std::chrono::milliseconds stopLook_;
+    mutable std::mutex mutex_;  // guards every member but placement_ and stopLook_
     std::condition_variable rescanEnded_;
     std::map<std::string, std::uint64_t> rescanning_;  // project → number of the rescan running
     std::uint64_t rescans_ = 0;                        // rescans begun since the start

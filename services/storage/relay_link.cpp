@@ -15,11 +15,6 @@ namespace quillet::storage {
 namespace {
 
 constexpr std::size_t kStack = 256 * 1024;
-constexpr int kConnectMs = 5000;
-constexpr int kReplyMs = 5000;
-constexpr int kPollMs = 200;
-constexpr int kFirstPauseMs = 1000;
-constexpr int kLongestPauseMs = 30000;
 
 constexpr auto kRegistered = protocol::FixedReply(protocol::command::kRelayRegister,
                                                   protocol::status::Bytes(protocol::status::kAcknowledged));
@@ -42,8 +37,9 @@ bool ReadAnswer(platform::TcpSocket& s, const std::array<std::uint8_t, N>& expec
 
 }  // namespace
 
-RelayLink::RelayLink(RelayLinkSettings settings, const SiteSettings& site, ServerLog& log, Serve serve)
-    : settings_(std::move(settings)), site_(site), log_(log), serve_(std::move(serve)) {}
+RelayLink::RelayLink(RelayLinkSettings settings, const ServerTiming& timing, const SiteSettings& site, ServerLog& log,
+                     Serve serve)
+    : settings_(std::move(settings)), timing_(timing), site_(site), log_(log), serve_(std::move(serve)) {}
 
 RelayLink::~RelayLink() { Stop(); }
 
@@ -60,7 +56,7 @@ void RelayLink::Pause(int ms) { (void)stopping_.WaitFor(ms); }
 
 std::optional<platform::TcpSocket> RelayLink::Register() {
     platform::TcpSocket s;
-    if (!s.Create() || !s.StartConnect(settings_.relayAddress, settings_.relayPort) || !s.WaitConnected(kConnectMs))
+    if (!s.Create() || !s.StartConnect(settings_.relayAddress, settings_.relayPort) || !s.WaitConnected(timing_.relayConnectMs))
         return std::nullopt;
     CRijndael relayCipher;
     relayCipher.SetKeyText(protocol::RelayKeyText(site_));
@@ -68,19 +64,19 @@ std::optional<platform::TcpSocket> RelayLink::Register() {
     if (frame.empty()) return std::nullopt;
     std::size_t sent = 0;
     while (sent < frame.size()) {
-        if (!s.WaitWritable(kConnectMs)) return std::nullopt;
+        if (!s.WaitWritable(timing_.relayConnectMs)) return std::nullopt;
         const platform::IoResult r = s.Send(frame.data() + sent, frame.size() - sent);
         if (r.kind == platform::IoResult::Kind::Done) sent += r.count;
         else if (r.kind != platform::IoResult::Kind::WouldBlock) return std::nullopt;
     }
-    if (!ReadAnswer(s, kRegistered, kReplyMs)) return std::nullopt;
+    if (!ReadAnswer(s, kRegistered, timing_.relayReplyMs)) return std::nullopt;
     return s;
 }
 
 void RelayLink::Run() {
     const std::string where = settings_.relayAddress + ":" + std::to_string(settings_.relayPort);
     std::vector<platform::TcpSocket> waiting;
-    int pause = kFirstPauseMs;
+    int pause = timing_.relayFirstPauseMs;
     bool reportedDown = false;
     while (!stopping_.IsSet()) {
         while (static_cast<int>(waiting.size()) < settings_.connections && !stopping_.IsSet()) {
@@ -89,18 +85,18 @@ void RelayLink::Run() {
                 if (!reportedDown) log_.Write(LogLevel::Warning, "cannot register with the relay at " + where);
                 reportedDown = true;
                 Pause(pause);
-                pause = std::min(pause * 2, kLongestPauseMs);
+                pause = std::min(pause * 2, timing_.relayLongestPauseMs);
                 break;
             }
             if (reportedDown) log_.Write(LogLevel::Info, "registered with the relay at " + where);
             reportedDown = false;
-            pause = kFirstPauseMs;
+            pause = timing_.relayFirstPauseMs;
             waiting.push_back(std::move(*s));
         }
         if (waiting.empty()) continue;
         std::vector<platform::PollRequest> requests;
         for (const auto& s : waiting) requests.push_back({&s, true, false});
-        if (!platform::PollSockets(requests, kPollMs)) continue;
+        if (!platform::PollSockets(requests, timing_.relayPollMs)) continue;
         std::vector<platform::TcpSocket> still;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (!requests[i].readable) {
@@ -109,7 +105,7 @@ void RelayLink::Run() {
             }
             // The relay speaks on a waiting connection only to say that a client is there; anything
             // else (or the end of the stream) means the connection is gone.
-            if (ReadAnswer(waiting[i], kPaired, kReplyMs)) serve_(std::move(waiting[i]));
+            if (ReadAnswer(waiting[i], kPaired, timing_.relayReplyMs)) serve_(std::move(waiting[i]));
         }
         waiting = std::move(still);
     }
