@@ -2,6 +2,8 @@
 // What the connections share about projects at run time: which project is being rescanned and
 // which client PCs are logged in. Thread-safe.
 
+#include "services/storage/server_timing.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,15 +16,15 @@ namespace quillet::storage {
 
 class ProjectRegistry {
 public:
-    // stopLook: how often a wait for a rescan looks at the server's stop flag.
-    explicit ProjectRegistry(std::chrono::milliseconds stopLook = std::chrono::milliseconds(50)) : stopLook_(stopLook) {}
+    // A wait for a rescan looks at the server's stop flag as often as the timing says.
+    explicit ProjectRegistry(const ServerTiming& timing = {}) : stopLook_(timing.rescanStopLookMs) {}
 
     // false when a rescan of the project already runs.
     bool BeginRescan(const std::string& project);
     void EndRescan(const std::string& project);
     // Waits up to wait for the rescan of the project that runs now to end; a rescan begun after
     // that one does not hold the caller any longer. false when it still runs at the end, or the
-    // server stops meanwhile (stop is looked at every stopLook).
+    // server stops meanwhile.
     [[nodiscard]] bool WaitForRescan(const std::string& project, std::chrono::milliseconds wait,
                                      const std::atomic<bool>& stop);
     // Logins inside WaitForRescan now.

@@ -29,7 +29,7 @@ StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSett
     : config_(config),
       log_(log),
       timing_(timing),
-      projects_(std::chrono::milliseconds(timing_.rescanStopLookMs)),
+      projects_(timing_),
       generation_(config.Snapshot().dataFolder),
       sources_(timing_),
       context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_, timing_} {}
