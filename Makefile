@@ -22,8 +22,10 @@ deps:
 # Sanitized build with clang (so the fuzz targets build too); every test and a short run of
 # every fuzz target go through ctest. A second, plain gcc Debug build runs the tests again: faults
 # that the sanitizer's allocator hides (a freed object's address taken again at once, …) show
-# there. Both trees build with every warning an error.
+# there. Both trees build with every warning an error. First, in a second, the layering: no include
+# goes up a floor, no Qt below the user interface, each library links what it includes.
 test: deps
+	scripts/check-layering.py
 	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
 	    -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
 	CXX=g++ cmake -S . -B $(GCC_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \

@@ -128,7 +128,7 @@ void CLoggingDialog::AddLine(const std::string& line, LogLevel level) {
         QTextCursor first(&document);
         first.movePosition(QTextCursor::Start);
         first.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        endPosition_ -= first.selectedText().size() + 1;  // the paragraph break reads as one character
+        endPosition_ -= static_cast<int>(first.selectedText().size()) + 1;  // the paragraph break reads as one character
         first.removeSelectedText();
         --lines_;
     }

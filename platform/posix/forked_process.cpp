@@ -16,7 +16,7 @@
 namespace quillet::platform {
 namespace {
 
-double SecondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double SecondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 std::string ReadSmallFile(const std::string& path) {
     File f;
@@ -93,8 +93,8 @@ std::optional<ProcessUsage> ForkedProcess::Usage() const {
     }
     const double perSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
     ProcessUsage usage;
-    usage.userSeconds = ticks[0] / perSecond;
-    usage.systemSeconds = ticks[1] / perSecond;
+    usage.userSeconds = static_cast<double>(ticks[0]) / perSecond;
+    usage.systemSeconds = static_cast<double>(ticks[1]) / perSecond;
     AddMemory(folder, usage);
     return usage;
 }

@@ -9,7 +9,6 @@ namespace quillet::storage {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kStopCheckMs = 200;  // how soon a stop of the server is noticed
 
 }  // namespace
 
@@ -29,7 +28,7 @@ ReadOutcome Connection::ReadExact(std::size_t at, std::size_t count, int timeout
             return ReadOutcome::Closed;
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return ReadOutcome::Stalled;
-        (void)socket_.WaitReadable(std::min(left, kStopCheckMs));
+        (void)socket_.WaitReadable(std::min(left, stopCheckMs_));
     }
     return ReadOutcome::Frame;
 }
@@ -41,7 +40,7 @@ ReadOutcome Connection::ReadFrame(int idleMs, int frameMs) {
         if (stopping_) return ReadOutcome::Stopping;
         const int left = MillisecondsLeft(idleDeadline);
         if (left == 0) return ReadOutcome::Idle;
-        if (socket_.WaitReadable(std::min(left, kStopCheckMs))) break;
+        if (socket_.WaitReadable(std::min(left, stopCheckMs_))) break;
     }
     if (buffer_.size() < 4) buffer_.resize(4);
     ReadOutcome r = ReadExact(0, 4, frameMs);
@@ -71,18 +70,18 @@ std::size_t Connection::ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, 
         }
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return 0;
-        (void)socket_.WaitReadable(std::min(left, kStopCheckMs));
+        (void)socket_.WaitReadable(std::min(left, stopCheckMs_));
     }
 }
 
 bool Connection::Send(std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(sendLimitMs_);
     while (sent < bytes.size()) {
         if (MillisecondsLeft(deadline) == 0 || stopping_) return false;
         const auto r = socket_.Send(bytes.data() + sent, bytes.size() - sent);
         if (r.kind == platform::IoResult::Kind::Done) sent += r.count;
-        else if (r.kind == platform::IoResult::Kind::WouldBlock) (void)socket_.WaitWritable(kStopCheckMs);
+        else if (r.kind == platform::IoResult::Kind::WouldBlock) (void)socket_.WaitWritable(stopCheckMs_);
         else return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // holds its own connection.
 
 #include "platform/socket.h"
+#include "services/storage/server_timing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,8 +26,12 @@ enum class ReadOutcome { Frame, Idle, Stalled, Closed, BadMagic, Stopping };
 
 class Connection {
 public:
-    Connection(platform::TcpSocket socket, const std::atomic<bool>& stopping)
-        : socket_(std::move(socket)), stopping_(stopping) {}
+    // stopping must outlive the connection.
+    Connection(platform::TcpSocket socket, const std::atomic<bool>& stopping, const ServerTiming& timing)
+        : socket_(std::move(socket)),
+          stopping_(stopping),
+          stopCheckMs_(timing.stopCheckMs),
+          sendLimitMs_(timing.replySendLimitMs) {}
 
     // Waits up to idleMs for the first byte of a frame, then up to frameMs for the rest. On
     // Frame, Bytes() holds the whole frame.
@@ -48,6 +53,8 @@ private:
 
     platform::TcpSocket socket_;
     const std::atomic<bool>& stopping_;
+    const int stopCheckMs_;
+    const int sendLimitMs_;
     std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(8);
     std::size_t length_ = 0;
 };

@@ -65,7 +65,7 @@ void ServeConnection(ServerContext& server, platform::TcpSocket socket, Connecti
     const ConnectionTempFolder temp(server.paths);
     ServerContext own = server;
     own.paths.connectionTemp = temp.Path();
-    Connection link(std::move(socket), server.stopping);
+    Connection link(std::move(socket), server.stopping, server.timing);
     // Declared after the link, so that it is left before the link goes.
     ConnectionPlaces::Place place = std::move(origin.place);
     place.Attach(link);

@@ -22,12 +22,12 @@ std::chrono::milliseconds ConnectionSources::LoginFailed(const std::string& addr
         it = failures_.emplace(address, Failures{}).first;
     }
     Failures& f = it->second;
-    if (f.count > 0 && now - f.last > kFailureMemory) f.count = 0;
+    if (f.count > 0 && now - f.last > failureMemory_) f.count = 0;
     f.count = std::min(f.count + 1, 16);
     f.last = now;
-    std::chrono::milliseconds pause = kFirstPause;
-    for (int i = 1; i < f.count && pause < kLongestPause; ++i) pause *= 2;
-    return std::min(pause, kLongestPause);
+    std::chrono::milliseconds pause = firstPause_;
+    for (int i = 1; i < f.count && pause < longestPause_; ++i) pause *= 2;
+    return std::min(pause, longestPause_);
 }
 
 void ConnectionSources::LoginSucceeded(const std::string& address) {

@@ -5,6 +5,7 @@
 // Thread-safe; tickets must not outlive the object.
 
 #include "services/common/address_count.h"
+#include "services/storage/server_timing.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,7 +22,10 @@ public:
     // One connection of an address that has not logged in; given back when released or destroyed.
     using Ticket = service::AddressCount::Ticket;
 
-    ConnectionSources() = default;
+    explicit ConnectionSources(const ServerTiming& timing = {})
+        : firstPause_(timing.loginFirstPauseMs),
+          longestPause_(timing.loginLongestPauseMs),
+          failureMemory_(timing.loginFailureMemoryMs) {}
     ConnectionSources(const ConnectionSources&) = delete;
     ConnectionSources& operator=(const ConnectionSources&) = delete;
 
@@ -30,17 +34,12 @@ public:
     [[nodiscard]] Ticket Admit(const std::string& address, int limit);
 
     // Records a failed login from address and returns how long its answer waits: the first
-    // failure waits kFirstPause, each further one twice as long up to kLongestPause, while the
-    // failures of the address follow each other within kFailureMemory.
+    // failure waits the timing's first pause, each further one twice as long up to its longest,
+    // while the failures of the address follow each other within its failure memory.
     [[nodiscard]] std::chrono::milliseconds LoginFailed(const std::string& address, Clock::time_point now = Clock::now());
     // A successful login forgets the address's failures.
     void LoginSucceeded(const std::string& address);
 
-    static constexpr std::chrono::milliseconds kFirstPause{500};
-    // Below the five seconds a client waits for the login answer: a mistyped password must still
-    // be answered as refused, not time out.
-    static constexpr std::chrono::milliseconds kLongestPause{4000};
-    static constexpr std::chrono::minutes kFailureMemory{15};
     // Addresses whose failures are remembered; past it the oldest are forgotten, so that a flood
     // of addresses cannot grow the table without end.
     static constexpr std::size_t kRememberedAddresses = 4096;
@@ -51,6 +50,9 @@ private:
         Clock::time_point last;
     };
 
+    const std::chrono::milliseconds firstPause_;
+    const std::chrono::milliseconds longestPause_;
+    const std::chrono::milliseconds failureMemory_;
     service::AddressCount waiting_;  // connections not logged in, per address
     std::mutex mutex_;  // guards failures_
     std::map<std::string, Failures> failures_;

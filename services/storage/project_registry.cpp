@@ -7,9 +7,6 @@ namespace {
 
 std::string Key(const std::string& a, const std::string& b) { return a + '\n' + b; }
 
-// How often a wait for a rescan looks at the server's stop flag.
-constexpr std::chrono::milliseconds kStopLook{50};
-
 }  // namespace
 
 bool ProjectRegistry::BeginRescan(const std::string& project) {
@@ -45,7 +42,7 @@ bool ProjectRegistry::WaitForRescan(const std::string& project, std::chrono::mil
     while (!done && !stop) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) break;
-        const auto slice = std::min<std::chrono::steady_clock::duration>(left, kStopLook);
+        const auto slice = std::min<std::chrono::steady_clock::duration>(left, stopLook_);
         done = rescanEnded_.wait_for(lock, slice, ended);
     }
     --loginsWaiting_;

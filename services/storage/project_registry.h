@@ -2,6 +2,8 @@
 // What the connections share about projects at run time: which project is being rescanned and
 // which client PCs are logged in. Thread-safe.
 
+#include "services/storage/server_timing.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,12 +16,15 @@ namespace quillet::storage {
 
 class ProjectRegistry {
 public:
+    // A wait for a rescan looks at the server's stop flag as often as the timing says.
+    explicit ProjectRegistry(const ServerTiming& timing = {}) : stopLook_(timing.rescanStopLookMs) {}
+
     // false when a rescan of the project already runs.
     bool BeginRescan(const std::string& project);
     void EndRescan(const std::string& project);
     // Waits up to wait for the rescan of the project that runs now to end; a rescan begun after
     // that one does not hold the caller any longer. false when it still runs at the end, or the
-    // server stops meanwhile (stop is looked at every few milliseconds).
+    // server stops meanwhile.
     [[nodiscard]] bool WaitForRescan(const std::string& project, std::chrono::milliseconds wait,
                                      const std::atomic<bool>& stop);
     // Logins inside WaitForRescan now.
@@ -41,7 +46,8 @@ public:
     [[nodiscard]] std::mutex& PlacementLock() { return placement_; }
 
 private:
-    mutable std::mutex mutex_;  // guards every member but placement_
+    const std::chrono::milliseconds stopLook_;
+    mutable std::mutex mutex_;  // guards every member but placement_ and stopLook_
     std::condition_variable rescanEnded_;
     std::map<std::string, std::uint64_t> rescanning_;  // project → number of the rescan running
     std::uint64_t rescans_ = 0;                        // rescans begun since the start

@@ -16,11 +16,6 @@ namespace quillet::storage {
 namespace {
 
 constexpr std::size_t kStack = 256 * 1024;
-constexpr int kConnectMs = 5000;
-constexpr int kReplyMs = 5000;
-constexpr int kPollMs = 200;
-constexpr int kFirstPauseMs = 1000;
-constexpr int kLongestPauseMs = 30000;
 
 constexpr auto kRegistered = protocol::FixedReply(protocol::command::kRelayRegister,
                                                   protocol::status::Bytes(protocol::status::kAcknowledged));
@@ -46,15 +41,16 @@ Answer ReadAnswer(platform::TcpSocket& s, const std::array<std::uint8_t, N>& exp
 
 std::string ConnectFailureText(const platform::TcpSocket& s) {
     const int error = s.LastSystemError();
-    if (error == 0) return "no answer within " + std::to_string(kConnectMs / 1000) + " s";
+    if (error == 0) return "no answer within " + std::to_string(timing_.relayConnectMs / 1000) + " s";
     if (error == platform::kHostNameNotFound) return "the host name has no address";
     return platform::SystemErrorText(error);
 }
 
 }  // namespace
 
-RelayLink::RelayLink(RelayLinkSettings settings, const SiteSettings& site, ServerLog& log, Serve serve)
-    : settings_(std::move(settings)), site_(site), log_(log), serve_(std::move(serve)) {}
+RelayLink::RelayLink(RelayLinkSettings settings, const ServerTiming& timing, const SiteSettings& site, ServerLog& log,
+                     Serve serve)
+    : settings_(std::move(settings)), timing_(timing), site_(site), log_(log), serve_(std::move(serve)) {}
 
 RelayLink::~RelayLink() { Stop(); }
 
@@ -72,7 +68,7 @@ void RelayLink::Pause(int ms) { (void)stopping_.WaitFor(ms); }
 RelayLink::Registration RelayLink::Register() {
     platform::TcpSocket s;
     if (!s.Create()) return {std::nullopt, "cannot make a socket: " + platform::SystemErrorText(s.LastSystemError())};
-    if (!s.StartConnect(settings_.relayAddress, settings_.relayPort) || !s.WaitConnected(kConnectMs))
+    if (!s.StartConnect(settings_.relayAddress, settings_.relayPort) || !s.WaitConnected(timing_.relayConnectMs))
         return {std::nullopt, "cannot connect: " + ConnectFailureText(s)};
     CRijndael relayCipher;
     relayCipher.SetKeyText(protocol::RelayKeyText(site_));
@@ -80,19 +76,19 @@ RelayLink::Registration RelayLink::Register() {
     if (frame.empty()) return {std::nullopt, "the machine identifier or the registration secret cannot be sent"};
     std::size_t sent = 0;
     while (sent < frame.size()) {
-        if (!s.WaitWritable(kConnectMs)) return {std::nullopt, "the relay takes no data"};
+        if (!s.WaitWritable(timing_.relayConnectMs)) return {std::nullopt, "the relay takes no data"};
         const platform::IoResult r = s.Send(frame.data() + sent, frame.size() - sent);
         if (r.kind == platform::IoResult::Kind::Done) sent += r.count;
         else if (r.kind != platform::IoResult::Kind::WouldBlock) return {std::nullopt, "the connection broke while registering"};
     }
-    switch (ReadAnswer(s, kRegistered, kReplyMs)) {
+    switch (ReadAnswer(s, kRegistered, timing_.relayReplyMs)) {
         case Answer::Expected: return {std::move(s), {}};
         case Answer::Closed:
             // The relay says why only in its own log.
             return {std::nullopt, "the relay closed the registration: it refuses this server (its log names the "
                                   "cause: another secret pinned for this identifier, pins it cannot write, or "
                                   "it is full)"};
-        case Answer::None: return {std::nullopt, "the relay did not answer within " + std::to_string(kReplyMs / 1000) + " s"};
+        case Answer::None: return {std::nullopt, "the relay did not answer within " + std::to_string(timing_.relayReplyMs / 1000) + " s"};
         case Answer::Other: break;
     }
     return {std::nullopt, "the relay's answer is not a registration (is " + settings_.relayAddress + ":" +
@@ -102,7 +98,7 @@ RelayLink::Registration RelayLink::Register() {
 void RelayLink::Run() {
     const std::string where = settings_.relayAddress + ":" + std::to_string(settings_.relayPort);
     std::vector<platform::TcpSocket> waiting;
-    int pause = kFirstPauseMs;
+    int pause = timing_.relayFirstPauseMs;
     std::string reported;  // the failure last logged: a new cause is logged, a repeated one not
     while (!stopping_.IsSet()) {
         while (static_cast<int>(waiting.size()) < settings_.connections && !stopping_.IsSet()) {
@@ -113,18 +109,18 @@ void RelayLink::Run() {
                                                       "; trying again");
                 reported = r.failure;
                 Pause(pause);
-                pause = std::min(pause * 2, kLongestPauseMs);
+                pause = std::min(pause * 2, timing_.relayLongestPauseMs);
                 break;
             }
             if (!reported.empty()) log_.Write(LogLevel::Info, "registered with the relay at " + where);
             reported.clear();
-            pause = kFirstPauseMs;
+            pause = timing_.relayFirstPauseMs;
             waiting.push_back(std::move(*r.socket));
         }
         if (waiting.empty()) continue;
         std::vector<platform::PollRequest> requests;
         for (const auto& s : waiting) requests.push_back({&s, true, false});
-        if (!platform::PollSockets(requests, kPollMs)) continue;
+        if (!platform::PollSockets(requests, timing_.relayPollMs)) continue;
         std::vector<platform::TcpSocket> still;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (!requests[i].readable) {
@@ -133,7 +129,7 @@ void RelayLink::Run() {
             }
             // The relay speaks on a waiting connection only to say that a client is there; anything
             // else (or the end of the stream) means the connection is gone.
-            if (ReadAnswer(waiting[i], kPaired, kReplyMs) == Answer::Expected) serve_(std::move(waiting[i]));
+            if (ReadAnswer(waiting[i], kPaired, timing_.relayReplyMs) == Answer::Expected) serve_(std::move(waiting[i]));
         }
         waiting = std::move(still);
     }

@@ -9,6 +9,7 @@
 #include "platform/small_thread.h"
 #include "platform/socket.h"
 #include "platform/stop_signal.h"
+#include "services/storage/server_timing.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,8 @@ class RelayLink {
 public:
     using Serve = std::function<void(platform::TcpSocket socket)>;
     // site and log must outlive the link; serve is called on the link's thread.
-    RelayLink(RelayLinkSettings settings, const SiteSettings& site, ServerLog& log, Serve serve);
+    RelayLink(RelayLinkSettings settings, const ServerTiming& timing, const SiteSettings& site, ServerLog& log,
+              Serve serve);
     ~RelayLink();  // stops
     RelayLink(const RelayLink&) = delete;
     RelayLink& operator=(const RelayLink&) = delete;
@@ -53,6 +55,7 @@ private:
     void Pause(int ms);
 
     const RelayLinkSettings settings_;
+    const ServerTiming timing_;
     const SiteSettings& site_;
     ServerLog& log_;
     Serve serve_;

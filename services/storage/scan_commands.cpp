@@ -24,7 +24,7 @@ std::string ScanIntoList(const ServerContext& server, const std::string& project
     if (user == nullptr) return {};
     while (!server.projects.BeginRescan(project)) {
         if (server.stopping) return {};
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(server.timing.rescanMarkPollMs));
     }
     const std::string path = NewTempPath(server.paths, ".xml");
     const bool ok =

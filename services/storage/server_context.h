@@ -9,6 +9,7 @@
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
+#include "services/storage/server_timing.h"
 #include "services/storage/stop_wait.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ struct ServerContext {
     DataPaths paths;
     const std::atomic<bool>& stopping;
     DataGeneration& generation;  // counts every file stored or deleted
+    const ServerTiming& timing;
 };
 
 }  // namespace quillet::storage

@@ -2,8 +2,8 @@
 // small queries a logged-in client makes.
 
 #include "platform/disk_space.h"
-#include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/machine_temperature.h"
 #include "platform/random.h"
 #include "protocol/peer_features.h"
 #include "protocol/frames.h"
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 
 namespace quillet::storage {
@@ -30,19 +29,6 @@ void LoginReply(CommandContext& c, std::uint8_t status, const std::string& hash,
     for (std::size_t i = 0; i < 32; ++i) data[2 + i] = i < hash.size() ? static_cast<std::uint8_t>(hash[i]) : '0';
     data[34] = serverClass;
     (void)c.Reply(command::kLogin, data);
-}
-
-// Whole degrees from the first thermal zone, when the machine has one.
-std::optional<int> ReadTemperature() {
-    platform::File f;
-    if (!f.Open("/sys/class/thermal/thermal_zone0/temp", platform::FileMode::ReadShared)) return std::nullopt;
-    char text[32] = {};
-    const auto n = f.Read(text, sizeof text - 1);
-    if (n <= 0) return std::nullopt;
-    long milli = 0;
-    auto [end, ec] = std::from_chars(text, text + n, milli);
-    if (ec != std::errc()) return std::nullopt;
-    return static_cast<int>(std::clamp<long>(milli / 1000, -128, 127));
 }
 
 }  // namespace
@@ -175,8 +161,10 @@ void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
 }
 
 void HandleGetTemperature(CommandContext& c, const protocol::RequestFrame&) {
-    if (auto t = ReadTemperature()) {
-        const std::array<std::uint8_t, 1> data{static_cast<std::uint8_t>(static_cast<std::int8_t>(*t))};
+    if (auto t = platform::MachineTemperature()) {
+        // The reply carries a signed byte.
+        const auto degrees = static_cast<std::int8_t>(std::clamp(*t, -128, 127));
+        const std::array<std::uint8_t, 1> data{static_cast<std::uint8_t>(degrees)};
         (void)c.Reply(command::kGetTemperature, data);
         return;
     }

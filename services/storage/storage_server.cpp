@@ -26,11 +26,14 @@ int WaitingBudget(int connectionsPerAddress) { return std::clamp(connectionsPerA
 
 }  // namespace
 
-StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site)
+StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site, const ServerTiming& timing)
     : config_(config),
       log_(log),
+      timing_(timing),
+      projects_(timing_),
       generation_(config.Snapshot().dataFolder),
-      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_} {}
+      sources_(timing_),
+      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_, timing_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 
@@ -85,7 +88,7 @@ bool StorageServer::Start(std::string& error) {
         }
         relayLink_ = std::make_unique<RelayLink>(
             RelayLinkSettings{config.relayAddress, config.relayPort, config.relayConnections, config.machineIdentifier, secret},
-            context_.site, log_, [this](platform::TcpSocket socket) {
+            timing_, context_.site, log_, [this](platform::TcpSocket socket) {
                 if (RoomForSessions()) StartWorker(std::move(socket), "relayed ", "relay", {}, places_.Session());
             });
         if (!relayLink_->Start()) log_.Write(LogLevel::Error, "cannot start the relay registration thread");

@@ -8,6 +8,7 @@
 #include "services/storage/connection_places.h"
 #include "services/storage/relay_link.h"
 #include "services/storage/server_context.h"
+#include "services/storage/server_timing.h"
 
 #include <atomic>
 #include <memory>
@@ -17,8 +18,8 @@ namespace quillet::storage {
 
 class StorageServer {
 public:
-    // All three must outlive the server.
-    StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site);
+    // config, log and site must outlive the server.
+    StorageServer(ConfigStore& config, ServerLog& log, const SiteSettings& site, const ServerTiming& timing = {});
     ~StorageServer();  // stops
     StorageServer(const StorageServer&) = delete;
     StorageServer& operator=(const StorageServer&) = delete;
@@ -54,6 +55,7 @@ private:
 
     ConfigStore& config_;
     ServerLog& log_;
+    const ServerTiming timing_;  // before the members made from it
     ProjectRegistry projects_;
     DataGeneration generation_;
     DiskReservations reservations_;

@@ -163,9 +163,11 @@ void HandleReceiveFile(CommandContext& c, const protocol::RequestFrame& f) {
     // While the file is still being packed, "FileReadyForTX" frames keep the client waiting for
     // its block.
     static constexpr auto kStillWorking = protocol::FixedReply<0>(command::kFileReadyForTx, {});
-    for (int waited = 0; !s.job.WaitFor(100); ++waited) {
+    const ServerTiming& timing = c.server.timing;
+    const int pollsPerNote = std::max(1, timing.stillPackingNoteMs / std::max(1, timing.packWaitPollMs));
+    for (int waited = 0; !s.job.WaitFor(timing.packWaitPollMs); ++waited) {
         if (c.server.stopping) return;
-        if (waited % 10 == 9 && !c.link.Send(kStillWorking)) return;
+        if (waited % pollsPerNote == pollsPerNote - 1 && !c.link.Send(kStillWorking)) return;
     }
     if (!s.download.ready) {
         (void)c.link.Send(protocol::kDownloadEnd);

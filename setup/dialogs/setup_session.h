@@ -26,11 +26,12 @@ namespace quillet::setup {
 class InstallJob;
 
 struct SetupSession {
-    SetupSession(const MessageTable& messages, const SiteSettings& site, const protocol::Timing& timing,
-                 ui::Prompter& prompter, protocol::WebBodyFetch vendor, std::string programFolder,
-                 std::string tempFolder, InstallJob& install)
-        : messages(messages), site(site), timing(timing), prompter(prompter), vendor(std::move(vendor)),
-          programFolder(std::move(programFolder)), tempFolder(std::move(tempFolder)), install(install) {}
+    SetupSession(const MessageTable& messageTable, const SiteSettings& siteSettings, const protocol::Timing& waits,
+                 ui::Prompter& userPrompter, protocol::WebBodyFetch vendorFetch, std::string programPath,
+                 std::string tempPath, InstallJob& installJob)
+        : messages(messageTable), site(siteSettings), timing(waits), prompter(userPrompter),
+          vendor(std::move(vendorFetch)), programFolder(std::move(programPath)), tempFolder(std::move(tempPath)),
+          install(installJob) {}
     SetupSession(const SetupSession&) = delete;
     SetupSession& operator=(const SetupSession&) = delete;
 

@@ -107,7 +107,7 @@ TEST_P(PlainEndTest, EmptyAndDotFilesStayWhereTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(EitherEnd, PlainEndTest,
                          ::testing::Values(PlainEnd{"PlainClient", false, true}, PlainEnd{"PlainServer", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The client scans before it logs in, by the rule of the last session: when the server answers
 // another one, it scans again before anything is compared, in both directions of the change.

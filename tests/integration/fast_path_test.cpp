@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPairing, FastPathTest,
                          ::testing::Values(Peers{"FastClientFastServer", true, true},
                                            Peers{"FastClientPlainServer", true, false},
                                            Peers{"PlainClientFastServer", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Batched files cost no pause and are not held by the session's transfer limit: one session
 // takes them all.
@@ -106,13 +106,13 @@ TEST_F(SyncFixture, AServerKilledMidBatchLeavesOnlyWholeFilesUnderTheirNames) {
     std::string hash;
     ASSERT_TRUE(protocol::OpenSession(c, {kProject, "Project1", a.user, a.password, a.name}, protocol::ProjectLink{},
                                       protocol::SessionRole::Main, hash));
-    quillet::test::HandDrivenBatch b(c);
-    ASSERT_TRUE(b.started);
+    quillet::test::HandDrivenBatch batch(c);
+    ASSERT_TRUE(batch.started);
     const std::string first(300000, 'f'), second(200000, 's');
-    ASSERT_TRUE(b.File(0, "first.bin", first));
-    ASSERT_TRUE(b.Head(1, "second.bin", second.size()));
-    ASSERT_TRUE(b.Data(second.substr(0, 100000)));
-    ASSERT_TRUE(b.Acknowledged(4));
+    ASSERT_TRUE(batch.File(0, "first.bin", first));
+    ASSERT_TRUE(batch.Head(1, "second.bin", second.size()));
+    ASSERT_TRUE(batch.Data(second.substr(0, 100000)));
+    ASSERT_TRUE(batch.Acknowledged(4));
     ASSERT_TRUE(server->Send(platform::ChildSignal::Kill));
     (void)server->Wait(20000);
     server.reset();

@@ -22,15 +22,15 @@ TEST_F(RelayExchangeTransfersTest, ADownloadReplacesTheLocalFileOnlyWhenItIsStil
     sync::RelayExchangeTransfers exchange(route);
     const std::string local = "changed since the scan";
     WriteFile(clientRoot / "doc.bin", local);
-    const std::string server = RandomText(120000, 7);
-    WriteFile(ServerRoot() + "/doc.bin", server);
-    const auto size = static_cast<std::int64_t>(server.size());
+    const std::string onServer = RandomText(120000, 7);
+    WriteFile(ServerRoot() + "/doc.bin", onServer);
+    const auto size = static_cast<std::int64_t>(onServer.size());
 
     EXPECT_FALSE(exchange.Download(*c, "RootFolder", "doc.bin", size, kTime, [] { return false; }));
     EXPECT_EQ(ReadFile(clientRoot / "doc.bin"), local);
 
     EXPECT_TRUE(exchange.Download(*c, "RootFolder", "doc.bin", size, kTime, [] { return true; }));
-    EXPECT_TRUE(ReadFile(clientRoot / "doc.bin") == server) << "content differs";
+    EXPECT_TRUE(ReadFile(clientRoot / "doc.bin") == onServer) << "content differs";
     EXPECT_TRUE(ExchangeFiles().empty());
 }
 

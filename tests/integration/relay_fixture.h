@@ -102,9 +102,9 @@ protected:
         web = std::make_unique<web::WebService>(wc, site.discoveryMask);
         ASSERT_TRUE(web->Start(error)) << error;
 
-        const std::string base = "https://127.0.0.1:" + std::to_string(web->Port());
-        site.webServiceUrl = base;
-        site.relayDirectoryUrl = base;
+        const std::string webBase = "https://127.0.0.1:" + std::to_string(web->Port());
+        site.webServiceUrl = webBase;
+        site.relayDirectoryUrl = webBase;
         site.caBundle = certs.caFile;
         site.vendorDomain = "quillet.example";
 

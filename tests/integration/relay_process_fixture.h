@@ -69,7 +69,7 @@ protected:
     void StartWeb() {
         const integration::test::TestCertificates& certs = integration::test::TestCertificates::Get();
         fs::create_directories(work / "web");
-        const std::string relay = "127.0.0.1";
+        const std::string relayAddress = "127.0.0.1";
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilletWeb>\n";
         xml += Element("ListenAddress", "127.0.0.1") + Element("Port", std::to_string(webPort)) +
                Element("Certificate", certs.certFile) + Element("PrivateKey", certs.keyFile) +
@@ -80,7 +80,7 @@ protected:
         const std::string identifiers[] = {webIdentifier, kUnknownIdentifier};
         for (int i = 0; i < 2; ++i)
             xml += "    <Relay" + std::to_string(i + 1) + ">\n" + Element("Identifier", identifiers[i]) +
-                   Element("Address", relay) + Element("Port", std::to_string(relayPort)) + "    </Relay" +
+                   Element("Address", relayAddress) + Element("Port", std::to_string(relayPort)) + "    </Relay" +
                    std::to_string(i + 1) + ">\n";
         xml += "</QuilletWeb>\n";
         const std::string config = work / "web/QuilletWeb.xml";

@@ -46,7 +46,7 @@ TEST_P(ServerDiscFullTest, UploadsRefusedForDiscSpaceFailTheCycleAndNameTheServe
 INSTANTIATE_TEST_SUITE_P(EveryRoute, ServerDiscFullTest,
                          ::testing::Values(Route{"Batched", true, 100}, Route{"OneByOne", false, 100},
                                            Route{"OnATransferSlot", false, 40000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace quillet::integration

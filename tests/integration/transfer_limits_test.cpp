@@ -91,7 +91,7 @@ TEST_P(UnwritableFileTest, IsNeitherReplacedNorUploadedAndTheSessionStillSucceed
 
 INSTANTIATE_TEST_SUITE_P(Holds, UnwritableFileTest,
                          ::testing::Values(HoldCase{"ReadOnly", Hold::ReadOnly}, HoldCase{"Locked", Hold::Locked}),
-                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HoldCase>& test) { return std::string(test.param.name); });
 
 // The slots and the limit of the plain protocol: a server without the batch transfers.
 class TransferLimitsTest : public SyncFixture {

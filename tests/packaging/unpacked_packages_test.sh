@@ -1,14 +1,35 @@
 #!/bin/sh
 # The Debian packages of this build, unpacked into a temporary root (never installed): every
 # program runs from there and answers --version and --help, its man page names the options its
-# --help names, every program finds the site settings in the root's /usr/share/quillet, and
+# --help names, every program finds the site settings in the root's PREFIX/share/quillet, and
 # systemd-analyze (where there is one) accepts the units with the programs where they point, also
 # for an installation under another prefix.
 #
-# usage: unpacked_packages_test.sh BUILD_DIR
+# usage: unpacked_packages_test.sh BUILD_DIR PREFIX BINDIR DATADIR MANDIR
+#   the build's install prefix and its folders for programs, shared data and man pages (relative
+#   to the prefix or absolute, as GNUInstallDirs gives them)
 set -u
 
 build=$1
+prefix=$2
+# A folder of the installation: absolute as given, else below the prefix.
+below() {
+    case "$2" in
+        /*) echo "$2" ;;
+        *) echo "$1/$2" ;;
+    esac
+}
+bindir=$(below "$prefix" "$3")
+datadir=$(below "$prefix" "$4")
+mandir=$(below "$prefix" "$5")
+# The units: the system's own folders for /usr, else the same folders below the prefix.
+if [ "$prefix" = /usr ]; then
+    system_units=/lib/systemd/system
+    user_units=/usr/lib/systemd/user
+else
+    system_units=$prefix/lib/systemd/system
+    user_units=$prefix/lib/systemd/user
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 root=$work/root
@@ -75,7 +96,7 @@ if [ -x "$build/bin/QuilletSetup" ]; then programs="$programs QuilletSetup"; fi
 options() { grep -o -e '--[a-z][a-z-]*' | sort -u; }
 
 for program in $programs; do
-    bin=$root/usr/bin/$program
+    bin=$root$bindir/$program
     if [ ! -x "$bin" ]; then
         fail "$program is in no package"
         continue
@@ -89,7 +110,7 @@ for program in $programs; do
     status=$?
     [ $status -eq 0 ] && [ -s "$work/help" ] && pass || fail "$program --help: exit $status: $(cat "$work/help")"
 
-    page=$root/usr/share/man/man1/$program.1.gz
+    page=$root$mandir/man1/$program.1.gz
     if [ ! -f "$page" ]; then
         case " $known " in
             *" $program "*) fail "$program has no man page" ;;
@@ -131,7 +152,7 @@ fi
 # refused by name shows which file was read: the administrator's /etc/quillet/QuilletSite.xml of
 # the root first, and the shipped /usr/share/quillet/QuilletSite.xml once there is none.
 etc_site=$root/etc/quillet/QuilletSite.xml
-share_site=$root/usr/share/quillet/QuilletSite.xml
+share_site=$root$datadir/quillet/QuilletSite.xml
 conffiles=$work/control-quillet-common/conffiles
 dpkg-deb -e "$(ls "$work/debs/quillet-common_"*.deb | head -n 1)" "$work/control-quillet-common"
 grep -qx /etc/quillet/QuilletSite.xml "$conffiles" 2>/dev/null && pass ||
@@ -139,7 +160,7 @@ grep -qx /etc/quillet/QuilletSite.xml "$conffiles" 2>/dev/null && pass ||
 read_site_check() {
     file=$1
     while read -r program args; do
-        out=$(echo "a password" | env -u QUILLET_SITE "$root/usr/bin/$program" $args 2>&1)
+        out=$(echo "a password" | env -u QUILLET_SITE "$root$bindir/$program" $args 2>&1)
         status=$?
         [ $status -ne 0 ] && echo "$out" | grep -q "$file: StoredTextMask" && pass ||
             fail "$program $args did not read $file (exit $status): $out"
@@ -156,7 +177,7 @@ if [ -f "$etc_site" ] && [ -f "$share_site" ]; then
     sed -i 's|<StoredTextMask>[^<]*</StoredTextMask>|<StoredTextMask>300</StoredTextMask>|' "$etc_site" "$share_site"
     read_site_check "/etc/quillet/QuilletSite.xml"
     rm "$etc_site"
-    read_site_check "/share/quillet/QuilletSite.xml"
+    read_site_check "$datadir/quillet/QuilletSite.xml"
 else
     fail "quillet-common holds no $etc_site and $share_site"
 fi
@@ -168,15 +189,15 @@ if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ]; the
     cp /lib/systemd/system/*.target "$root/lib/systemd/system/" 2>/dev/null
     cp /bin/kill "$root/bin/kill"
     for unit in quilletserver.service quillet-relay.service quillet-web.service; do
-        if [ ! -f "$root/lib/systemd/system/$unit" ]; then
-            fail "no unit $unit"
+        if [ ! -f "$root$system_units/$unit" ]; then
+            fail "no unit $system_units/$unit"
             continue
         fi
-        out=$(systemd-analyze verify --man=no --root="$root" "/lib/systemd/system/$unit" 2>&1)
+        out=$(systemd-analyze verify --man=no --root="$root" "$system_units/$unit" 2>&1)
         status=$?
         [ $status -eq 0 ] && pass || fail "systemd-analyze verify $unit: $out"
     done
-    user_unit=$root/usr/lib/systemd/user/quillet-client.service
+    user_unit=$root$user_units/quillet-client.service
     if [ -f "$user_unit" ]; then
         # The user unit is checked as a system unit of the same root: the same file syntax and
         # the same check of the program it starts.
@@ -188,11 +209,11 @@ if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ]; the
     else
         fail "no user unit quillet-client.service"
     fi
-    grep -q "^ExecReload=/bin/kill -HUP \$MAINPID" "$root/lib/systemd/system/quilletserver.service" && pass ||
+    grep -q "^ExecReload=/bin/kill -HUP \$MAINPID" "$root$system_units/quilletserver.service" && pass ||
         fail "quilletserver.service reloads without SIGHUP"
     # Under ProtectSystem=strict a service writes only to its state folder.
     while read -r unit folder; do
-        grep -qx "StateDirectory=$folder" "$root/lib/systemd/system/$unit" && pass ||
+        grep -qx "StateDirectory=$folder" "$root$system_units/$unit" && pass ||
             fail "$unit has no state folder /var/lib/$folder"
     done <<EOF2
 quilletserver.service quillet
@@ -204,18 +225,18 @@ else
 fi
 
 # Installed with another prefix, the unit stays below it and starts the program installed there.
-prefix=$work/prefix
-if cmake --install "$build" --prefix "$prefix" --component server >"$work/install.log" 2>&1; then
-    unit=$prefix/lib/systemd/system/quilletserver.service
-    grep -q "^ExecStart=$prefix/bin/QuilletServer " "$unit" 2>/dev/null && pass ||
-        fail "unit for the prefix $prefix: $(grep -s ExecStart "$unit" || echo "no $unit")"
+other=$work/prefix
+if cmake --install "$build" --prefix "$other" --component server >"$work/install.log" 2>&1; then
+    unit=$other/lib/systemd/system/quilletserver.service
+    grep -q "^ExecStart=$(below "$other" "$3")/QuilletServer " "$unit" 2>/dev/null && pass ||
+        fail "unit for the prefix $other: $(grep -s ExecStart "$unit" || echo "no $unit")"
     if command -v systemd-analyze >/dev/null 2>&1 && [ -d /lib/systemd/system ] && [ -f "$unit" ]; then
         out=$(systemd-analyze verify --man=no "$unit" 2>&1)
         status=$?
         [ $status -eq 0 ] && pass || fail "systemd-analyze verify $unit: $out"
     fi
 else
-    fail "cmake --install --prefix $prefix: $(cat "$work/install.log")"
+    fail "cmake --install --prefix $other: $(cat "$work/install.log")"
 fi
 
 echo "$passed passed, $failed failed"

@@ -191,7 +191,7 @@ TEST(FramesTest, DownloadBlockHeaderChecksMagicLengthByteAndChecksum) {
     wrongSum[6] ^= 0x40;
     EXPECT_FALSE(ParseDownloadBlockHeader(wrongSum));
     EXPECT_FALSE(ParseDownloadBlockHeader(std::span<const std::uint8_t>(block.data(), kDownloadBlockSize - 1)));
-    for (std::uint16_t bad : {0, 1, 64001}) {
+    for (const std::uint16_t bad : std::initializer_list<std::uint16_t>{0, 1, 64001}) {
         h.plainLength = bad;
         WriteDownloadBlockHeader(h, block);
         EXPECT_FALSE(ParseDownloadBlockHeader(block)) << bad;

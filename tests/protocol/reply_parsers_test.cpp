@@ -52,7 +52,7 @@ TEST(ReplyParsersTest, TemperatureIsASignedByte) {
 
 TEST(ReplyParsersTest, LoginReplyNeedsItsLengthAndMarker) {
     Bytes data = {0x55, 0x33};
-    for (int i = 0; i < 32; ++i) data.push_back('a' + i % 6);
+    for (int i = 0; i < 32; ++i) data.push_back(static_cast<std::uint8_t>('a' + i % 6));
     data.push_back(5);
     auto good = ReplyFrame(0x11, data);
     auto a = ParseLoginReply(good);

@@ -66,15 +66,15 @@ TEST_F(ServerRemoteDlgTest, ShowsEveryControlWithItsTextAndLimit) {
 
 TEST_F(ServerRemoteDlgTest, LayoutFollowsTheTemplate) {
     const auto dialog = OpenDialog();
-    const ui::DialogBaseUnits base = dialog->BaseUnits();
-    EXPECT_EQ(dialog->size(), QSize(ui::HorizontalUnitsToPixels(321, base),
-                                    ui::VerticalUnitsToPixels(232, base)));
+    const ui::DialogBaseUnits units = dialog->BaseUnits();
+    EXPECT_EQ(dialog->size(), QSize(ui::HorizontalUnitsToPixels(321, units),
+                                    ui::VerticalUnitsToPixels(232, units)));
     EXPECT_EQ(dialog->Control(kPasswordEdit)->geometry(),
-              ui::DialogRectToPixels(96, 108, 156, 14, base));
+              ui::DialogRectToPixels(96, 108, 156, 14, units));
     EXPECT_EQ(dialog->Control(kChangeButton)->geometry(),
-              ui::DialogRectToPixels(258, 108, 50, 14, base));
+              ui::DialogRectToPixels(258, 108, 50, 14, units));
     EXPECT_EQ(dialog->Control(kStatusLine)->geometry(),
-              ui::DialogRectToPixels(6, 198, 312, 25, base));
+              ui::DialogRectToPixels(6, 198, 312, 25, units));
 }
 
 TEST_F(ServerRemoteDlgTest, GermanDialogShowsGermanTexts) {

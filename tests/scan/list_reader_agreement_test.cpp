@@ -48,10 +48,10 @@ void ExpectAgreement(const std::string& text) {
         EXPECT_EQ(folder.name, want.folders[i].name);
         EXPECT_EQ(folder.hash, want.folders[i].hash);
         EXPECT_EQ(folder.writable, want.folders[i].writable);
-        const auto got = list.FilesOf(folder);
-        ASSERT_EQ(got.size(), want.folders[i].files.size()) << folder.name;
-        for (std::size_t k = 0; k < got.size(); ++k) ExpectSameFile(got[k], want.folders[i].files[k]);
-        files += got.size();
+        const auto folderFiles = list.FilesOf(folder);
+        ASSERT_EQ(folderFiles.size(), want.folders[i].files.size()) << folder.name;
+        for (std::size_t k = 0; k < folderFiles.size(); ++k) ExpectSameFile(folderFiles[k], want.folders[i].files[k]);
+        files += folderFiles.size();
     }
     EXPECT_EQ(list.FileCount(), files);
     ASSERT_EQ(list.Warnings().size(), want.warnings.size());

@@ -112,10 +112,10 @@ protected:
         return texts;
     }
     // A Pi's pre-configuration file: key 0123456789ABCDEF, identifier of 32 "I", password "pwd".
-    std::string PreConfigurationFile(const std::string& name, const std::string& server, const std::string& project,
-                                     const std::string& user) {
+    std::string PreConfigurationFile(const std::string& name, const std::string& serverAddress,
+                                     const std::string& project, const std::string& user) {
         ClientPreConfiguration v;
-        v.server = server;
+        v.server = serverAddress;
         v.listenPort = "50000";
         v.wwwPort = "80";
         v.globalKey = EncryptText("0123456789ABCDEF", site);
@@ -336,12 +336,12 @@ TEST_F(SetupDialogsTest, TheWindowsClientIsInstalledFromThePreConfigurationFile)
     CInstallDialog installing(Session());
     ASSERT_TRUE(QTest::qWaitFor([&] { return installing.Finished(); }, 20000));
     EXPECT_EQ(installing.ControlText(kInstallButton), messages[slot::kDone]);
-    const std::string log = installing.ControlAs<QTextEdit>(kInstallLog)->toPlainText().toStdString();
-    EXPECT_NE(log.find(messages[slot::kInstallCompleted]), std::string::npos) << log;
-    const std::string base = home + "/.local/share/QLT_Client";
-    EXPECT_EQ(Recorded(work / "started"), "--base\n" + base + "\n");
+    const std::string installLog = installing.ControlAs<QTextEdit>(kInstallLog)->toPlainText().toStdString();
+    EXPECT_NE(installLog.find(messages[slot::kInstallCompleted]), std::string::npos) << installLog;
+    const std::string clientBase = home + "/.local/share/QLT_Client";
+    EXPECT_EQ(Recorded(work / "started"), "--base\n" + clientBase + "\n");
     CXmlFile config;
-    ASSERT_TRUE(config.Load(base + "/Config/QuilletClient.xml"));
+    ASSERT_TRUE(config.Load(clientBase + "/Config/QuilletClient.xml"));
     EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientName"), Session().clientIdentifier);
     EXPECT_TRUE(fs::exists(home + "/.config/autostart/quillet-client.desktop"));
 
@@ -357,10 +357,10 @@ TEST_F(SetupDialogsTest, TheInstallationLogKeepsItsLastFiveHundredLines) {
     CInstallDialog installing(Session());  // an empty plan: the run fails at its first folder
     ASSERT_TRUE(QTest::qWaitFor([&] { return installing.Finished(); }, 20000));
     for (int i = 0; i < 600; ++i) installing.AppendLog("line " + std::to_string(i) + "\n");
-    const QString log = installing.ControlAs<QTextEdit>(kInstallLog)->toPlainText();
+    const QString shown = installing.ControlAs<QTextEdit>(kInstallLog)->toPlainText();
     EXPECT_LE(installing.ControlAs<QTextEdit>(kInstallLog)->document()->blockCount(), CInstallDialog::kMaxLogLines + 1);
-    EXPECT_TRUE(log.contains("line 599"));
-    EXPECT_FALSE(log.contains("line 0\n"));
+    EXPECT_TRUE(shown.contains("line 599"));
+    EXPECT_FALSE(shown.contains("line 0\n"));
 }
 
 TEST_F(SetupDialogsTest, TheAndroidCodeDecodesToThePayloadAndTheUserPageOpensInTheBrowser) {

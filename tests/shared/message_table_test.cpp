@@ -144,7 +144,7 @@ TEST(MessageTableTest, TransmissionSlotFormatsCountsAndUpperCaseHexId) {
 
 TEST(MessageTableTest, WelcomeSlotKeepsALongUserNameWhole) {
     const std::string name(5000, 'x');
-    for (const std::uint16_t id : {0x0409, 0x0407}) {
+    for (const std::uint16_t id : std::initializer_list<std::uint16_t>{0x0409, 0x0407}) {
         const MessageTable table = LoadedTable(id);
         const std::string text = table.Format(435, name.c_str());
         EXPECT_EQ(text.size(), table[435].size() - 2 + name.size());

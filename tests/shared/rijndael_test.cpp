@@ -108,8 +108,8 @@ TEST_P(RijndaelKnownAnswerTest, BlockRoundsOfEveryFormGiveThePublishedCipherText
 INSTANTIATE_TEST_SUITE_P(
     Fips197, RijndaelKnownAnswerTest,
     ::testing::Combine(::testing::ValuesIn(kFips197), ::testing::Values(AesEngine::Auto, AesEngine::Table)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + EngineName(std::get<1>(info.param));
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + "_" + EngineName(std::get<1>(test.param));
     });
 
 TEST(RijndaelTest, AutoEngineUsesTheAesInstructionsWhenTheCpuHasThem) {
@@ -130,7 +130,7 @@ TEST(RijndaelTest, BothEnginesGiveTheSameBytesOnRandomData) {
     for (int keyLength : {16, 24, 32}) {
         for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 127u, 128u, 129u, 144u, 4099u, 65536u}) {
             SCOPED_TRACE(testing::Message() << "key " << keyLength << " length " << length);
-            Bytes key = RandomBytes(static_cast<std::size_t>(keyLength), keyLength * 7919u + length);
+            Bytes key = RandomBytes(static_cast<std::size_t>(keyLength), static_cast<std::uint32_t>(keyLength * 7919u + length));
             Bytes data = RandomBytes(length, static_cast<std::uint32_t>(length));
             CRijndael hardware(AesEngine::Auto), table(AesEngine::Table);
             hardware.SetKey(key.data(), keyLength);
@@ -204,10 +204,10 @@ Bytes ReferenceEncrypt(const Bytes& key, const Bytes& in) {
             for (int c = 0; c < nb; ++c) {
                 std::uint8_t a0 = s[0][c], a1 = s[1][c], a2 = s[2][c], a3 = s[3][c];
                 std::uint8_t all = a0 ^ a1 ^ a2 ^ a3;
-                s[0][c] ^= all ^ xtime(a0 ^ a1);
-                s[1][c] ^= all ^ xtime(a1 ^ a2);
-                s[2][c] ^= all ^ xtime(a2 ^ a3);
-                s[3][c] ^= all ^ xtime(a3 ^ a0);
+                s[0][c] = static_cast<std::uint8_t>(s[0][c] ^ all ^ xtime(a0 ^ a1));
+                s[1][c] = static_cast<std::uint8_t>(s[1][c] ^ all ^ xtime(a1 ^ a2));
+                s[2][c] = static_cast<std::uint8_t>(s[2][c] ^ all ^ xtime(a2 ^ a3));
+                s[3][c] = static_cast<std::uint8_t>(s[3][c] ^ all ^ xtime(a3 ^ a0));
             }
         }
         addRoundKey(round);
@@ -473,7 +473,7 @@ TEST_P(RijndaelBufferTest, DecryptFromHexTakesUpperCaseDigitsAsOtherBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RijndaelBufferTest, ::testing::Values(AesEngine::Auto, AesEngine::Table),
-                         [](const auto& info) { return std::string(EngineName(info.param)); });
+                         [](const auto& test) { return std::string(EngineName(test.param)); });
 
 class RijndaelFileTest : public ::testing::Test {
 protected:

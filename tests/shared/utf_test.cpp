@@ -53,7 +53,7 @@ TEST_P(Utf8ConversionTest, BackToUtf8IsWellFormedAndStable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8ConversionTest, ::testing::ValuesIn(kUtf8Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UtfTest, WellFormedUtf8ComesBackUnchanged) {
     const std::string texts[] = {"", "plain", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80 \xe6\x96\x87"};

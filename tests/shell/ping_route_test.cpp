@@ -82,12 +82,12 @@ TEST_F(PingRouteTest, FailedFirstPingRefreshesTheServerAddressAndTheSecondSuccee
     StartServer();
     CMainDialog& d = StartClient({.withProject = false});
     // A stale resolved address: nothing listens there, the configured address is the server's.
-    protocol::SharedValues& shared = d.Core().State().shared;
-    shared.SetServerAddress("127.0.0.2");
+    protocol::SharedValues& values = d.Core().State().shared;
+    values.SetServerAddress("127.0.0.2");
     prompter.QueueAnswer(ui::MessageAnswer::Ok);
     d.SendCommand(kCmdPingServer);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Ping Server success"}));
-    EXPECT_EQ(shared.ServerAddress(), "127.0.0.1");
+    EXPECT_EQ(values.ServerAddress(), "127.0.0.1");
     QCoreApplication::processEvents();
     EXPECT_TRUE(Contains(Logbook(), "Warning: unable to connect to server Ping (127.0.0.2 port ")) << Logbook();
     EXPECT_TRUE(Contains(Logbook(), ": connection refused)\r\n")) << Logbook();

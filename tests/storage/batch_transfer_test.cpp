@@ -232,7 +232,7 @@ TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
         for (std::uint32_t i = 1; i < k.requests; ++i) ASSERT_TRUE(b.Get(i, "missing-" + std::to_string(i), 100));
         ASSERT_TRUE(b.Finish());
         // Only now is the window acknowledged, frame by frame.
-        std::uint32_t data = 0, answered = 0;
+        std::uint32_t dataFrames = 0, answered = 0;
         bool ended = false, broken = false;
         for (int i = 0; i < 10000 && !ended && !broken; ++i) {
             batch::Frame frame;
@@ -240,7 +240,7 @@ TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
             broken = r != batch::Arrival::Frame;
             if (broken) break;
             if (frame.type == batch::Type::Data) {
-                ASSERT_TRUE(b.Ack(++data));
+                ASSERT_TRUE(b.Ack(++dataFrames));
             }
             answered += frame.type == batch::Type::FileEnd || frame.type == batch::Type::Result ? 1 : 0;
             ended = frame.type == batch::Type::BatchEnd;

@@ -86,6 +86,8 @@ TEST_F(ConnectionLimitsTest, KeepAliveFramesDoNotExtendTheTimeToLogIn) {
     ServerConfig config = BaseConfig();
     config.loginDeadlineSeconds = 1;
     StartServer(config);
+    // Logged in before the idle connection came: its deadline has passed once that one is closed.
+    auto c = LoggedIn();
     auto idle = Raw();
     bool closed = false;
     for (int i = 0; i < 20 && !closed; ++i) {
@@ -94,8 +96,6 @@ TEST_F(ConnectionLimitsTest, KeepAliveFramesDoNotExtendTheTimeToLogIn) {
     }
     EXPECT_TRUE(closed);
     // A session that has logged in is not held to it.
-    auto c = LoggedIn();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(UploadSucceeds(*c, "after-the-deadline.txt"));
 }
 
@@ -129,7 +129,7 @@ TEST_F(ConnectionLimitsTest, AConnectionThatGuessesPasswordsIsClosedAfterAFewAnd
 // address, not per connection, so a burst of wrong logins is answered ever more slowly.
 TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverMoreSlowly) {
     StartServer();
-    timing.replyTimeoutMs = 20000;  // the longest pause, and more on a loaded machine
+    timing.replyTimeoutMs = 20000;  // the longest pause, and much more on a loaded machine
     constexpr int kBurst = 6;
     std::vector<std::unique_ptr<protocol::ServerConnection>> guessers;
     for (int i = 0; i < kBurst; ++i) {
@@ -156,11 +156,11 @@ TEST_F(ConnectionLimitsTest, ABurstOfWrongLoginsOnManyConnectionsIsAnsweredEverM
     }
     for (auto& t : burst) t.join();
     std::sort(waited.begin(), waited.end());
-    auto least = ConnectionSources::kFirstPause;
+    auto least = std::chrono::milliseconds(serverTiming.loginFirstPauseMs);
     for (int i = 0; i < kBurst; ++i) {
         EXPECT_NE(waited[static_cast<std::size_t>(i)], std::chrono::milliseconds::max()) << "refusal " << i;
         EXPECT_GE(waited[static_cast<std::size_t>(i)], least) << "refusal " << i;
-        least = std::min(least * 2, ConnectionSources::kLongestPause);
+        least = std::min(least * 2, std::chrono::milliseconds(serverTiming.loginLongestPauseMs));
     }
     // The right password still gets in at once, and forgets the failures.
     auto c = LoggedIn();

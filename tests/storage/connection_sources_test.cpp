@@ -33,6 +33,24 @@ TEST(ConnectionSourcesTest, TheLoginPauseGrowsPerAddressWhileFailuresContinue) {
     EXPECT_EQ(sources.LoginFailed("10.0.0.1", now), milliseconds(500));
 }
 
+TEST(ConnectionSourcesTest, TheLoginPauseFollowsTheServersTiming) {
+    ServerTiming timing;
+    timing.loginFirstPauseMs = 10;
+    timing.loginLongestPauseMs = 30;
+    timing.loginFailureMemoryMs = 60 * 1000;
+    const FailureStep steps[] = {
+        {"10.0.0.1", minutes(0), milliseconds(10)}, {"10.0.0.1", minutes(0), milliseconds(20)},
+        {"10.0.0.1", minutes(0), milliseconds(30)}, {"10.0.0.1", minutes(0), milliseconds(30)},
+        {"10.0.0.1", minutes(2), milliseconds(10)},
+    };
+    ConnectionSources sources(timing);
+    auto now = ConnectionSources::Clock::now();
+    for (const auto& k : steps) {
+        now += k.after;
+        EXPECT_EQ(sources.LoginFailed(k.address, now), k.pause);
+    }
+}
+
 TEST(ConnectionSourcesTest, TicketsCountPerAddressAndComeBackWhenReleased) {
     ConnectionSources sources;
     auto a1 = sources.Admit("a", 2), a2 = sources.Admit("a", 2), a3 = sources.Admit("a", 2);

@@ -8,6 +8,7 @@
 #include "services/storage/config_store.h"
 #include "services/storage/server_config.h"
 #include "services/storage/server_log.h"
+#include "services/storage/server_timing.h"
 #include "services/storage/storage_server.h"
 #include "shared/text_forms.h"
 #include "tests/protocol/protocol_fixture.h"
@@ -37,9 +38,17 @@ bool PollAfterPause(Poll poll) {
     return poll();
 }
 
+// The server's pauses after failed logins shortened, as FastTiming shortens the client's waits.
+inline ServerTiming ShortServerTiming() {
+    ServerTiming t;
+    t.loginFirstPauseMs = 20;
+    t.loginLongestPauseMs = 160;
+    return t;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
-    ServerFixture() : site(SiteSettings::BuiltIn()), timing(protocol::test::FastTiming()) {
+    ServerFixture() : site(SiteSettings::BuiltIn()), timing(protocol::test::FastTiming()), serverTiming(ShortServerTiming()) {
         LoadMessageTable(messages, 0x0409);
         shared.SetServerAddress("127.0.0.1");
         shared.SetBaseFolder(base.Path());
@@ -85,7 +94,7 @@ protected:
         ASSERT_TRUE(load.config) << load.error;
         store = std::make_unique<ConfigStore>(std::move(*load.config), configPath, site);
         log = std::make_unique<ServerLog>(data / "logs", ServerLog::Echo::FileOnly);
-        server = std::make_unique<StorageServer>(*store, *log, site);
+        server = std::make_unique<StorageServer>(*store, *log, site, serverTiming);
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
         shared.serverPort.store(server->Port());
@@ -187,6 +196,7 @@ protected:
 
     SiteSettings site;
     protocol::Timing timing;
+    ServerTiming serverTiming;  // read when the server starts
     MessageTable messages;
     protocol::SharedValues shared;
     RecordingSink sink;

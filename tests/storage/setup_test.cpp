@@ -17,10 +17,10 @@ constexpr std::array<std::uint8_t, 15> kDiscovery = {0x00, 0x11, 0x22, 0x33, 0x4
 class StorageSetupTest : public ServerFixture {
 protected:
     // Sends a short frame and reads the reply frame (header, then N + 1 bytes).
-    Bytes Command(std::uint8_t code, const Bytes& data = {}) {
+    Bytes Command(std::uint8_t code, const Bytes& payload = {}) {
         auto s = Raw();
-        Bytes frame(data.size() + 5);
-        frame.resize(protocol::BuildShortFrame(code, data, frame));
+        Bytes frame(payload.size() + 5);
+        frame.resize(protocol::BuildShortFrame(code, payload, frame));
         EXPECT_TRUE(SendRaw(s, frame));
         Bytes reply = ReadRaw(s, 4, 2000);
         if (reply.size() < 4) return reply;
