@@ -39,9 +39,9 @@ Answer ReadAnswer(platform::TcpSocket& s, const std::array<std::uint8_t, N>& exp
     return got == expected ? Answer::Expected : Answer::Other;
 }
 
-std::string ConnectFailureText(const platform::TcpSocket& s) {
+std::string ConnectFailureText(const platform::TcpSocket& s, int waitedMs) {
     const int error = s.LastSystemError();
-    if (error == 0) return "no answer within " + std::to_string(timing_.relayConnectMs / 1000) + " s";
+    if (error == 0) return "no answer within " + std::to_string(waitedMs / 1000) + " s";
     if (error == platform::kHostNameNotFound) return "the host name has no address";
     return platform::SystemErrorText(error);
 }
@@ -69,7 +69,7 @@ RelayLink::Registration RelayLink::Register() {
     platform::TcpSocket s;
     if (!s.Create()) return {std::nullopt, "cannot make a socket: " + platform::SystemErrorText(s.LastSystemError())};
     if (!s.StartConnect(settings_.relayAddress, settings_.relayPort) || !s.WaitConnected(timing_.relayConnectMs))
-        return {std::nullopt, "cannot connect: " + ConnectFailureText(s)};
+        return {std::nullopt, "cannot connect: " + ConnectFailureText(s, timing_.relayConnectMs)};
     CRijndael relayCipher;
     relayCipher.SetKeyText(protocol::RelayKeyText(site_));
     const auto frame = protocol::RelayRegistrationFrame(settings_.machineIdentifier, settings_.secret, relayCipher);
