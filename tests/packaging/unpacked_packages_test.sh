@@ -177,7 +177,7 @@ if [ -f "$etc_site" ] && [ -f "$share_site" ]; then
     sed -i 's|<StoredTextMask>[^<]*</StoredTextMask>|<StoredTextMask>300</StoredTextMask>|' "$etc_site" "$share_site"
     read_site_check "/etc/quillet/QuilletSite.xml"
     rm "$etc_site"
-    read_site_check "$datadir/quillet/QuilletSite.xml"
+    read_site_check "$(basename "$datadir")/quillet/QuilletSite.xml"
 else
     fail "quillet-common holds no $etc_site and $share_site"
 fi
