@@ -185,7 +185,8 @@ bool IgnoreRules::IgnoresFileIn(std::string_view foldername, std::string_view na
 }
 
 bool IgnoreRules::IgnoresNameEverywhere(std::string_view name) const {
-    if (all_) return name != kIgnoreFileName;
+    if (name == kIgnoreFileName) return false;  // the root's is never ignored
+    if (all_) return true;
     if (negations_) return false;
     return std::any_of(patterns_.begin(), patterns_.end(), [name](const Pattern& p) {
         return !p.path && !p.foldersOnly && p.segments.front().Matches(name);
