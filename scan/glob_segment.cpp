@@ -49,7 +49,19 @@ std::optional<GlobSegment> GlobSegment::Compile(std::string_view glob) {
     GlobSegment segment;
     segment.anyDepth_ = glob == "**";
     bool lastWasStar = false;
-    const auto addLiteral = [&segment](char32_t c) {
+    // The bytes of the literal run so far (the suffix once the glob ends), and whether the
+    // glob has had anything but literals yet (the prefix is then complete).
+    bool inPrefix = true;
+    const auto endLiterals = [&segment, &inPrefix] {
+        inPrefix = false;
+        segment.literalOnly_ = false;
+        segment.suffix_.clear();
+    };
+    const auto addLiteral = [&segment, &inPrefix, glob](char32_t c, std::size_t from, std::size_t to) {
+        // A character is the bytes it was written with, its escape left out.
+        const std::string_view bytes = glob.substr(from, to - from);
+        if (inPrefix) segment.prefix_ += bytes;
+        segment.suffix_ += bytes;
         auto it = std::lower_bound(segment.literals_.begin(), segment.literals_.end(), c,
                                    [](const auto& entry, char32_t value) { return entry.first < value; });
         if (it == segment.literals_.end() || it->first != c) it = segment.literals_.insert(it, {c, Positions{}});
@@ -61,15 +73,19 @@ std::optional<GlobSegment> GlobSegment::Compile(std::string_view glob) {
             ++at;
             if (!lastWasStar) segment.stars_.Set(segment.tokens_++);
             lastWasStar = true;
+            endLiterals();
             continue;
         }
         lastWasStar = false;
         if (byte == '?') {
             ++at;
             segment.any_.Set(segment.tokens_++);
+            endLiterals();
         } else if (byte == '\\') {
             if (++at == glob.size()) return std::nullopt;
-            addLiteral(NextCharacter(glob, at));
+            const std::size_t from = at;
+            const char32_t c = NextCharacter(glob, at);
+            addLiteral(c, from, at);
         } else if (byte == '[') {
             // The class runs to the first "]" that is not its first member.
             CharClass cls;
@@ -96,12 +112,15 @@ std::optional<GlobSegment> GlobSegment::Compile(std::string_view glob) {
                 cls.position = segment.tokens_++;
                 segment.classes_.push_back(std::move(cls));
                 at = i;
+                endLiterals();
             } else {
+                addLiteral(U'[', at, at + 1);
                 ++at;
-                addLiteral(U'[');
             }
         } else {
-            addLiteral(NextCharacter(glob, at));
+            const std::size_t from = at;
+            const char32_t c = NextCharacter(glob, at);
+            addLiteral(c, from, at);
         }
     }
     return segment;
@@ -139,6 +158,8 @@ void GlobSegment::Close(Positions& p) const {
 }
 
 bool GlobSegment::Matches(std::string_view name) const {
+    if (literalOnly_) return name == prefix_;
+    if (name.size() < prefix_.size() || !name.starts_with(prefix_) || !name.ends_with(suffix_)) return false;
     Positions at;
     at.Set(0);
     Close(at);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,6 +55,11 @@ private:
     std::vector<std::pair<char32_t, Positions>> literals_;  // sorted by character
     std::vector<CharClass> classes_;
     bool anyDepth_ = false;
+    // The literal characters the glob begins and ends with, as UTF-8: most names fail on them
+    // before the simulation runs (a "*.o" against "report.odt"). literalOnly: nothing else.
+    std::string prefix_;
+    std::string suffix_;
+    bool literalOnly_ = true;
 };
 
 // Reads one character at text[at], advancing at; used by the matcher and the parser alike.

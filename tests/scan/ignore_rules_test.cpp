@@ -53,6 +53,10 @@ const IgnoreCase kCases[] = {
     {"[ab", "[ab", false, true},  // no closing bracket: literal
     {"\\*.txt", "*.txt", false, true},
     {"\\*.txt", "a.txt", false, false},
+    {"ab*ba", "aba", false, false},
+    {"ab*ba", "abba", false, true},
+    {"a*\xC3\xA4", "ab\xC3\xA4", false, true},
+    {"*.o", "x.od", false, false},
     // Case counts.
     {"*.LOG", "a.log", false, false},
     // A trailing "/" matches folders only.
