@@ -170,8 +170,8 @@ public:
             if (!path) continue;
             auto standing = platform::StatusOf(*path);
             clearFolders_.clear();  // the deletions may have cleared the way
-            if (standing && standing->isFolder && !IgnoreStateOf(ChildPath(h.folder->name, h.file->name))) {
-                // An ignored folder is never a reason to delete the server's file.
+            if (standing && standing->isFolder && HeldByIgnored(ChildPath(h.folder->name, h.file->name), *path)) {
+                // What is ignored is never a reason to delete the server's file.
                 Warn(EngineText::NameClash, h.folder->name, h.file->name);
                 continue;
             }
@@ -291,6 +291,17 @@ private:
     // the previous lists say of it dates from before it was ignored, so nothing of it is deleted.
     bool NoLongerIgnored(const std::string& folder, const std::string& name) const {
         return previousIgnore_->IgnoresFileIn(folder, name);
+    }
+    // Whether the local folder at relative (path on disc) is there for ignored things only: it is
+    // ignored itself, or holds something although the scan recorded nothing below it.
+    bool HeldByIgnored(const std::string& relative, const std::string& path) const {
+        if (ignore_ == nullptr) return false;
+        if (!ignore_->StateOf(relative)) return true;
+        const std::string below = relative + scan::layout::kFoldernameSeparator;
+        for (const scan::ListFolder& f : local_.Folders())
+            if (f.name == relative || f.name.starts_with(below)) return false;
+        const auto entries = platform::ListFolderEntries(path);
+        return entries && !entries->empty();
     }
     std::size_t ServerFilesInView() const {
         if (ignore_ == nullptr) return server_.FileCount();

@@ -62,5 +62,19 @@ TEST_F(IgnorePatternsTest, AFileDeletedWhileIgnoredComesBackWhenThePatternGoesIn
     EXPECT_TRUE(fs::exists(fs::path(ServerRoot()) / "x.log"));
 }
 
+// A folder that holds only ignored files is no reason to delete the server's file of its name:
+// the name stays unsynced on that PC, with a warning, until one of them is renamed.
+TEST_F(IgnorePatternsTest, AFolderOfIgnoredFilesDoesNotTakeTheNameFromTheServersFile) {
+    StartServer();
+    Put(a.root, "d/.notes.swp", "vim", kT1);
+    Put(b.root, "d", "b's file", kT1);
+    SyncOk(b);
+    SyncOk(a);
+    SyncOk(b);
+    EXPECT_EQ(ReadTree(a.root), (Tree{{"d/.notes.swp", {"vim", kT1}}})) << Describe(ReadTree(a.root));
+    EXPECT_EQ(ReadTree(b.root), (Tree{{"d", {"b's file", kT1}}})) << Describe(ReadTree(b.root));
+    EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"d", {"b's file", kT1}}})) << Describe(ReadTree(ServerRoot()));
+}
+
 }  // namespace
 }  // namespace quillet::integration
