@@ -124,6 +124,7 @@ public:
     // The balloon comes once, when the guard begins to hold; the error line with every session.
     [[nodiscard]] bool DeletionsAllowed(Side side, bool confirmed, bool heldBefore) {
         const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
+        if (confirmed || pending.empty()) return true;
         // Ignored files are no part of either side: the local scan holds none, the server's are not counted.
         const std::size_t files = side == Side::Server ? ServerFilesInView() : local_.FileCount();
         if (confirmed || !ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
@@ -293,15 +294,26 @@ private:
         return previousIgnore_->IgnoresFileIn(folder, name);
     }
     // Whether the local folder at relative (path on disc) is there for ignored things only: it is
-    // ignored itself, or holds something although the scan recorded nothing below it.
+    // ignored itself, or everything it holds now (this comparison's deletions done) is.
     bool HeldByIgnored(const std::string& relative, const std::string& path) const {
         if (ignore_ == nullptr) return false;
-        if (!ignore_->StateOf(relative)) return true;
-        const std::string below = relative + scan::layout::kFoldernameSeparator;
-        for (const scan::ListFolder& f : local_.Folders())
-            if (f.name == relative || f.name.starts_with(below)) return false;
+        const auto state = ignore_->StateOf(relative);
+        if (!state) return true;
+        bool any = false;
+        return OnlyIgnoredBelow(path, *state, any) && any;
+    }
+    // any: set when the folder holds anything at all.
+    bool OnlyIgnoredBelow(const std::string& path, const scan::IgnoreRules::FolderState& state, bool& any) const {
         const auto entries = platform::ListFolderEntries(path);
-        return entries && !entries->empty();
+        if (!entries) return false;
+        for (const platform::FolderEntry& e : *entries) {
+            any = true;
+            if (e.kind == platform::EntryKind::File && ignore_->IgnoresFile(state, e.name)) continue;
+            if (e.kind != platform::EntryKind::Folder) return false;
+            const auto inside = ignore_->EnterFolder(state, e.name);
+            if (inside && !OnlyIgnoredBelow(path + platform::kPathSeparator + e.name, *inside, any)) return false;
+        }
+        return true;
     }
     std::size_t ServerFilesInView() const {
         if (ignore_ == nullptr) return server_.FileCount();

@@ -63,17 +63,22 @@ TEST_F(IgnorePatternsTest, AFileDeletedWhileIgnoredComesBackWhenThePatternGoesIn
 }
 
 // A folder that holds only ignored files is no reason to delete the server's file of its name:
-// the name stays unsynced on that PC, with a warning, until one of them is renamed.
+// the name stays unsynced on that PC, with a warning, until one of them is renamed. So too once
+// the folder's synced files have gone because another PC made a file of the folder.
 TEST_F(IgnorePatternsTest, AFolderOfIgnoredFilesDoesNotTakeTheNameFromTheServersFile) {
     StartServer();
-    Put(a.root, "d/.notes.swp", "vim", kT1);
-    Put(b.root, "d", "b's file", kT1);
+    Put(a.root, "d/x.txt", "synced", kT1);
+    SyncOk(a);
+    SyncOk(b);
+    Put(a.root, "d/.x.txt.swp", "vim", kT1);
+    fs::remove_all(fs::path(b.root) / "d");
+    Put(b.root, "d", "b's file", kT1 + 10);
     SyncOk(b);
     SyncOk(a);
     SyncOk(b);
-    EXPECT_EQ(ReadTree(a.root), (Tree{{"d/.notes.swp", {"vim", kT1}}})) << Describe(ReadTree(a.root));
-    EXPECT_EQ(ReadTree(b.root), (Tree{{"d", {"b's file", kT1}}})) << Describe(ReadTree(b.root));
-    EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"d", {"b's file", kT1}}})) << Describe(ReadTree(ServerRoot()));
+    EXPECT_EQ(ReadTree(a.root), (Tree{{"d/.x.txt.swp", {"vim", kT1}}})) << Describe(ReadTree(a.root));
+    EXPECT_EQ(ReadTree(b.root), (Tree{{"d", {"b's file", kT1 + 10}}})) << Describe(ReadTree(b.root));
+    EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"d", {"b's file", kT1 + 10}}})) << Describe(ReadTree(ServerRoot()));
 }
 
 }  // namespace
