@@ -19,19 +19,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view path = all.substr(std::min(split + 1, all.size()));
     std::optional<quillet::scan::IgnoreRules::FolderState> state = rules.Root();
     std::string foldername;
-    while (state && !path.empty()) {
+    // Whether the names make a Foldername: none empty or holding a backslash.
+    bool comparable = true;
+    for (bool first = true; state && !path.empty(); first = false) {
         const std::size_t end = std::min(path.find('/'), path.size());
         const std::string_view name = path.substr(0, end);
+        comparable = comparable && !name.empty() && name.find('\\') == std::string_view::npos;
         (void)rules.IgnoresFile(*state, name);
         (void)rules.IgnoresNameEverywhere(name);
         state = rules.EnterFolder(*state, name);
-        if (!foldername.empty()) foldername += '\\';
+        if (!first) foldername += '\\';
         foldername += name;
         path.remove_prefix(std::min(end + 1, path.size()));
     }
-    // A Foldername names the same folders the walk enters.
-    if (!foldername.empty() && foldername != "RootFolder" && foldername.find("\\\\") == std::string::npos && foldername.front() != '\\' &&
-        foldername.back() != '\\' && rules.StateOf(foldername).has_value() != state.has_value())
+    // A Foldername names the same folders the walk enters ("RootFolder" is the root's own text).
+    if (comparable && !foldername.empty() && foldername != "RootFolder" &&
+        rules.StateOf(foldername).has_value() != state.has_value())
         __builtin_trap();
     return 0;
 }

@@ -127,8 +127,8 @@ public:
         if (confirmed || pending.empty()) return true;
         // Ignored files are no part of either side: the local scan holds none, the server's are not counted.
         const std::size_t files = side == Side::Server ? ServerFilesInView() : local_.FileCount();
-        if (confirmed || !ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
-                                               static_cast<std::int64_t>(files)))
+        if (!ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
+                                  static_cast<std::int64_t>(files)))
             return true;
         const std::string text = FormatText(
             "%s '%s': %s %s; %s \"%s\"",
