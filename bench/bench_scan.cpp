@@ -5,6 +5,7 @@
 // list cache brought up to date after a file changed in each of N folders (what the end of an
 // upload session asks for): "walks" tells whether it was read folder by folder (0) or walked.
 
+#include "scan/ignore_rules.h"
 #include "scan/scan_document.h"
 #include "scan/scan_list.h"
 #include "platform/file.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,30 @@ void BM_ScanToDocument(benchmark::State& state) {
     state.counters["peak_growth_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024.0;
 }
 BENCHMARK(BM_ScanToDocument)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same scan with the editors' temporary files and an ignore file of a kind a team writes
+// (names, folders, anchored paths, "**", a re-inclusion), none of which matches this tree: what
+// matching every name against the patterns costs.
+constexpr const char* kTeamIgnoreFile =
+    "# build output and tools\n*.o\n*.pyc\n__pycache__/\nnode_modules/\n.git/\nbuild/\n/dist/\n*.log\n"
+    "!important.log\nTeam */Case 1/*.bak\ndocs/**/draft-*.txt\n**/cache/\n[Tt]humbs.db\n.DS_Store\n*.~*\n";
+
+void BM_ScanToDocumentWithIgnoreFile(benchmark::State& state) {
+    auto request = Request();
+    auto parsed = scan::IgnoreRules::Parse(kTeamIgnoreFile, true);
+    if (!parsed.rules) std::abort();
+    request.filter.SetIgnoreRules(std::make_shared<const scan::IgnoreRules>(std::move(*parsed.rules)));
+    (void)WriteScanDocument(request, TheProject().Document());
+    scan::ScanOutcome outcome;
+    for (auto _ : state) {
+        outcome = WriteScanDocument(request, TheProject().Document());
+        if (outcome.status != scan::ScanStatus::Complete) state.SkipWithError("scan failed");
+    }
+    state.counters["files"] = outcome.fileCount;
+    state.counters["ignored"] = outcome.ignoredCount;
+    state.counters["files_per_s"] = benchmark::Counter(outcome.fileCount, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ScanToDocumentWithIgnoreFile)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_ReadList(benchmark::State& state) {
     (void)WriteScanDocument(Request(), TheProject().Document());

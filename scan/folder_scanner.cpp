@@ -123,12 +123,18 @@ public:
         : sink_(sink), filter_(filter), outcome_(outcome) {}
 
     // relative: the folder's path below the root with backslashes, empty for the root.
-    void RecordFiles(const std::string& relative, const std::vector<FileCandidate>& files) {
+    // ignore: the folder's state under the ignore patterns (null without any).
+    void RecordFiles(const std::string& relative, const std::vector<FileCandidate>& files,
+                     const IgnoreRules::FolderState* ignore) {
         int fileNumber = 1;
         const std::string_view foldername =
             relative.empty() ? layout::kRootFolderName : std::string_view(relative);
         for (const auto& f : files) {
             if (filter_.ExcludesFile(f.name)) continue;
+            if (ignore != nullptr && filter_.Ignore()->IgnoresFile(*ignore, f.name)) {
+                ++outcome_.ignoredCount;
+                continue;
+            }
             if (const auto reason = FileSkipReason(foldername, f.name)) {
                 outcome_.skipped.push_back({Join(SlashPath(relative), f.name), *reason});
                 continue;
@@ -153,9 +159,13 @@ public:
 
     // The symbolic links of the folder at relative that the filter lets through: a link the
     // filter or the rule would leave out under its name is no loss worth a warning.
-    void ReportLinks(const std::string& relative, const std::vector<std::string>& links) {
+    void ReportLinks(const std::string& relative, const std::vector<std::string>& links,
+                     const IgnoreRules::FolderState* ignore) {
         for (const std::string& name : links) {
             if (filter_.ExcludesFile(name) || filter_.ExcludesFolder(name)) continue;
+            if (ignore != nullptr && (filter_.Ignore()->IgnoresFile(*ignore, name) ||
+                                      !filter_.Ignore()->EnterFolder(*ignore, name)))
+                continue;
             if (filter_.Rule() == ScanRule::Plain && ScanFilter::IsHiddenName(name)) continue;
             outcome_.skipped.push_back({Join(SlashPath(relative), name), SkipReason::SymbolicLink});
         }
@@ -189,6 +199,7 @@ struct Level {
     std::string relative;  // below the root, backslashes; empty for the root
     std::vector<FolderCandidate> subfolders;
     std::size_t next = 0;
+    IgnoreRules::FolderState ignore{};  // unused without ignore patterns
 };
 
 }  // namespace
@@ -198,10 +209,15 @@ std::optional<std::vector<RecordedFile>> RecordedFilesOf(const std::string& root
     std::string path = root;
     std::string parent;
     bool walked = true;
+    const IgnoreRules* ignore = filter.Ignore();
+    std::optional<IgnoreRules::FolderState> state;
+    if (ignore != nullptr) state = ignore->Root();
     for (std::size_t start = 0; !relative.empty() && start <= relative.size();) {
         const std::size_t end = std::min(relative.find(layout::kFoldernameSeparator, start), relative.size());
         const std::string_view name = relative.substr(start, end - start);
         if (filter.ExcludesFolder(name) || FolderSkipReason(parent, name)) walked = false;
+        if (state) state = ignore->EnterFolder(*state, name);
+        if (ignore != nullptr && !state) walked = false;
         if (!parent.empty()) parent += layout::kFoldernameSeparator;
         parent += name;
         path += platform::kPathSeparator;
@@ -216,6 +232,7 @@ std::optional<std::vector<RecordedFile>> RecordedFilesOf(const std::string& root
     const std::string_view foldername = relative.empty() ? layout::kRootFolderName : relative;
     for (auto& f : listing->files) {
         if (filter.ExcludesFile(f.name) || FileSkipReason(foldername, f.name)) continue;
+        if (state && ignore->IgnoresFile(*state, f.name)) continue;
         files.push_back({std::move(f.name), f.time, f.size});
     }
     return files;
@@ -243,11 +260,13 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
         outcome.failedPath = root_;
         return outcome;
     }
-    recorder.RecordFiles("", rootListing->files);
-    recorder.ReportLinks("", rootListing->links);
+    const IgnoreRules* ignore = filter_.Ignore();
+    IgnoreRules::FolderState rootState = ignore != nullptr ? ignore->Root() : IgnoreRules::FolderState{};
+    recorder.RecordFiles("", rootListing->files, ignore != nullptr ? &rootState : nullptr);
+    recorder.ReportLinks("", rootListing->links, ignore != nullptr ? &rootState : nullptr);
 
     std::vector<Level> stack;
-    stack.push_back({root_, "", std::move(rootListing->subfolders)});
+    stack.push_back({root_, "", std::move(rootListing->subfolders), 0, std::move(rootState)});
     while (!stack.empty() && !stopping()) {
         Level& top = stack.back();
         if (top.next == top.subfolders.size()) {
@@ -256,6 +275,15 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
         }
         const std::string name = std::move(top.subfolders[top.next++].name);
         if (filter_.ExcludesFolder(name)) continue;
+        std::optional<IgnoreRules::FolderState> inside;
+        if (ignore != nullptr) {
+            // An ignored folder is not entered: nothing below it is looked at.
+            inside = ignore->EnterFolder(top.ignore, name);
+            if (!inside) {
+                ++outcome.ignoredCount;
+                continue;
+            }
+        }
         if (const auto reason = FolderSkipReason(top.relative, name)) {
             outcome.skipped.push_back({Recorder::Join(SlashPath(top.relative), name), *reason});
             continue;
@@ -270,10 +298,12 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
             outcome.failedPath = std::move(path);
             return outcome;
         }
-        recorder.RecordFiles(relative, listing->files);
-        recorder.ReportLinks(relative, listing->links);
+        const IgnoreRules::FolderState* state = inside ? &*inside : nullptr;
+        recorder.RecordFiles(relative, listing->files, state);
+        recorder.ReportLinks(relative, listing->links, state);
         // top may dangle after push_back: take nothing from it from here on.
-        stack.push_back({std::move(path), std::move(relative), std::move(listing->subfolders)});
+        stack.push_back({std::move(path), std::move(relative), std::move(listing->subfolders), 0,
+                         inside ? std::move(*inside) : IgnoreRules::FolderState{}});
     }
     if (stopping()) outcome.status = ScanStatus::Stopped;
     recorder.Finish();

@@ -1,10 +1,13 @@
 #pragma once
-// Which names a scan leaves out: the project's folder and file filters, the "~" lock files, and
-// what the scan rule leaves out (scan_rule.h). The storage server builds its list by the same
+// Which names a scan leaves out: the project's folder and file filters, the "~" lock files, what
+// the scan rule leaves out (scan_rule.h) and, on the client, the project's ignore patterns
+// (ignore_rules.h). The storage server builds its list by the same
 // rules, or the hashes never match.
 
+#include "scan/ignore_rules.h"
 #include "scan/scan_rule.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,11 @@ public:
     // The POSIX form of the hidden attribute: the name begins with ".".
     [[nodiscard]] static bool IsHiddenName(std::string_view name);
 
+    // The ignore patterns the walk applies beside the filters; the storage server has none.
+    void SetIgnoreRules(std::shared_ptr<const IgnoreRules> rules) { ignore_ = std::move(rules); }
+    // null when nothing is ignored.
+    [[nodiscard]] const IgnoreRules* Ignore() const { return ignore_ && !ignore_->Empty() ? ignore_.get() : nullptr; }
+
     [[nodiscard]] ScanRule Rule() const { return rule_; }
     [[nodiscard]] const std::vector<std::string>& FolderFilters() const { return folderFilters_; }
     [[nodiscard]] const std::vector<std::string>& FileFilters() const { return fileFilters_; }
@@ -43,6 +51,7 @@ private:
     std::vector<std::string> folderFilters_;
     std::vector<std::string> fileFilters_;
     ScanRule rule_ = ScanRule::Plain;
+    std::shared_ptr<const IgnoreRules> ignore_;
 };
 
 }  // namespace quillet::scan

@@ -35,6 +35,7 @@ struct ScanOutcome {
     bool noSpace = false;       // CannotWriteDocument: the document's file system is full
     int folderCount = 0;     // recorded folders
     int fileCount = 0;       // recorded files
+    int ignoredCount = 0;    // files and folders the ignore patterns left out
     std::string totalHash;   // set for Complete and Stopped
     std::vector<SkippedName> skipped;
 

@@ -13,8 +13,10 @@ void ChangeTrigger::Start() {
     if (thread_.joinable()) return;
     // Changes to names the scan never records start no cycle (office lock files, and under the
     // plain rule editors' hidden swap files).
-    watch_ = platform::ChangeWatch::Create([dotNames = setup_.dotNamesRecorded](std::string_view name) {
+    watch_ = platform::ChangeWatch::Create([dotNames = setup_.dotNamesRecorded,
+                                            ignored = setup_.ignoredEverywhere](std::string_view name) {
         if (scan::ScanFilter::IsLockFileName(name)) return true;
+        if (ignored && ignored(name)) return true;
         return scan::ScanFilter::IsHiddenName(name) && !(dotNames && dotNames());
     });
     if (!watch_) {

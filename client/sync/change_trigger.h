@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace quillet::platform {
@@ -28,6 +29,10 @@ struct ChangeTriggerSetup {
     // Whether the scans record names beginning with "." now (on the trigger's thread); unset:
     // they never do, and changes to them start no cycle.
     std::function<bool()> dotNamesRecorded;
+    // Whether the ignore patterns leave a file of this name out wherever it stands (on the
+    // trigger's thread); unset: none do. A change to such a file (an editor's swap file, say)
+    // starts no cycle.
+    std::function<bool(std::string_view)> ignoredEverywhere;
 };
 
 class ChangeTrigger {

@@ -34,6 +34,9 @@ struct ClientSettings {
     // (deletion_guard.h); 0 switches the rule off.
     std::int32_t deletionGuardPercent = 50;
     std::int32_t deletionGuardCount = 500;
+    // Editors' temporary files (*.swp, ~$*, *.tmp, .~lock.*#) are ignored in every project beside
+    // its ignore file's patterns (IgnoreEditorTempFiles).
+    bool ignoreEditorTempFiles = true;
     // Days a file stays in the client's trash (BASE/Trash) before it is purged.
     std::int32_t trashDays = 30;
 };

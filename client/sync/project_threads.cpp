@@ -96,6 +96,10 @@ void ProjectThreads::Start() {
         if (project_->active.load()) TriggerByChange();
     };
     watch.dotNamesRecorded = [this] { return dotNamesRecorded_.load(); };
+    watch.ignoredEverywhere = [this](std::string_view name) {
+        const auto rules = watchedIgnore_.load();
+        return rules && rules->IgnoresNameEverywhere(name);
+    };
     watch.reportLimit = [this] {
         Log(LogLevel::Warning, FormatText("%s '%s': %s", {env_.messages[core_slot::kProject], project_->projectName,
                                                           Text(env_.messages, EngineText::WatchLimit)}));
@@ -165,6 +169,7 @@ void ProjectThreads::SyncThreadMain() {
         // The files a session downloads, moves or deletes wake the watch of the root: a scan that
         // finds the tree just as that session left it needs no session of its own.
         if (!fullTrigger_.exchange(false) && !context.inStepLocalHash.empty()) {
+            scanState_.ignoreRead = false;  // a cycle reads the ignore file anew
             prescanned_ = ScanProject(context, scanState_, &stop_);
             if (prescanned_->Written() && prescanned_->totalHash == context.inStepLocalHash &&
                 context.foldersToCompare.Empty()) {
@@ -214,6 +219,7 @@ bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
 bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn>& waitingForTurn) {
     const MessageTable& m = env_.messages;
     Log(LogLevel::Information, FormatText("%s '%s'", {m[core_slot::kStartScanning], project_->projectName}));
+    if (!prescanned_) scanState_.ignoreRead = false;  // a cycle reads the ignore file anew
     const scan::ScanOutcome scan = prescanned_ ? std::move(*prescanned_) : ScanProject(context, scanState_, &stop_);
     prescanned_.reset();
     bool succeeded = false;
@@ -228,6 +234,7 @@ bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn
         ReportExternalAddress();
     }
     dotNamesRecorded_.store(scanState_.rule == scan::ScanRule::EmptyAndDotFiles);
+    watchedIgnore_.store(scanState_.ignore.rules);
     // A failed cycle is a warning: the user (and the tray's error state) should learn of it. It
     // goes past the cycle's own record of causes, which the line before it names.
     if (!env_.state.shared.shutdown.IsSet())

@@ -74,6 +74,8 @@ private:
     ScanProjectState scanState_;
     // The rule of scanState_, for the change trigger's thread.
     std::atomic<bool> dotNamesRecorded_{false};
+    // The ignore patterns of the last cycle, likewise.
+    std::atomic<std::shared_ptr<const scan::IgnoreRules>> watchedIgnore_{};
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> triggerPending_{false};

@@ -58,6 +58,7 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     settings.discSpaceWarningLevel = xml.GetInt(general, "DiscSpaceWarningLevel", kDefaultDiscSpaceLevel);
     settings.discSpaceErrorLevel = xml.GetInt(general, "DiscSpaceErrorLevel", kDefaultDiscSpaceLevel);
     settings.peerFeatures = xml.GetBool(general, "PeerFeatures", true);
+    settings.ignoreEditorTempFiles = xml.GetBool(general, "IgnoreEditorTempFiles", true);
     settings.transferStreams =
         std::clamp(xml.GetInt(general, "TransferStreams", kDefaultTransferStreams), 1, kMostTransferStreams);
     settings.deletionGuardPercent = xml.GetInt(general, "DeletionGuardPercent", kDefaultDeletionGuardPercent);
@@ -118,6 +119,7 @@ ClientSettings ConfigurationPresets(const SiteSettings& site) {
     presets.discSpaceWarningLevel = kDefaultDiscSpaceLevel;
     presets.discSpaceErrorLevel = kDefaultDiscSpaceLevel;
     presets.peerFeatures = true;
+    presets.ignoreEditorTempFiles = true;
     presets.transferStreams = kDefaultTransferStreams;
     presets.deletionGuardPercent = kDefaultDeletionGuardPercent;
     presets.deletionGuardCount = kDefaultDeletionGuardCount;

@@ -5,6 +5,8 @@
 #include "client/sync/project_record.h"
 #include "client/sync/recorded_changes.h"
 #include "client/sync/scan_rule_record.h"
+#include "client/sync/sync_log.h"
+#include "platform/file_system.h"
 #include "scan/scan_document.h"
 #include "scan/scan_list_builder.h"
 #include "protocol/text_format.h"
@@ -15,10 +17,6 @@ namespace quillet::sync {
 namespace {
 
 using protocol::FormatText;
-
-void Log(SyncContext& c, protocol::LogLevel level, std::string text) {
-    c.sink.PostLogLine(protocol::LogRecord{std::move(text), level});
-}
 
 std::string ProjectText(SyncContext& c, int what) {
     return FormatText("%s: %s '%s'", {c.messages[what], c.messages[core_slot::kProject], c.project.projectName});
@@ -41,6 +39,22 @@ std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
                                            c.messages[SkippedSlot(skipped.reason)]});
 }
 
+int IgnoreCauseText(const IgnoreInForce& in) {
+    if (in.unreadable || !in.refused) return static_cast<int>(EngineText::IgnoreFileUnreadable);
+    return static_cast<int>(EngineText::IgnoreTooLarge) + static_cast<int>(in.refused->kind);
+}
+
+// One error per cycle while the file stays refused: the tray shows it until the file is mended.
+void LogRefusedIgnoreFile(SyncContext& c, const IgnoreInForce& in) {
+    std::string where = c.project.rootFolder + platform::kPathSeparator + std::string(scan::kIgnoreFileName);
+    std::string cause = Text(c, static_cast<EngineText>(IgnoreCauseText(in)));
+    if (in.refused && in.refused->line > 0)
+        cause = Text(c, EngineText::IgnoreLine) + " " + std::to_string(in.refused->line) + ": " + cause;
+    Log(c, protocol::LogLevel::Error,
+        FormatText("%s '%s': '%s' (%s): %s", {c.messages[core_slot::kProject], c.project.projectName, where, cause,
+                                              Text(c, EngineText::IgnoreFileRefused)}));
+}
+
 }  // namespace
 
 scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std::atomic<bool>* stop) {
@@ -48,9 +62,17 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
         state.rule = ReadScanRuleFile(c.paths.scanRule);
         state.ruleRead = true;
     }
+    if (!state.ignoreRead) {
+        state.ignore = ReadIgnoreFile(c.project.rootFolder, c.settings.ignoreEditorTempFiles);
+        state.ignoreRead = true;
+        if (state.ignore.refused || state.ignore.unreadable) LogRefusedIgnoreFile(c, state.ignore);
+    }
+    c.ignoreRules = state.ignore.rules;
+    c.ignoreNote = state.ignore.note;
     scan::ScanRequest request;
     request.rootFolder = c.project.rootFolder;
     request.filter = scan::ScanFilter(c.project.folderFilters, c.project.fileFilters, state.rule);
+    request.filter.SetIgnoreRules(state.ignore.rules);
     request.projectName = c.project.projectName;
     request.userName = c.project.userName;
     request.kind = scan::ListKind::ScanResult;
@@ -60,6 +82,7 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
     scan::ScanListBuilder list(request);
     scan::ScanOutcome outcome = scan::WriteScanDocument(request, c.paths.localScan, &list);
     if (outcome.Written()) c.localScanList = list.Take();
+    c.localIgnored = outcome.ignoredCount;
     LoadSyncRecord(c);
     // Hashes of whole seconds do not see an edit within the second: the record does.
     c.foldersToCompare = c.localScanList ? FoldersNotInStep(*c.localScanList, &*c.record, c.recordInForce)

@@ -4,6 +4,7 @@
 
 #include "scan/scan_outcome.h"
 #include "scan/scan_rule.h"
+#include "client/sync/ignore_file.h"
 #include "client/sync/sync_context.h"
 
 #include <atomic>
@@ -18,6 +19,10 @@ struct ScanProjectState {
     // record at the first scan (scan_rule_record.h) and changed by a session that answers another.
     scan::ScanRule rule = scan::ScanRule::Plain;
     bool ruleRead = false;
+    // The ignore patterns of the cycle: read by its first scan, kept by the scans of its session.
+    // Cleared (ignoreRead false) by the sync thread as each cycle begins.
+    IgnoreInForce ignore{};
+    bool ignoreRead = false;
 };
 
 // Writes context.paths.localScan. stop, when given, ends the walk early (what was recorded is

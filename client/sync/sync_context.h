@@ -11,9 +11,11 @@
 #include "client/sync/sync_record.h"
 #include "client/sync/sync_timing.h"
 #include "client/sync/transfer_slot.h"
+#include "scan/ignore_rules.h"
 #include "scan/scan_list.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +54,8 @@ struct SyncListPaths {
     std::string pendingTransfers;
     // ScanRule_%d_%s.txt: the scan rule of the server's last session (scan_rule_record.h).
     std::string scanRule;
+    // IgnoreRules_%d_%s.txt: the ignore patterns of the last complete session (ignore_file.h).
+    std::string ignoreNote;
 };
 
 struct SyncCounters {
@@ -101,6 +105,12 @@ struct SyncContext {
     bool recordInForce = false;
     // Unix seconds at which the scan of this cycle began (for files not yet settled).
     std::int64_t scannedAt = 0;
+    // The ignore patterns of this session, set by its first scan and kept by the scans after it,
+    // with their note; null before any scan.
+    std::shared_ptr<const scan::IgnoreRules> ignoreRules{};
+    std::string ignoreNote{};
+    // Files and folders the last scan left out by those patterns.
+    int localIgnored = 0;
     // The local folders that must be compared although their hashes agree (set by each scan).
     FoldersToCompare foldersToCompare{};
     // The record could not be written in this session (logged once).

@@ -2,6 +2,7 @@
 
 #include "client/sync/conflict_keeper.h"
 #include "client/sync/deletion_guard.h"
+#include "client/sync/ignore_file.h"
 #include "scan/list_time.h"
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
@@ -76,7 +77,9 @@ public:
                std::optional<scan::ScanList>& previousServer, std::optional<scan::ScanList>& previousLocal)
         : c_(context), server_(server), local_(local), previousServer_(previousServer),
           previousLocal_(previousLocal), filter_(context.project.folderFilters, context.project.fileFilters),
-          lastMinute_(context.clock.Now().minute), trash_(TrashOf(context)), record_(*context.record),
+          ignore_(context.ignoreRules && !context.ignoreRules->Empty() ? context.ignoreRules.get() : nullptr),
+          previousIgnore_(ReadIgnoreNote(context.paths.ignoreNote)), lastMinute_(context.clock.Now().minute),
+          trash_(TrashOf(context)), record_(*context.record),
           byRecord_(context.recordInForce && !context.previousServerListVoid) {}
 
     Stop Pass1() {
@@ -85,11 +88,13 @@ public:
             if (filter_.ExcludesFolderPath(folder.name) ||
                 (SameFolderHash(folder, local_) && !c_.foldersToCompare.Contains(folder.name)))
                 continue;
+            const auto ignoreState = IgnoreStateOf(folder.name);
+            if (!ignoreState) continue;  // an ignored folder: left alone on both sides
             compared.insert(folder.name);
             for (const scan::ListFile& file : server_.FilesOf(folder)) {
                 if (!file.Time()) break;  // a file without its times ends the folder's list
                 if (Stop s = FileStop(); s != Stop::None) return s;
-                if (filter_.MatchesFileFilter(file.name)) continue;
+                if (filter_.MatchesFileFilter(file.name) || Ignored(*ignoreState, file.name)) continue;
                 if (!Twice([&] { return ServerFile(folder, file); })) return Stop::Failed;
             }
         }
@@ -100,9 +105,13 @@ public:
         for (const scan::ListFolder& folder : local_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
             if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
+            // The scan left ignored files out already; a list read back may be older than the patterns.
+            const auto ignoreState = IgnoreStateOf(folder.name);
+            if (!ignoreState) continue;
             compared.insert(folder.name);
             for (const scan::ListFile& file : local_.FilesOf(folder)) {
                 if (Stop s = FileStop(); s != Stop::None) return s;
+                if (Ignored(*ignoreState, file.name)) continue;
                 if (!Twice([&] { return LocalFile(folder, file); })) return Stop::Failed;
             }
         }
@@ -115,9 +124,11 @@ public:
     // The balloon comes once, when the guard begins to hold; the error line with every session.
     [[nodiscard]] bool DeletionsAllowed(Side side, bool confirmed, bool heldBefore) {
         const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
-        const std::size_t files = side == Side::Server ? server_.FileCount() : local_.FileCount();
-        if (confirmed || !ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
-                                               static_cast<std::int64_t>(files)))
+        if (confirmed || pending.empty()) return true;
+        // Ignored files are no part of either side: the local scan holds none, the server's are not counted.
+        const std::size_t files = side == Side::Server ? ServerFilesInView() : local_.FileCount();
+        if (!ExceedsDeletionGuard(c_.settings, static_cast<std::int64_t>(pending.size()),
+                                  static_cast<std::int64_t>(files)))
             return true;
         const std::string text = FormatText(
             "%s '%s': %s %s; %s \"%s\"",
@@ -160,6 +171,11 @@ public:
             if (!path) continue;
             auto standing = platform::StatusOf(*path);
             clearFolders_.clear();  // the deletions may have cleared the way
+            if (standing && standing->isFolder && HeldByIgnored(ChildPath(h.folder->name, h.file->name), *path)) {
+                // What is ignored is never a reason to delete the server's file.
+                Warn(EngineText::NameClash, h.folder->name, h.file->name);
+                continue;
+            }
             if (standing && standing->isFolder) {
                 // The server's file gives way to the local folder.
                 if (KeepServerVersion(c_, h.folder->name, *h.file) &&
@@ -262,6 +278,54 @@ private:
         std::uint64_t serverTime = 0;
         std::int64_t serverSize = -1;
     };
+
+    // The folder's state under the ignore patterns; nullopt when it is ignored. Without patterns
+    // every folder has the empty state.
+    std::optional<scan::IgnoreRules::FolderState> IgnoreStateOf(const std::string& folder) const {
+        if (ignore_ == nullptr) return scan::IgnoreRules::FolderState{};
+        return ignore_->StateOf(folder);
+    }
+    bool Ignored(const scan::IgnoreRules::FolderState& folder, const std::string& name) const {
+        return ignore_ != nullptr && ignore_->IgnoresFile(folder, name);
+    }
+    // Ignored by the patterns of the last complete session, and not by these: what the record and
+    // the previous lists say of it dates from before it was ignored, so nothing of it is deleted.
+    bool NoLongerIgnored(const std::string& folder, const std::string& name) const {
+        return previousIgnore_->IgnoresFileIn(folder, name);
+    }
+    // Whether the local folder at relative (path on disc) is there for ignored things only: it is
+    // ignored itself, or everything it holds now (this comparison's deletions done) is.
+    bool HeldByIgnored(const std::string& relative, const std::string& path) const {
+        if (ignore_ == nullptr) return false;
+        const auto state = ignore_->StateOf(relative);
+        if (!state) return true;
+        bool any = false;
+        return OnlyIgnoredBelow(path, *state, any) && any;
+    }
+    // any: set when the folder holds anything at all.
+    bool OnlyIgnoredBelow(const std::string& path, const scan::IgnoreRules::FolderState& state, bool& any) const {
+        const auto entries = platform::ListFolderEntries(path);
+        if (!entries) return false;
+        for (const platform::FolderEntry& e : *entries) {
+            any = true;
+            if (e.kind == platform::EntryKind::File && ignore_->IgnoresFile(state, e.name)) continue;
+            if (e.kind != platform::EntryKind::Folder) return false;
+            const auto inside = ignore_->EnterFolder(state, e.name);
+            if (inside && !OnlyIgnoredBelow(path + platform::kPathSeparator + e.name, *inside, any)) return false;
+        }
+        return true;
+    }
+    std::size_t ServerFilesInView() const {
+        if (ignore_ == nullptr) return server_.FileCount();
+        std::size_t count = 0;
+        for (const scan::ListFolder& folder : server_.Folders()) {
+            const auto state = ignore_->StateOf(folder.name);
+            if (!state) continue;
+            for (const scan::ListFile& file : server_.FilesOf(folder))
+                if (!ignore_->IgnoresFile(*state, file.name)) ++count;
+        }
+        return count;
+    }
 
     void Warn(EngineText text, const std::string& folder, const std::string& name) {
         Log(c_, LogLevel::Warning, FormatText("%s: %s\\%s", {Text(c_, text), folder, name}));
@@ -471,6 +535,7 @@ private:
             facts.locked = platform::IsLockedForWriting(*path);
             if (facts.locked) action = DecideServerFile(facts);
         }
+        if (action == SyncAction::DeleteOnServer && NoLongerIgnored(folder.name, file.name)) action = SyncAction::DownloadNew;
         const bool conflict = ChangedOnBothSides(facts, action);
 
         // One version on both sides is in step, also while the local file is in use: its folder
@@ -561,6 +626,8 @@ private:
             facts.locked = platform::IsLockedForWriting(*path);
             if (facts.locked) action = DecideLocalFile(facts);
         }
+        if (action == SyncAction::DeleteLocal && NoLongerIgnored(folder.name, file.name))
+            action = facts.writable ? SyncAction::Upload : SyncAction::NoWriteAccess;
 
         switch (action) {
         case SyncAction::SkipLocked:
@@ -597,6 +664,8 @@ private:
     std::optional<scan::ScanList>& previousServer_;
     std::optional<scan::ScanList>& previousLocal_;
     const scan::ScanFilter filter_;  // the rules by which the local scan left folders and files out
+    const scan::IgnoreRules* ignore_;  // this session's ignore patterns; null when none
+    const std::shared_ptr<const scan::IgnoreRules> previousIgnore_;  // those of the last complete session
     int lastMinute_;
     const LocalTrash trash_;
     SyncRecord& record_;
@@ -669,7 +738,9 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
 
     // An empty root where the last scan held files looks exactly like a removed disc or a share
     // that is not connected; read as "the user deleted everything" it would empty the server.
-    if (local.FileCount() == 0 && previousLocal && previousLocal->FileCount() > 0 && !(confirmed & guard::kEmptyRoot)) {
+    // A root that holds ignored files is there, however empty its scan.
+    if (local.FileCount() == 0 && context.localIgnored == 0 && previousLocal && previousLocal->FileCount() > 0 &&
+        !(confirmed & guard::kEmptyRoot)) {
         const std::string text =
             FormatText("%s '%s': %s; %s \"%s\"", {Msg(context, slot::kProject), context.project.projectName,
                                                   Text(context, EngineText::EmptyRoot),

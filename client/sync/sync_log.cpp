@@ -78,9 +78,21 @@ constexpr BilingualText kTexts[] = {
      "Datei kann nicht gelesen werden (keine Leseberechtigung), wird weder gesendet noch ersetzt"},
     {"the server is making a backup; the project is synchronised once it has finished",
      "der Server erstellt eine Datensicherung; das Projekt wird abgeglichen, sobald sie fertig ist"},
+    {"ignore file refused; until it is mended only the ignore file itself is synchronised, nothing else is "
+     "transferred or deleted",
+     "Ignorier-Datei abgelehnt; bis sie berichtigt ist, wird nur sie selbst abgeglichen, sonst wird nichts "
+     "\xC3\xBC" "bertragen oder gel\xC3\xB6scht"},
+    {"line", "Zeile"},
+    {"larger than 64 KiB", "gr\xC3\xB6\xC3\x9F" "er als 64 KiB"},
+    {"more than 1000 patterns", "mehr als 1000 Muster"},
+    {"pattern longer than 255 bytes", "Muster l\xC3\xA4nger als 255 Byte"},
+    {"pattern of more than 63 components", "Muster aus mehr als 63 Bestandteilen"},
+    {"control character", "Steuerzeichen"},
+    {"backslash that escapes nothing", "Backslash, der nichts maskiert"},
+    {"cannot be read", "kann nicht gelesen werden"},
 };
 
-static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::ServerMakingBackup) + 1, "one text each");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::IgnoreFileUnreadable) + 1, "one text each");
 
 }  // namespace
 

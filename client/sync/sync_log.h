@@ -49,6 +49,15 @@ enum class EngineText {
     NameClash,            // a file and a folder of the same name on the two sides: skipped
     CannotBeRead,         // a file that this user may not read: neither sent nor replaced
     ServerMakingBackup,   // the server refused the session because its administrator backs it up
+    IgnoreFileRefused,    // the ignore file breaks a bound: nothing but itself is synchronised
+    IgnoreLine,           // "line", before the number of the ignore file's line at fault
+    IgnoreTooLarge,       // the causes of a refusal, in the order of scan::IgnoreFileError::Kind
+    IgnoreTooManyPatterns,
+    IgnorePatternTooLong,
+    IgnoreTooManyComponents,
+    IgnoreControlCharacter,
+    IgnoreLoneBackslash,
+    IgnoreFileUnreadable,
 };
 
 [[nodiscard]] const std::string& Msg(const SyncContext& context, int slot);

@@ -1,6 +1,7 @@
 #include "client/sync/sync_session.h"
 
 #include "client/sync/core_slots.h"
+#include "client/sync/ignore_file.h"
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/recorded_changes.h"
@@ -209,6 +210,7 @@ SyncListPaths ListPathsOf(const std::string& baseFolder, const ProjectRecord& pr
                        project.projectName + ".txt";
     paths.pendingTransfers = paths.syncRecord + ".pending";
     paths.scanRule = config + "ScanRule_" + std::to_string(project.projectNumber) + "_" + project.projectName + ".txt";
+    paths.ignoreNote = config + "IgnoreRules_" + std::to_string(project.projectNumber) + "_" + project.projectName + ".txt";
     return paths;
 }
 
@@ -318,6 +320,8 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
     if (succeeded && !ShuttingDown(c) && !limitReached) {
         (void)RotateList(c.paths.localScan, c.paths.previousLocalScan);
         (void)RotateList(c.paths.serverList, c.paths.previousServerList);
+        // The patterns that the new previous lists and the record were made under.
+        if (c.ignoreRules) (void)WriteIgnoreNote(c.paths.ignoreNote, c.ignoreNote);
         if (reached) (void)protocol::WriteGenerationFile(c.paths.serverGeneration, *reached);
     }
     if (limitReached && !ShuttingDown(c)) c.project.moreToDo.store(true);

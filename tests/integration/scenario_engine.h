@@ -18,6 +18,7 @@ public:
     // Runs steps operations from seed, settles and checks; the trace stays in Model().
     ScenarioOutcome Run(std::uint32_t seed, int steps) {
         random_.seed(seed);
+        editor_.seed(seed ^ 0x5eed5eedu);
         StartServer();
         for (int step = 0; step < steps; ++step) Operate();
         if (!server) StartServer();
@@ -55,7 +56,7 @@ private:
     static std::vector<std::string> UserFiles(const ClientSide& side) {
         std::vector<std::string> files;
         for (const auto& [path, file] : ReadTree(side.root))
-            if (!IsConflictCopy(path)) files.push_back(path);
+            if (!IsConflictCopy(path) && !IsEditorFile(path)) files.push_back(path);
         return files;
     }
     // A free path for a new file in one of a few folders; "" when the folder is a file there.
@@ -144,8 +145,34 @@ private:
                        std::to_string(r.exitCode));
     }
 
+    // Now and then an editor leaves, rewrites or removes its swap file in the side's top folder.
+    // Its own random stream keeps the other operations of a seed as they were without it.
+    void EditorStep(const ClientSide& side) {
+        if (editor_() % 6 != 0) return;
+        std::vector<std::string> open;
+        for (const auto& [path, file] : ReadTree(side.root))
+            if (IsEditorFile(path)) open.push_back(path);
+        const std::string where = "editor";
+        if (!open.empty() && editor_() % 3 == 0) {
+            const std::string& path = open[editor_() % open.size()];
+            std::error_code ignored;
+            fs::remove(fs::path(side.root) / path, ignored);
+            model_.EditorRemoved(side.name, path);
+            Note(side, where + " removed " + path);
+            return;
+        }
+        const std::string path = !open.empty() && editor_() % 2 == 0
+                                     ? open[editor_() % open.size()]
+                                     : "." + side.name + "-" + std::to_string(++editorFiles_) + ".txt.swp";
+        const std::string bytes = "<" + side.name + " swap #" + std::to_string(++editorWrites_) + ">";
+        Write(side.root, path, bytes);
+        model_.EditorWrote(side.name, path, bytes);
+        Note(side, where + " wrote " + path);
+    }
+
     void Operate() {
         const ClientSide& side = *Pick(Clients());
+        EditorStep(side);
         const std::vector<std::string> files = UserFiles(side);
         const std::uint32_t roll = Below(100);
         if (roll < 30) return Sync(side);
@@ -241,6 +268,9 @@ private:
     }
 
     std::mt19937 random_;
+    std::mt19937 editor_;
+    int editorFiles_ = 0;
+    int editorWrites_ = 0;
     int tick_ = 0;
     int counter_ = 0;
     ScenarioModel model_;

@@ -25,7 +25,11 @@ inline const std::vector<std::string> kViolationKinds = {
     "unexpected-conflict",   // a conflict copy where no two clients wrote the path between syncs
     "failed-session",        // a session that failed while settling
     "unsettled",             // the rounds of settling did not come to rest
+    "ignored-touched",       // an editor's swap file (ignored) moved, changed, went or travelled
 };
+
+// An editor's swap file, which the clients ignore by default: it must stay on its PC as written.
+inline bool IsEditorFile(const std::string& path) { return path.ends_with(".swp"); }
 
 struct ScenarioOutcome {
     std::map<std::string, int> counts;  // kind -> violations
@@ -70,12 +74,21 @@ public:
         syncs_[client].push_back(tick);
         offered_.insert(present.begin(), present.end());
     }
+    // An editor wrote or removed its swap file on client.
+    void EditorWrote(const std::string& client, const std::string& path, const std::string& bytes) {
+        editorFiles_[client][path] = bytes;
+    }
+    void EditorRemoved(const std::string& client, const std::string& path) { editorFiles_[client].erase(path); }
     void Trace(std::string line) { trace_.push_back(std::move(line)); }
     [[nodiscard]] const std::vector<std::string>& TraceLines() const { return trace_; }
 
-    [[nodiscard]] ScenarioOutcome Check(const EndState& end) const {
+    [[nodiscard]] ScenarioOutcome Check(const EndState& all) const {
         ScenarioOutcome out;
         for (const std::string& kind : kViolationKinds) out.counts[kind] = 0;
+        CheckEditorFiles(all, out);
+        // The rest holds for what the clients sync.
+        EndState end = all;
+        for (auto& [name, tree] : end.trees) std::erase_if(tree, [](const auto& entry) { return IsEditorFile(entry.first); });
         CheckAgreement(end, out);
         CheckLost(end, out);
         CheckUnasked(end, out);
@@ -155,6 +168,22 @@ private:
             }
             for (const auto& [path, bytes] : server)
                 if (!tree.contains(path)) out.Add("disagree", path + " on the server, not on " + name);
+        }
+    }
+
+    void CheckEditorFiles(const EndState& end, ScenarioOutcome& out) const {
+        for (const auto& [name, tree] : end.trees) {
+            const auto written = editorFiles_.find(name);
+            const std::map<std::string, std::string> none;
+            const auto& expected = written == editorFiles_.end() ? none : written->second;
+            for (const auto& [path, bytes] : tree) {
+                if (!IsEditorFile(path)) continue;
+                const auto there = expected.find(path);
+                if (there == expected.end()) out.Add("ignored-touched", path + " on " + name + ", which never wrote it");
+                else if (there->second != bytes) out.Add("ignored-touched", path + " changed on " + name);
+            }
+            for (const auto& [path, bytes] : expected)
+                if (!tree.contains(path)) out.Add("ignored-touched", path + " gone from " + name);
         }
     }
 
@@ -241,6 +270,7 @@ private:
     std::set<std::string> offered_;
     std::map<std::string, std::vector<int>> syncs_;  // client -> ticks of its successful sessions
     std::vector<std::string> trace_;
+    std::map<std::string, std::map<std::string, std::string>> editorFiles_;  // client -> path -> bytes
 };
 
 }  // namespace quillet::integration

@@ -59,6 +59,7 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
     EXPECT_EQ(actual.transferStreams, expected.transferStreams);
     EXPECT_EQ(actual.deletionGuardPercent, expected.deletionGuardPercent);
     EXPECT_EQ(actual.deletionGuardCount, expected.deletionGuardCount);
+    EXPECT_EQ(actual.ignoreEditorTempFiles, expected.ignoreEditorTempFiles);
     EXPECT_EQ(actual.trashDays, expected.trashDays);
 }
 
@@ -161,6 +162,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"TransferStreams", "6"},
                                               {"DeletionGuardPercent", "25"},
                                               {"DeletionGuardCount", "40"},
+                                              {"IgnoreEditorTempFiles", "false"},
                                               {"TrashDays", "7"}});
     ExpectSettings(config.settings, {.clientName = "Front desk",
                                      .installationKey = "House key 2024",
@@ -179,6 +181,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .transferStreams = 6,
                                      .deletionGuardPercent = 25,
                                      .deletionGuardCount = 40,
+                                     .ignoreEditorTempFiles = false,
                                      .trashDays = 7});
 }
 
