@@ -7,6 +7,8 @@
 #include "client/sync/sync_context.h"
 
 #include <atomic>
+#include <map>
+#include <string>
 
 namespace quillet::sync {
 
@@ -18,6 +20,8 @@ struct ScanProjectState {
     // record at the first scan (scan_rule_record.h) and changed by a session that answers another.
     scan::ScanRule rule = scan::ScanRule::Plain;
     bool ruleRead = false;
+    // The skipped names warned about in this run, each with its warning (scan_project.cpp).
+    std::map<std::string, std::string> toldSkips;
 };
 
 // Writes context.paths.localScan. stop, when given, ends the walk early (what was recorded is
