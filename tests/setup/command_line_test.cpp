@@ -81,12 +81,13 @@ TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWi
     EXPECT_EQ(file->projectName, "Demo");
     EXPECT_EQ(DecryptText(file->userPassword, site), "secret-a");
 
-    // Once set up, the server tells its secrets no more.
+    // Once set up, the server tells its secrets no more, and the refusal is told as what it means.
     const test::SetupOutcome again = RunSetup({"first-config", "--preconfig-out", work / "again.xml", "--vm-file", work / "vm.xml",
                                  "--project", "Other", "--user", "eve"},
                                 "pw\n");
     EXPECT_EQ(again.exitCode, kExitFailed);
-    EXPECT_NE(again.err.find(messages[181]), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find(messages[171]), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find(messages[181]), std::string::npos) << again.err;
     EXPECT_FALSE(fs::exists(work / "again.xml"));
 
     const test::SetupOutcome install = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,

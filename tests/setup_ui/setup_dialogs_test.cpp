@@ -233,12 +233,14 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     EXPECT_TRUE(stored.config->setUp);
     EXPECT_EQ(stored.config->adminEmail, "owner@example.org");
 
-    // Once set up, reading the server fails at the global key.
+    // Once set up, the server refuses its global key as a set-up server does (EE EE): the
+    // wizard says so instead of "Cannot read global key".
     CRaspiDialog again(Session());
     again.OnContinue();
     WaitFor(again);
     EXPECT_NE(again.Next(), Step::FirstProject);
-    EXPECT_TRUE(WasTold(slot::kCannotReadGlobalKey));
+    EXPECT_TRUE(WasTold(slot::kAlreadySetUp));
+    EXPECT_FALSE(WasTold(slot::kCannotReadGlobalKey));
 }
 
 TEST_F(SetupDialogsTest, APiIsFoundPastADeadEntryOfTheDiscoveryList) {
