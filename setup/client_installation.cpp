@@ -47,8 +47,9 @@ struct ConfigValue {
     std::string text;
 };
 
-std::array<ConfigValue, 10> ConfigValues(const InstallPlan& p) {
+std::array<ConfigValue, 11> ConfigValues(const InstallPlan& p) {
     return {{{"General", "ClientName", p.clientName},
+             {"General", "ClientIdentifier", p.clientIdentifier},
              {"General", "GlobalKey", p.globalKey},
              {"General", "ServerListenPort", p.isVm ? p.listenPort : "0"},
              {"General", "ServerAddress", p.isVm ? p.server : "unused"},

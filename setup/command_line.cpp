@@ -101,7 +101,8 @@ int Install(const Options& o, std::ostream& out, std::ostream& err, const Comman
     plan.mode = portable.empty() ? InstallMode::Installed : InstallMode::Portable;
     plan.installFolder = portable.empty() ? InstalledClientFolder() : platform::AbsolutePath(portable);
     plan.programFolder = env.programFolder;
-    plan.clientName = MakeClientIdentifier();
+    plan.clientName = ClientNameOfThisMachine();
+    plan.clientIdentifier = MakeClientIdentifier();
     plan.rootFolder = platform::AbsolutePath(root);
     plan.makeLinks = false;
     plan.startClient = !o.flags.count("no-start");

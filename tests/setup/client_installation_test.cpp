@@ -46,7 +46,8 @@ TEST_F(ClientInstallationTest, AnInstalledPiClientGetsItsRelayConfigurationLinks
     ASSERT_TRUE(RunInstallation(plan, log, messages));
 
     EXPECT_EQ(plan.installFolder, home + "/.local/share/QLT_Client");
-    EXPECT_EQ(Value(plan, "General", "ClientName"), std::string(64, 'C'));
+    EXPECT_EQ(Value(plan, "General", "ClientName"), "desk-pc");
+    EXPECT_EQ(Value(plan, "General", "ClientIdentifier"), std::string(64, 'C'));
     EXPECT_EQ(DecryptText(Value(plan, "General", "GlobalKey"), site), "FixtureGlobal01");
     EXPECT_EQ(Value(plan, "General", "ServerListenPort"), "0");
     EXPECT_EQ(Value(plan, "General", "ServerAddress"), "unused");

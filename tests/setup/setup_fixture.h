@@ -75,7 +75,8 @@ protected:
         plan.mode = mode;
         plan.installFolder = mode == InstallMode::Installed ? InstalledClientFolder() : programs;
         plan.programFolder = programs;
-        plan.clientName = std::string(64, 'C');
+        plan.clientName = "desk-pc";
+        plan.clientIdentifier = std::string(64, 'C');
         plan.rootFolder = work / "synced";
         plan.links = UserLinkFolders();
         return plan;

@@ -3,6 +3,7 @@
 // first configuration of a VM and of a Pi, the client installation, the QR code, the WLAN file
 // and the user-management address.
 
+#include "platform/environment.h"
 #include "services/web/web_service.h"
 #include "setup/dialogs/connection_dialog.h"
 #include "setup/dialogs/discovery_dialog.h"
@@ -344,7 +345,8 @@ TEST_F(SetupDialogsTest, TheWindowsClientIsInstalledFromThePreConfigurationFile)
     EXPECT_EQ(Recorded(work / "started"), "--base\n" + base + "\n");
     CXmlFile config;
     ASSERT_TRUE(config.Load(base + "/Config/QuilletClient.xml"));
-    EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientName"), Session().clientIdentifier);
+    EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientName"), platform::HostName());
+    EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientIdentifier"), Session().clientIdentifier);
     EXPECT_TRUE(fs::exists(home + "/.config/autostart/quillet-client.desktop"));
 
     // The next run stops at the existing installation.
