@@ -20,10 +20,16 @@
 #include "ui/scripted_prompter.h"
 
 #include <QDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace quillet::setup {
 namespace {
@@ -45,6 +51,7 @@ TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
     protocol::Timing timing;
     timing.setupNetworkListMs = 1;
     quillet::test::TempFolder work;
+    quillet::test::TempFolder programs;
 
     for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
         MessageTable messages;
@@ -112,6 +119,36 @@ TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return installing.Finished(); }, 20000));
         quillet::test::ExpectTextFits(installing, kInstallButton);
         quillet::test::KeepPicture(installing, folder, "setup_install_" + suffix);
+
+        // A complete run, whose log fills the window: its first line is shown whole.
+        std::filesystem::create_directories(programs / "config");
+        std::filesystem::copy_file(std::string(QUILLET_SOURCE_DIR) + "/config/QuilletClient_default.xml",
+                                   programs / "config/QuilletClient_default.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+        session.plan.installFolder = work / ("complete-" + messages[0]);
+        session.plan.rootFolder = work / ("complete-root-" + messages[0]);
+        session.plan.programFolder = programs.Path();
+        session.plan.project = "Office";
+        session.plan.user = "anna";
+        // Every step a desktop installation takes: the entries, and a client that starts and ends.
+        session.plan.links = {work / "desktop", work / "applications", work / "autostart"};
+        session.plan.rootFolder = work / ("complete-root-" + messages[0]);
+        {
+            const std::string client = programs / "QuilletClient";
+            std::ofstream(client) << "#!/bin/sh\nexit 0\n";
+            std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+        }
+        CInstallDialog complete(session);
+        complete.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&complete));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return complete.Finished(); }, 20000));
+        QApplication::processEvents();
+        auto* log = complete.ControlAs<QTextEdit>(kInstallLog);
+        ASSERT_NE(log, nullptr);
+        const QTextBlock firstLine = log->document()->firstBlock();
+        const QRect firstRect = log->cursorRect(QTextCursor(firstLine));
+        EXPECT_GE(firstRect.top(), 0) << "the first line is cut off at the top";
+        quillet::test::KeepPicture(complete, folder, "setup_install_complete_" + suffix);
     }
 }
 
