@@ -42,7 +42,9 @@ inline constexpr int kOnlyBlanks = 1029;
 inline constexpr int kNotUtf8 = 1030;
 inline constexpr int kEndsInDotOrBlank = 1031;
 inline constexpr int kDeviceName = 1032;
+// The description of the VM file picker's filter.
+inline constexpr int kVmFiles = 1033;
 
-inline constexpr int kAddedSlotEnd = 1033;
+inline constexpr int kAddedSlotEnd = 1034;
 
 }  // namespace quillet::added_slot

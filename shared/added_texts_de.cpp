@@ -39,6 +39,7 @@ constexpr const char* kTexts[] = {
     /* 1030 */ "er enthält Bytes, die kein UTF-8 sind",
     /* 1031 */ "er endet auf einen Punkt oder ein Leerzeichen",
     /* 1032 */ "er ist ein Gerätename von Windows",
+    /* 1033 */ "VM-Dateien",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -39,6 +39,7 @@ constexpr const char* kTexts[] = {
     /* 1030 */ "it holds bytes that are not UTF-8",
     /* 1031 */ "it ends in a dot or a blank",
     /* 1032 */ "it is a device name of Windows",
+    /* 1033 */ "VM files",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -22,6 +22,7 @@
 #include "ui/scripted_prompter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -200,7 +201,7 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     StartWeb({});
     VmPreConfiguration vm{"127.0.0.1", server->Port(), 8080, "0123456789abcdef0123456789abcdef", ""};
     vm.keyHex = VmKeyText("00112233445566778899aabbccddeeff", vm.identifier, site);
-    const std::string vmFile = work.Write("vm.xml", VmPreConfigurationText(vm));
+    const std::string vmFile = work.Write("server.vm", VmPreConfigurationText(vm));
     const std::string badFile = work.Write("bad.xml", VmPreConfigurationText({"h", 1, 1, std::string(31, 'x'), vm.keyHex}));
 
     CRaspi_VM_Dialog kind(Session());
@@ -208,6 +209,14 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     kind.OnVm();
     EXPECT_TRUE(WasTold(slot::kInvalidVmConfiguration));
     EXPECT_FALSE(kind.Working());  // no network for a bad file
+    // The picker's first filter shows VM files as the vendor ships them, and XML files.
+    ui::FileRequest picker;
+    for (const ui::PromptRecord& r : prompter.Asked())
+        if (r.kind == ui::PromptRecord::Kind::OpenFile) picker = r.file;
+    ASSERT_FALSE(picker.filters.empty());
+    const QStringList patterns = QString::fromStdString(picker.filters[0].patterns).split(';');
+    EXPECT_TRUE(QDir::match(patterns, QStringLiteral("server.vm")));
+    EXPECT_TRUE(QDir::match(patterns, QStringLiteral("vm.xml")));
     prompter.QueuePath(vmFile);
     kind.OnVm();
     WaitFor(kind);

@@ -17,9 +17,13 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/qt_test_application.h"
 #include "tests/ui/widget_pictures.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_translations.h"
 #include "ui/scripted_prompter.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -75,6 +79,36 @@ TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
         for (const int id : {kServerKindText, kRasPiButton, kVmButton, kServerKindCancel})
             quillet::test::ExpectTextFits(kind, id);
         quillet::test::KeepPicture(kind, folder, "setup_server_kind_" + suffix);
+
+        // The VM file picker, Qt's own dialog in the program's language, over a folder with a
+        // vendor's VM file beside other files.
+        {
+            const ui::QtTranslations qtTexts(messages.GetLanguage());
+            quillet::test::TempFolder downloads;
+            (void)downloads.Write("server.vm", "<QuilletServer_VM_PreConfig/>");
+            (void)downloads.Write("notes.txt", "");
+            QFileDialog picker(nullptr, QString::fromStdString(kind.WindowText()), QString::fromStdString(downloads.Path()),
+                               ui::QtFileFilter(VmFileFilters(messages)));
+            picker.setOption(QFileDialog::DontUseNativeDialog);
+            picker.resize(640, 400);
+            picker.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+            auto* list = picker.findChild<QAbstractItemView*>("listView");
+            ASSERT_NE(list, nullptr);
+            const auto shown = [list] {
+                QStringList names;
+                const QModelIndex root = list->rootIndex();
+                // A file the filter leaves out is hidden or shown disabled.
+                for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                    const QModelIndex entry = list->model()->index(row, 0, root);
+                    if (entry.flags().testFlag(Qt::ItemIsEnabled)) names << entry.data().toString();
+                }
+                return names;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains("server.vm"); }, 5000)) << shown().join(' ').toStdString();
+            EXPECT_FALSE(shown().contains("notes.txt"));
+            quillet::test::KeepPicture(picker, folder, "setup_vm_picker_" + suffix);
+        }
 
         CConnectionDialog connection(session);
         connection.show();
