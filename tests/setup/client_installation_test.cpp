@@ -78,6 +78,8 @@ TEST_F(ClientInstallationTest, AnInstalledPiClientGetsItsRelayConfigurationLinks
                               messages[401] + "\n \n" + messages[399] + "\n \n" + messages[407] + "\n \n" +
                               messages[405] + "\n \n" + messages[402] + "\n \n");
     EXPECT_EQ(StartedWith(), "--base\n" + plan.installFolder + "\n");
+    // Not on the terminal that ran the setup: beside the client's logs.
+    EXPECT_EQ(TempFolder::Read(plan.installFolder + "/logs/QuilletClient.out"), "client says hello\n");
 }
 
 TEST_F(ClientInstallationTest, APortableVmClientConnectsDirectlyAndGetsNoMenuEntries) {
