@@ -69,7 +69,7 @@ fuzz: deps
 
 # A server and two headless clients on 127.0.0.1 keeping demo/folder-a and demo/folder-b in step.
 demo: all
-	BUILD=$(CURDIR)/$(BUILD) scripts/demo.sh
+	BUILD=$(CURDIR)/$(BUILD) DEMO_PARENT=$$PPID scripts/demo.sh
 
 # Debian packages of every program into build-deb/, built with Debian's hardening flags and
 # checked by lintian (errors fail the build).

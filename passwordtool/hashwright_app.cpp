@@ -7,12 +7,15 @@
 #include "shared/message_table.h"
 #include "ui/dialog_title.h"
 #include "ui/prompter.h"
+#include "ui/qt_translations.h"
 
 namespace quillet::hashwright {
 
 int CHashwrightApp::Run() {
     MessageTable messages;
     LoadMessageTable(messages, platform::UserDefaultUiLanguage());
+    // Qt's own pickers and buttons speak the table's language too.
+    const ui::QtTranslations qtTexts(messages.GetLanguage());
 
     const SiteSettingsResult site = LoadSiteSettings();
     if (!site.ok()) {

@@ -16,5 +16,7 @@ namespace quillet::platform {
 [[nodiscard]] std::string SettingsFolder();
 // The user's home folder.
 [[nodiscard]] std::string HomeFolder();
+// This machine's host name; "" when the system gives none.
+[[nodiscard]] std::string HostName();
 
 }  // namespace quillet::platform

@@ -28,7 +28,9 @@ std::optional<PreConfiguration> ReadPreConfiguration(const std::string& path,
     const std::optional<ClientPreConfiguration> file = ReadClientPreConfiguration(path);
     if (!file) return std::nullopt;
     PreConfiguration values;
-    values.address = file->localIp;
+    // The setup writes the address as "Server" and never "Local_IP", which only a file made by
+    // hand may hold: without this the field would stay empty for every file the setup wrote.
+    values.address = file->localIp.empty() ? file->server : file->localIp;
     values.port = file->listenPort;
     values.globalKey = Decrypted(file->globalKey, site);
     values.password = Decrypted(file->passwordRemote, site);

@@ -16,7 +16,7 @@ namespace quillet::remote {
 inline constexpr const char* kPreConfigurationRoot = kClientPreConfigurationRoot;
 
 struct PreConfiguration {
-    std::string address;  // "Local_IP", also when empty
+    std::string address;  // "Local_IP", else "Server"; empty when the file holds neither
     std::string port;     // "ListenPort", also when empty
     // Decrypted; nothing when the file holds no value, so the dialog keeps its own.
     std::optional<std::string> globalKey;

@@ -10,6 +10,7 @@
 #include "shared/site_settings.h"
 #include "ui/dialog_title.h"
 #include "ui/prompter.h"
+#include "ui/qt_translations.h"
 
 namespace quillet::remote {
 
@@ -17,6 +18,8 @@ int CQuilletServerRemoteApp::Run() {
     const SiteSettingsResult site = LoadSiteSettings();
     MessageTable messages;
     LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
+    // Qt's own pickers and buttons speak the table's language too.
+    const ui::QtTranslations qtTexts(messages.GetLanguage());
     if (!site.ok()) {
         // Session keys built from other values than the server's would never be agreed.
         (void)prompter_.ShowMessage({ui::MainDialogTitle(messages, slot::kServerRemoteTitle),

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "remote/change_password_dialog.h"
 #include "remote/connection_fields.h"
+#include "remote/logs_archive.h"
 #include "remote/pre_configuration.h"
 #include "remote/remote_templates.h"
 #include "remote/trimmed_text.h"
@@ -178,9 +179,7 @@ void CQuilletServerRemoteDlg::OnDownloadLogs() {
             std::string saved = WorkPath("serverlogs.zip");
             bool ok = result.ok;
             if (ok && target && *target != saved) {
-                ok = platform::RenameReplace(saved, *target) ||
-                     (platform::CopyFile(saved, *target, platform::IfTargetExists::Replace) &&
-                      platform::RemoveFile(saved));
+                ok = MoveLogsArchive(saved, *target);
                 saved = *target;
             }
             // Where it went, in full: the program may have been started from anywhere.

@@ -1,6 +1,6 @@
 #include "scan/folder_scanner.h"
 
-#include "scan/safe_name.h"
+#include "scan/name_fault.h"
 #include "scan/scan_hashes.h"
 #include "scan/scan_layout.h"
 #include "scan/storable_name.h"
@@ -92,25 +92,31 @@ std::string SlashPath(std::string_view relative) {
     return path;
 }
 
-// Why a file the filter lets through is still left out; nullopt when it is recorded.
-std::optional<SkipReason> FileSkipReason(std::string_view foldername, std::string_view name) {
-    if (!IsSafeName(name)) return SkipReason::UnsafeName;
-    if (!IsStorableName(name)) return SkipReason::UnstorableName;
-    if (!FitsTransferRequest(foldername, name)) return SkipReason::PathTooLong;
+// A skip for the name's own fault, without its path; nullopt when the name is safe and storable.
+std::optional<SkippedName> NameSkip(std::string_view name) {
+    std::optional<NameFault> fault = FindNameFault(name);
+    if (!fault) return std::nullopt;
+    return SkippedName{{}, fault->reason, fault->kind, std::move(fault->character)};
+}
+
+// Why a file the filter lets through is still left out, without its path; nullopt when it is
+// recorded.
+std::optional<SkippedName> FileSkipReason(std::string_view foldername, std::string_view name) {
+    if (auto skip = NameSkip(name)) return skip;
+    if (!FitsTransferRequest(foldername, name)) return SkippedName{{}, SkipReason::PathTooLong, {}, {}};
     return std::nullopt;
 }
 
 // Why the walk does not enter the folder name below parent (backslashes, "" for the root) that
 // the filter lets through; nullopt when it does.
-std::optional<SkipReason> FolderSkipReason(std::string_view parent, std::string_view name) {
-    if (!IsSafeName(name)) return SkipReason::UnsafeName;
-    if (!IsStorableName(name)) return SkipReason::UnstorableName;
+std::optional<SkippedName> FolderSkipReason(std::string_view parent, std::string_view name) {
+    if (auto skip = NameSkip(name)) return skip;
     // Its files would be listed under the root's own Foldername.
-    if (parent.empty() && name == layout::kRootFolderName) return SkipReason::RootFolderCollision;
+    if (parent.empty() && name == layout::kRootFolderName) return SkippedName{{}, SkipReason::RootFolderCollision, {}, {}};
     const std::string relative = parent.empty() ? std::string(name)
                                                 : std::string(parent) + layout::kFoldernameSeparator + std::string(name);
     // No file below it could be sent: one warning for the folder, not one per file.
-    if (!FitsTransferRequest(relative, "x")) return SkipReason::PathTooLong;
+    if (!FitsTransferRequest(relative, "x")) return SkippedName{{}, SkipReason::PathTooLong, {}, {}};
     return std::nullopt;
 }
 
@@ -135,8 +141,9 @@ public:
                 ++outcome_.ignoredCount;
                 continue;
             }
-            if (const auto reason = FileSkipReason(foldername, f.name)) {
-                outcome_.skipped.push_back({Join(SlashPath(relative), f.name), *reason});
+            if (auto skip = FileSkipReason(foldername, f.name)) {
+                skip->path = Join(SlashPath(relative), f.name);
+                outcome_.skipped.push_back(std::move(*skip));
                 continue;
             }
             if (!folderOpen_) {
@@ -167,7 +174,7 @@ public:
                                       !filter_.Ignore()->EnterFolder(*ignore, name)))
                 continue;
             if (filter_.Rule() == ScanRule::Plain && ScanFilter::IsHiddenName(name)) continue;
-            outcome_.skipped.push_back({Join(SlashPath(relative), name), SkipReason::SymbolicLink});
+            outcome_.skipped.push_back({Join(SlashPath(relative), name), SkipReason::SymbolicLink, {}, {}});
         }
     }
 
@@ -284,8 +291,9 @@ ScanOutcome FolderScanner::Scan(ScanSink& sink) {
                 continue;
             }
         }
-        if (const auto reason = FolderSkipReason(top.relative, name)) {
-            outcome.skipped.push_back({Recorder::Join(SlashPath(top.relative), name), *reason});
+        if (auto skip = FolderSkipReason(top.relative, name)) {
+            skip->path = Recorder::Join(SlashPath(top.relative), name);
+            outcome.skipped.push_back(std::move(*skip));
             continue;
         }
         std::string path = top.path + platform::kPathSeparator + name;

@@ -1,6 +1,7 @@
 #pragma once
 // The result of a scan, for the caller to act on and to log.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,15 @@ enum class SkipReason {
     SymbolicLink,        // never recorded, never followed
 };
 
+// For UnsafeName and UnstorableName, what in the name is at fault (name_fault.h).
+enum class NameFaultKind;
+
 struct SkippedName {
     std::string path;  // relative to the root, components joined by "/"
     SkipReason reason = SkipReason::UnsafeName;
+    // Set for UnsafeName and UnstorableName: the character at fault ("" when the name's shape is).
+    std::optional<NameFaultKind> fault;
+    std::string character;
 };
 
 struct ScanOutcome {

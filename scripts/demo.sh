@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # make demo: a QuilletServer on 127.0.0.1 and two headless clients keeping one project in step,
-# all under demo/ (git-ignored). Ctrl-C stops everything.
+# all under demo/ (git-ignored). Ctrl-C stops everything, and so does SIGINT or SIGTERM sent to
+# make alone: the demo ends once the process that started it (DEMO_PARENT, which make sets, else
+# the parent) has gone.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BIN="${BUILD:-$ROOT/build}/bin"
-DEMO="$ROOT/demo"
+DEMO="${DEMO_DIR:-$ROOT/demo}"
+PARENT="${DEMO_PARENT:-$PPID}"
 PORT="${DEMO_PORT:-50321}"
 GLOBAL_KEY="demo-global-key"
 PASSWORD="demo-password"
@@ -48,16 +51,34 @@ write_client_config "Demo-A" "$DEMO/client-a" "$DEMO/folder-a"
 write_client_config "Demo-B" "$DEMO/client-b" "$DEMO/folder-b"
 
 PIDS=()
+WATCH=""
 stop_all() {
     trap - INT TERM EXIT
     echo
     echo "demo: stopping the clients and the server ..."
+    [ -n "$WATCH" ] && kill -TERM "$WATCH" 2>/dev/null || true
     for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
     for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     echo "demo: stopped. Logs and folders stay in $DEMO"
     exit 0
 }
 trap stop_all INT TERM EXIT
+
+# A SIGINT sent to make alone reaches nobody else, and make then waits for the demo for ever; a
+# SIGTERM it passes on only to the shell of its recipe. So a watch ends the demo once make is gone
+# or, started by make, once make's own handling of a signal has begun (a handler of its, seen in
+# /proc, falls back to the default).
+caught_signals() { sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null || true; }
+(
+    handlers=""
+    [ -n "${DEMO_PARENT:-}" ] && handlers="$(caught_signals "$PARENT")"
+    while kill -0 "$PARENT" 2>/dev/null; do
+        [ -n "$handlers" ] && [ "$(caught_signals "$PARENT")" != "$handlers" ] && break
+        sleep 1
+    done
+    kill -TERM $$ 2>/dev/null
+) &
+WATCH=$!
 
 "$BIN/QuilletServer" --config "$DEMO/server/QuilletServer.xml" >"$DEMO/server.log" 2>&1 &
 PIDS+=($!)

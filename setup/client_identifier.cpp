@@ -1,5 +1,6 @@
 #include "setup/client_identifier.h"
 
+#include "platform/environment.h"
 #include "platform/random.h"
 
 namespace quillet::setup {
@@ -14,6 +15,11 @@ std::string MakeClientIdentifier() {
         id += kHex[b & 0x0F];
     }
     return id;
+}
+
+std::string ClientNameOfThisMachine() {
+    std::string name = platform::HostName();
+    return name.empty() ? "Client without name" : name;
 }
 
 }  // namespace quillet::setup

@@ -9,4 +9,8 @@ namespace quillet::setup {
 
 [[nodiscard]] std::string MakeClientIdentifier();
 
+// The client's name for people, which its conflict copies carry: the host name, or the client's
+// own default when the system gives none.
+[[nodiscard]] std::string ClientNameOfThisMachine();
+
 }  // namespace quillet::setup

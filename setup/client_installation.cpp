@@ -47,8 +47,9 @@ struct ConfigValue {
     std::string text;
 };
 
-std::array<ConfigValue, 10> ConfigValues(const InstallPlan& p) {
+std::array<ConfigValue, 11> ConfigValues(const InstallPlan& p) {
     return {{{"General", "ClientName", p.clientName},
+             {"General", "ClientIdentifier", p.clientIdentifier},
              {"General", "GlobalKey", p.globalKey},
              {"General", "ServerListenPort", p.isVm ? p.listenPort : "0"},
              {"General", "ServerAddress", p.isVm ? p.server : "unused"},
@@ -133,7 +134,11 @@ public:
         if (!p_.startClient) return;
         std::vector<std::string> arguments{Join(p_.programFolder, "QuilletClient"), "--base", p_.installFolder};
         arguments.insert(arguments.end(), p_.clientArguments.begin(), p_.clientArguments.end());
-        if (platform::StartDetached(arguments)) Line(slot::kClientStarted, true);
+        // Apart from the terminal or desktop that ran the setup, which may close at once; what the
+        // client prints goes to a file beside its logs.
+        const std::string logs = Join(p_.installFolder, "logs");
+        (void)platform::MakeFolderPath(logs);
+        if (platform::StartInBackground(arguments, Join(logs, "QuilletClient.out"))) Line(slot::kClientStarted, true);
     }
 
 private:

@@ -36,7 +36,8 @@ struct InstallPlan {
     InstallMode mode = InstallMode::Installed;
     std::string installFolder;  // the client's base folder: Config/QuilletClient.xml below it
     std::string programFolder;  // QuilletClient, QuilletServerRemote, Hashwright, config/ beside them
-    std::string clientName;
+    std::string clientName;        // for people: the host name
+    std::string clientIdentifier;  // for the server's count of PCs: 64 hexadecimal characters
     std::string globalKey;      // stored form
     bool isVm = false;
     std::string server;         // VM: the address; Pi: the machine identifier

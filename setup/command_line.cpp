@@ -88,7 +88,8 @@ int Install(const NamedOptions& o, std::ostream& out, std::ostream& err, const C
     plan.mode = portable.empty() ? InstallMode::Installed : InstallMode::Portable;
     plan.installFolder = portable.empty() ? InstalledClientFolder() : platform::AbsolutePath(portable);
     plan.programFolder = env.programFolder;
-    plan.clientName = MakeClientIdentifier();
+    plan.clientName = ClientNameOfThisMachine();
+    plan.clientIdentifier = MakeClientIdentifier();
     plan.rootFolder = platform::AbsolutePath(root);
     plan.makeLinks = false;
     plan.startClient = !o.Has("no-start");

@@ -57,8 +57,11 @@ std::string TrimmedBlanks(const std::string& text) {
 
 int ReadServerSecrets(SetupConnection& c, const FoundServer& server, ServerSecrets& s) {
     int failed = 0;
+    GlobalKeyResult key = GlobalKeyResult::Failed;
     if (!c.Connect(server.address, server.port)) failed = slot::kUnableToConnect;
-    else if (!c.ReadGlobalKey(server.discoveryKey, s.globalKey)) failed = slot::kCannotReadGlobalKey;
+    else if ((key = c.ReadGlobalKey(server.discoveryKey, s.globalKey)) == GlobalKeyResult::AlreadySetUp)
+        failed = slot::kAlreadySetUp;
+    else if (key != GlobalKeyResult::Read) failed = slot::kCannotReadGlobalKey;
     else if (!c.ReadRemotePassword(s.globalKey, s.remotePassword)) failed = slot::kCannotReadRemotePassword;
     else if (!c.ReadServerVersion(s.globalKey, s.version)) failed = slot::kFailedToReadVersion;
     else if (!c.ReadMachineIdentifier(s.globalKey, s.machineIdentifier)) failed = slot::kFailedToReadIdentifier;

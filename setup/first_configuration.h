@@ -46,7 +46,8 @@ struct ServerSecrets {
 
 // Connects and reads the global key, the remote password, the version and the machine
 // identifier, in that order. 0 on success, else the slot of the first failure (328 no
-// connection, 181, 182, 155, 156). The connection is closed at the end either way.
+// connection, 171 when the server refuses its key as one that is set up already, 181, 182, 155,
+// 156). The connection is closed at the end either way.
 [[nodiscard]] int ReadServerSecrets(SetupConnection& connection, const FoundServer& server, ServerSecrets& secrets);
 
 // true when the server says it was set up already; a failed connection or read says nothing.

@@ -131,16 +131,16 @@ bool SetupConnection::Ping(std::string& message) {
     return true;
 }
 
-bool SetupConnection::ReadGlobalKey(const DiscoveryKey& discoveryKey, std::string& globalKey) {
+GlobalKeyResult SetupConnection::ReadGlobalKey(const DiscoveryKey& discoveryKey, std::string& globalKey) {
     auto reply = Command(kReadGlobalKey, 250, context_.timing.setupShortReplyMs);
-    if (!reply || reply->size() <= 5) return false;
+    if (!reply || reply->size() <= 5) return GlobalKeyResult::Failed;
     // A server that has been set up refuses with the failure status, which would otherwise
     // unmask to a one-character key.
-    if (StatusIs(*reply, status::kFailed)) return false;
+    if (StatusIs(*reply, status::kFailed)) return GlobalKeyResult::AlreadySetUp;
     auto key = protocol::UnmaskGlobalKey(reply->subspan(kHeader, (*reply)[3]), discoveryKey);
-    if (!key || key->empty()) return false;
+    if (!key || key->empty()) return GlobalKeyResult::Failed;
     globalKey = std::move(*key);
-    return true;
+    return GlobalKeyResult::Read;
 }
 
 bool SetupConnection::ReadRemotePassword(const std::string& globalKey, std::string& password) {

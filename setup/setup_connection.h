@@ -34,6 +34,9 @@ struct ServerVersion {
 };
 
 enum class FirstConfigurationResult { Sent, AlreadySetUp, Failed };
+// AlreadySetUp: the server refused with the failure status, which a server gives once it has had
+// its first configuration; Failed: no key for any other reason.
+enum class GlobalKeyResult { Read, AlreadySetUp, Failed };
 
 class SetupConnection {
 public:
@@ -52,7 +55,7 @@ public:
     [[nodiscard]] bool Ping(std::string& message);
     // The global key unmasked with the discovery key. An empty key is a failed read: nothing can
     // be keyed with it.
-    [[nodiscard]] bool ReadGlobalKey(const DiscoveryKey& discoveryKey, std::string& globalKey);
+    [[nodiscard]] GlobalKeyResult ReadGlobalKey(const DiscoveryKey& discoveryKey, std::string& globalKey);
     [[nodiscard]] bool ReadRemotePassword(const std::string& globalKey, std::string& password);
     [[nodiscard]] bool ReadServerVersion(const std::string& globalKey, ServerVersion& version);
     // 32 printable ASCII characters, or false.

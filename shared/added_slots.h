@@ -36,7 +36,15 @@ inline constexpr int kChangedDuringDownload = 1024;
 inline constexpr int kServerDiscFull = 1025;
 inline constexpr int kLocalDiscFull = 1026;
 inline constexpr int kFeatureAnswerRefused = 1027;
+// What in a skipped name is at fault, beside kUnsafeNameSkipped or kUnstorableNameSkipped.
+inline constexpr int kTheCharacter = 1028;
+inline constexpr int kOnlyBlanks = 1029;
+inline constexpr int kNotUtf8 = 1030;
+inline constexpr int kEndsInDotOrBlank = 1031;
+inline constexpr int kDeviceName = 1032;
+// The description of the VM file picker's filter.
+inline constexpr int kVmFiles = 1033;
 
-inline constexpr int kAddedSlotEnd = 1028;
+inline constexpr int kAddedSlotEnd = 1034;
 
 }  // namespace quillet::added_slot

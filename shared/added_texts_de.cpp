@@ -24,7 +24,7 @@ constexpr const char* kTexts[] = {
     /* 1015 */ "Server-Logs gespeichert als",
     /* 1016 */ "Netz nicht erreichbar",
     /* 1017 */ "kein Bildschirm; dieses Programm braucht eine Desktop-Sitzung (DISPLAY oder WAYLAND_DISPLAY)",
-    /* 1018 */ "übersprungen: ein Backslash oder ein Steuerzeichen kann nicht in den Listen stehen",
+    /* 1018 */ "übersprungen: ein Name, der nicht in den Listen stehen kann",
     /* 1019 */ "übersprungen: ein oberster Ordner namens RootFolder würde für den Projektordner gehalten",
     /* 1020 */ "Der Projektordner existiert noch nicht. Jetzt anlegen und abgleichen?",
     /* 1021 */ "wenn das der richtige Ort ist, den Ordner anlegen; der nächste Zyklus gleicht ihn ab:",
@@ -34,6 +34,12 @@ constexpr const char* kTexts[] = {
     /* 1025 */ "die Platte des Servers ist voll (bis auf die Reserve, die er frei hält); die Datei wird gesendet, sobald der Server Platz hat",
     /* 1026 */ "kein Speicherplatz mehr auf dem Dateisystem dieses Computers, auf dem sie liegt",
     /* 1027 */ "die Funktionsantwort des Servers hat die Prüfung nicht bestanden und wird nicht beachtet: diese Sitzung bleibt beim einfachen Protokoll (ein Server einer früheren Version, oder die Antwort wurde unterwegs verändert)",
+    /* 1028 */ "das Zeichen",
+    /* 1029 */ "er besteht nur aus Leerzeichen",
+    /* 1030 */ "er enthält Bytes, die kein UTF-8 sind",
+    /* 1031 */ "er endet auf einen Punkt oder ein Leerzeichen",
+    /* 1032 */ "er ist ein Gerätename von Windows",
+    /* 1033 */ "VM-Dateien",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

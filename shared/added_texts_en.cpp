@@ -24,7 +24,7 @@ constexpr const char* kTexts[] = {
     /* 1015 */ "server logs saved as",
     /* 1016 */ "network unreachable",
     /* 1017 */ "no display; this program needs a desktop session (DISPLAY or WAYLAND_DISPLAY)",
-    /* 1018 */ "skipped: a backslash or a control character cannot travel in the lists",
+    /* 1018 */ "skipped: a name that cannot travel in the lists",
     /* 1019 */ "skipped: a top-level folder named RootFolder would be taken for the project folder",
     /* 1020 */ "The project folder does not exist yet. Create it now and synchronise it?",
     /* 1021 */ "if this is the right place, create the folder and the next cycle synchronises it:",
@@ -34,6 +34,12 @@ constexpr const char* kTexts[] = {
     /* 1025 */ "the server's disc is full (down to the reserve it keeps free); the file is sent once the server has room",
     /* 1026 */ "no space left on the file system of this computer that holds it",
     /* 1027 */ "the server's feature answer failed its check and is ignored: this session keeps to the plain protocol (a server of an earlier version, or the answer was altered on the way)",
+    /* 1028 */ "the character",
+    /* 1029 */ "it consists of blanks only",
+    /* 1030 */ "it holds bytes that are not UTF-8",
+    /* 1031 */ "it ends in a dot or a blank",
+    /* 1032 */ "it is a device name of Windows",
+    /* 1033 */ "VM files",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -56,7 +56,10 @@ void SetRootFolderIcon(const std::vector<std::string>& rootFolders, const std::s
         if (!iconBytes.empty()) WriteIfMissing(icon, iconBytes);
         WriteIfMissing(Join(root, kDirectoryFileName), DirectoryFileText(icon));
         if (CFileNeu::FileExists(icon))
-            (void)platform::StartDetached({"gio", "set", root, "metadata::custom-icon", FileUrl(icon)});
+            // Without a desktop's metadata store gio says "not supported" on the terminal: the
+            // .directory file is the icon there, so gio's words are dropped.
+            (void)platform::StartDetached({"gio", "set", root, "metadata::custom-icon", FileUrl(icon)},
+                                          platform::ChildOutput::Discarded);
     }
 }
 

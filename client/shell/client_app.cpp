@@ -10,6 +10,7 @@
 #include "shared/site_settings.h"
 #include "ui/dialog_title.h"
 #include "ui/qt_prompter.h"
+#include "ui/qt_translations.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,6 +35,8 @@ int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::stri
     const SiteSettingsResult site = LoadSiteSettings();
     MessageTable messages;
     LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
+    // Qt's own pickers and buttons speak the table's language too.
+    const ui::QtTranslations qtTexts(messages.GetLanguage());
     if (!site.ok()) {
         (void)prompter.ShowMessage({ui::MainDialogTitle(messages, slot::kClient), site.error, ui::MessageButtons::Ok,
                                     ui::MessageIcon::Error});

@@ -124,7 +124,9 @@ void ClientCore::StartProjects() {
             LogNow(LogLevel::Error, m[core_slot::kSocketInitFailed]);
             setup_.shell.ShowBalloon(m[core_slot::kSocketInitFailed], kBalloonSeconds, BalloonIcon::Error);
         }
-        record->clientName = state_.settings.clientName;
+        // The server counts PCs by the name of the login: the identifier keeps two PCs apart
+        // that share a host name.
+        record->clientName = state_.settings.LoginName();
         threads_.push_back(std::make_unique<ProjectThreads>(environment_, record.get(), std::move(connection)));
         record->active.store(true);
         threads_.back()->Start();

@@ -10,7 +10,12 @@
 namespace quillet {
 
 struct ClientSettings {
+    // The name of this PC for people: it names the conflict copies this client makes.
     std::string clientName;
+    // The PC as the server tells PCs apart (ClientIdentifier, made by the setup): two PCs of one
+    // user may share a host name, never an identifier. Empty in configurations made before it
+    // existed, whose ClientName served both ends.
+    std::string clientIdentifier;
     std::string installationKey;  // plain; the file holds the stored encrypted form
     LogLevel logLevel = LogLevel::Warning;
     std::int32_t scanIntervalSeconds = 300;
@@ -39,6 +44,11 @@ struct ClientSettings {
     bool ignoreEditorTempFiles = true;
     // Days a file stays in the client's trash (BASE/Trash) before it is purged.
     std::int32_t trashDays = 30;
+
+    // What the login carries as the client name: the identifier, else the name.
+    [[nodiscard]] const std::string& LoginName() const {
+        return clientIdentifier.empty() ? clientName : clientIdentifier;
+    }
 };
 
 }  // namespace quillet

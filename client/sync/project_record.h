@@ -25,7 +25,8 @@ public:
     ProjectRecord(const ProjectRecord&) = delete;
     ProjectRecord& operator=(const ProjectRecord&) = delete;
 
-    std::string clientName;  // a copy of the client name, set when the project starts
+    // The client name its logins carry (ClientSettings::LoginName), set when the project starts.
+    std::string clientName;
     std::string projectName;
     std::int32_t projectNumber = 0;  // N of its "Project%d" element, 1 for the first
     std::string rootFolder;

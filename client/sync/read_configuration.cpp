@@ -44,6 +44,7 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
     const CXmlFile::Path general{kRootElement, kGeneralElement};
     settings.clientName = xml.GetValue(general, "ClientName");
     if (settings.clientName.empty()) settings.clientName = kDefaultClientName;
+    settings.clientIdentifier = xml.GetValue(general, "ClientIdentifier");
     // A loaded file replaces the preset key even when it lacks one.
     settings.installationKey = DecryptText(xml.GetValue(general, "GlobalKey"), site);
     settings.logLevel = static_cast<LogLevel>(xml.GetLogLevel(general, "LogLevel"));

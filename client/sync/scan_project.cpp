@@ -7,11 +7,14 @@
 #include "client/sync/scan_rule_record.h"
 #include "client/sync/sync_log.h"
 #include "platform/file_system.h"
+#include "scan/name_fault.h"
 #include "scan/scan_document.h"
 #include "scan/scan_list_builder.h"
 #include "protocol/text_format.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
+
+#include <map>
 
 namespace quillet::sync {
 namespace {
@@ -33,10 +36,46 @@ int SkippedSlot(scan::SkipReason reason) {
     return added_slot::kUnsafeNameSkipped;
 }
 
-// One warning per skipped name, in the table's language, naming the path and why.
+// What in the name is at fault, as " (the character ':')"; "" when the reason says it all.
+std::string FaultText(SyncContext& c, const scan::SkippedName& skipped) {
+    if (!skipped.fault) return {};
+    switch (*skipped.fault) {
+        case scan::NameFaultKind::Character:
+            // A control character comes by its number ("U+0009"): as itself it would not show.
+            return " (" + c.messages[added_slot::kTheCharacter] + " " +
+                   (skipped.character.size() > 1 ? skipped.character : "'" + skipped.character + "'") + ")";
+        case scan::NameFaultKind::BlanksOnly: return " (" + c.messages[added_slot::kOnlyBlanks] + ")";
+        case scan::NameFaultKind::NotUtf8: return " (" + c.messages[added_slot::kNotUtf8] + ")";
+        case scan::NameFaultKind::TrailingDotOrBlank: return " (" + c.messages[added_slot::kEndsInDotOrBlank] + ")";
+        case scan::NameFaultKind::DeviceName: return " (" + c.messages[added_slot::kDeviceName] + ")";
+        case scan::NameFaultKind::DotName: break;
+    }
+    return {};
+}
+
+// The warning for a skipped name, in the table's language, naming the path and why.
 std::string SkippedText(SyncContext& c, const scan::SkippedName& skipped) {
     return FormatText("%s '%s': '%s' %s", {c.messages[core_slot::kProject], c.project.projectName, skipped.path,
-                                           c.messages[SkippedSlot(skipped.reason)]});
+                                           c.messages[SkippedSlot(skipped.reason)]}) +
+           FaultText(c, skipped);
+}
+
+// Each skipped name is told once per run, and again only when its warning changes: a name that
+// stays as it is would otherwise fill the log, one line per cycle. A complete scan forgets the
+// names it no longer meets, so a name that comes back is told again.
+void ReportSkippedNames(SyncContext& c, ScanProjectState& state, const scan::ScanOutcome& outcome) {
+    std::map<std::string, std::string> seen;
+    for (const scan::SkippedName& skipped : outcome.skipped) {
+        std::string text = SkippedText(c, skipped);
+        const auto told = state.toldSkips.find(skipped.path);
+        if (told == state.toldSkips.end() || told->second != text) Log(c, protocol::LogLevel::Warning, text);
+        seen[skipped.path] = std::move(text);
+    }
+    if (outcome.status == scan::ScanStatus::Complete) {
+        state.toldSkips = std::move(seen);
+    } else {
+        for (auto& [path, text] : seen) state.toldSkips[path] = std::move(text);
+    }
 }
 
 int IgnoreCauseText(const IgnoreInForce& in) {
@@ -117,9 +156,7 @@ scan::ScanOutcome ScanProject(SyncContext& c, ScanProjectState& state, const std
         default:
             break;
     }
-    for (const scan::SkippedName& skipped : outcome.skipped) {
-        Log(c, protocol::LogLevel::Warning, SkippedText(c, skipped));
-    }
+    ReportSkippedNames(c, state, outcome);
     return outcome;
 }
 

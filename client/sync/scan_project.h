@@ -8,6 +8,8 @@
 #include "client/sync/sync_context.h"
 
 #include <atomic>
+#include <map>
+#include <string>
 
 namespace quillet::sync {
 
@@ -23,6 +25,8 @@ struct ScanProjectState {
     // Cleared (ignoreRead false) by the sync thread as each cycle begins.
     IgnoreInForce ignore{};
     bool ignoreRead = false;
+    // The skipped names warned about in this run, each with its warning (scan_project.cpp).
+    std::map<std::string, std::string> toldSkips;
 };
 
 // Writes context.paths.localScan. stop, when given, ends the walk early (what was recorded is

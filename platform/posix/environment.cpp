@@ -19,6 +19,13 @@ std::string HomeFolder() {
     return "/";
 }
 
+std::string HostName() {
+    char buffer[256] = {};
+    // A name that fills the buffer may lack its terminator: the last byte stays zero.
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) return {};
+    return buffer;
+}
+
 std::string ExecutableFolder() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,19 +18,60 @@ extern char** environ;
 
 namespace quillet::platform {
 
-bool StartDetached(const std::vector<std::string>& arguments) {
+namespace {
+
+// Spawns with the file actions and attributes given (either may be null) and reaps the child in
+// the background, so that it never lingers as a zombie.
+bool SpawnAndReap(const std::vector<std::string>& arguments, const posix_spawn_file_actions_t* actions,
+                  const posix_spawnattr_t* attributes) {
     if (arguments.empty() || arguments[0].empty()) return false;
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    // Reap the child whenever it ends, so that it never lingers as a zombie.
+    if (::posix_spawnp(&pid, argv[0], actions, attributes, argv.data(), environ) != 0) return false;
     std::thread([pid] {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }).detach();
     return true;
+}
+
+}  // namespace
+
+bool StartDetached(const std::vector<std::string>& arguments, ChildOutput output) {
+    if (output == ChildOutput::Inherited) return SpawnAndReap(arguments, nullptr, nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const bool started = SpawnAndReap(arguments, &actions, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+bool StartInBackground(const std::vector<std::string>& arguments, const std::string& outputPath) {
+    const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A file left by an earlier run keeps its mode otherwise; its lines may name the user's files.
+    if (out < 0 || ::fchmod(out, 0600) != 0) {
+        if (out >= 0) ::close(out);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own session: no controlling terminal, and not in the process group a terminal signals.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const bool started = SpawnAndReap(arguments, &actions, &attributes);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out);
+    return started;
 }
 
 int RunAndWait(const std::vector<std::string>& arguments) {

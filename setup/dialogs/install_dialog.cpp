@@ -5,7 +5,6 @@
 #include "setup/setup_slots.h"
 #include "shared/message_table.h"
 
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -44,7 +43,14 @@ void CInstallDialog::AppendLog(const std::string& text) {
     QTextCharFormat green;
     green.setForeground(QColor(0, 127, 14));
     end.insertText(QString::fromStdString(text), green);
-    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    // The latest line with text stays in view, not the blank spacer lines after it: scrolling to
+    // the very end pushed the first lines of a complete run out at the top, though they fit.
+    QTextBlock last = document->lastBlock();
+    while (last.isValid() && last.text().trimmed().isEmpty() && last != document->firstBlock()) last = last.previous();
+    QTextCursor shown(last);
+    shown.movePosition(QTextCursor::EndOfBlock);
+    log->setTextCursor(shown);
+    log->ensureCursorVisible();
 }
 
 }  // namespace quillet::setup

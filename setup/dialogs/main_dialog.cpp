@@ -117,7 +117,8 @@ void CQuilletSetupDlg::InstallWindowsClient() {
     if (!root || root->empty()) return fail(0);
     plan.rootFolder = platform::AbsolutePath(*root);
     plan.programFolder = session_.programFolder;
-    plan.clientName = session_.clientIdentifier;
+    plan.clientName = ClientNameOfThisMachine();
+    plan.clientIdentifier = session_.clientIdentifier;
     plan.links = UserLinkFolders();
     if (const std::string refused = CheckPlan(plan, m); !refused.empty()) {
         Tell(refused);

@@ -2,6 +2,7 @@
 
 #include "setup/dialogs/setup_templates.h"
 #include "setup/setup_slots.h"
+#include "shared/added_slots.h"
 #include "shared/message_table.h"
 #include "shared/vm_pre_configuration.h"
 #include "ui/prompter.h"
@@ -9,6 +10,10 @@
 #include <memory>
 
 namespace quillet::setup {
+
+std::vector<ui::FileFilter> VmFileFilters(const MessageTable& messages) {
+    return {{messages[added_slot::kVmFiles], "*.vm;*.xml"}, {"All files", "*"}};
+}
 
 CRaspi_VM_Dialog::CRaspi_VM_Dialog(SetupSession& session)
     : StepDialog(ServerKindTemplate(), session, slot::kRasPiOrVm) {
@@ -21,7 +26,7 @@ void CRaspi_VM_Dialog::OnVm() {
     if (runner_.Busy()) return;
     const MessageTable& m = session_.messages;
     Tell(m[slot::kVmFileNeeded]);
-    const auto path = session_.prompter.OpenFile({WindowText(), "", {{"XML files", "*.xml"}, {"All files", "*"}}});
+    const auto path = session_.prompter.OpenFile({WindowText(), "", VmFileFilters(m)});
     if (!path) return;
     const auto vm = ReadVmPreConfiguration(*path);
     if (!vm) return Tell(m[slot::kInvalidVmConfiguration]);

@@ -5,8 +5,15 @@
 
 #include "setup/dialogs/step_dialog.h"
 #include "ui/background_runner.h"
+#include "ui/prompter.h"
+
+#include <vector>
 
 namespace quillet::setup {
+
+// The filters of the picker for the VM file: the vendor ships it as NAME.vm, one made by hand
+// may be .xml.
+[[nodiscard]] std::vector<ui::FileFilter> VmFileFilters(const MessageTable& messages);
 
 class CRaspi_VM_Dialog final : public StepDialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "setup/dialogs/setup_app.h"
 
 #include "platform/environment.h"
-#include "platform/file_system.h"
+#include "platform/private_folder.h"
 #include "platform/ui_language.h"
 #include "setup/dialogs/install_job.h"
 #include "setup/dialogs/step_controller.h"
@@ -10,38 +10,24 @@
 #include "shared/site_settings.h"
 #include "ui/dialog_title.h"
 #include "ui/prompter.h"
+#include "ui/qt_translations.h"
 
 namespace quillet::setup {
-namespace {
-
-// The private folder of this run, removed with what it holds (the QR picture) at the end.
-class PrivateFolder {
-public:
-    PrivateFolder() : path_(platform::MakeTempFolder("quillet-setup-")) {}
-    ~PrivateFolder() {
-        if (!path_.empty()) (void)platform::RemoveTree(path_);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    [[nodiscard]] const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-}  // namespace
 
 int CQuilletSetupApp::Run() {
     const SiteSettingsResult site = LoadSiteSettings();
     MessageTable messages;
     LoadMessageTable(messages, platform::UserDefaultUiLanguage(), site.settings);
+    // Qt's own pickers and buttons speak the table's language too.
+    const ui::QtTranslations qtTexts(messages.GetLanguage());
     if (!site.ok()) {
         (void)prompter_.ShowMessage({ui::MainDialogTitle(messages, slot::kSetup), site.error, ui::MessageButtons::Ok,
                                      ui::MessageIcon::Error});
         return 1;
     }
     const protocol::Timing timing;
-    const PrivateFolder temp;
+    // The private folder of this run, removed with what it holds (the QR picture) at the end.
+    const platform::PrivateFolder temp("quillet-setup-");
     InstallJob install;
     SetupSession session(messages, site.settings, timing, prompter_, protocol::VendorWebFetch(site.settings),
                          platform::ExecutableFolder(), temp.Path(), install);

@@ -78,6 +78,34 @@ TEST_F(HeadlessTest, SyncNowRunsAnotherCycleAndTerminateShutsDownCleanly) {
     EXPECT_NE(logbook.find("Warning: Client application terminated\r\n"), std::string::npos) << logbook;
 }
 
+// A name the server cannot store stays skipped in every cycle, but is warned about once a run:
+// again only when the name changes.
+TEST_F(HeadlessTest, ASkippedNameIsWarnedAboutOnceARunAndAgainOnlyUnderItsNewName) {
+    StartServer();
+    Put(a.root, "c:d.txt", "a drive letter", kT1);
+    const std::string out = work / "headless.out";
+    auto client = StartCycled(out);
+    ASSERT_TRUE(client);
+    const auto warning = [](const std::string& name) {
+        return "Project '" + kProject + "': '" + name + "' skipped: a name that the server cannot store (the character ':')";
+    };
+    ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
+    ASSERT_TRUE(WaitFor(out, CycleDone(), 2)) << quillet::test::TempFolder::Read(out);
+    EXPECT_EQ(Count(quillet::test::TempFolder::Read(out), warning("c:d.txt")), 1u) << quillet::test::TempFolder::Read(out);
+
+    fs::rename(fs::path(a.root) / "c:d.txt", fs::path(a.root) / "e:f.txt");
+    ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
+    ASSERT_TRUE(WaitFor(out, warning("e:f.txt"), 1)) << quillet::test::TempFolder::Read(out);
+    ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
+    const std::size_t cycles = Count(quillet::test::TempFolder::Read(out), CycleDone());
+    ASSERT_TRUE(WaitFor(out, CycleDone(), cycles + 1)) << quillet::test::TempFolder::Read(out);
+    const std::string output = quillet::test::TempFolder::Read(out);
+    EXPECT_EQ(Count(output, warning("e:f.txt")), 1u) << output;
+    EXPECT_EQ(Count(output, warning("c:d.txt")), 1u) << output;
+    ASSERT_TRUE(client->Send(platform::ChildSignal::Terminate));
+    EXPECT_EQ(client->Wait(30000), std::optional<int>(0));
+}
+
 // The interval is an hour (six minutes with the short timing): only the watch of the root can
 // start these cycles within the test's wait.
 TEST_F(HeadlessTest, AChangeInTheRootStartsACycleWithoutWaitingForTheInterval) {

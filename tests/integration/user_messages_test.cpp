@@ -121,6 +121,7 @@ TEST_F(UserMessagesTest, ANameTheServerCannotStoreIsSkippedByNameAndTheOtherFile
     Put(a.root, "colon:star*q?.txt", "not storable", kT1);
     Put(a.root, "sub/CON.txt", "a device name", kT1);
     Put(a.root, "back\\slash.txt", "cannot travel", kT1);
+    Put(a.root, "c:d.txt", "a drive letter", kT1);
     Put(a.root, "normal.txt", "normal", kT1);
     Put(a.root, "sub/also.txt", "also", kT1 + 1);
     fs::create_symlink(fs::path(a.root) / "normal.txt", fs::path(a.root) / "sub/shortcut");
@@ -134,11 +135,15 @@ TEST_F(UserMessagesTest, ANameTheServerCannotStoreIsSkippedByNameAndTheOtherFile
         const std::string unstorable =
             german ? "\xC3\xBC" "bersprungen: ein Name, den der Server nicht speichern kann"
                    : "skipped: a name that the server cannot store";
-        ExpectLines(run, {project + "'colon:star*q?.txt' " + unstorable, project + "'sub/CON.txt' " + unstorable,
+        const std::string character = german ? " (das Zeichen " : " (the character ";
+        ExpectLines(run, {project + "'colon:star*q?.txt' " + unstorable + character + "':')",
+                          project + "'c:d.txt' " + unstorable + character + "':')",
+                          project + "'sub/CON.txt' " + unstorable +
+                              (german ? " (er ist ein Ger\xC3\xA4tename von Windows)" : " (it is a device name of Windows)"),
                           project + "'back\\slash.txt' " +
-                              (german ? "\xC3\xBC" "bersprungen: ein Backslash oder ein Steuerzeichen kann nicht in den "
-                                        "Listen stehen"
-                                      : "skipped: a backslash or a control character cannot travel in the lists"),
+                              (german ? "\xC3\xBC" "bersprungen: ein Name, der nicht in den Listen stehen kann"
+                                      : "skipped: a name that cannot travel in the lists") +
+                              character + "'\\')",
                           project + "'sub/shortcut' " +
                               (german ? "\xC3\xBC" "bersprungen: einer symbolischen Verkn\xC3\xBCpfung wird weder "
                                         "gefolgt noch wird sie abgeglichen"

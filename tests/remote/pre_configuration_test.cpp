@@ -36,6 +36,28 @@ TEST_F(PreConfigurationTest, ReadsAddressPortAndTheDecryptedSecrets) {
     EXPECT_EQ(values->password, "fern");
 }
 
+// The setup writes "Server" and never "Local_IP": its files must fill the address too.
+TEST_F(PreConfigurationTest, TheAddressIsLocalIpElseServer) {
+    struct Case {
+        const char* elements;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"<Server>192.168.1.2</Server>", "192.168.1.2"},
+        {"<Server>192.168.1.2</Server><Local_IP> </Local_IP>", "192.168.1.2"},
+        {"<Server>192.168.1.2</Server><Local_IP>10.1.2.3</Local_IP>", "10.1.2.3"},
+        {"<Local_IP>10.1.2.3</Local_IP>", "10.1.2.3"},
+        {"<Server></Server><Local_IP></Local_IP>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        const auto values =
+            ReadPreConfiguration(Write(std::string("<Client_PreConfiguration>") + c.elements + "</Client_PreConfiguration>"), site_);
+        ASSERT_TRUE(values);
+        EXPECT_EQ(values->address, c.address);
+    }
+}
+
 TEST_F(PreConfigurationTest, MissingOrEmptySecretsReadAsNothing) {
     const std::string path =
         Write("<Client_PreConfiguration><GlobalKey>  </GlobalKey></Client_PreConfiguration>");

@@ -130,6 +130,19 @@ TEST_F(ServerRemoteDlgTest, ReadConfigFillsTheFieldsFromThePreConfigurationFile)
     EXPECT_TRUE(prompter.AllAsScripted());
 }
 
+// What the setup program writes: "Server", no "Local_IP".
+TEST_F(ServerRemoteDlgTest, ReadConfigFillsTheAddressFromTheFileTheSetupWrote) {
+    const std::string path = WritePreConfiguration(
+        "QLT_Office_anna.xml", {{"Server", "192.168.1.20"}, {"ListenPort", "50123"}, {"IsVM", "false"}});
+    const auto dialog = OpenDialog();
+    dialog->SetControlText(kAddressEdit, "");
+    prompter.QueueAnswer(ui::MessageAnswer::Ok);
+    prompter.QueuePath(path);
+    dialog->SendCommand(kReadConfigButton);
+    EXPECT_EQ(dialog->ControlText(kAddressEdit), "192.168.1.20");
+    EXPECT_EQ(dialog->ControlText(kPortEdit), "50123");
+}
+
 TEST_F(ServerRemoteDlgTest, ReadConfigKeepsKeyAndPasswordThatTheFileLacksButEmptiesTheAddress) {
     const std::string path = WritePreConfiguration(
         "pre.xml", {{"ListenPort", "50000"}, {"GlobalKey", ""}, {"Local_IP", ""}});

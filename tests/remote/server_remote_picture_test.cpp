@@ -5,7 +5,9 @@
 #include "remote/change_password_dialog.h"
 #include "remote/remote_templates.h"
 #include "remote/server_remote_dlg.h"
+#include "shared/client_pre_configuration.h"
 #include "shared/message_table.h"
+#include "shared/text_forms.h"
 #include "shared/site_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/qt_test_application.h"
@@ -78,6 +80,23 @@ TEST(ServerRemotePictureTest, BothDialogsRenderWholeInBothLanguages) {
         }
         quillet::test::KeepPicture(change, folder, "change_password_" + suffix + ".png");
         change.ControlAs<QPushButton>(kChangeCancelButton)->click();
+
+        // After "Read Config-XML" of a file as the setup writes it: the address is filled.
+        ClientPreConfiguration written;
+        written.server = "192.168.178.20";
+        written.listenPort = "50000";
+        written.globalKey = EncryptText("Globaler Schlüssel 0123456789", site);
+        written.passwordRemote = EncryptText("Fernzugriff-Passwort-2026", site);
+        const std::string file = work / ("QLT_Buero_anna_" + messages[0] + ".xml");
+        ASSERT_TRUE(WriteClientPreConfiguration(file, written));
+        CQuilletServerRemoteDlg reading(messages, site, timing, prompter, work.Path());
+        reading.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reading));
+        prompter.QueueAnswer(ui::MessageAnswer::Ok);
+        prompter.QueuePath(file);
+        reading.SendCommand(kReadConfigButton);
+        EXPECT_EQ(reading.ControlText(kAddressEdit), "192.168.178.20");
+        quillet::test::KeepPicture(reading, folder, "server_remote_read_config_" + suffix + ".png");
     }
 }
 

@@ -46,7 +46,8 @@ TEST_F(ClientInstallationTest, AnInstalledPiClientGetsItsRelayConfigurationLinks
     ASSERT_TRUE(RunInstallation(plan, log, messages));
 
     EXPECT_EQ(plan.installFolder, home + "/.local/share/QLT_Client");
-    EXPECT_EQ(Value(plan, "General", "ClientName"), std::string(64, 'C'));
+    EXPECT_EQ(Value(plan, "General", "ClientName"), "desk-pc");
+    EXPECT_EQ(Value(plan, "General", "ClientIdentifier"), std::string(64, 'C'));
     EXPECT_EQ(DecryptText(Value(plan, "General", "GlobalKey"), site), "FixtureGlobal01");
     EXPECT_EQ(Value(plan, "General", "ServerListenPort"), "0");
     EXPECT_EQ(Value(plan, "General", "ServerAddress"), "unused");
@@ -77,6 +78,8 @@ TEST_F(ClientInstallationTest, AnInstalledPiClientGetsItsRelayConfigurationLinks
                               messages[401] + "\n \n" + messages[399] + "\n \n" + messages[407] + "\n \n" +
                               messages[405] + "\n \n" + messages[402] + "\n \n");
     EXPECT_EQ(StartedWith(), "--base\n" + plan.installFolder + "\n");
+    // Not on the terminal that ran the setup: beside the client's logs.
+    EXPECT_EQ(TempFolder::Read(plan.installFolder + "/logs/QuilletClient.out"), "client says hello\n");
 }
 
 TEST_F(ClientInstallationTest, APortableVmClientConnectsDirectlyAndGetsNoMenuEntries) {

@@ -3,6 +3,7 @@
 // lists), a client is installed from the pre-configuration file written, and a real
 // QuilletClient --once of that installation syncs with the server.
 
+#include "platform/environment.h"
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
 #include "services/web/web_service.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 namespace quillet::setup {
@@ -81,12 +83,13 @@ TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWi
     EXPECT_EQ(file->projectName, "Demo");
     EXPECT_EQ(DecryptText(file->userPassword, site), "secret-a");
 
-    // Once set up, the server tells its secrets no more.
+    // Once set up, the server tells its secrets no more, and the refusal is told as what it means.
     const test::SetupOutcome again = RunSetup({"first-config", "--preconfig-out", work / "again.xml", "--vm-file", work / "vm.xml",
                                  "--project", "Other", "--user", "eve"},
                                 "pw\n");
     EXPECT_EQ(again.exitCode, kExitFailed);
-    EXPECT_NE(again.err.find(messages[181]), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find(messages[171]), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find(messages[181]), std::string::npos) << again.err;
     EXPECT_FALSE(fs::exists(work / "again.xml"));
 
     const test::SetupOutcome install = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,
@@ -97,6 +100,30 @@ TEST_F(SetupCommandLineTest, AVmIsConfiguredFromItsFileAndAPortableClientSyncsWi
     const RunResult run = RunOnce(a, /*keepConfig=*/true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(TempFolder::Read(ServerRoot() + "/plan.txt"), "from the installed client");
+
+    // The client is named after this machine for people, while the server tells PCs apart by
+    // the identifier the login carries.
+    CXmlFile installed;
+    ASSERT_TRUE(installed.Load(a.base + "/Config/QuilletClient.xml"));
+    const std::string host = platform::HostName();
+    ASSERT_FALSE(host.empty());
+    EXPECT_EQ(installed.GetValue({"QuilletClient_Config", "General"}, "ClientName"), host);
+    const std::string identifier = installed.GetValue({"QuilletClient_Config", "General"}, "ClientIdentifier");
+    EXPECT_TRUE(std::regex_match(identifier, std::regex("[0-9A-F]{64}"))) << identifier;
+    std::string serverLogs;
+    for (const auto& entry : fs::directory_iterator(work / "server/logs")) serverLogs += TempFolder::Read(entry.path());
+    EXPECT_NE(serverLogs.find("(" + identifier + ") logged in"), std::string::npos) << serverLogs;
+    // A version changed on both sides is kept under the client's name, not its identifier.
+    Put(a.root, "plan.txt", "changed on this PC", 1700000100);
+    Put(ServerRoot(), "plan.txt", "changed on the server", 1700000200);
+    const RunResult conflict = RunOnce(a, /*keepConfig=*/true);
+    ASSERT_EQ(conflict.exitCode, 0) << conflict.output;
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(a.root))
+        if (entry.path().filename().string().find("(conflict ") != std::string::npos) copies.push_back(entry.path().filename());
+    ASSERT_EQ(copies.size(), 1u) << conflict.output;
+    EXPECT_NE(copies[0].find(" " + host + ").txt"), std::string::npos) << copies[0];
+    EXPECT_EQ(copies[0].find(identifier.substr(0, 8)), std::string::npos) << copies[0];
 
     // A second installation into the same place stops at the existing configuration.
     const test::SetupOutcome twice = RunSetup({"install", "--preconfig", preconfig, "--root", a.root, "--portable", a.base,

@@ -37,7 +37,7 @@ TEST_F(SetupConnectionTest, AFreshServerIsReadAndConfiguredOnce) {
     std::string message;
     EXPECT_TRUE(c->Ping(message)) << message;
     std::string globalKey, password, identifier;
-    ASSERT_TRUE(c->ReadGlobalKey(kDiscovery, globalKey));
+    ASSERT_EQ(c->ReadGlobalKey(kDiscovery, globalKey), GlobalKeyResult::Read);
     EXPECT_EQ(globalKey, storage::test::kGlobalKey);
     ASSERT_TRUE(c->ReadRemotePassword(globalKey, password));
     EXPECT_EQ(password, "first-remote");
@@ -56,7 +56,7 @@ TEST_F(SetupConnectionTest, AFreshServerIsReadAndConfiguredOnce) {
     ASSERT_TRUE(c->ReadSetupStatus(globalKey, status));
     EXPECT_TRUE(status.alreadySetUp);
     // The secrets are told only before the first configuration.
-    EXPECT_FALSE(c->ReadGlobalKey(kDiscovery, globalKey));
+    EXPECT_EQ(c->ReadGlobalKey(kDiscovery, globalKey), GlobalKeyResult::AlreadySetUp);
     EXPECT_FALSE(c->ReadRemotePassword(globalKey, password));
     c->Close();
     auto login = Client();
@@ -107,7 +107,7 @@ TEST_F(SetupConnectionTest, EveryCommandFailsWithoutAConnection) {
     ServerVersion version;
     protocol::SetupStatus status;
     EXPECT_FALSE(c.Ping(text));
-    EXPECT_FALSE(c.ReadGlobalKey(kDiscovery, text));
+    EXPECT_EQ(c.ReadGlobalKey(kDiscovery, text), GlobalKeyResult::Failed);
     EXPECT_FALSE(c.ReadRemotePassword("k", text));
     EXPECT_FALSE(c.ReadServerVersion("k", version));
     EXPECT_FALSE(c.ReadMachineIdentifier("k", text));
@@ -153,7 +153,7 @@ TEST_F(SetupConnectionTest, MalformedRepliesAreFailures) {
         protocol::SetupStatus status;
         bool ok = true;
         switch (k.code) {
-            case command::kReadGlobalKey: ok = c.ReadGlobalKey(kDiscovery, text); break;
+            case command::kReadGlobalKey: ok = c.ReadGlobalKey(kDiscovery, text) != GlobalKeyResult::Failed; break;
             case command::kReadServerVersion: ok = c.ReadServerVersion("k", version); break;
             case command::kReadMachineIdentifier: ok = c.ReadMachineIdentifier("k", text); break;
             case command::kReadRemotePassword: ok = c.ReadRemotePassword("k", text); break;

@@ -42,7 +42,9 @@ protected:
     // A QuilletClient in the program folder that writes its arguments, one a line, to "started".
     void RecordingClient() {
         const std::string path = programs + "/QuilletClient";
-        work.Write("programs/QuilletClient", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.tmp\"\n"
+        // It says something, as a headless client prints its log lines.
+        work.Write("programs/QuilletClient", "#!/bin/sh\necho client says hello\n"
+                                             "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.tmp\"\n"
                                              "mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n");
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
@@ -75,7 +77,8 @@ protected:
         plan.mode = mode;
         plan.installFolder = mode == InstallMode::Installed ? InstalledClientFolder() : programs;
         plan.programFolder = programs;
-        plan.clientName = std::string(64, 'C');
+        plan.clientName = "desk-pc";
+        plan.clientIdentifier = std::string(64, 'C');
         plan.rootFolder = work / "synced";
         plan.links = UserLinkFolders();
         return plan;

@@ -3,6 +3,7 @@
 // first configuration of a VM and of a Pi, the client installation, the QR code, the WLAN file
 // and the user-management address.
 
+#include "platform/environment.h"
 #include "services/web/web_service.h"
 #include "setup/dialogs/connection_dialog.h"
 #include "setup/dialogs/discovery_dialog.h"
@@ -21,6 +22,7 @@
 #include "ui/scripted_prompter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -199,7 +201,7 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     StartWeb({});
     VmPreConfiguration vm{"127.0.0.1", server->Port(), 8080, "0123456789abcdef0123456789abcdef", ""};
     vm.keyHex = VmKeyText("00112233445566778899aabbccddeeff", vm.identifier, site);
-    const std::string vmFile = work.Write("vm.xml", VmPreConfigurationText(vm));
+    const std::string vmFile = work.Write("server.vm", VmPreConfigurationText(vm));
     const std::string badFile = work.Write("bad.xml", VmPreConfigurationText({"h", 1, 1, std::string(31, 'x'), vm.keyHex}));
 
     CRaspi_VM_Dialog kind(Session());
@@ -207,6 +209,14 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     kind.OnVm();
     EXPECT_TRUE(WasTold(slot::kInvalidVmConfiguration));
     EXPECT_FALSE(kind.Working());  // no network for a bad file
+    // The picker's first filter shows VM files as the vendor ships them, and XML files.
+    ui::FileRequest picker;
+    for (const ui::PromptRecord& r : prompter.Asked())
+        if (r.kind == ui::PromptRecord::Kind::OpenFile) picker = r.file;
+    ASSERT_FALSE(picker.filters.empty());
+    const QStringList patterns = QString::fromStdString(picker.filters[0].patterns).split(';');
+    EXPECT_TRUE(QDir::match(patterns, QStringLiteral("server.vm")));
+    EXPECT_TRUE(QDir::match(patterns, QStringLiteral("vm.xml")));
     prompter.QueuePath(vmFile);
     kind.OnVm();
     WaitFor(kind);
@@ -233,12 +243,14 @@ TEST_F(SetupDialogsTest, AVmIsConfiguredThroughTheDialogsAndRefusedOnceSetUp) {
     EXPECT_TRUE(stored.config->setUp);
     EXPECT_EQ(stored.config->adminEmail, "owner@example.org");
 
-    // Once set up, reading the server fails at the global key.
+    // Once set up, the server refuses its global key as a set-up server does (EE EE): the
+    // wizard says so instead of "Cannot read global key".
     CRaspiDialog again(Session());
     again.OnContinue();
     WaitFor(again);
     EXPECT_NE(again.Next(), Step::FirstProject);
-    EXPECT_TRUE(WasTold(slot::kCannotReadGlobalKey));
+    EXPECT_TRUE(WasTold(slot::kAlreadySetUp));
+    EXPECT_FALSE(WasTold(slot::kCannotReadGlobalKey));
 }
 
 TEST_F(SetupDialogsTest, APiIsFoundPastADeadEntryOfTheDiscoveryList) {
@@ -342,7 +354,8 @@ TEST_F(SetupDialogsTest, TheWindowsClientIsInstalledFromThePreConfigurationFile)
     EXPECT_EQ(Recorded(work / "started"), "--base\n" + clientBase + "\n");
     CXmlFile config;
     ASSERT_TRUE(config.Load(clientBase + "/Config/QuilletClient.xml"));
-    EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientName"), Session().clientIdentifier);
+    EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientName"), platform::HostName());
+    EXPECT_EQ(config.GetValue({"QuilletClient_Config", "General"}, "ClientIdentifier"), Session().clientIdentifier);
     EXPECT_TRUE(fs::exists(home + "/.config/autostart/quillet-client.desktop"));
 
     // The next run stops at the existing installation.

@@ -17,13 +17,23 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/qt_test_application.h"
 #include "tests/ui/widget_pictures.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_translations.h"
 #include "ui/scripted_prompter.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace quillet::setup {
 namespace {
@@ -45,6 +55,7 @@ TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
     protocol::Timing timing;
     timing.setupNetworkListMs = 1;
     quillet::test::TempFolder work;
+    quillet::test::TempFolder programs;
 
     for (const std::uint16_t language : {std::uint16_t{0x0409}, std::uint16_t{0x0407}}) {
         MessageTable messages;
@@ -68,6 +79,36 @@ TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
         for (const int id : {kServerKindText, kRasPiButton, kVmButton, kServerKindCancel})
             quillet::test::ExpectTextFits(kind, id);
         quillet::test::KeepPicture(kind, folder, "setup_server_kind_" + suffix);
+
+        // The VM file picker, Qt's own dialog in the program's language, over a folder with a
+        // vendor's VM file beside other files.
+        {
+            const ui::QtTranslations qtTexts(messages.GetLanguage());
+            quillet::test::TempFolder downloads;
+            (void)downloads.Write("server.vm", "<QuilletServer_VM_PreConfig/>");
+            (void)downloads.Write("notes.txt", "");
+            QFileDialog picker(nullptr, QString::fromStdString(kind.WindowText()), QString::fromStdString(downloads.Path()),
+                               ui::QtFileFilter(VmFileFilters(messages)));
+            picker.setOption(QFileDialog::DontUseNativeDialog);
+            picker.resize(640, 400);
+            picker.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+            auto* list = picker.findChild<QAbstractItemView*>("listView");
+            ASSERT_NE(list, nullptr);
+            const auto shown = [list] {
+                QStringList names;
+                const QModelIndex root = list->rootIndex();
+                // A file the filter leaves out is hidden or shown disabled.
+                for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                    const QModelIndex entry = list->model()->index(row, 0, root);
+                    if (entry.flags().testFlag(Qt::ItemIsEnabled)) names << entry.data().toString();
+                }
+                return names;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains("server.vm"); }, 5000)) << shown().join(' ').toStdString();
+            EXPECT_FALSE(shown().contains("notes.txt"));
+            quillet::test::KeepPicture(picker, folder, "setup_vm_picker_" + suffix);
+        }
 
         CConnectionDialog connection(session);
         connection.show();
@@ -112,6 +153,36 @@ TEST(SetupPictureTest, EveryStepRendersWholeInBothLanguages) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return installing.Finished(); }, 20000));
         quillet::test::ExpectTextFits(installing, kInstallButton);
         quillet::test::KeepPicture(installing, folder, "setup_install_" + suffix);
+
+        // A complete run, whose log fills the window: its first line is shown whole.
+        std::filesystem::create_directories(programs / "config");
+        std::filesystem::copy_file(std::string(QUILLET_SOURCE_DIR) + "/config/QuilletClient_default.xml",
+                                   programs / "config/QuilletClient_default.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+        session.plan.installFolder = work / ("complete-" + messages[0]);
+        session.plan.rootFolder = work / ("complete-root-" + messages[0]);
+        session.plan.programFolder = programs.Path();
+        session.plan.project = "Office";
+        session.plan.user = "anna";
+        // Every step a desktop installation takes: the entries, and a client that starts and ends.
+        session.plan.links = {work / "desktop", work / "applications", work / "autostart"};
+        session.plan.rootFolder = work / ("complete-root-" + messages[0]);
+        {
+            const std::string client = programs / "QuilletClient";
+            std::ofstream(client) << "#!/bin/sh\nexit 0\n";
+            std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+        }
+        CInstallDialog complete(session);
+        complete.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&complete));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return complete.Finished(); }, 20000));
+        QApplication::processEvents();
+        auto* log = complete.ControlAs<QTextEdit>(kInstallLog);
+        ASSERT_NE(log, nullptr);
+        const QTextBlock firstLine = log->document()->firstBlock();
+        const QRect firstRect = log->cursorRect(QTextCursor(firstLine));
+        EXPECT_GE(firstRect.top(), 0) << "the first line is cut off at the top";
+        quillet::test::KeepPicture(complete, folder, "setup_install_complete_" + suffix);
     }
 }
 

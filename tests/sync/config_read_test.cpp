@@ -44,6 +44,7 @@ protected:
 // Every field but the resolved address, which only the resolver sets.
 void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected) {
     EXPECT_EQ(actual.clientName, expected.clientName);
+    EXPECT_EQ(actual.clientIdentifier, expected.clientIdentifier);
     EXPECT_EQ(actual.installationKey, expected.installationKey);
     EXPECT_EQ(actual.logLevel, expected.logLevel);
     EXPECT_EQ(actual.scanIntervalSeconds, expected.scanIntervalSeconds);
@@ -66,6 +67,7 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
 // What a loaded file without values gives.
 ClientSettings FileDefaults() {
     return {.clientName = "Client without name",
+            .clientIdentifier = "",
             .installationKey = "",
             .logLevel = LogLevel::Warning,
             .scanIntervalSeconds = 300,
@@ -147,6 +149,7 @@ TEST_F(ConfigReadTest, LoadedFileWithoutValuesGivesDefaultsAndEmptyTextsNotPrese
 
 TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
     ClientConfiguration config = ReadGeneral({{"ClientName", "Front desk"},
+                                              {"ClientIdentifier", std::string(64, 'A')},
                                               {"GlobalKey", EncryptText("House key 2024", site)},
                                               {"LogLevel", "Info"},
                                               {"ScanIntervallProjects", "12"},
@@ -165,6 +168,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"IgnoreEditorTempFiles", "false"},
                                               {"TrashDays", "7"}});
     ExpectSettings(config.settings, {.clientName = "Front desk",
+                                     .clientIdentifier = std::string(64, 'A'),
                                      .installationKey = "House key 2024",
                                      .logLevel = LogLevel::Info,
                                      .scanIntervalSeconds = 720,
