@@ -284,6 +284,7 @@ private:
         if (stored > 0) {
             c_.server.hashes.Invalidate(c_.session.project);
             c_.server.generation.Advance(stored);
+            c_.server.changes.Changed(c_.session.project, PcKey(c_.session.user, c_.session.client), stored);
         }
         bool durable = flushWhole && !folders.empty() &&
                        platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));

@@ -67,6 +67,9 @@ struct Session {
     // The feature bits the client announced with its session key; nullopt for a plain client.
     std::optional<std::uint32_t> clientFeatures;
     bool holdsClientPlace = false;
+    // Counted among the project's open sessions of the PC (a watch of changes is not: the PC's
+    // next login must get the project's current hash).
+    bool countsAsProjectSession = false;
     int failedLogins = 0;  // over the whole connection
     UploadState upload;
     DownloadState download;

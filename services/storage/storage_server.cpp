@@ -29,7 +29,7 @@ StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSett
     : config_(config),
       log_(log),
       generation_(config.Snapshot().dataFolder),
-      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_} {}
+      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_, changes_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 
@@ -110,6 +110,7 @@ void StorageServer::Reload() {
 void StorageServer::Stop() {
     if (stopping_.exchange(true)) return;
     stopWait_.Stop();
+    changes_.WakeAll();
     if (relayLink_) relayLink_->Stop();
     acceptThread_.Join();
     workers_.JoinAll();
