@@ -1,5 +1,7 @@
 #include "services/storage/file_store.h"
 
+#include "platform/disk_space.h"
+
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/file_time.h"
@@ -166,12 +168,20 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
     return PlaceFile(paths, project, relativeFile, target, plain, upload.windowsTime, placement, seam);
 }
 
+bool DiscFull(const std::string& folder) {
+    constexpr std::int64_t kFewBlocks = 64 * 1024;
+    const auto space = platform::DiskSpaceOf(folder);
+    return space && (!space->namesLeft || space->freeBytes < kFewBlocks);
+}
+
 StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
                       const std::string& target, const std::string& plain, std::int64_t windowsTime,
                       std::mutex& placement, const StoreSeam& seam) {
     auto fail = [&](StoreResult r) {
+        // Looked at before the file goes, which gives back room and a name.
+        const bool full = DiscFull(paths.data);
         (void)platform::RemoveFile(plain);
-        return r;
+        return full ? StoreResult::NoSpace : r;
     };
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(windowsTime))) return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));

@@ -72,6 +72,7 @@ bool StoreAndLog(const ServerContext& server, const std::string& project, const 
         server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
                                                (r == StoreResult::DigestMismatch ? "digest mismatch"
                                                 : r == StoreResult::Unpacked ? "cannot unpack"
+                                                : r == StoreResult::NoSpace  ? "cannot write, the data disc is full"
                                                                              : "cannot write"));
     }
     return r == StoreResult::Stored;
