@@ -1,8 +1,9 @@
-// What arrives in a batch: the frame stream (headers, lengths, the key stream), every body reader,
+// What arrives in a batch or a watch of changes: the frame stream (headers, lengths, the key stream), every body reader,
 // and the decoder of a file's coded bytes with its size bound. The first byte picks the part.
 #include "protocol/batch_channel.h"
 #include "protocol/batch_codec.h"
 #include "protocol/batch_frames.h"
+#include "protocol/push_frames.h"
 #include "shared/rijndael.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ void ReadBodies(std::span<const std::uint8_t> body) {
     (void)batch::ReadAck(body);
     (void)batch::ReadResult(body);
     (void)batch::ReadFileEnd(body);
+    (void)quillet::protocol::push::ReadChanged(body);
 }
 
 }  // namespace

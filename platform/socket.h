@@ -33,6 +33,7 @@ inline constexpr int kHostNameNotFound = -1;
 enum class ConnectFailure { Refused, NoRoute, NameNotFound, TimedOut, NetworkUnreachable, Other };
 [[nodiscard]] ConnectFailure ClassifyConnectError(int systemError);
 
+class WakeEvent;
 struct PollRequest;
 bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
 class TcpListener;
@@ -96,6 +97,8 @@ struct PollRequest {
     bool failed = false;    // error or hang-up
     // Instead of a socket: readable when a peer waits to be accepted.
     const TcpListener* listener = nullptr;
+    // Instead of a socket: readable once the event is set (wantRead).
+    const WakeEvent* wake = nullptr;
 };
 
 // Waits up to timeoutMs until one of the sockets is ready as asked. false on time-out or when the

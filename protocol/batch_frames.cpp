@@ -79,6 +79,8 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
         case Type::BatchEnd: fits = length == 0; break;
         case Type::Ack: fits = length == 4; break;
         case Type::Result: fits = length == 5; break;
+        case Type::Changed: fits = length == 12; break;
+        case Type::StillThere: fits = length == 0; break;
     }
     if (!fits) return std::nullopt;
     return FrameHeader{type, length};

@@ -44,6 +44,9 @@ enum class Type : std::uint8_t {
     GetFile = 6,   // a file the client asks for
     Ack = 8,       // data frames taken so far in this batch
     Result = 9,    // how one file of the batch ended
+    // A watch of changes (push_frames.h), on the same framing.
+    Changed = 10,     // server to client: other PCs changed the project's files
+    StillThere = 11,  // either way: the watch is alive (the server answers each of the client's)
 };
 
 enum class Codec : std::uint8_t { Raw = 0, Zstd = 1 };

@@ -40,7 +40,10 @@ bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& no
     if (!BatchTransferInForce(c)) return false;
     const std::size_t length = BuildShortFrame(code, nonce, c.session.transmit);
     std::size_t received = 0;
-    const CommandSpec spec{.name = code == command::kBatchPut ? "BatchPut" : "BatchGet", .code = code,
+    const CommandSpec spec{.name = code == command::kBatchPut   ? "BatchPut"
+                                   : code == command::kBatchGet ? "BatchGet"
+                                                                : "WatchChanges",
+                           .code = code,
                            .sendCount = length, .replyCount = 7};
     if (length == 0 || !ExchangeCommand(c, *c.session.socket, spec, received)) return false;
     if (ReplyCode(c, received) != status::kOk) return false;

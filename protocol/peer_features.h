@@ -52,9 +52,12 @@ inline constexpr std::uint32_t kEmptyAndDotFiles = 1u << 3;
 // The answer ends in a tag under the session key. Our client announces it whenever it announces
 // anything and takes no answer without it.
 inline constexpr std::uint32_t kAuthenticatedAnswer = 1u << 4;
-// Bits 5 to 31 are free for further features of the fast path.
+// The client may watch a project ("WatchChanges", push_frames.h): the server tells it, on that
+// connection, when other PCs have stored or deleted files of the project.
+inline constexpr std::uint32_t kChangePush = 1u << 5;
+// Bits 6 to 31 are free for further features of the fast path.
 inline constexpr std::uint32_t kAllKnown =
-    kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles | kAuthenticatedAnswer;
+    kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles | kAuthenticatedAnswer | kChangePush;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

@@ -1,6 +1,9 @@
 #include "protocol/socket_class.h"
 
+#include "platform/wake_event.h"
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace quillet::protocol {
@@ -103,6 +106,15 @@ std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t co
     }
     if (timeoutMs > 0 && collected < count) ++shortReceives_;
     return collected;
+}
+
+void CSocketClass::WaitForInputOr(const platform::WakeEvent& wake, int timeoutMs) {
+    std::array<platform::PollRequest, 2> requests{};
+    requests[0].socket = &socket_;
+    requests[0].wantRead = true;
+    requests[1].wake = &wake;
+    requests[1].wantRead = true;
+    (void)platform::PollSockets(requests, timeoutMs);
 }
 
 void CSocketClass::Close() {

@@ -6,6 +6,10 @@
 #include "protocol/socket_base_class.h"
 #include "protocol/timing.h"
 
+namespace quillet::platform {
+class WakeEvent;
+}
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +49,8 @@ public:
     // How many waiting receives ended with fewer bytes than asked for (a time-out, a closed peer,
     // an error). While this stays the same, every reply came whole and none can still be on its way.
     [[nodiscard]] std::uint64_t ShortReceives() const { return shortReceives_; }
+    // Waits up to timeoutMs until bytes arrive or wake is set (which is not cleared).
+    void WaitForInputOr(const platform::WakeEvent& wake, int timeoutMs);
     // Every send leaves at once (TCP_NODELAY), for a batch's windowed frames.
     [[nodiscard]] bool SendAtOnce() { return socket_.SetNoDelay(); }
 

@@ -47,6 +47,13 @@ struct Timing {
     // A batch's acknowledgements, results and frames: the server syncs a group of stored files
     // before it answers them, which can take a while on a busy disc.
     int batchReplyTimeoutMs = 60000;
+    // The watch of changes: the client says it is still there this often (well within the
+    // server's idle time) and takes a connection whose answer is this late for lost.
+    int pushStillThereMs = 30000;
+    int pushAnswerWaitMs = 10000;
+    // After a lost watch, the pause before the next try: the first, doubling up to the most.
+    int pushRetryFirstMs = 1000;
+    int pushRetryMostMs = 60000;
 };
 
 }  // namespace quillet::protocol

@@ -49,6 +49,10 @@ inline constexpr std::uint8_t kGetExternalIp = 0x64;
 // nonce, answered with a status reply; batch frames follow until both sides have sent their end.
 inline constexpr std::uint8_t kBatchPut = 0x70;
 inline constexpr std::uint8_t kBatchGet = 0x71;
+// The watch of changes (feature::kChangePush only), opened like a batch: a short frame whose data
+// is the watch's nonce, answered with a status reply; the frames of push_frames.h follow until
+// either side ends it.
+inline constexpr std::uint8_t kWatchChanges = 0x72;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

@@ -71,24 +71,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A port that nothing answers on (the kernel's ephemeral range stays clear of 20000-29999).
-free_port() {
-    local port
-    for _ in $(seq 200); do
-        port=$((20000 + RANDOM % 10000))
-        "${ON_CLIENT[@]}" bash -c "exec 3<>/dev/tcp/$SERVER_HOST/$port" 2>/dev/null || { echo "$port"; return; }
-    done
-    echo "bench/sync: no free port found" >&2
-    exit 1
-}
-wait_listening() {
-    for _ in $(seq 100); do
-        "${ON_CLIENT[@]}" bash -c "exec 3<>/dev/tcp/$SERVER_HOST/$1" 2>/dev/null && return
-        sleep 0.1
-    done
-    echo "bench/sync: nothing listens on port $1" >&2
-    exit 1
-}
+# shellcheck source=bench/lib/quillet_processes.sh
+. "$ROOT/bench/lib/quillet_processes.sh"
 
 RESULTS="$WORK/results"
 : >"$RESULTS"
@@ -164,33 +148,8 @@ measure "the next changed file (many)" rsync rsync -az "$WORK/rsync/many-local/"
 # ---- Quillet -----------------------------------------------------------------------------------
 GLOBAL_KEY="bench-global-key"
 PASSWORD="bench-password"
-stored_form() { printf '%s\n' "$1" | "$BIN/Hashwright" --stdin | sed -n 2p; }
 STORED_KEY=$(stored_form "$GLOBAL_KEY")
 STORED_PASSWORD=$(stored_form "$PASSWORD")
-
-write_client_config() {  # base root port name [peer-features]
-    mkdir -p "$1/Config" "$2"
-    cat >"$1/Config/QuilletClient.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<QuilletClient_Config>
-  <General>
-    <ClientName>$4</ClientName>
-    <GlobalKey>$STORED_KEY</GlobalKey>
-    <LogLevel>Info</LogLevel>
-    <ScanIntervallProjects>60</ScanIntervallProjects>
-    <ServerAddress>$SERVER_HOST</ServerAddress>
-    <ServerListenPort>$3</ServerListenPort>
-    <PeerFeatures>${5:-true}</PeerFeatures>
-  </General>
-  <Project1>
-    <Projectname>Bench</Projectname>
-    <Rootpath>$2</Rootpath>
-    <Username>bench</Username>
-    <Userpassword>$STORED_PASSWORD</Userpassword>
-  </Project1>
-</QuilletClient_Config>
-XML
-}
 
 SERVER_PID=""
 start_server() {  # data-folder

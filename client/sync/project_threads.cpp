@@ -88,6 +88,12 @@ void ProjectThreads::Start() {
     (void)watcherStarted_.WaitFor(env_.coreTiming.watcherStartPauseMs);
     syncThread_ = std::thread([this] { SyncThreadMain(); });
     if (!env_.watchChanges) return;
+    if (connection_) {
+        push_ = std::make_unique<ServerPush>(*connection_, *project_, [this] {
+            if (project_->active.load()) Trigger();
+        });
+        if (!push_->Start()) push_.reset();
+    }
     ChangeTriggerSetup watch;
     watch.root = project_->rootFolder;
     watch.settleMs = env_.coreTiming.changeSettleMs;
@@ -119,6 +125,7 @@ void ProjectThreads::TriggerByChange() {
 }
 
 void ProjectThreads::Stop() {
+    if (push_) push_->Stop();
     if (changes_) changes_->Stop();
     stop_.store(true);
     watcherStop_.Set();

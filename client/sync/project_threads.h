@@ -8,6 +8,7 @@
 #include "client/sync/cycle_log_sink.h"
 #include "client/sync/project_environment.h"
 #include "client/sync/scan_project.h"
+#include "client/sync/server_push.h"
 #include "client/sync/sync_context.h"
 #include "client/sync/sync_running_gate.h"
 
@@ -91,8 +92,9 @@ private:
     AutoResetEvent watcherStarted_;  // the watcher has logged its start
     std::thread syncThread_;
     std::thread watcherThread_;
-    // Declared last: its thread calls Trigger, so it goes first.
+    // Declared last: their threads call Trigger, so they go first.
     std::unique_ptr<ChangeTrigger> changes_;
+    std::unique_ptr<ServerPush> push_;  // other PCs' changes, told by the server
 };
 
 }  // namespace quillet::sync

@@ -10,6 +10,7 @@ std::optional<DiskSpace> DiskSpaceOf(const std::string& path) {
     DiskSpace d;
     d.totalBytes = static_cast<std::int64_t>(s.f_blocks) * static_cast<std::int64_t>(s.f_frsize);
     d.freeBytes = static_cast<std::int64_t>(s.f_bavail) * static_cast<std::int64_t>(s.f_frsize);
+    d.namesLeft = s.f_files == 0 || s.f_favail > 0;
     return d;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/socket.h"
 
+#include "platform/wake_event.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netdb.h>
@@ -276,7 +278,10 @@ bool PollSockets(std::span<PollRequest> requests, int timeoutMs) {
     for (std::size_t i = 0; i < requests.size(); ++i) {
         PollRequest& r = requests[i];
         r.readable = r.writable = r.failed = false;
-        const int fd = r.socket != nullptr ? r.socket->fd_ : r.listener != nullptr ? r.listener->fd_ : -1;
+        const int fd = r.socket != nullptr     ? r.socket->fd_
+                       : r.listener != nullptr ? r.listener->fd_
+                       : r.wake != nullptr     ? r.wake->fd_
+                                               : -1;
         if (fd < 0 || (!r.wantRead && !r.wantWrite)) continue;
         short events = 0;
         if (r.wantRead) events |= POLLIN;

@@ -153,9 +153,11 @@ private:
             in.target = *target;
             in.tempPath = NewTempPath(c_.server.paths, ".part");
             if (!in.file.Open(in.tempPath, platform::FileMode::CreateNew)) {
-                c_.Log(LogLevel::Error, "cannot create a temporary file in '" + c_.server.paths.Temp() + "'");
+                const bool full = in.file.FoundNoSpace() || DiscFull(c_.server.paths.data);
+                c_.Log(LogLevel::Error, "cannot create a temporary file in '" + c_.server.paths.Temp() + "'" +
+                                            (full ? ": the data disc is full" : ""));
                 in.tempPath.clear();
-                in.refused = FileResult::Failed;
+                in.refused = full ? FileResult::NoDiscSpace : FileResult::Failed;
             }
         }
         return decoder_.Begin(head->codec, static_cast<std::uint64_t>(head->size));
@@ -165,13 +167,22 @@ private:
         Incoming& in = *current_;
         ++received_;
         if (!in.refused) {
-            const bool decoded = decoder_.Decode(body, [&in](std::span<const std::uint8_t> bytes) {
+            bool written = true;
+            const bool decoded = decoder_.Decode(body, [&in, &written](std::span<const std::uint8_t> bytes) {
                 in.md5.Update(bytes.data(), bytes.size());
-                return in.file.Write(bytes.data(), bytes.size());
+                written = in.file.Write(bytes.data(), bytes.size());
+                return written;
             });
             // Bytes that do not decode, or more than the head announced, are not that file; the
-            // frames go on being taken, so the batch stays in step.
-            if (!decoded) in.refused = FileResult::DigestMismatch;
+            // frames go on being taken, so the batch stays in step. A write that failed says why.
+            if (!written) {
+                const bool full = in.file.FoundNoSpace();
+                c_.Log(LogLevel::Error, "upload of " + BatchQuoted(in.head.folder, in.head.name) + " stopped: cannot write" +
+                                            (full ? ", the data disc is full" : ""));
+                in.refused = full ? FileResult::NoDiscSpace : FileResult::Failed;
+            } else if (!decoded) {
+                in.refused = FileResult::DigestMismatch;
+            }
         }
         return Send(Type::Ack, batch::WriteAck(received_));
     }
@@ -261,10 +272,13 @@ private:
         for (Checked& f : group) {
             platform::File file;
             const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
+            const bool noSpace = !synced && file.FoundNoSpace();
             file.Close();
             if (!synced) {
                 (void)platform::RemoveFile(f.tempPath);
-                answers.emplace_back(f.index, FileResult::Failed);
+                c_.Log(LogLevel::Error, "upload of " + BatchQuoted(f.folder, f.name) + " discarded: cannot write" +
+                                            (noSpace ? ", the data disc is full" : ""));
+                answers.emplace_back(f.index, noSpace ? FileResult::NoDiscSpace : FileResult::Failed);
                 continue;
             }
             const StoreResult r = PlaceFile(c_.server.paths,
@@ -278,14 +292,18 @@ private:
                 ++stored;
                 c_.Log(LogLevel::Info, "stored " + what);
             } else {
-                c_.Log(LogLevel::Error, "upload of " + what + " discarded: cannot write");
+                c_.Log(LogLevel::Error, "upload of " + what + " discarded: cannot write" +
+                                            (r == StoreResult::NoSpace ? ", the data disc is full" : ""));
             }
-            answers.emplace_back(f.index, r == StoreResult::Stored ? FileResult::Stored : FileResult::Failed);
+            answers.emplace_back(f.index, r == StoreResult::Stored    ? FileResult::Stored
+                                          : r == StoreResult::NoSpace ? FileResult::NoDiscSpace
+                                                                      : FileResult::Failed);
         }
         group.clear();
         if (stored > 0) {
             c_.server.hashes.Invalidate(c_.session.project);
             c_.server.generation.Advance(stored);
+            c_.server.changes.Changed(c_.session.project, PcKey(c_.session.user, c_.session.client), stored);
         }
         bool durable = flushWhole && !folders.empty() &&
                        platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));

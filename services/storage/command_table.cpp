@@ -41,6 +41,7 @@ constexpr std::array kCommands = {
     CommandEntry{command::kGetExternalIp, "GetExternalIP", Access::Client, HandleGetExternalIp},
     CommandEntry{command::kBatchPut, "BatchPut", Access::Client, HandleBatchPut},
     CommandEntry{command::kBatchGet, "BatchGet", Access::Client, HandleBatchGet},
+    CommandEntry{command::kWatchChanges, "WatchChanges", Access::Client, HandleWatchChanges},
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
 // batch_put_commands.cpp, batch_get_commands.cpp (feature::kBatchTransfer)
 void HandleBatchPut(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
+void HandleWatchChanges(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);

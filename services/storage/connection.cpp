@@ -3,6 +3,7 @@
 #include "protocol/request_frames.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace quillet::storage {
@@ -72,6 +73,15 @@ std::size_t Connection::ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, 
         if (left == 0) return 0;
         (void)socket_.WaitReadable(std::min(left, stopCheckMs_));
     }
+}
+
+void Connection::WaitForInputOr(const platform::WakeEvent& wake, int timeoutMs) {
+    std::array<platform::PollRequest, 2> requests{};
+    requests[0].socket = &socket_;
+    requests[0].wantRead = true;
+    requests[1].wake = &wake;
+    requests[1].wantRead = true;
+    (void)platform::PollSockets(requests, timeoutMs);
 }
 
 bool Connection::Send(std::span<const std::uint8_t> bytes) {

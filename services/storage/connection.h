@@ -4,6 +4,7 @@
 // holds its own connection.
 
 #include "platform/socket.h"
+#include "platform/wake_event.h"
 #include "services/storage/server_timing.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ public:
     // Bytes that have arrived, up to out.size(), waiting up to timeoutMs for the first; 0 on a
     // time-out. closed is set when the peer has gone or the server stops.
     [[nodiscard]] std::size_t ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, bool& closed);
+    // Waits up to timeoutMs until bytes arrive or wake is set, whichever comes first.
+    void WaitForInputOr(const platform::WakeEvent& wake, int timeoutMs);
     // Any thread may call it while the connection is in use: the reads and sends there then end.
     void Close() { socket_.Shutdown(); }
     // Every send leaves at once (TCP_NODELAY): a batch's acknowledgements and results are small

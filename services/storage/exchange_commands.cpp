@@ -118,7 +118,10 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
     ExchangeUploadState* state = &s.exchangeUpload;
     ProjectRegistry& projects = c.server.projects;
     DataGeneration& generation = c.server.generation;
-    s.job.Start([paths, &site, &log, &projects, &generation, hold, identifier, peer, projectName, rel, r, targetPath, exchangeName, state] {
+    ProjectChanges& changes = c.server.changes;
+    const std::string pc = PcKey(s.user, s.client);
+    s.job.Start([paths, &site, &log, &projects, &generation, &changes, pc, hold, identifier, peer, projectName, rel, r,
+                 targetPath, exchangeName, state] {
         const protocol::WebClient web(site);
         const std::string encPath = NewTempPath(paths, ".enc");
         std::string failure;
@@ -140,7 +143,10 @@ void HandleAnnounceTransmitFile(CommandContext& c, const protocol::RequestFrame&
         const StoreResult stored = StoreUpload(paths, projectName, rel, targetPath, {zipPath, {}, r.size, r.digest, r.time},
                                                     projects.PlacementLock());
         state->stored = stored == StoreResult::Stored;
-        if (state->stored) generation.Advance();
+        if (state->stored) {
+            generation.Advance();
+            changes.Changed(projectName, pc);
+        }
         if (state->stored) log.Write(LogLevel::Info, peer + ": stored " + what + " from the web exchange");
         else log.Write(LogLevel::Error, peer + ": package of " + what + " discarded");
     });

@@ -1,5 +1,7 @@
 #include "services/storage/file_store.h"
 
+#include "platform/disk_space.h"
+
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/file_time.h"
@@ -169,13 +171,21 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                      placement, seam);
 }
 
+bool DiscFull(const std::string& folder) {
+    constexpr std::int64_t kFewBlocks = 64 * 1024;
+    const auto space = platform::DiskSpaceOf(folder);
+    return space && (!space->namesLeft || space->freeBytes < kFewBlocks);
+}
+
 StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, std::mutex& placement,
                       const StoreSeam& seam) {
     const std::string& target = request.target;
     const std::string& plain = request.plain;
     auto fail = [&](StoreResult r) {
+        // Looked at before the file goes, which gives back room and a name.
+        const bool full = DiscFull(paths.data);
         (void)platform::RemoveFile(plain);
-        return r;
+        return full ? StoreResult::NoSpace : r;
     };
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(request.windowsTime)))
         return fail(StoreResult::Failed);

@@ -32,7 +32,12 @@ inline constexpr std::size_t kReceivedInMemoryLimit = kHeldInMemorySize + kHeldI
 // A fresh, unused path in DATA/tmp with the given extension.
 [[nodiscard]] std::string NewTempPath(const DataPaths& paths, const std::string& extension);
 
-enum class StoreResult { Stored, Unpacked, DigestMismatch, Failed };
+// NoSpace: not written because the data folder's file system is full (no bytes or no names left).
+enum class StoreResult { Stored, Unpacked, DigestMismatch, Failed, NoSpace };
+
+// Whether the file system that holds folder has no room left for a new file, after a write there
+// failed: no names (inodes) left, or less than a few blocks.
+[[nodiscard]] bool DiscFull(const std::string& folder);
 
 struct UploadedFile {
     std::string receivedPath;  // the packed (or, above the limit, plain) bytes as they arrived

@@ -6,6 +6,7 @@
 #include "services/storage/connection_sources.h"
 #include "services/storage/disk_reservations.h"
 #include "services/storage/project_list_cache.h"
+#include "services/storage/project_changes.h"
 #include "services/storage/project_paths.h"
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
@@ -33,6 +34,7 @@ struct ServerContext {
     const std::atomic<bool>& stopping;
     DataGeneration& generation;  // counts every file stored or deleted
     const ServerTiming& timing;
+    ProjectChanges& changes;     // tells the connections that watch a project of its changes
 };
 
 }  // namespace quillet::storage

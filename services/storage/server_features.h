@@ -14,7 +14,8 @@ inline constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGener
                                                  protocol::feature::kBatchTransfer |
                                                  protocol::feature::kFolderDeltaList |
                                                  protocol::feature::kEmptyAndDotFiles |
-                                                 protocol::feature::kAuthenticatedAnswer;
+                                                 protocol::feature::kAuthenticatedAnswer |
+                                                 protocol::feature::kChangePush;
 
 // The client announced the feature (with the server's answering switched on) and this server
 // offers it.

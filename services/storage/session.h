@@ -71,6 +71,9 @@ struct Session {
     bool holdsClientPlace = false;
     // From the session key to the session's end: a backup waits for it (DataPaths::SessionsLock).
     std::unique_ptr<platform::FileLock> backupHold;
+    // Counted among the project's open sessions of the PC (a watch of changes is not: the PC's
+    // next login must get the project's current hash).
+    bool countsAsProjectSession = false;
     int failedLogins = 0;  // over the whole connection
     UploadState upload;
     DownloadState download;

@@ -130,6 +130,7 @@ void HandleLogin(CommandContext& c, const protocol::RequestFrame& f) {
     }
     c.session.stage = Stage::Client;
     c.session.holdsClientPlace = true;
+    c.session.countsAsProjectSession = true;
     c.session.project = project->name;
     c.session.user = user->name;
     c.session.client = request->clientName;

@@ -33,9 +33,10 @@ void EndSession(CommandContext& c) {
     if (!c.server.paths.connectionTemp.empty()) (void)platform::RemoveTree(c.server.paths.connectionTemp);
     if (s.holdsClientPlace) {
         c.server.projects.ReleaseClient(s.user, s.client);
-        c.server.projects.CloseClientSession(s.project, s.user, s.client);
+        if (s.countsAsProjectSession) c.server.projects.CloseClientSession(s.project, s.user, s.client);
     }
     s.holdsClientPlace = false;
+    s.countsAsProjectSession = false;
     s.stage = Stage::Fresh;
     s.project.clear();
     s.user.clear();

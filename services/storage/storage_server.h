@@ -63,6 +63,7 @@ private:
     ConnectionPlaces places_;
     StopWait stopWait_;
     ProjectListCache hashes_;
+    ProjectChanges changes_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
     std::atomic<unsigned long> refusals_{0};         // connections refused since the start

@@ -57,8 +57,8 @@ std::int64_t DiscNeeded(const UploadState& u) {
 }
 
 // Unpacks, checks and stores a project file upload; logs the outcome.
-bool StoreAndLog(const ServerContext& server, const std::string& project, const std::string& peer,
-                 const UploadState& u) {
+bool StoreAndLog(const ServerContext& server, const std::string& project, const std::string& pc,
+                 const std::string& peer, const UploadState& u) {
     const StoreResult r = StoreUpload(server.paths, project, u.relative, u.target,
                                       {u.receivedPath, u.received, u.size, u.digest, u.windowsTime},
                                       server.projects.PlacementLock());
@@ -66,11 +66,13 @@ bool StoreAndLog(const ServerContext& server, const std::string& project, const 
     if (r == StoreResult::Stored) {
         server.hashes.Invalidate(project);
         server.generation.Advance();
+        server.changes.Changed(project, pc);
         server.log.Write(LogLevel::Info, peer + ": stored " + what);
     } else {
         server.log.Write(LogLevel::Error, peer + ": upload of " + what + " discarded: " +
                                                (r == StoreResult::DigestMismatch ? "digest mismatch"
                                                 : r == StoreResult::Unpacked ? "cannot unpack"
+                                                : r == StoreResult::NoSpace  ? "cannot write, the data disc is full"
                                                                              : "cannot write"));
     }
     return r == StoreResult::Stored;
@@ -282,7 +284,7 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         // its next "ServerAvailable" needs no second try (each costs it a pause). Larger ones
         // are unpacked and stored beside the connection; "ServerAvailable" answers busy till then.
         if (u.kind == UploadKind::ProjectFile && u.size <= kStoreBeforeAnswerSize) {
-            const bool stored = StoreAndLog(c.server, c.session.project, c.peer, u);
+            const bool stored = StoreAndLog(c.server, c.session.project, PcKey(c.session.user, c.session.client), c.peer, u);
             u.received = std::vector<std::uint8_t>{};
             u.space.Release();
             (void)c.Status(command::kTxFileClientToServer, stored ? status::kOk : status::kFailed);
@@ -292,10 +294,11 @@ void HandleUpload(CommandContext& c, const protocol::RequestFrame& f) {
         const ServerContext& server = c.server;
         const std::string project = c.session.project;
         const std::string peer = c.peer;
+        const std::string pc = PcKey(c.session.user, c.session.client);
         UploadState* done = &u;
-        c.session.job.Start([&server, project, peer, done] {
+        c.session.job.Start([&server, project, pc, peer, done] {
             if (done->kind == UploadKind::ConfigFile) return StoreConfigUpload(server, *done);
-            (void)StoreAndLog(server, project, peer, *done);
+            (void)StoreAndLog(server, project, pc, peer, *done);
             done->space.Release();
         });
         return;
@@ -357,6 +360,7 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
     RemoveEmptiedFolders(root, *relative);
     c.server.hashes.Invalidate(c.session.project);
     c.server.generation.Advance();
+    c.server.changes.Changed(c.session.project, PcKey(c.session.user, c.session.client));
     c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");
     (void)c.Status(command::kDeleteServerFile, status::kOk);
 }

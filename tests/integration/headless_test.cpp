@@ -145,7 +145,7 @@ TEST_F(HeadlessTest, ACycleDownloadingFilesIsNotFollowedByOneForItsOwnWrites) {
     Put(b.root, "from-b/one.txt", "one", kT1);
     Put(b.root, "from-b/two.txt", "two", kT1);
     SyncOk(b);
-    ASSERT_TRUE(client->Send(platform::ChildSignal::User1));
+    // The server's news of B's uploads starts A's cycle.
     ASSERT_TRUE(WaitFor(out, done, 2)) << quillet::test::TempFolder::Read(out);
     ASSERT_TRUE(fs::exists(fs::path(a.root) / "from-b/two.txt"));
     // Long past the settle time of the watch: a cycle for the download's own writes would have
