@@ -4,12 +4,12 @@
 // logins from each failed lately (so that guessing passwords gets slower and slower).
 // Thread-safe; tickets must not outlive the object.
 
+#include "platform/mutex.h"
 #include "services/common/address_count.h"
 
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -52,8 +52,8 @@ private:
     };
 
     service::AddressCount waiting_;  // connections not logged in, per address
-    std::mutex mutex_;  // guards failures_
-    std::map<std::string, Failures> failures_;
+    platform::Mutex mutex_;
+    std::map<std::string, Failures> failures_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::storage

@@ -158,7 +158,7 @@ void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
 
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                         const std::string& relativeFile, const std::string& target,
-                        const UploadedFile& upload, std::mutex& placement, const StoreSeam& seam) {
+                        const UploadedFile& upload, platform::Mutex& placement, const StoreSeam& seam) {
     std::string plain;
     const StoreResult checked = upload.receivedPath.empty() ? WriteUnpacked(paths, upload, plain)
                                                             : UnpackReceivedFile(paths, upload, plain);
@@ -168,14 +168,14 @@ StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
 
 StoreResult PlaceFile(const DataPaths& paths, const std::string& project, const std::string& relativeFile,
                       const std::string& target, const std::string& plain, std::int64_t windowsTime,
-                      std::mutex& placement, const StoreSeam& seam) {
+                      platform::Mutex& placement, const StoreSeam& seam) {
     auto fail = [&](StoreResult r) {
         (void)platform::RemoveFile(plain);
         return r;
     };
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(windowsTime))) return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
-    const std::lock_guard lock(placement);
+    const platform::MutexLock lock(placement);
     auto standing = platform::StatusOf(target);
     // A folder of that name that its files have left (a folder turned into a file on a client)
     // lists as nothing and gives way; one that still holds anything does not.

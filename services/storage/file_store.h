@@ -4,11 +4,11 @@
 // to the project's trash folder (DATA/trash/PROJECT/YYYY-MM-DD/...), from where an administrator
 // can bring it back.
 
+#include "platform/mutex.h"
 #include "services/storage/project_paths.h"
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,15 +57,15 @@ using StoreSeam = std::function<bool(StorePoint)>;
 // every case.
 [[nodiscard]] StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                                       const std::string& relativeFile, const std::string& target,
-                                      const UploadedFile& upload, std::mutex& placement,
-                                      const StoreSeam& seam = {});
+                                      const UploadedFile& upload, platform::Mutex& placement,
+                                      const StoreSeam& seam = {}) EXCLUDES(placement);
 // The second half of StoreUpload, for a file already checked and synced at plain (in DATA/tmp):
 // gives it its time and places it at target as StoreUpload does. plain is gone afterwards unless
 // the seam cut the store short.
 [[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const std::string& project,
                                     const std::string& relativeFile, const std::string& target,
-                                    const std::string& plain, std::int64_t windowsTime, std::mutex& placement,
-                                    const StoreSeam& seam = {});
+                                    const std::string& plain, std::int64_t windowsTime, platform::Mutex& placement,
+                                    const StoreSeam& seam = {}) EXCLUDES(placement);
 // Moves a project file (relative path within the project) to the trash. false when it could not
 // be moved.
 [[nodiscard]] bool MoveToTrash(const DataPaths& paths, const std::string& project,
