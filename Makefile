@@ -21,8 +21,8 @@ deps:
 	scripts/install-deps.sh
 
 # ThreadSanitizer (clang, a tree of its own: it goes with neither AddressSanitizer nor libFuzzer)
-# over the tests of the libraries that run threads (protocol, sync, storage) and the multi-process
-# scenarios, without the Qt programs. Every report fails the run; tests/tsan.supp names the few
+# over the tests of the libraries that run threads (platform, protocol, sync, the three services)
+# and the multi-process scenarios, without the Qt programs. Every report fails the run; tests/tsan.supp names the few
 # in libraries outside our code, each with its reason.
 define run_tsan
 	CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
