@@ -2,6 +2,7 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 GCC_TEST_BUILD ?= build-test-gcc
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD?= build-bench
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
@@ -10,7 +11,7 @@ SOAK_BUILD ?= $(GCC_TEST_BUILD)
 SOAK_SEEDS ?= 100
 SOAK_STEPS ?= 60
 
-.PHONY: all test soak bench bench-sync fuzz demo deps deb clean
+.PHONY: all test tsan soak bench bench-sync fuzz demo deps deb clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
@@ -19,11 +20,25 @@ all:
 deps:
 	scripts/install-deps.sh
 
+# ThreadSanitizer (clang, a tree of its own: it goes with neither AddressSanitizer nor libFuzzer)
+# over the tests of the libraries that run threads (platform, protocol, sync, the three services)
+# and the multi-process scenarios, without the Qt programs. Every report fails the run; tests/tsan.supp names the few
+# in libraries outside our code, each with its reason.
+define run_tsan
+	CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
+	    -DQUILLET_TSAN=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:second_deadlock_stack=1 \
+	    ctest --output-on-failure -j $(JOBS)
+endef
+
 # Sanitized build with clang (so the fuzz targets build too); every test and a short run of
 # every fuzz target go through ctest. A second, plain gcc Debug build runs the tests again: faults
 # that the sanitizer's allocator hides (a freed object's address taken again at once, …) show
-# there. Both trees build with every warning an error. First, in a second, the layering: no include
-# goes up a floor, no Qt below the user interface, each library links what it includes.
+# there. Both trees build with every warning an error, clang's lock checks (-Wthread-safety)
+# among them. First, in a second, the layering: no include goes up a floor, no Qt below the user
+# interface, each library links what it includes. Last, the ThreadSanitizer stage (also alone:
+# make tsan).
 test: deps
 	scripts/check-layering.py
 	CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON \
@@ -37,6 +52,10 @@ test: deps
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
 	cd $(GCC_TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(run_tsan)
+
+tsan: deps
+	$(run_tsan)
 
 # The sync scenarios of three clients and a server for many seeds (the gcc Debug test build, made
 # when missing): each seed's violations per kind, then the totals. SOAK_SEEDS, SOAK_STEPS.
@@ -83,4 +102,4 @@ deb: deps
 	lintian --fail-on error $(DEB_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(BENCH_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(DEB_BUILD)

@@ -3,7 +3,7 @@
 namespace quillet::platform {
 
 bool WorkerThreads::Start(std::function<void()> body, std::size_t stackBytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto worker = std::make_unique<Worker>();
     Worker* w = worker.get();
     ++active_;
@@ -27,7 +27,7 @@ void WorkerThreads::Reap() { Join(Which::Finished); }
 void WorkerThreads::JoinAll() { Join(Which::All); }
 
 void WorkerThreads::Join(Which which) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (which == Which::All || (*it)->finished) {
             (*it)->thread.Join();

@@ -3,6 +3,7 @@
 // stack, counted while they run, and joined once they have finished (Reap) or at the end (JoinAll).
 // Thread-safe: any thread may start workers.
 
+#include "platform/mutex.h"
 #include "platform/small_thread.h"
 
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 
 namespace quillet::platform {
 
@@ -39,8 +39,8 @@ private:
     void Join(Which which);
 
     std::atomic<int> active_{0};
-    std::mutex mutex_;  // guards workers_
-    std::list<std::unique_ptr<Worker>> workers_;
+    Mutex mutex_;
+    std::list<std::unique_ptr<Worker>> workers_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::platform

@@ -16,16 +16,16 @@ void ThreadBody(ServerConnection& c) {
     const Timing& timing = c.context.timing;
     k.idle.store(true);
     int ticks = 0;
-    std::unique_lock<std::mutex> lock(k.wakeMutex);
+    platform::MutexLock lock(k.wakeMutex);
     while (!k.stop.load()) {
-        k.wake.wait_for(lock, std::chrono::milliseconds(timing.keepAliveTickMs),
-                        [&k] { return k.stop.load(); });
+        const auto tickEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.keepAliveTickMs);
+        while (!k.stop.load() && lock.WaitUntil(k.wake, tickEnd)) {}
         if (k.stop.load()) break;
         if (++ticks < timing.keepAlivePassTicks) continue;
         ticks = 0;
-        lock.unlock();
+        lock.Unlock();
         KeepAlivePass(c);
-        lock.lock();
+        lock.Lock();
     }
     k.stopped.store(true);
 }
@@ -42,7 +42,7 @@ void StartKeepAlive(ServerConnection& c) {
 
 void KeepAlivePass(ServerConnection& c) {
     KeepAliveRecord& k = c.keepAlive;
-    std::lock_guard<std::timed_mutex> use(k.socketUse);
+    platform::TimedMutexLock use(k.socketUse);
     if (!k.wanted.load()) return;
     k.idle.store(false);
     if (c.session.connected.load() && c.session.loggedIn.load() && c.session.socket) {
@@ -64,8 +64,8 @@ bool EndLocalWork(ServerConnection& c) {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timing.keepAliveIdleWaitMs);
     const auto poll = std::chrono::milliseconds(timing.keepAliveIdlePollMs);
     while (!c.context.shared.shutdown.IsSet()) {
-        if (k.socketUse.try_lock_until(std::min(deadline, std::chrono::steady_clock::now() + poll))) {
-            k.socketUse.unlock();
+        if (k.socketUse.TryLockUntil(std::min(deadline, std::chrono::steady_clock::now() + poll))) {
+            k.socketUse.Unlock();
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -78,7 +78,7 @@ void TearDownConnection(ServerConnection& c) {
     if (k.thread.joinable()) {
         k.wanted.store(false);
         {
-            std::lock_guard<std::mutex> lock(k.wakeMutex);
+            platform::MutexLock lock(k.wakeMutex);
             k.stop.store(true);
         }
         k.wake.notify_all();

@@ -43,30 +43,30 @@ RelayRoute::RelayRoute(const SiteSettings& site, SharedValues& shared, std::stri
 
 void RelayRoute::LookUpRelay() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         relayAddress_.clear();
         relayPort_ = 0;
     }
     std::string raw, address;
     if (!web_.WebGetBody(RelayAddressUrl(site_.relayDirectoryUrl, identifier_), raw, address)) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         relayAddress_ = address;
     }
     std::string portText;
     if (web_.WebGetBody(RelayPortUrl(site_.relayDirectoryUrl, identifier_), raw, portText) && !portText.empty()) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         relayPort_ = ParseRelayPort(portText);
     }
 }
 
 std::string RelayRoute::RelayAddress() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return relayAddress_;
 }
 
 std::uint16_t RelayRoute::RelayPort() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return relayPort_;
 }
 

@@ -4,12 +4,12 @@
 // configuration says ActivateRelayService (the lookup is useful without the relay too). One
 // object serves all connections of the process; every member may be called from any thread.
 
+#include "platform/mutex.h"
 #include "protocol/connect_route.h"
 #include "protocol/upload.h"
 #include "protocol/web_client.h"
 
 #include <cstdint>
-#include <mutex>
 #include <functional>
 #include <string>
 
@@ -58,9 +58,9 @@ private:
     const std::string identifier_;
     const std::string configured_;
     WebClient web_;
-    mutable std::mutex mutex_;  // guards the relay address and port
-    std::string relayAddress_;
-    std::uint16_t relayPort_ = 0;
+    mutable platform::Mutex mutex_;
+    std::string relayAddress_ GUARDED_BY(mutex_);
+    std::uint16_t relayPort_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace quillet::protocol

@@ -12,7 +12,7 @@ ServerConnection::~ServerConnection() { TearDownConnection(*this); }
 
 bool ServerConnection::ReplaceSocket() {
     // A keep-alive pass must not be using the old socket while it goes.
-    std::lock_guard<std::timed_mutex> use(keepAlive.socketUse);
+    platform::TimedMutexLock use(keepAlive.socketUse);
     session.socket = std::make_unique<CSocketClass>(context.timing);
     // A client that offers the fast path may carry batches on this socket; a plain server sees
     // the same bytes either way.

@@ -3,6 +3,8 @@
 // ones for "Ping Server"). Owned by the client core; used by one worker thread at a time and by
 // its keep-alive thread under the wanted/idle handshake (keep_alive.h).
 
+#include "platform/mutex.h"
+#include "platform/timed_mutex.h"
 #include "protocol/login_identity.h"
 #include "protocol/notice_sink.h"
 #include "protocol/once_reports.h"
@@ -26,9 +28,10 @@ struct KeepAliveRecord {
     std::atomic<bool> stop{false};
     std::atomic<bool> stopped{false};
     // Held by a keep-alive pass while it uses the socket, so that a worker that has cleared
-    // `wanted` and taken this lock once knows no pass is running or will start.
-    std::timed_mutex socketUse;
-    std::mutex wakeMutex;
+    // `wanted` and taken this lock once knows no pass is running or will start. It marks no
+    // member as guarded: after that handshake the worker uses the socket without the lock.
+    platform::TimedMutex socketUse;
+    platform::Mutex wakeMutex;
     std::condition_variable wake;  // ends the thread's one-second sleeps at once on stop
 };
 

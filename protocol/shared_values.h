@@ -3,11 +3,13 @@
 // class byte, server address, relay flag, shutdown). One object is handed to every connection;
 // every member is safe to use from any thread.
 
+#include "platform/mutex.h"
 #include "platform/stop_signal.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace quillet::protocol {
@@ -25,29 +27,28 @@ public:
     std::atomic<std::uint16_t> serverPort{50000};
     ShutdownSignal shutdown;
 
-    void SetExternalAddress(std::string text) { Set(externalAddress_, std::move(text)); }
-    [[nodiscard]] std::string ExternalAddress() const { return Get(externalAddress_); }
+    void SetExternalAddress(std::string text) { Set(Text::ExternalAddress, std::move(text)); }
+    [[nodiscard]] std::string ExternalAddress() const { return Get(Text::ExternalAddress); }
     // The resolved server address that direct connects use.
-    void SetServerAddress(std::string text) { Set(serverAddress_, std::move(text)); }
-    [[nodiscard]] std::string ServerAddress() const { return Get(serverAddress_); }
+    void SetServerAddress(std::string text) { Set(Text::ServerAddress, std::move(text)); }
+    [[nodiscard]] std::string ServerAddress() const { return Get(Text::ServerAddress); }
     // The client's base folder; temporary files lie in its Temp folder.
-    void SetBaseFolder(std::string path) { Set(baseFolder_, std::move(path)); }
-    [[nodiscard]] std::string BaseFolder() const { return Get(baseFolder_); }
+    void SetBaseFolder(std::string path) { Set(Text::BaseFolder, std::move(path)); }
+    [[nodiscard]] std::string BaseFolder() const { return Get(Text::BaseFolder); }
 
 private:
-    void Set(std::string& field, std::string text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        field = std::move(text);
+    enum class Text : std::size_t { ExternalAddress, ServerAddress, BaseFolder, Count };
+    void Set(Text which, std::string text) {
+        platform::MutexLock lock(mutex_);
+        texts_[static_cast<std::size_t>(which)] = std::move(text);
     }
-    std::string Get(const std::string& field) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return field;
+    std::string Get(Text which) const {
+        platform::MutexLock lock(mutex_);
+        return texts_[static_cast<std::size_t>(which)];
     }
 
-    mutable std::mutex mutex_;  // guards the three texts
-    std::string externalAddress_;
-    std::string serverAddress_;
-    std::string baseFolder_;
+    mutable platform::Mutex mutex_;
+    std::array<std::string, static_cast<std::size_t>(Text::Count)> texts_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::protocol

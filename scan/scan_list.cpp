@@ -331,7 +331,7 @@ const ListFile* ScanList::FindFile(std::string_view foldername, std::string_view
         }
         return nullptr;
     }
-    const std::lock_guard<std::mutex> lock(fileIndex_->mutex);
+    const platform::MutexLock lock(fileIndex_->mutex);
     auto [entry, added] = fileIndex_->byFolder.try_emplace(found->second);
     std::unordered_map<std::string_view, std::size_t>& names = entry->second;
     if (added) {

@@ -12,6 +12,7 @@
 // TotalHash) gives an error instead of an empty list: an empty list would read as "every file was
 // deleted". Numbers that are missing or not plain decimal in range read as absent values.
 
+#include "platform/mutex.h"
 #include "scan/file_stamp.h"
 #include "scan/list_time.h"
 
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,8 +116,8 @@ private:
     // looks into the few folders whose hashes differ, so most folders are never indexed. Lists
     // may be searched from more than one thread.
     struct FileIndex {
-        std::mutex mutex;
-        std::unordered_map<std::size_t, std::unordered_map<std::string_view, std::size_t>> byFolder;
+        platform::Mutex mutex;
+        std::unordered_map<std::size_t, std::unordered_map<std::string_view, std::size_t>> byFolder GUARDED_BY(mutex);
     };
     void BuildIndex();
 

@@ -1,6 +1,7 @@
 #include "client/sync/batch_streams.h"
 
 #include "client/sync/project_record.h"
+#include "platform/mutex.h"
 #include "protocol/keep_alive.h"
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -42,7 +42,7 @@ public:
     };
 
     Range Take() {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (nextPut_ < uploads_.size())
             return Cut(true, nextPut_, uploads_.size(), putLeft_, [&](std::size_t i) { return uploads_[i].size; });
         if (nextGet_ < downloads_.size())
@@ -56,17 +56,23 @@ public:
         return std::span<const protocol::BatchGetItem>(downloads_).subspan(r.first, r.last - r.first);
     }
     void Done(const Range& r, const std::vector<FileResult>& results) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         auto& into = r.upload ? putResults_ : getResults_;
         for (std::size_t i = 0; i < results.size() && r.first + i < r.last; ++i) into[r.first + i] = results[i];
     }
-    const std::vector<FileResult>& PutResults() const { return putResults_; }
-    const std::vector<FileResult>& GetResults() const { return getResults_; }
+    std::vector<FileResult> PutResults() {
+        platform::MutexLock lock(mutex_);
+        return putResults_;
+    }
+    std::vector<FileResult> GetResults() {
+        platform::MutexLock lock(mutex_);
+        return getResults_;
+    }
 
 private:
     // left: the bytes from next to end, less what this range takes.
     template <typename SizeOf>
-    Range Cut(bool upload, std::size_t& next, std::size_t end, std::int64_t& left, SizeOf sizeOf) {
+    Range Cut(bool upload, std::size_t& next, std::size_t end, std::int64_t& left, SizeOf sizeOf) REQUIRES(mutex_) {
         Range r{upload, next, next + 1};
         std::int64_t bytes = sizeOf(next);
         if (bytes < kOwnBatchSize) {
@@ -83,14 +89,17 @@ private:
         return r;
     }
 
-    std::mutex mutex_;
+    platform::Mutex mutex_;
+    // The items stay as they are while the streams run.
     std::vector<protocol::BatchPutItem>& uploads_;
     std::vector<protocol::BatchGetItem>& downloads_;
     const std::int64_t streams_;
-    std::size_t nextPut_ = 0, nextGet_ = 0;
-    std::int64_t putLeft_ = 0, getLeft_ = 0;
-    std::vector<FileResult> putResults_;
-    std::vector<FileResult> getResults_;
+    std::size_t nextPut_ GUARDED_BY(mutex_) = 0;
+    std::size_t nextGet_ GUARDED_BY(mutex_) = 0;
+    std::int64_t putLeft_ GUARDED_BY(mutex_) = 0;
+    std::int64_t getLeft_ GUARDED_BY(mutex_) = 0;
+    std::vector<FileResult> putResults_ GUARDED_BY(mutex_);
+    std::vector<FileResult> getResults_ GUARDED_BY(mutex_);
 };
 
 // Takes batches until the queue is empty, the connection breaks or the client shuts down.
@@ -153,15 +162,17 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
         extra.clear();
     }
     BatchQueue failed;
+    const std::vector<FileResult> putResults = work.PutResults();
+    const std::vector<FileResult> getResults = work.GetResults();
     for (std::size_t i = 0; i < queue.uploads.size(); ++i) {
-        const FileResult r = work.PutResults()[i];
+        const FileResult r = putResults[i];
         if (r == FileResult::Stored) context.project.filesSent.fetch_add(1);
         // Not stored for all that: the session has failed, though the rest goes on.
         if (r == FileResult::NoDiscSpace) ++context.counters.queuedFailures;
         if (Failure(r)) failed.uploads.push_back(std::move(queue.uploads[i]));
     }
     for (std::size_t i = 0; i < queue.downloads.size(); ++i) {
-        const FileResult r = work.GetResults()[i];
+        const FileResult r = getResults[i];
         if (r == FileResult::Stored) context.project.filesReceived.fetch_add(1);
         if (Failure(r)) failed.downloads.push_back(std::move(queue.downloads[i]));
     }

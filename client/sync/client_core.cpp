@@ -269,14 +269,14 @@ void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
     else state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
     if (status_) (void)status_->Record(report);
     {
-        std::lock_guard<std::mutex> lock(cycledMutex_);
+        platform::MutexLock lock(cycledMutex_);
         if (std::find(cycled_.begin(), cycled_.end(), &project) == cycled_.end()) cycled_.push_back(&project);
     }
     if (setup_.cycleEnded) setup_.cycleEnded();
 }
 
 std::size_t ClientCore::ProjectsCycled() const {
-    std::lock_guard<std::mutex> lock(cycledMutex_);
+    platform::MutexLock lock(cycledMutex_);
     return cycled_.size();
 }
 

@@ -12,11 +12,11 @@
 #include "client/sync/log_file_writer.h"
 #include "client/sync/project_environment.h"
 #include "client/sync/project_threads.h"
+#include "platform/mutex.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,8 +132,8 @@ private:
     std::vector<std::unique_ptr<ProjectThreads>> threads_;
     bool projectsStarted_ = false;
     bool shutDown_ = false;
-    mutable std::mutex cycledMutex_;  // guards cycled_
-    std::vector<const ProjectRecord*> cycled_;
+    mutable platform::Mutex cycledMutex_;
+    std::vector<const ProjectRecord*> cycled_ GUARDED_BY(cycledMutex_);
     std::atomic<bool> anyCycleFailed_{false};
 };
 

@@ -7,12 +7,12 @@
 #include "client/sync/client_settings.h"
 #include "client/sync/project_record.h"
 #include "client/sync/transfer_slot.h"
+#include "platform/mutex.h"
 #include "protocol/shared_values.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,17 +52,17 @@ struct CycleClock {
 class SharedText {
 public:
     [[nodiscard]] std::string Get() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return text_;
     }
     void Set(std::string text) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         text_ = std::move(text);
     }
 
 private:
-    mutable std::mutex mutex_;  // guards text_
-    std::string text_;
+    mutable platform::Mutex mutex_;
+    std::string text_ GUARDED_BY(mutex_);
 };
 
 struct ClientState {

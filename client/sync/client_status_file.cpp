@@ -151,7 +151,7 @@ ClientStatusFile::ClientStatusFile(std::string path, const std::vector<std::stri
 }
 
 bool ClientStatusFile::Record(const CycleReport& report) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto same = std::find_if(reports_.begin(), reports_.end(),
                                    [&report](const CycleReport& r) { return r.project == report.project; });
     if (same != reports_.end()) *same = report;

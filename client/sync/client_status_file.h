@@ -9,8 +9,8 @@
 // are written as blanks.
 
 #include "client/sync/cycle_report.h"
+#include "platform/mutex.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +39,8 @@ public:
 
 private:
     const std::string path_;
-    std::mutex mutex_;  // guards reports_ and the file
-    std::vector<CycleReport> reports_;
+    platform::Mutex mutex_;  // also keeps the writes of the file apart
+    std::vector<CycleReport> reports_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::sync

@@ -3,7 +3,7 @@
 namespace quillet::sync {
 
 std::string CycleLogSink::TakeCause(Outcome outcome) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::string cause = !lastError_.empty()          ? lastError_
                         : outcome == Outcome::Failed ? lastWarning_
                                                      : std::string();
@@ -14,7 +14,7 @@ std::string CycleLogSink::TakeCause(Outcome outcome) {
 
 void CycleLogSink::PostLogLine(protocol::LogRecord record) {
     if (record.level != protocol::LogLevel::Information) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         (record.level == protocol::LogLevel::Error ? lastError_ : lastWarning_) = record.text;
     }
     next_.PostLogLine(std::move(record));

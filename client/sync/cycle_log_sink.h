@@ -4,8 +4,8 @@
 // report can say what went wrong.
 
 #include "client/sync/client_message_sink.h"
+#include "platform/mutex.h"
 
-#include <mutex>
 #include <string>
 
 namespace quillet::sync {
@@ -35,9 +35,9 @@ public:
 
 private:
     ClientMessageSink& next_;
-    std::mutex mutex_;  // guards the two lines
-    std::string lastError_;
-    std::string lastWarning_;
+    platform::Mutex mutex_;
+    std::string lastError_ GUARDED_BY(mutex_);
+    std::string lastWarning_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::sync

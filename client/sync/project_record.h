@@ -5,12 +5,12 @@
 // The password texts are changed on the user-interface thread while a sync thread may read them
 // for its next login, so they sit behind a mutex; the flags are atomics.
 
+#include "platform/mutex.h"
 #include "protocol/notice_sink.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,12 +60,11 @@ public:
     [[nodiscard]] std::string NewPassword() const;
 
 private:
-    // Guards the four password fields below.
-    mutable std::mutex passwordMutex_;
-    std::string userPassword_;  // plain
-    bool passwordChangePending_ = false;
-    std::string oldPassword_;
-    std::string newPassword_;
+    mutable platform::Mutex passwordMutex_;
+    std::string userPassword_ GUARDED_BY(passwordMutex_);  // plain
+    bool passwordChangePending_ GUARDED_BY(passwordMutex_) = false;
+    std::string oldPassword_ GUARDED_BY(passwordMutex_);
+    std::string newPassword_ GUARDED_BY(passwordMutex_);
 };
 
 }  // namespace quillet

@@ -8,17 +8,17 @@ namespace quillet::sync {
 
 void QueuedMessageSink::Post(ClientMessage message) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         queue_.push_back(std::move(message));
     }
     arrived_.notify_one();
 }
 
 std::optional<ClientMessage> QueuedMessageSink::WaitNext(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
-                           [this] { return !queue_.empty(); }))
-        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    platform::MutexLock lock(mutex_);
+    while (queue_.empty() && lock.WaitUntil(arrived_, deadline)) {}
+    if (queue_.empty()) return std::nullopt;
     ClientMessage message = std::move(queue_.front());
     queue_.pop_front();
     return message;

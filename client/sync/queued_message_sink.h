@@ -4,10 +4,10 @@
 // the core with DispatchMessage.
 
 #include "client/sync/client_message_poster.h"
+#include "platform/mutex.h"
 
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,9 +25,9 @@ public:
     [[nodiscard]] std::optional<ClientMessage> WaitNext(int timeoutMs);
 
 private:
-    std::mutex mutex_;  // guards queue_
+    platform::Mutex mutex_;
     std::condition_variable arrived_;
-    std::deque<ClientMessage> queue_;
+    std::deque<ClientMessage> queue_ GUARDED_BY(mutex_);
 };
 
 // Hands a window message to its handler; false for a number that is not a window message.

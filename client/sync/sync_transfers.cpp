@@ -165,7 +165,7 @@ bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::
 
 void SendKeepAliveFrame(protocol::ServerConnection& connection) {
     // The keep-alive thread may be using the socket while the slots are awaited.
-    std::lock_guard<std::timed_mutex> use(connection.keepAlive.socketUse);
+    platform::TimedMutexLock use(connection.keepAlive.socketUse);
     if (connection.session.connected.load() && connection.session.loggedIn.load() && connection.session.socket)
         (void)connection.session.socket->SendAll(protocol::frames::kKeepAlive.data(), protocol::frames::kKeepAlive.size());
 }

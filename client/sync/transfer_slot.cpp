@@ -39,13 +39,15 @@ void TransferSlots::ResetIdle() {
 }
 
 void TransferSlots::NotifyChanged() {
-    { std::lock_guard<std::mutex> lock(changeMutex_); }
+    { platform::MutexLock lock(changeMutex_); }
     changed_.notify_all();
 }
 
 bool TransferSlots::WaitForChange(const std::function<bool()>& done, int ms) {
-    std::unique_lock<std::mutex> lock(changeMutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), done);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    platform::MutexLock lock(changeMutex_);
+    while (!done() && lock.WaitUntil(changed_, deadline)) {}
+    return done();
 }
 
 bool AwaitSlots(TransferSlots& slots, const protocol::ShutdownSignal& shutdown, int pollMs, int limitMs,

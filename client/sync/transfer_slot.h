@@ -10,6 +10,7 @@
 // requested (not busy), and read by the transfer thread only after `ready` was seen set.
 
 #include "client/sync/scanned_version.h"
+#include "platform/mutex.h"
 #include "protocol/protocol_context.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -92,7 +92,7 @@ private:
     std::array<TransferSlot, kTransferSlotCount> slots_;
     // Orders NotifyChanged against a waiter between its look at the flags and its sleep; the
     // flags themselves are atomics.
-    std::mutex changeMutex_;
+    platform::Mutex changeMutex_;
     std::condition_variable changed_;
 };
 

@@ -19,7 +19,7 @@ AddressCount::Ticket& AddressCount::Ticket::operator=(Ticket&& other) noexcept {
 void AddressCount::Ticket::Release() {
     if (owner_ == nullptr) return;
     {
-        std::lock_guard lock(owner_->mutex_);
+        platform::MutexLock lock(owner_->mutex_);
         const auto it = owner_->held_.find(address_);
         if (it != owner_->held_.end() && --it->second <= 0) owner_->held_.erase(it);
     }
@@ -27,7 +27,7 @@ void AddressCount::Ticket::Release() {
 }
 
 AddressCount::Ticket AddressCount::Admit(const std::string& address, int limit) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = held_.find(address);
     const int held = it == held_.end() ? 0 : it->second;
     if (held >= limit) return {};

@@ -3,8 +3,9 @@
 // has. Each admitted connection holds a ticket that gives its place back when released or
 // destroyed. Thread-safe; tickets must not outlive the object.
 
+#include "platform/mutex.h"
+
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace quillet::service {
@@ -37,8 +38,8 @@ public:
     [[nodiscard]] Ticket Admit(const std::string& address, int limit);
 
 private:
-    std::mutex mutex_;  // guards held_
-    std::map<std::string, int> held_;  // only addresses that hold at least one place
+    platform::Mutex mutex_;
+    std::map<std::string, int> held_ GUARDED_BY(mutex_);  // only addresses that hold at least one place
 };
 
 }  // namespace quillet::service

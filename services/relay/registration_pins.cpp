@@ -50,7 +50,7 @@ bool RegistrationPins::Load(std::string& error) {
         }
         pins[identifier] = digest;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     pins_ = std::move(pins);
     return true;
 }
@@ -65,14 +65,14 @@ std::string RegistrationPins::Save(const std::map<std::string, std::string>& pin
 }
 
 std::string RegistrationPins::CheckWritable() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return Save(pins_);
 }
 
 RegistrationPins::Decision RegistrationPins::Check(const std::string& identifier, const std::string& secret) {
     if (secret.empty()) return {};
     const std::string digest = Digest(secret);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = pins_.find(identifier);
     if (it != pins_.end()) return {it->second == digest ? Verdict::Matches : Verdict::Refused, {}};
     auto pins = pins_;

@@ -4,8 +4,9 @@
 // bring the same secret. Only a digest of each secret is kept, in memory and in a file of lines
 // "IDENTIFIER DIGEST" that survives restarts. Thread-safe.
 
+#include "platform/mutex.h"
+
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace quillet::relay {
@@ -35,11 +36,11 @@ public:
 
 private:
     // "" when written, else what failed and why.
-    [[nodiscard]] std::string Save(const std::map<std::string, std::string>& pins) const;
+    [[nodiscard]] std::string Save(const std::map<std::string, std::string>& pins) const REQUIRES(mutex_);
 
     const std::string path_;
-    std::mutex mutex_;  // guards pins_ and writes of the file
-    std::map<std::string, std::string> pins_;  // identifier -> digest of the secret
+    platform::Mutex mutex_;  // also keeps the writes of the file apart
+    std::map<std::string, std::string> pins_ GUARDED_BY(mutex_);  // identifier -> digest of the secret
 };
 
 }  // namespace quillet::relay

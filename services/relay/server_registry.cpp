@@ -8,7 +8,7 @@
 namespace quillet::relay {
 
 bool ServerRegistry::Add(const std::string& identifier, platform::TcpSocket socket) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (count_ >= total_ && Queued(identifier) < spares_) return false;
     auto& queue = waiting_[UpperIdentifier(identifier)];
     queue.push_back(std::move(socket));
@@ -21,7 +21,7 @@ bool ServerRegistry::Add(const std::string& identifier, platform::TcpSocket sock
 }
 
 std::size_t ServerRegistry::DropClosed() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::vector<platform::PollRequest> requests;
     requests.reserve(count_);
     for (const auto& [identifier, queue] : waiting_)
@@ -44,7 +44,7 @@ std::size_t ServerRegistry::DropClosed() {
 }
 
 std::optional<platform::TcpSocket> ServerRegistry::Take(const std::string& identifier) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = waiting_.find(UpperIdentifier(identifier));
     if (it == waiting_.end()) return std::nullopt;
     auto& queue = it->second;
@@ -62,7 +62,7 @@ std::optional<platform::TcpSocket> ServerRegistry::Take(const std::string& ident
 }
 
 bool ServerRegistry::HasRoomFor(const std::string& identifier) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return count_ < total_ || Queued(identifier) >= spares_;
 }
 
@@ -72,7 +72,7 @@ std::size_t ServerRegistry::Queued(const std::string& identifier) const {
 }
 
 std::size_t ServerRegistry::Waiting(const std::string& identifier) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return Queued(identifier);
 }
 

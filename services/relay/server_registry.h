@@ -3,12 +3,12 @@
 // (without regard to case).
 // Thread-safe: session threads add and take connections at the same time.
 
+#include "platform/mutex.h"
 #include "platform/socket.h"
 
 #include <cstddef>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,14 +33,14 @@ public:
     [[nodiscard]] bool HasRoomFor(const std::string& identifier) const;
 
 private:
-    // Waiting connections of identifier; mutex_ held.
-    [[nodiscard]] std::size_t Queued(const std::string& identifier) const;
+    // Waiting connections of identifier.
+    [[nodiscard]] std::size_t Queued(const std::string& identifier) const REQUIRES(mutex_);
 
     const std::size_t spares_;
     const std::size_t total_;
-    mutable std::mutex mutex_;  // guards waiting_ and count_
-    std::size_t count_ = 0;  // connections in waiting_
-    std::map<std::string, std::deque<platform::TcpSocket>> waiting_;
+    mutable platform::Mutex mutex_;
+    std::size_t count_ GUARDED_BY(mutex_) = 0;  // connections in waiting_
+    std::map<std::string, std::deque<platform::TcpSocket>> waiting_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::relay

@@ -25,7 +25,7 @@ void WaitingIntroductions::Place::Leave() {
 
 WaitingIntroductions::Place WaitingIntroductions::Enter(const std::string& address, platform::TcpSocket& socket,
                                                         int share) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = perAddress_.find(address);
     if ((it == perAddress_.end() ? 0 : it->second) >= share) return {};
     ++perAddress_[address];
@@ -35,7 +35,7 @@ WaitingIntroductions::Place WaitingIntroductions::Enter(const std::string& addre
 }
 
 bool WaitingIntroductions::CloseOldestBut(const Place& but) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto oldest = std::find_if(queue_.begin(), queue_.end(), [&but](const Waiting& w) {
         return but.owner_ == nullptr || w.number != but.number_;
     });
@@ -47,7 +47,7 @@ bool WaitingIntroductions::CloseOldestBut(const Place& but) {
 }
 
 std::size_t WaitingIntroductions::Count() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return queue_.size();
 }
 
@@ -58,7 +58,7 @@ void WaitingIntroductions::Remove(std::list<Waiting>::iterator at) {
 }
 
 void WaitingIntroductions::Leave(std::uint64_t number) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     // A connection that was closed to make room has left already.
     const auto at = std::find_if(queue_.begin(), queue_.end(), [number](const Waiting& w) { return w.number == number; });
     if (at != queue_.end()) Remove(at);

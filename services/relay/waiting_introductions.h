@@ -4,12 +4,12 @@
 // no session left the one that has waited longest gives way, so that connections which never
 // speak cannot keep a real session out. Thread-safe.
 
+#include "platform/mutex.h"
 #include "platform/socket.h"
 
 #include <cstdint>
 #include <list>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace quillet::relay {
@@ -54,14 +54,13 @@ private:
         std::string address;
         platform::TcpSocket* socket;
     };
-    // Requires mutex_.
-    void Remove(std::list<Waiting>::iterator at);
-    void Leave(std::uint64_t number);
+    void Remove(std::list<Waiting>::iterator at) REQUIRES(mutex_);
+    void Leave(std::uint64_t number) EXCLUDES(mutex_);
 
-    mutable std::mutex mutex_;  // guards everything below
-    std::list<Waiting> queue_;  // oldest first
-    std::map<std::string, int> perAddress_;  // only addresses that hold at least one place
-    std::uint64_t next_ = 1;
+    mutable platform::Mutex mutex_;
+    std::list<Waiting> queue_ GUARDED_BY(mutex_);  // oldest first
+    std::map<std::string, int> perAddress_ GUARDED_BY(mutex_);  // only addresses that hold at least one place
+    std::uint64_t next_ GUARDED_BY(mutex_) = 1;
 };
 
 }  // namespace quillet::relay

@@ -3,10 +3,11 @@
 // connection, so that the connection can keep answering "not yet" meanwhile. At most one job
 // runs per session; destruction waits for it.
 
+#include "platform/mutex.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace quillet::storage {
@@ -22,25 +23,27 @@ public:
     void Start(std::function<void()> work) {
         Wait();
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            platform::MutexLock lock(mutex_);
             done_ = false;
         }
         thread_ = std::thread([this, work = std::move(work)] {
             work();
-            std::lock_guard<std::mutex> lock(mutex_);
+            platform::MutexLock lock(mutex_);
             done_ = true;
             finished_.notify_all();
         });
     }
     [[nodiscard]] bool Running() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return thread_.joinable() && !done_;
     }
     // Waits up to ms for the job to end; true when none is running any more. Returns the moment
     // it ends, so a waiting client gets its answer without a polling delay.
     [[nodiscard]] bool WaitFor(int ms) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return finished_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        platform::MutexLock lock(mutex_);
+        while (!done_ && lock.WaitUntil(finished_, deadline)) {}
+        return done_;
     }
     void Wait() {
         if (thread_.joinable()) thread_.join();
@@ -48,9 +51,9 @@ public:
 
 private:
     std::thread thread_;
-    mutable std::mutex mutex_;  // guards done_
+    mutable platform::Mutex mutex_;
     std::condition_variable finished_;
-    bool done_ = true;
+    bool done_ GUARDED_BY(mutex_) = true;
 };
 
 }  // namespace quillet::storage

@@ -6,6 +6,7 @@
 #include "platform/disk_space.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "protocol/batch_codec.h"
 #include "services/storage/batch_link.h"
 #include "services/storage/file_store.h"
@@ -13,7 +14,6 @@
 #include "shared/md5.h"
 
 #include <atomic>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -96,7 +96,7 @@ private:
 
     // The committer's results and this thread's acknowledgements share the connection.
     bool Send(Type type, std::span<const std::uint8_t> body) {
-        std::lock_guard lock(sendMutex_);
+        platform::MutexLock lock(sendMutex_);
         return channel_.Send(type, body);
     }
 
@@ -326,7 +326,9 @@ private:
     std::int64_t groupBytes_ = 0;
     std::uint32_t nextIndex_ = 0;
     std::uint32_t received_ = 0;
-    std::mutex sendMutex_;
+    // Keeps the sends of the two threads apart. It guards the sending half of channel_ only
+    // (this thread reads the other half without it), which no annotation can name.
+    platform::Mutex sendMutex_;
     // The group the committer works on; touched here only while no committer runs.
     std::vector<Checked> committing_;
     std::atomic<bool> committed_{true};

@@ -16,7 +16,7 @@ void KeepRunning(T& loaded, const T& running, const char* element, std::vector<s
 
 ConfigReload ConfigStore::Reload() {
     ConfigReload result;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     ConfigLoad load = LoadServerConfig(path_, site_);
     if (!load.config) {
         result.error = load.error;

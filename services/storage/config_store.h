@@ -3,10 +3,10 @@
 // configuration) are applied to a copy, written to the file and only then made live, so the file
 // and the memory never disagree.
 
+#include "platform/mutex.h"
 #include "services/storage/server_config.h"
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,13 @@ public:
 
     // A copy of the current configuration.
     [[nodiscard]] ServerConfig Snapshot() const {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return config_;
     }
     // Runs change on a copy; when it returns true the copy is saved and becomes live. false when
     // change refused or the file could not be written (nothing changes then).
     bool Update(const std::function<bool(ServerConfig&)>& change) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         ServerConfig copy = config_;
         if (!change(copy) || !CheckServerConfig(copy).empty() || !SaveServerConfig(copy, path_, site_))
             return false;
@@ -46,8 +46,8 @@ public:
     [[nodiscard]] const SiteSettings& Site() const { return site_; }
 
 private:
-    mutable std::mutex mutex_;  // guards config_ and writes of the file
-    ServerConfig config_;
+    mutable platform::Mutex mutex_;  // also keeps the writes of the file apart
+    ServerConfig config_ GUARDED_BY(mutex_);
     const std::string path_;
     const SiteSettings& site_;
 };

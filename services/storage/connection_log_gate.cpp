@@ -3,7 +3,7 @@
 namespace quillet::storage {
 
 void ConnectionLogGate::Write(LogLevel level, const std::string& text) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (text == last_ && !last_.empty()) {
         ++repeats_;
         return;
@@ -20,7 +20,7 @@ void ConnectionLogGate::Write(LogLevel level, const std::string& text) {
 }
 
 void ConnectionLogGate::Flush() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     FlushLocked();
 }
 

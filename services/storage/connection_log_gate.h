@@ -4,9 +4,9 @@
 // only counted. The counts are written when the line changes and when the connection ends.
 // Thread-safe, like the log itself.
 
+#include "platform/mutex.h"
 #include "services/storage/server_log.h"
 
-#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -26,17 +26,17 @@ public:
     void Flush();
 
 private:
-    void FlushLocked();
+    void FlushLocked() REQUIRES(mutex_);
 
     // A batch upload places its files on a thread of its own while the connection's thread goes
     // on taking the next ones; both write lines.
-    std::mutex mutex_;
+    platform::Mutex mutex_;
     ServerLog& log_;
     const std::string prefix_;
-    std::string last_;  // the text of the last line written
-    int repeats_ = 0;   // of last_, not yet written
-    int warnings_ = 0;  // warnings and errors written
-    int dropped_ = 0;   // warnings and errors past the limit
+    std::string last_ GUARDED_BY(mutex_);  // the text of the last line written
+    int repeats_ GUARDED_BY(mutex_) = 0;   // of last_, not yet written
+    int warnings_ GUARDED_BY(mutex_) = 0;  // warnings and errors written
+    int dropped_ GUARDED_BY(mutex_) = 0;   // warnings and errors past the limit
 };
 
 }  // namespace quillet::storage

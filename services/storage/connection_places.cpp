@@ -21,7 +21,7 @@ ConnectionPlaces::Place& ConnectionPlaces::Place::operator=(Place&& other) noexc
 
 void ConnectionPlaces::Place::Attach(Connection& link) {
     if (owner_ == nullptr || session_) return;
-    std::lock_guard lock(owner_->mutex_);
+    platform::MutexLock lock(owner_->mutex_);
     const auto it = owner_->waiting_.find(id_);
     if (it != owner_->waiting_.end())
         it->second = &link;
@@ -31,7 +31,7 @@ void ConnectionPlaces::Place::Attach(Connection& link) {
 
 bool ConnectionPlaces::Place::EnterSession() {
     if (owner_ == nullptr || session_) return true;
-    std::lock_guard lock(owner_->mutex_);
+    platform::MutexLock lock(owner_->mutex_);
     if (owner_->waiting_.erase(id_) == 0) return false;
     ++owner_->sessions_;
     session_ = true;
@@ -41,7 +41,7 @@ bool ConnectionPlaces::Place::EnterSession() {
 void ConnectionPlaces::Place::Leave() {
     if (owner_ == nullptr) return;
     {
-        std::lock_guard lock(owner_->mutex_);
+        platform::MutexLock lock(owner_->mutex_);
         if (session_)
             --owner_->sessions_;
         else
@@ -51,7 +51,7 @@ void ConnectionPlaces::Place::Leave() {
 }
 
 ConnectionPlaces::Place ConnectionPlaces::Wait(int budget) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     while (!waiting_.empty() && static_cast<int>(waiting_.size()) >= budget) {
         const auto oldest = waiting_.begin();
         // Its worker sees the connection closed and ends; its place is gone already.
@@ -64,18 +64,18 @@ ConnectionPlaces::Place ConnectionPlaces::Wait(int budget) {
 }
 
 ConnectionPlaces::Place ConnectionPlaces::Session() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     ++sessions_;
     return Place(this, next_++, true);
 }
 
 int ConnectionPlaces::Waiting() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return static_cast<int>(waiting_.size());
 }
 
 int ConnectionPlaces::Sessions() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return sessions_;
 }
 

@@ -5,9 +5,10 @@
 // keep it out. Past the password a connection counts among the sessions and is never shut down
 // for another one. Thread-safe; places must not outlive the object.
 
+#include "platform/mutex.h"
+
 #include <cstdint>
 #include <map>
-#include <mutex>
 
 namespace quillet::storage {
 
@@ -56,11 +57,11 @@ public:
     [[nodiscard]] int Sessions() const;
 
 private:
-    mutable std::mutex mutex_;  // guards the members below, and the links' shutdown
-    std::uint64_t next_ = 0;
+    mutable platform::Mutex mutex_;  // also held while a link is shut down
+    std::uint64_t next_ GUARDED_BY(mutex_) = 0;
     // In accept order; a link is null until its worker attaches it.
-    std::map<std::uint64_t, Connection*> waiting_;
-    int sessions_ = 0;
+    std::map<std::uint64_t, Connection*> waiting_ GUARDED_BY(mutex_);
+    int sessions_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace quillet::storage

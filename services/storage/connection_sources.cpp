@@ -10,7 +10,7 @@ ConnectionSources::Ticket ConnectionSources::Admit(const std::string& address, i
 }
 
 std::chrono::milliseconds ConnectionSources::LoginFailed(const std::string& address, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = failures_.find(address);
     if (it == failures_.end()) {
         if (failures_.size() >= kRememberedAddresses) {
@@ -31,7 +31,7 @@ std::chrono::milliseconds ConnectionSources::LoginFailed(const std::string& addr
 }
 
 void ConnectionSources::LoginSucceeded(const std::string& address) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     failures_.erase(address);
 }
 

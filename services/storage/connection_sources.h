@@ -4,13 +4,13 @@
 // logins from each failed lately (so that guessing passwords gets slower and slower).
 // Thread-safe; tickets must not outlive the object.
 
+#include "platform/mutex.h"
 #include "services/common/address_count.h"
 #include "services/storage/server_timing.h"
 
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -54,8 +54,8 @@ private:
     const std::chrono::milliseconds longestPause_;
     const std::chrono::milliseconds failureMemory_;
     service::AddressCount waiting_;  // connections not logged in, per address
-    std::mutex mutex_;  // guards failures_
-    std::map<std::string, Failures> failures_;
+    platform::Mutex mutex_;
+    std::map<std::string, Failures> failures_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quillet::storage

@@ -12,7 +12,7 @@ std::string GenerationPath(const std::string& dataFolder) { return dataFolder + 
 DataGeneration::DataGeneration(std::string dataFolder) : path_(GenerationPath(dataFolder)) {}
 
 bool DataGeneration::Open(std::string& note) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     opened_ = true;
     const protocol::GenerationFile file = protocol::ReadGenerationFile(path_);
     if (file.read == protocol::GenerationRead::Read) {
@@ -38,12 +38,12 @@ bool DataGeneration::WriteLocked() {
 
 void DataGeneration::Advance(std::uint64_t changes) {
     if (changes == 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     value_.counter += changes;
 }
 
 protocol::ServerGeneration DataGeneration::Announce() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (WriteLocked()) return value_;
     // An identity that never reached the file is new at every start anyway: its counter may be
     // told as it is.
@@ -51,7 +51,7 @@ protocol::ServerGeneration DataGeneration::Announce() {
 }
 
 void DataGeneration::Flush() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     (void)WriteLocked();
 }
 

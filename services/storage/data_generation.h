@@ -3,10 +3,10 @@
 // travel with a backup of it. Clients that announce the feature get both at login and can tell
 // a restored or replaced server from the one they synced with. Thread-safe.
 
+#include "platform/mutex.h"
 #include "protocol/peer_features.h"
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -34,13 +34,13 @@ public:
     void Flush();
 
 private:
-    bool WriteLocked();  // mutex_ held
+    bool WriteLocked() REQUIRES(mutex_);
 
     const std::string path_;
-    std::mutex mutex_;  // guards everything below and the writing of the file
-    bool opened_ = false;
-    protocol::ServerGeneration value_;
-    std::optional<protocol::ServerGeneration> written_;  // what the file holds, if ours
+    platform::Mutex mutex_;  // also keeps the writes of the file apart
+    bool opened_ GUARDED_BY(mutex_) = false;
+    protocol::ServerGeneration value_ GUARDED_BY(mutex_);
+    std::optional<protocol::ServerGeneration> written_ GUARDED_BY(mutex_);  // what the file holds, if ours
 };
 
 // Gives a data folder its identity unless it has one; for `init`. false when it cannot be written.

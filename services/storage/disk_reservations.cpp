@@ -16,7 +16,7 @@ DiskReservations::Hold& DiskReservations::Hold::operator=(Hold&& other) noexcept
 void DiskReservations::Hold::Release() {
     if (owner_ == nullptr) return;
     {
-        std::lock_guard lock(owner_->mutex_);
+        platform::MutexLock lock(owner_->mutex_);
         owner_->held_ -= bytes_;
     }
     owner_ = nullptr;
@@ -25,7 +25,7 @@ void DiskReservations::Hold::Release() {
 DiskReservations::Hold DiskReservations::TryHold(std::int64_t freeBytes, std::int64_t reserveBytes,
                                                  std::int64_t bytes) {
     if (bytes < 0 || freeBytes < 0) return {};
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     // Subtractions only: no sum of outside values can overflow.
     if (freeBytes - held_ - reserveBytes < bytes) return {};
     held_ += bytes;
@@ -33,7 +33,7 @@ DiskReservations::Hold DiskReservations::TryHold(std::int64_t freeBytes, std::in
 }
 
 std::int64_t DiskReservations::Held() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return held_;
 }
 

@@ -4,8 +4,9 @@
 // uploads accepted side by side cannot together eat the disc reserve. Thread-safe; the holds
 // must not outlive the object.
 
+#include "platform/mutex.h"
+
 #include <cstdint>
-#include <mutex>
 
 namespace quillet::storage {
 
@@ -41,8 +42,8 @@ public:
     [[nodiscard]] std::int64_t Held() const;
 
 private:
-    mutable std::mutex mutex_;  // guards held_
-    std::int64_t held_ = 0;
+    mutable platform::Mutex mutex_;
+    std::int64_t held_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace quillet::storage

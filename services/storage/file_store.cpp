@@ -160,7 +160,7 @@ void PurgeTrash(const DataPaths& paths, const std::string& project, int days) {
 
 StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                         const std::string& relativeFile, const std::string& target,
-                        const UploadedFile& upload, std::mutex& placement, const StoreSeam& seam) {
+                        const UploadedFile& upload, platform::Mutex& placement, const StoreSeam& seam) {
     std::string plain;
     const StoreResult checked = upload.receivedPath.empty() ? WriteUnpacked(paths, upload, plain)
                                                             : UnpackReceivedFile(paths, upload, plain);
@@ -177,7 +177,7 @@ bool DiscFull(const std::string& folder) {
     return space && (!space->namesLeft || space->freeBytes < kFewBlocks);
 }
 
-StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, std::mutex& placement,
+StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, platform::Mutex& placement,
                       const StoreSeam& seam) {
     const std::string& target = request.target;
     const std::string& plain = request.plain;
@@ -190,7 +190,7 @@ StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, std::
     if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(request.windowsTime)))
         return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
-    const std::lock_guard lock(placement);
+    const platform::MutexLock lock(placement);
     auto standing = platform::StatusOf(target);
     // A folder of that name that its files have left (a folder turned into a file on a client)
     // lists as nothing and gives way; one that still holds anything does not.

@@ -4,11 +4,11 @@
 // to the project's trash folder (DATA/trash/PROJECT/YYYY-MM-DD/...), from where an administrator
 // can bring it back.
 
+#include "platform/mutex.h"
 #include "services/storage/project_paths.h"
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,8 +62,8 @@ using StoreSeam = std::function<bool(StorePoint)>;
 // every case.
 [[nodiscard]] StoreResult StoreUpload(const DataPaths& paths, const std::string& project,
                                       const std::string& relativeFile, const std::string& target,
-                                      const UploadedFile& upload, std::mutex& placement,
-                                      const StoreSeam& seam = {});
+                                      const UploadedFile& upload, platform::Mutex& placement,
+                                      const StoreSeam& seam = {}) EXCLUDES(placement);
 // A file already checked and synced in DATA/tmp, and the place it takes in a project.
 struct PlaceRequest {
     std::string project;
@@ -74,8 +74,8 @@ struct PlaceRequest {
 };
 // The second half of StoreUpload: gives request.plain its time and places it at request.target as
 // StoreUpload does. plain is gone afterwards unless the seam cut the store short.
-[[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, std::mutex& placement,
-                                    const StoreSeam& seam = {});
+[[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request,
+                                    platform::Mutex& placement, const StoreSeam& seam = {}) EXCLUDES(placement);
 // Moves a project file (relative path within the project) to the trash. false when it could not
 // be moved.
 [[nodiscard]] bool MoveToTrash(const DataPaths& paths, const std::string& project,

@@ -7,7 +7,7 @@ std::unique_ptr<ProjectChanges::Registration> ProjectChanges::Watch(const std::s
     if (!wake) return nullptr;
     auto watcher = std::make_shared<Watcher>(project, pc, std::move(*wake));
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         watchers_.emplace(project, watcher);
     }
     return std::make_unique<Registration>(*this, std::move(watcher));
@@ -15,7 +15,7 @@ std::unique_ptr<ProjectChanges::Registration> ProjectChanges::Watch(const std::s
 
 void ProjectChanges::Changed(const std::string& project, const std::string& pc, std::uint64_t count) {
     if (count == 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto [first, last] = watchers_.equal_range(project);
     for (auto it = first; it != last; ++it) {
         Watcher& w = *it->second;
@@ -26,17 +26,17 @@ void ProjectChanges::Changed(const std::string& project, const std::string& pc, 
 }
 
 void ProjectChanges::WakeAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (auto& [project, watcher] : watchers_) watcher->wake_.Set();
 }
 
 std::size_t ProjectChanges::Watchers(const std::string& project) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return watchers_.count(project);
 }
 
 void ProjectChanges::Remove(const Watcher* watcher) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto [first, last] = watchers_.equal_range(watcher->project_);
     for (auto it = first; it != last; ++it)
         if (it->second.get() == watcher) {

@@ -3,13 +3,14 @@
 // were stored or deleted. A change wakes every watcher of the project but those of the PC that
 // made it: a PC learns of its own changes from its own session. Thread-safe.
 
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 #include "platform/wake_event.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -61,8 +62,8 @@ public:
 private:
     void Remove(const Watcher* watcher);
 
-    mutable std::mutex mutex_;  // guards watchers_
-    std::multimap<std::string, std::shared_ptr<Watcher>> watchers_;  // by project
+    mutable platform::Mutex mutex_;
+    std::multimap<std::string, std::shared_ptr<Watcher>> watchers_ GUARDED_BY(mutex_);  // by project
 };
 
 // The PC a session belongs to, as the server counts its places: the user and the client name.

@@ -73,7 +73,7 @@ std::shared_ptr<const ProjectListing> ProjectListCache::UpToDate(Entry& e, const
 std::optional<std::string> ProjectListCache::TotalHash(const std::string& project, const std::string& root,
                                                        const std::atomic<bool>* stop, scan::ScanRule rule,
                                                        Age age) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto listing = UpToDate(entries_[project], root, stop, age);
     if (!listing) return std::nullopt;
     return listing->TotalHash(rule);
@@ -84,7 +84,7 @@ bool ProjectListCache::WriteList(const std::string& project, const std::string& 
     std::shared_ptr<const ProjectListing> listing;
     std::shared_ptr<const FolderDigests> base;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         Entry& e = entries_[project];
         listing = UpToDate(e, root, stop, Age::Current);
         if (!listing) return false;
@@ -106,7 +106,7 @@ bool ProjectListCache::WriteList(const std::string& project, const std::string& 
 }
 
 void ProjectListCache::Invalidate(const std::string& project) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = entries_.find(project);
     if (it == entries_.end()) return;
     Entry& e = it->second;

@@ -16,13 +16,13 @@
 // document runs outside it.
 
 #include "platform/change_watch.h"
+#include "platform/mutex.h"
 #include "services/storage/project_listing.h"
 
 #include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -74,13 +74,14 @@ private:
     };
 
     // The project's listing as it is now, or null when the folder cannot be scanned.
+    // e is one of entries_.
     std::shared_ptr<const ProjectListing> UpToDate(Entry& e, const std::string& root, const std::atomic<bool>* stop,
-                                                   Age age);
+                                                   Age age) REQUIRES(mutex_);
     // Reads the folders the watch told of again; false when only a walk will do.
-    static bool Refresh(Entry& e, const std::string& root);
+    bool Refresh(Entry& e, const std::string& root) REQUIRES(mutex_);
 
-    std::mutex mutex_;  // guards entries_ and everything in them
-    std::map<std::string, Entry> entries_;
+    platform::Mutex mutex_;  // guards entries_ and everything in them
+    std::map<std::string, Entry> entries_ GUARDED_BY(mutex_);
     std::atomic<std::size_t> walks_{0};
 };
 

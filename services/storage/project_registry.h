@@ -2,6 +2,7 @@
 // What the connections share about projects at run time: which project is being rescanned and
 // which client PCs are logged in. Thread-safe.
 
+#include "platform/mutex.h"
 #include "services/storage/server_timing.h"
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
 namespace quillet::storage {
@@ -43,18 +43,21 @@ public:
     void CloseClientSession(const std::string& project, const std::string& user, const std::string& client);
 
     // Held while an upload takes its place under its real name (see StoreUpload).
-    [[nodiscard]] std::mutex& PlacementLock() { return placement_; }
+    [[nodiscard]] platform::Mutex& PlacementLock() { return placement_; }
 
 private:
     const std::chrono::milliseconds stopLook_;
-    mutable std::mutex mutex_;  // guards every member but placement_ and stopLook_
+    // Whether the rescan numbered running of the project has ended.
+    [[nodiscard]] bool RescanEnded(const std::string& project, std::uint64_t running) const REQUIRES(mutex_);
+
+    mutable platform::Mutex mutex_;
     std::condition_variable rescanEnded_;
-    std::map<std::string, std::uint64_t> rescanning_;  // project → number of the rescan running
-    std::uint64_t rescans_ = 0;                        // rescans begun since the start
-    int loginsWaiting_ = 0;
-    std::map<std::string, int> pcs_;       // sessions of each logged-in PC, by user and client
-    std::map<std::string, int> sessions_;  // open sessions by project, user and client
-    std::mutex placement_;  // guards no member: the replacement of project files
+    std::map<std::string, std::uint64_t> rescanning_ GUARDED_BY(mutex_);  // project → number of the rescan running
+    std::uint64_t rescans_ GUARDED_BY(mutex_) = 0;                        // rescans begun since the start
+    int loginsWaiting_ GUARDED_BY(mutex_) = 0;
+    std::map<std::string, int> pcs_ GUARDED_BY(mutex_);       // sessions of each logged-in PC, by user and client
+    std::map<std::string, int> sessions_ GUARDED_BY(mutex_);  // open sessions by project, user and client
+    platform::Mutex placement_;  // guards no member: the replacement of project files
 };
 
 }  // namespace quillet::storage

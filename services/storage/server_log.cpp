@@ -33,7 +33,7 @@ void ServerLog::Write(LogLevel level, const std::string& text) {
     char base[64];
     std::snprintf(base, sizeof base, "Server %d_%02d", t.year, t.month);
     const std::string path = folder_ + "/" + base + ".log";
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (toStdout_) {
         std::fputs((line + "\n").c_str(), stdout);
         std::fflush(stdout);

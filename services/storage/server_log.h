@@ -4,8 +4,9 @@
 // cap is renamed "Server YYYY_MM.1.log" (an older .1 becomes .2, and so on); the oldest beyond
 // kKeptRotations is dropped, so the log never takes more than a known share of the disc.
 
+#include "platform/mutex.h"
+
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,10 @@ public:
     [[nodiscard]] std::vector<std::string> Files() const;
 
 private:
-    // Moves the full file aside (see above). Called with mutex_ held.
-    void Rotate(const std::string& base);
+    // Moves the full file aside (see above).
+    void Rotate(const std::string& base) REQUIRES(mutex_);
 
-    std::mutex mutex_;  // one line at a time, in both outputs
+    platform::Mutex mutex_;  // one line at a time, in both outputs
     const std::string folder_;
     const bool toStdout_;
     const std::int64_t fileCap_;

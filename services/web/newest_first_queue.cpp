@@ -8,7 +8,7 @@ NewestFirstQueue::NewestFirstQueue(std::size_t threads) {
 
 void NewestFirstQueue::enqueue(std::function<void()> task) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();
@@ -16,7 +16,7 @@ void NewestFirstQueue::enqueue(std::function<void()> task) {
 
 void NewestFirstQueue::shutdown() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
@@ -27,8 +27,8 @@ void NewestFirstQueue::Work() {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            platform::MutexLock lock(mutex_);
+            while (!stopping_ && tasks_.empty()) lock.Wait(wake_);
             if (tasks_.empty()) return;  // stopping, and nothing is left to serve
             task = std::move(tasks_.back());
             tasks_.pop_back();

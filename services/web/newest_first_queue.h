@@ -4,12 +4,13 @@
 // then cannot hold back a real request that arrives behind a thousand of them. Every connection
 // is served in the end, so none is left open. Thread-safe.
 
+#include "platform/mutex.h"
+
 #include <httplib.h>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,10 +30,10 @@ public:
 private:
     void Work();
 
-    std::mutex mutex_;  // guards tasks_ and stopping_
+    platform::Mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopping_ = false;
+    std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+    bool stopping_ GUARDED_BY(mutex_) = false;
     std::vector<std::thread> threads_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "platform/stop_signal.h"
 #include "services/common/listen_failure.h"
 #include "services/web/exchange_store.h"
@@ -12,7 +13,6 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -41,7 +41,7 @@ struct WebService::Impl {
     std::thread sweepThread;
     platform::StopSignal stopping;
     std::uint16_t port = 0;
-    std::mutex storing;  // the quota check and the rename of a finished upload, together
+    platform::Mutex storing;  // the quota check and the rename of a finished upload, together
 
     Impl(WebConfig c, std::string m)
         : config(std::move(c)), mask(std::move(m)), store(config.dataFolder + "/exchange") {}
@@ -156,7 +156,7 @@ void WebService::Impl::Upload(const httplib::Request& req, httplib::Response& re
     file.Close();
     bool stored = false;
     if (read && !failed && !tooLarge && !overQuota && target && synced) {
-        std::lock_guard lock(storing);
+        platform::MutexLock lock(storing);
         // Other uploads may have finished meanwhile.
         const ExchangeStore::Usages now = store.UsageOf(identifier);
         overQuota = Full(now) || written > config.exchangeMaxBytes - now.identifier.bytes ||

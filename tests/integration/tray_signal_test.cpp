@@ -40,6 +40,9 @@ protected:
 };
 
 TEST_F(TraySignalTest, TerminateAndInterruptShutDownTheTrayClientCleanly) {
+#ifndef QUILLET_CLIENT_HAS_TRAY
+    GTEST_SKIP() << "this build's client has no tray (built without the Qt programs)";
+#endif
     UseLocalWebService();
     StartServer();
     for (const platform::ChildSignal signal : {platform::ChildSignal::Terminate, platform::ChildSignal::Interrupt}) {

@@ -1,5 +1,6 @@
 #include "protocol/ping.h"
 
+#include "platform/mutex.h"
 #include "protocol/frames.h"
 #include "protocol/notice_sink.h"
 #include "protocol/shared_values.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace quillet::protocol {
 namespace {
@@ -23,8 +23,8 @@ using test::ScriptedPeer;
 class LogSink : public NoticeSink {
 public:
     void PostLogLine(LogRecord r) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        logs.push_back(r.text);
+        platform::MutexLock lock(mutex_);
+        logs_.push_back(r.text);
     }
     void PostRecreateSocket(protocol::ProjectHandle*) override {}
     void PostStorePassword(protocol::ProjectHandle*) override {}
@@ -32,10 +32,14 @@ public:
     void PostErrorNotice(std::string) override {}
     void PostPasswordChanged() override {}
     void PostTransferProgress(TransferProgress) override {}
-    std::vector<std::string> logs;
+    std::vector<std::string> Logs() {
+        platform::MutexLock lock(mutex_);
+        return logs_;
+    }
 
 private:
-    std::mutex mutex_;
+    platform::Mutex mutex_;
+    std::vector<std::string> logs_ GUARDED_BY(mutex_);
 };
 
 struct PingCase {
@@ -78,8 +82,9 @@ TEST(PingTest, RepliesAreJudgedAndTheFailureIsTriedOnceMore) {
         EXPECT_EQ(r.boxText, k.ok ? "Ping Server success" : "Ping Server failed") << k.name;
         ASSERT_EQ(peer.Received().size(), static_cast<std::size_t>(connections)) << k.name;
         EXPECT_EQ(peer.Received()[0], Bytes(frames::kPing.begin(), frames::kPing.end()));
-        ASSERT_FALSE(sink.logs.empty());
-        EXPECT_EQ(sink.logs.back(), k.log) << k.name;
+        const std::vector<std::string> logs = sink.Logs();
+        ASSERT_FALSE(logs.empty());
+        EXPECT_EQ(logs.back(), k.log) << k.name;
     }
 }
 

@@ -2,6 +2,7 @@
 // A client connection wired to a scripted peer, with a recording main window, English texts and
 // a shortened Timing; plus the server's half of the session-key agreement and of sealing.
 
+#include "platform/mutex.h"
 #include "protocol/data_block.h"
 #include "protocol/frames.h"
 #include "protocol/notice_sink.h"
@@ -27,7 +28,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,7 @@ public:
     }
 
     std::vector<Posted> All() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return posted_;
     }
     std::vector<std::string> Logs() {
@@ -77,11 +77,11 @@ public:
 
 private:
     void Add(Posted p) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         posted_.push_back(std::move(p));
     }
-    std::mutex mutex_;
-    std::vector<Posted> posted_;
+    platform::Mutex mutex_;
+    std::vector<Posted> posted_ GUARDED_BY(mutex_);
 };
 
 inline Timing FastTiming() {

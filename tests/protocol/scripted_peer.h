@@ -4,12 +4,12 @@
 // faults a real server never makes. The script records what it saw; the test checks it after
 // Join().
 
+#include "platform/mutex.h"
 #include "platform/socket.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,19 +123,19 @@ public:
     }
     // Script-side record of what happened, for the test to check.
     void Note(std::string text) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         notes_.push_back(std::move(text));
     }
     void Keep(Bytes bytes) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         received_.push_back(std::move(bytes));
     }
     std::vector<std::string> Notes() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return notes_;
     }
     std::vector<Bytes> Received() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return received_;
     }
 
@@ -143,9 +143,9 @@ private:
     platform::TcpListener listener_;
     bool ok_ = false;
     std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> notes_;
-    std::vector<Bytes> received_;
+    platform::Mutex mutex_;
+    std::vector<std::string> notes_ GUARDED_BY(mutex_);
+    std::vector<Bytes> received_ GUARDED_BY(mutex_);
 };
 
 // A reply frame 0xCC 0x33 code N data checksum.

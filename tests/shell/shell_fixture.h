@@ -6,6 +6,7 @@
 #include "client/shell/main_dialog.h"
 #include "client/shell/shell_templates.h"
 #include "client/sync/log_file_writer.h"
+#include "platform/mutex.h"
 #include "shared/text_forms.h"
 #include "tests/storage/server_fixture.h"
 #include "tests/ui/qt_test_application.h"
@@ -16,7 +17,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace quillet::shell::test {
@@ -27,17 +27,17 @@ class SetClock final : public LocalClock {
 public:
     explicit SetClock(platform::LocalTime now) : now_(now) {}
     [[nodiscard]] platform::LocalTime Now() const override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return now_;
     }
     void Set(platform::LocalTime now) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         now_ = now;
     }
 
 private:
-    mutable std::mutex mutex_;  // guards now_
-    platform::LocalTime now_;
+    mutable platform::Mutex mutex_;
+    platform::LocalTime now_ GUARDED_BY(mutex_);
 };
 
 struct ClientOptions {

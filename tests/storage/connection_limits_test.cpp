@@ -2,6 +2,7 @@
 // of a login, and password guessing. A real client must get through beside them.
 
 #include "platform/file_system.h"
+#include "platform/socket.h"
 #include "protocol/connect_to_server.h"
 #include "protocol/frames.h"
 #include "protocol/session.h"
@@ -36,6 +37,31 @@ protected:
         bool closed = false;
         (void)ReadRaw(s, 1, timeoutMs, &closed);
         return closed;
+    }
+    // Waits until the server has closed at least n of sockets (it sends nothing to a connection
+    // that has not logged in: one that turns readable has been closed); false when it has not
+    // within timeoutMs.
+    static bool ClosedAtLeast(std::vector<platform::TcpSocket>& sockets, std::size_t n, int timeoutMs) {
+        std::vector<bool> closed(sockets.size(), false);
+        std::size_t count = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (count < n && std::chrono::steady_clock::now() < deadline) {
+            std::vector<platform::PollRequest> requests;
+            std::vector<std::size_t> which;
+            for (std::size_t i = 0; i < sockets.size(); ++i) {
+                if (closed[i]) continue;
+                requests.push_back({&sockets[i], true, false});
+                which.push_back(i);
+            }
+            if (!platform::PollSockets(requests, 50)) continue;
+            for (std::size_t k = 0; k < requests.size(); ++k) {
+                if ((requests[k].readable || requests[k].failed) && ClosedWithin(sockets[which[k]], 1)) {
+                    closed[which[k]] = true;
+                    ++count;
+                }
+            }
+        }
+        return count >= n;
     }
     bool UploadSucceeds(protocol::ServerConnection& c, const std::string& name) {
         WriteFile(clientRoot / name, "from the real client");
@@ -75,6 +101,12 @@ TEST_F(ConnectionLimitsTest, ConnectionsThatNeverLogInPushOutTheOldestOfThemButN
     constexpr int kFlood = 200;
     std::vector<platform::TcpSocket> flood;
     for (int a = 0; a < kFlood; ++a) flood.push_back(RawFrom("127.0." + std::to_string(3 + a / 100) + "." + std::to_string(1 + a % 100)));
+    // The server's accept queue is shorter than the flood, so a slow server may still be taking
+    // in connections of it after a later one has come: the login waits until all are in, which
+    // shows as all but the server's budget of waiting connections (64 at one per address) pushed
+    // out.
+    constexpr std::size_t kWaitingBudget = 64;
+    ASSERT_TRUE(ClosedAtLeast(flood, kFlood - kWaitingBudget, 30000));
     auto late = LoggedIn();
     EXPECT_TRUE(UploadSucceeds(*late, "among-the-flood.txt"));
     EXPECT_TRUE(UploadSucceeds(*early, "before-the-flood.txt"));

@@ -1,6 +1,7 @@
 #include "services/storage/file_store.h"
 
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "shared/md5.h"
 #include "shared/zip_util.h"
 #include "tests/support/temp_folder.h"
@@ -43,7 +44,7 @@ protected:
 
     test::TempFolder data;
     DataPaths paths;
-    std::mutex placement;
+    platform::Mutex placement;
     std::vector<std::uint8_t> packed;
 };
 

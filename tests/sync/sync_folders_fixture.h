@@ -11,14 +11,15 @@
 #include "client/sync/recorded_changes.h"
 #include "client/sync/sync_folders.h"
 #include "platform/file_system.h"
+#include "platform/mutex.h"
 #include "protocol/session.h"
 #include "services/storage/server_list.h"
 #include "tests/storage/server_fixture.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <mutex>
 
 namespace quillet::sync::test {
 
@@ -28,35 +29,35 @@ constexpr std::int64_t kBaseUnixSeconds = 1700000000;
 
 class EngineSink final : public ClientMessageSink {
 public:
-    void PostLogLine(protocol::LogRecord r) override { Add(logs_, r.text); }
+    void PostLogLine(protocol::LogRecord r) override { Add(Lines::Log, r.text); }
     void PostRecreateSocket(protocol::ProjectHandle*) override {}
     void PostStorePassword(protocol::ProjectHandle*) override {}
     void PostInfoNotice(std::string) override {}
-    void PostErrorNotice(std::string t) override { Add(balloons_, t); }
+    void PostErrorNotice(std::string t) override { Add(Lines::Balloon, t); }
     void PostPasswordChanged() override {}
-    void PostUserLogLine(protocol::LogRecord r) override { Add(userLogs_, r.text); }
+    void PostUserLogLine(protocol::LogRecord r) override { Add(Lines::UserLog, r.text); }
     void PostTransferProgress(protocol::TransferProgress p) override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         progress_.push_back(std::move(p));
     }
     void PostMissingRoot(ProjectRecord* project) override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         missingRoots_.push_back(project);
     }
     void PostRebuildSlot(int slot) override {
         if (slots != nullptr) RebuildTransferSlot(*slots, slot, *settings);
     }
 
-    bool Logged(const std::string& piece) const { return Contains(logs_, piece); }
-    bool UserLogged(const std::string& piece) const { return Contains(userLogs_, piece); }
-    int CountLogged(const std::string& piece) const { return Count(logs_, piece); }
-    int CountBalloons(const std::string& piece) const { return Count(balloons_, piece); }
+    bool Logged(const std::string& piece) const { return Count(Lines::Log, piece) > 0; }
+    bool UserLogged(const std::string& piece) const { return Count(Lines::UserLog, piece) > 0; }
+    int CountLogged(const std::string& piece) const { return Count(Lines::Log, piece); }
+    int CountBalloons(const std::string& piece) const { return Count(Lines::Balloon, piece); }
     std::vector<protocol::TransferProgress> Progress() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return progress_;
     }
     std::vector<ProjectRecord*> MissingRoots() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return missingRoots_;
     }
 
@@ -64,26 +65,21 @@ public:
     const SlotConnectionSettings* settings = nullptr;
 
 private:
-    void Add(std::vector<std::string>& to, const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        to.push_back(text);
+    enum class Lines : std::size_t { Log, UserLog, Balloon, Count };
+    void Add(Lines to, const std::string& text) {
+        platform::MutexLock lock(mutex_);
+        lines_[static_cast<std::size_t>(to)].push_back(text);
     }
-    int Count(const std::vector<std::string>& in, const std::string& piece) const {
-        std::lock_guard<std::mutex> lock(mutex_);
+    int Count(Lines in, const std::string& piece) const {
+        platform::MutexLock lock(mutex_);
         int n = 0;
-        for (const auto& l : in) n += l.find(piece) != std::string::npos;
+        for (const auto& l : lines_[static_cast<std::size_t>(in)]) n += l.find(piece) != std::string::npos;
         return n;
     }
-    bool Contains(const std::vector<std::string>& in, const std::string& piece) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& l : in)
-            if (l.find(piece) != std::string::npos) return true;
-        return false;
-    }
-    mutable std::mutex mutex_;
-    std::vector<std::string> logs_, userLogs_, balloons_;
-    std::vector<protocol::TransferProgress> progress_;
-    std::vector<ProjectRecord*> missingRoots_;
+    mutable platform::Mutex mutex_;
+    std::array<std::vector<std::string>, static_cast<std::size_t>(Lines::Count)> lines_ GUARDED_BY(mutex_);
+    std::vector<protocol::TransferProgress> progress_ GUARDED_BY(mutex_);
+    std::vector<ProjectRecord*> missingRoots_ GUARDED_BY(mutex_);
 };
 
 class SyncFoldersFixture : public storage::test::ServerFixture {
