@@ -103,7 +103,11 @@ void ProjectThreads::Start() {
     };
     watch.dotNamesRecorded = [this] { return dotNamesRecorded_.load(); };
     watch.ignoredEverywhere = [this](std::string_view name) {
-        const auto rules = watchedIgnore_.load();
+        std::shared_ptr<const scan::IgnoreRules> rules;
+        {
+            const platform::MutexLock lock(ignoreMutex_);
+            rules = watchedIgnore_;
+        }
         return rules && rules->IgnoresNameEverywhere(name);
     };
     watch.reportLimit = [this] {
@@ -241,7 +245,10 @@ bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn
         ReportExternalAddress();
     }
     dotNamesRecorded_.store(scanState_.rule == scan::ScanRule::EmptyAndDotFiles);
-    watchedIgnore_.store(scanState_.ignore.rules);
+    {
+        const platform::MutexLock lock(ignoreMutex_);
+        watchedIgnore_ = scanState_.ignore.rules;
+    }
     // A failed cycle is a warning: the user (and the tray's error state) should learn of it. It
     // goes past the cycle's own record of causes, which the line before it names.
     if (!env_.state.shared.shutdown.IsSet())

@@ -12,6 +12,9 @@
 #include "client/sync/sync_context.h"
 #include "client/sync/sync_running_gate.h"
 
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -75,8 +78,10 @@ private:
     ScanProjectState scanState_;
     // The rule of scanState_, for the change trigger's thread.
     std::atomic<bool> dotNamesRecorded_{false};
-    // The ignore patterns of the last cycle, likewise.
-    std::atomic<std::shared_ptr<const scan::IgnoreRules>> watchedIgnore_{};
+    // The ignore patterns of the last cycle, likewise. Under a mutex: the atomic shared_ptr of
+    // our standard library locks in a way ThreadSanitizer cannot follow.
+    mutable platform::Mutex ignoreMutex_;
+    std::shared_ptr<const scan::IgnoreRules> watchedIgnore_ GUARDED_BY(ignoreMutex_);
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> triggerPending_{false};
