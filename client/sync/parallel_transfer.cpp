@@ -48,10 +48,11 @@ bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const
     return !slot.failed.load();
 }
 
-void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
+// true when the file moved.
+bool RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
                  ProjectRecord& project) {
     const auto target = LocalFilePath(connection.projectRoot, t.folder, t.name);
-    if (!target) return;
+    if (!target) return false;
     if (t.direction == TransferDirection::Upload) {
         const auto unchanged = [&] {
             return StillAsScanned(*target, t.local ? *t.local : ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
@@ -61,10 +62,10 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
         if (result == protocol::UploadResult::Succeeded) project.filesSent.fetch_add(1);
         if (result == protocol::UploadResult::Failed || result == protocol::UploadResult::NoDiscSpace)
             args.slots->failedTransfers.fetch_add(1);
-        return;
+        return result == protocol::UploadResult::Succeeded;
     }
     // The comparison checked this when it decided; the slot may have waited since.
-    if (!StillAsScanned(*target, t.local)) return;
+    if (!StillAsScanned(*target, t.local)) return false;
     const LocalTrash trash(connection.context.shared.BaseFolder(), project.projectName, *args.clock);
     auto mayReplace = [&] {
         const Replacement r = PrepareReplacement(trash, *target, t.local, t.folder, t.name);
@@ -75,16 +76,19 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
         return r == Replacement::Ready;
     };
     if (protocol::DownloadFile(connection, t.folder, t.name, t.size, t.time, index + 1,
-                               protocol::DownloadWay::Direct, mayReplace))
+                               protocol::DownloadWay::Direct, mayReplace)) {
         project.filesReceived.fetch_add(1);
-    else
-        args.slots->failedTransfers.fetch_add(1);
+        return true;
+    }
+    args.slots->failedTransfers.fetch_add(1);
+    return false;
 }
 
 void TransferThread(ThreadArgs args) {
     (void)platform::LowerThreadPriority();
     TransferSlot& slot = (*args.slots)[args.index];
     ProjectRecord* project = slot.project.load();
+    bool moved = false;
     for (int attempt = 1; project != nullptr; ++attempt) {
         protocol::ServerConnection* connection = slot.connection.get();
         std::string serverHash;
@@ -98,7 +102,7 @@ void TransferThread(ThreadArgs args) {
         const bool opened = connection != nullptr && protocol::OpenSession(*connection, texts, protocol::ProjectLink{},
                                                                            protocol::SessionRole::Extra, serverHash);
         if (opened) {
-            RunTransfer(*connection, slot.transfer, args.index, args, *project);
+            moved = RunTransfer(*connection, slot.transfer, args.index, args, *project);
             if (!args.shutdown->IsSet())
                 protocol::Logout(*connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         }
@@ -112,6 +116,7 @@ void TransferThread(ThreadArgs args) {
         if (!RebuildSlot(*args.slots, args.index, *args.sink, *args.shutdown, args.timing)) break;
     }
     args.sink->PostLogLine({SlotLine(*args.messages, slot::kClosingParallel, args.index), protocol::LogLevel::Information});
+    if (project != nullptr) project->tally.Settled(slot.transfer.size, moved);
     slot.project.store(nullptr);
     slot.busy.store(false);
     args.slots->NotifyChanged();
@@ -159,9 +164,17 @@ bool StopsStarting(const SyncContext& context) {
     return context.shutdown.IsSet() || context.slots.transferAbort.load();
 }
 
+// Transfers dropped from the waiting list are no longer under way.
+void Drop(SyncContext& context, std::vector<ParallelTransfer>::const_iterator from,
+          std::vector<ParallelTransfer>::const_iterator to) {
+    for (auto it = from; it != to; ++it) context.project.tally.Settled(it->size, false);
+}
+
 }  // namespace
 
 bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
+    context.project.tally.Planned(transfer.size);
+    context.project.tally.SetCurrent(transfer.folder + "\\" + transfer.name);
     // While both slots are busy the comparison goes on (small files travel over its own
     // connection meanwhile); the transfer waits its turn behind those decided before it.
     if (!context.waitingTransfers.empty() || FreeSlot(context.slots) < 0) {
@@ -169,7 +182,9 @@ bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfe
         StartWaitingTransfers(context, false);
         return true;
     }
-    return Launch(context, transfer, FreeSlot(context.slots));
+    if (Launch(context, transfer, FreeSlot(context.slots))) return true;
+    context.project.tally.Settled(transfer.size, false);
+    return false;
 }
 
 void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
@@ -186,6 +201,7 @@ void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
         }
         if (!launched) {
             if (!StopsStarting(context)) context.counters.queuedFailures += static_cast<std::int32_t>(waiting.size() - started);
+            Drop(context, waiting.begin() + static_cast<std::ptrdiff_t>(started), waiting.end());
             waiting.clear();
             return;
         }
@@ -193,7 +209,10 @@ void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
     }
     waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(started));
     // Nothing waits beyond its pass, nor beyond a shutdown or an abort.
-    if (waitForSlots || StopsStarting(context)) waiting.clear();
+    if (waitForSlots || StopsStarting(context)) {
+        Drop(context, waiting.begin(), waiting.end());
+        waiting.clear();
+    }
 }
 
 }  // namespace quillet::sync

@@ -46,7 +46,8 @@ bool SameFolderHash(const scan::ListFolder& folder, const scan::ScanList& other)
     return match != nullptr && match->hash == folder.hash;
 }
 
-enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed };
+// Paused: the user paused the project; the session ends after the files under way, like a shutdown.
+enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed, Paused };
 
 constexpr std::uint64_t kListSecond = 10000000;  // one second in list time units
 
@@ -332,6 +333,7 @@ private:
 
     Stop DeletionStop() {
         if (c_.shutdown.IsSet()) return Stop::Shutdown;
+        if (c_.project.paused.load()) return Stop::Paused;
         if (c_.slots.transferAbort.load()) return Stop::Abort;
         return c_.connection.connected.load() ? Stop::None : Stop::Disconnected;
     }
@@ -356,6 +358,7 @@ private:
                                              Msg(c_, slot::kDeletedLocalFile), folder.name, file.name});
         c_.sink.PostLogLine({line, LogLevel::Information});
         c_.sink.PostUserLogLine({line, LogLevel::Information});
+        c_.project.filesDeleted.fetch_add(1);
         return true;
     }
 
@@ -363,6 +366,7 @@ private:
         KeepAliveOnMinute();
         if (c_.counters.transfers >= kTransferLimit) return Stop::Limit;
         if (c_.shutdown.IsSet()) return Stop::Shutdown;
+        if (c_.project.paused.load()) return Stop::Paused;
         if (c_.slots.transferAbort.load()) return Stop::Abort;
         return Stop::None;
     }
@@ -739,7 +743,8 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     result.moreToDo = context.counters.transfers >= kTransferLimit;
     // A parallel transfer that could not log in may have set the flag after the last check.
     const bool aborted = stop == Stop::Abort || context.slots.transferAbort.load();
-    result.mustStop = aborted || stop == Stop::Shutdown || stop == Stop::Disconnected;
+    result.mustStop = aborted || stop == Stop::Shutdown || stop == Stop::Disconnected || stop == Stop::Paused;
+    result.paused = stop == Stop::Paused;
     result.deletionsHeld = held != 0;
     result.succeeded = stop != Stop::Failed && !aborted && held == 0;
     return result;

@@ -47,8 +47,8 @@ TEST_F(MainDialogTest, MenuHoldsItsCommandsAndShowLoggingTurnsDefaultAfterTheFir
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {0x0409, {"Synchronise now", "Show logging", "Ping Server", "Change password", "Shutdown client"}},
-        {0x0407, {"Jetzt synchronisieren", "Protokoll anzeigen", "Ping Server", "Passwort \xC3\xA4ndern",
+        {0x0409, {"Synchronise now", "Pause synchronisation", "Show logging", "Ping Server", "Change password", "Shutdown client"}},
+        {0x0407, {"Jetzt synchronisieren", "Synchronisation anhalten", "Protokoll anzeigen", "Ping Server", "Passwort \xC3\xA4ndern",
                   "Client beenden"}},
     };
     for (const Case& c : cases) {
