@@ -100,7 +100,7 @@ template <typename Item>
 void Begin(ProjectRecord& project, std::span<const Item> items) {
     if (items.empty()) return;
     const Item& first = items.front();
-    project.tally.SetCurrent(first.folder.empty() ? first.name : first.folder + "\\" + first.name);
+    project.tally.SetCurrent(FileAtHand(first.folder, first.name));
 }
 
 template <typename Item>

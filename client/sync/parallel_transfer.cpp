@@ -143,6 +143,7 @@ bool Launch(SyncContext& context, const ParallelTransfer& transfer, int index) {
     }
     slot.busy.store(true);
     slot.transfer = transfer;
+    context.project.tally.SetCurrent(FileAtHand(transfer.folder, transfer.name));
     slot.thread = std::thread(TransferThread, ThreadArgs{&context.slots, index, &context.sink, &context.messages,
                                                          &context.shutdown, context.syncTiming, &context.clock});
     return true;
@@ -174,7 +175,6 @@ void Drop(SyncContext& context, std::vector<ParallelTransfer>::const_iterator fr
 
 bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
     context.project.tally.Planned(transfer.size);
-    context.project.tally.SetCurrent(transfer.folder + "\\" + transfer.name);
     // While both slots are busy the comparison goes on (small files travel over its own
     // connection meanwhile); the transfer waits its turn behind those decided before it.
     if (!context.waitingTransfers.empty() || FreeSlot(context.slots) < 0) {

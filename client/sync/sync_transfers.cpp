@@ -51,7 +51,7 @@ bool CountSent(SyncContext& context, std::int64_t size, bool sent) {
 // The progress lines and --status count every transfer from its decision on.
 void Decided(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size) {
     context.project.tally.Planned(size);
-    context.project.tally.SetCurrent(folder.empty() ? name : folder + "\\" + name);
+    context.project.tally.SetCurrent(FileAtHand(folder, name));
 }
 
 }  // namespace
@@ -100,7 +100,8 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
     }
     if (RouteFor(context, size) == TransferRoute::WebExchange && context.webExchange == nullptr)
         return NoWebExchange(context, folder, name);
-    Decided(context, folder, name, size);
+    // A parallel transfer is counted where it is handed to its slot.
+    if (RouteFor(context, size) != TransferRoute::Parallel) Decided(context, folder, name, size);
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
         return CountReceived(context, size, protocol::DownloadFile(context.connection, folder, name, size, time, 0,
@@ -152,7 +153,8 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     }
     if (RouteFor(context, size) == TransferRoute::WebExchange && context.webExchange == nullptr)
         return NoWebExchange(context, folder, name);
-    Decided(context, folder, name, size);
+    // A parallel transfer is counted where it is handed to its slot.
+    if (RouteFor(context, size) != TransferRoute::Parallel) Decided(context, folder, name, size);
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline: {
         const protocol::UploadResult result =

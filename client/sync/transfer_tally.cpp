@@ -1,8 +1,15 @@
 #include "client/sync/transfer_tally.h"
 
+#include "scan/scan_layout.h"
+
 #include <algorithm>
 
 namespace quillet::sync {
+
+std::string FileAtHand(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder == scan::layout::kRootFolderName) return name;
+    return folder + "\\" + name;
+}
 
 void TransferTally::Reset() {
     filesPlanned_.store(0);

@@ -18,6 +18,9 @@ struct TallyView {
     std::string current;          // the file at hand ("folder\name"); empty between files
 };
 
+// "folder\\name" as the user knows the file: a file of the project folder itself by its name.
+[[nodiscard]] std::string FileAtHand(const std::string& folder, const std::string& name);
+
 class TransferTally {
 public:
     // A new session: nothing decided, nothing moved.

@@ -54,6 +54,21 @@ TEST_F(ClientStatusTest, StatusShowsTheLastCycleOfEachProjectWithItsFilesAndErro
     EXPECT_TRUE(Matches(status.output, "\n  last error " + stamp + ": .+\n")) << status.output;
 }
 
+TEST_F(ClientStatusTest, AfterARefusalTheStatusNamesTheSessionsCauseNotAWarningBeforeIt) {
+    StartServer();
+    SyncOk(a);
+    // A name a Windows server could not store: its warning comes before every session.
+    Put(a.root, "c:d.txt", "skipped", kT1);
+    std::ofstream(work / "server/backup.lock") << "";
+    const RunResult refused = RunOnce(a);
+    ASSERT_EQ(refused.exitCode, 1) << refused.output;
+    const RunResult status = Status(a);
+    EXPECT_EQ(status.exitCode, 1) << status.output;
+    EXPECT_TRUE(Matches(status.output, "^Project '" + kProject + "': error: Project '" + kProject +
+                                           "': Connection refused, Backup running\n"))
+        << status.output;
+}
+
 TEST_F(ClientStatusTest, ADamagedStateFileIsReportedNotShown) {
     fs::create_directories(a.base + "/Config");
     std::ofstream(a.base + "/Config/ClientStatus.txt", std::ios::binary) << "QuilletClientStatus\t1\nOffice\tyesterday\n";
