@@ -1,16 +1,12 @@
 #include "client/sync/status_texts.h"
 
+#include "client/sync/bilingual_text.h"
 #include "shared/message_table.h"
 
 #include <iterator>
 
 namespace quillet::sync {
 namespace {
-
-struct BilingualText {
-    const char* english;
-    const char* german;
-};
 
 // In the order of StatusText.
 constexpr BilingualText kTexts[] = {
@@ -54,8 +50,7 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(StatusText::ControlU
 }  // namespace
 
 std::string Text(const MessageTable& messages, StatusText text) {
-    const BilingualText& t = kTexts[static_cast<int>(text)];
-    return messages.GetLanguage() == Language::German ? t.german : t.english;
+    return kTexts[static_cast<int>(text)].In(messages);
 }
 
 }  // namespace quillet::sync
