@@ -80,6 +80,8 @@ ControlServer::~ControlServer() {
     {
         std::lock_guard<std::mutex> lock(inFlightMutex_);
         if (inFlight_) inFlight_->Abandon();
+        // A peer that is slow to send or to read holds the stop up no longer.
+        if (serving_ != nullptr) serving_->Shutdown();
     }
     thread_.join();
 }
@@ -87,13 +89,19 @@ ControlServer::~ControlServer() {
 void ControlServer::Run() {
     while (!stop_.load()) {
         std::unique_ptr<platform::LocalStream> stream = listener_->Accept(kAcceptWaitMs);
-        if (!stream || stop_.load()) continue;
+        {
+            std::lock_guard<std::mutex> lock(inFlightMutex_);
+            if (!stream || stop_.load()) continue;
+            serving_ = stream.get();
+        }
         ServeConnection(*stream, owner_, timing_,
                         [this](const std::shared_ptr<ControlCall>& call) {
                             if (stop_.load()) call->Abandon();
                             else post_(call);
                         },
                         &inFlight_, &inFlightMutex_);
+        std::lock_guard<std::mutex> lock(inFlightMutex_);
+        serving_ = nullptr;
     }
 }
 

@@ -37,6 +37,7 @@ struct ControlServerTiming {
 
 // Serves one accepted connection: reads, checks, asks `post` for the answer, writes it. For the
 // server's thread and for tests over a socket pair. post hands the call to whoever answers it.
+// inFlight, when given, holds the call while it waits for its answer (under inFlightMutex).
 void ServeConnection(platform::LocalStream& stream, std::uint32_t ownerUid, const ControlServerTiming& timing,
                      const std::function<void(const std::shared_ptr<ControlCall>&)>& post,
                      std::shared_ptr<ControlCall>* inFlight = nullptr, std::mutex* inFlightMutex = nullptr);
@@ -48,8 +49,8 @@ public:
     // be made. post must stay callable until the server is destroyed.
     [[nodiscard]] static std::unique_ptr<ControlServer> Start(const std::string& path, Post post,
                                                               const ControlServerTiming& timing, std::string& error);
-    // Stops serving: a call that waits for its answer is abandoned, the thread joined, the socket
-    // file removed.
+    // Stops serving: the connection being served is shut down, a call that waits for its answer
+    // abandoned, the thread joined, the socket file removed.
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
@@ -63,8 +64,9 @@ private:
     const ControlServerTiming timing_;
     const std::uint32_t owner_;
     std::atomic<bool> stop_{false};
-    std::mutex inFlightMutex_;  // guards inFlight_
+    std::mutex inFlightMutex_;  // guards inFlight_ and serving_
     std::shared_ptr<ControlCall> inFlight_;
+    platform::LocalStream* serving_ = nullptr;  // the connection being served, shut down at stop
     std::thread thread_;  // last: it uses everything above
 };
 
