@@ -161,8 +161,9 @@ int TakeSlot(SyncContext& context) {
     return index;
 }
 
+// A pause lets the transfers under way end, and starts no more.
 bool StopsStarting(const SyncContext& context) {
-    return context.shutdown.IsSet() || context.slots.transferAbort.load();
+    return context.shutdown.IsSet() || context.slots.transferAbort.load() || context.project.paused.load();
 }
 
 // Transfers dropped from the waiting list are no longer under way.

@@ -698,8 +698,12 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     Comparison comparison(context, server, local, previousServer, previousLocal);
     // A batched or waiting file that failed twice is a failed decision, found when its pass's
     // queues ran.
+    // A pause while the queues ran left some of them unsent, which is no failure: the pass did not
+    // come to its end.
     const auto queuesFailed = [&context](Stop s) {
-        return s == Stop::None && context.counters.queuedFailures > 0 ? Stop::Failed : s;
+        if (s != Stop::None) return s;
+        if (context.project.paused.load()) return Stop::Paused;
+        return context.counters.queuedFailures > 0 ? Stop::Failed : s;
     };
     context.counters.queuedFailures = 0;
     Stop stop = comparison.Pass1();

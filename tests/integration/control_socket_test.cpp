@@ -49,6 +49,19 @@ protected:
         return false;
     }
     static std::string CycleDone() { return "Scan successful, Project '" + kProject + "'"; }
+    // Files of 2 MiB that do not pack, so that the plain protocol takes its time over each.
+    static void PutUnpackable(const std::string& root, int count) {
+        std::uint32_t state = 12345;
+        std::string bytes(2 * 1024 * 1024, '\0');
+        for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+        for (int i = 0; i < count; ++i) Put(root, "big/f" + std::to_string(i) + ".bin", std::to_string(i) + bytes, kT1);
+    }
+    static std::size_t FilesIn(const std::string& root) {
+        std::size_t n = 0;
+        if (fs::exists(root))
+            for (const auto& entry : fs::recursive_directory_iterator(root)) n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    }
     static bool Says(const RunResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 };
 
@@ -157,16 +170,39 @@ TEST_F(ControlSocketTest, ALongSessionTellsItsProgressOnStandardOutput) {
     auto client = StartResident(a, out);
     ASSERT_TRUE(client);
     ASSERT_TRUE(WaitFor(out, "Client application starting")) << quillet::test::TempFolder::Read(out);
-    std::uint32_t state = 12345;
-    for (int i = 0; i < 24; ++i) {
-        std::string bytes(2 * 1024 * 1024, '\0');
-        for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
-        Put(a.root, "big/f" + std::to_string(i) + ".bin", bytes, kT1);
-    }
-    ASSERT_TRUE(WaitUntil([&] { return ReadTree(ServerRoot()).size() == 24u; })) << quillet::test::TempFolder::Read(out);
+    PutUnpackable(a.root, 24);
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(ServerRoot()) == 24u; })) << quillet::test::TempFolder::Read(out);
     const std::string text = quillet::test::TempFolder::Read(out);
     EXPECT_TRUE(std::regex_search(text, std::regex("Info: Project '" + kProject + "': .*[0-9]+ files left \\([0-9.]+ [KMG]?B\\)")))
         << text;
+}
+
+TEST_F(ControlSocketTest, APauseEndsARunningSessionAfterTheFilesUnderWayAndResumeFinishesIt) {
+    serverPeerFeatures = false;
+    StartServer();
+    // All there before the client starts: its first session has them all to send.
+    constexpr int kFiles = 60;
+    PutUnpackable(a.root, kFiles);
+    const std::string out = work / "resident.out";
+    auto client = StartResident(a, out);
+    ASSERT_TRUE(client);
+    // The session is under way once the running client tells files left.
+    ASSERT_TRUE(WaitUntil([&] { return Says(Status(a), " files left ("); })) << quillet::test::TempFolder::Read(out);
+    const RunResult paused = Client(a, {"--pause", kProject});
+    ASSERT_EQ(paused.exitCode, 0) << paused.output;
+    RunResult status;
+    ASSERT_TRUE(WaitUntil([&] {
+        status = Status(a);
+        return Says(status, ": ended early by the pause, ");
+    })) << status.output << quillet::test::TempFolder::Read(out);
+    EXPECT_TRUE(Says(status, "Project '" + kProject + "': paused\n")) << status.output;
+    EXPECT_EQ(status.exitCode, 0) << status.output;  // a pause is no error
+    EXPECT_LT(FilesIn(ServerRoot()), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(Count(quillet::test::TempFolder::Read(out), "Scan failed"), 0u) << quillet::test::TempFolder::Read(out);
+
+    ASSERT_EQ(Client(a, {"--resume"}).exitCode, 0);
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(ServerRoot()) == static_cast<std::size_t>(kFiles); }))
+        << quillet::test::TempFolder::Read(out);
 }
 
 }  // namespace
