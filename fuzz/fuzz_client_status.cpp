@@ -7,9 +7,9 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto reports =
+    const auto content =
         quillet::sync::ParseStatusFile(std::string_view(reinterpret_cast<const char*>(data), size));
     // What reads must read again the same after writing.
-    if (reports && quillet::sync::ParseStatusFile(quillet::sync::FormatStatusFile(*reports)) != reports) __builtin_trap();
+    if (content && quillet::sync::ParseStatusFile(quillet::sync::FormatStatusFile(*content)) != content) __builtin_trap();
     return 0;
 }

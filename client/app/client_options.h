@@ -1,6 +1,8 @@
 #pragma once
 // The command line of QuilletClient.
 
+#include "client/control/control_message.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +13,8 @@ enum class RunMode {
     Window,    // the tray client (comes with the desktop shell)
     Headless,  // no window, until SIGINT or SIGTERM
     Once,      // no window, one cycle of every project
-    Status,    // print each project's last cycle
+    Status,    // print each project's state, from the running client or the state file
+    Control,   // --sync-now, --pause, --resume: a request to the running client
     Help,
     UsageError,
 };
@@ -24,6 +27,7 @@ struct ClientOptions {
     // user confirms for this run.
     std::vector<std::string> confirmDeletions;
     std::vector<std::string> confirmEmpty;
+    control::ControlRequest request;  // Control
     std::string error;         // UsageError
 };
 

@@ -44,6 +44,9 @@ ClientTimings ShortTimings() {
     c.socketHandOverLimitMs = 3000;
     c.changeSettleMs = 200;
     c.changeRetryMs = 500;
+    c.progressFirstMs = 200;
+    c.progressEveryMs = 200;
+    c.rateWindowMs = 2000;
     return t;
 }
 

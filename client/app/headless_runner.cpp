@@ -2,6 +2,7 @@
 
 #include "client/app/client_texts.h"
 #include "client/app/client_timings.h"
+#include "client/app/control_command.h"
 #include "client/app/headless_shell.h"
 #include "protocol/vendor_web_fetch.h"
 #include "client/sync/client_core.h"
@@ -11,6 +12,7 @@
 #include "platform/signal_watch.h"
 #include "shared/message_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +60,24 @@ private:
     std::thread thread_;
 };
 
+// nullopt when there is nothing to confirm or no client answers.
+std::optional<int> ConfirmToRunningClient(const std::string& baseFolder, const ClientOptions& options) {
+    int status = 0;
+    bool asked = false;
+    for (const auto& [names, command] :
+         {std::pair{&options.confirmDeletions, control::ControlCommand::ConfirmDeletions},
+          std::pair{&options.confirmEmpty, control::ControlCommand::ConfirmEmpty}}) {
+        for (const std::string& name : *names) {
+            const std::optional<int> answered = AskAndPrint(baseFolder, control::ControlRequest{command, name});
+            if (!answered) return asked ? std::optional<int>(1) : std::nullopt;
+            asked = true;
+            status = std::max(status, *answered);
+        }
+    }
+    if (!asked) return std::nullopt;
+    return status;
+}
+
 bool OnceDone(const sync::ClientCore& core) {
     return core.ProjectsStarted() && core.ProjectsCycled() >= core.StartedProjectCount();
 }
@@ -84,11 +104,17 @@ int RunHeadless(const ClientOptions& options) {
     sync::ClientCore core(sync::ClientCoreSetup{site, messages, timings.protocol, timings.sync, timings.core,
                                                 clock, sink, shell,
                                                 once ? sync::CycleMode::FirstCycleOnly : sync::CycleMode::Repeating,
-                                                [&sink] { sink.Post(LoopMessage(kCycleEndedMessage)); }});
+                                                [&sink] { sink.Post(LoopMessage(kCycleEndedMessage)); },
+                                                [&sink](std::shared_ptr<control::ControlCall> call) {
+                                                    sink.PostControlCall(std::move(call));
+                                                }});
     // A run of one cycle is a script's: it has no day to change and nobody to read a notice.
     const HeadlessMaintenance maintenance{messages, clock, protocol::VendorWebFetch(site)};
     if (!once) shell.KeepMaintenance(maintenance, core);
     if (core.Start(options.baseFolder) == sync::StartResult::SecondInstance) {
+        // The confirmations reach the client that runs; it carries them out in its next session.
+        if (const std::optional<int> answered = ConfirmToRunningClient(core.State().baseFolder, options))
+            return *answered;
         std::fprintf(stderr, "QuilletClient: another client is running on the base folder '%s'\n",
                      core.State().baseFolder.c_str());
         return 3;

@@ -32,6 +32,8 @@ public:
     explicit HeadlessShell(std::FILE* out) : out_(out) {}
     void ShowLogLine(const std::string& line, LogLevel level) override;
     void ShowBalloon(const std::string& text, int seconds, BalloonIcon icon) override;
+    // Standard output is the journal: a long session's progress shows there at every level.
+    void ShowProgressLine(const std::string& line) override { ShowLogLine(line, LogLevel::Info); }
     void DayChanged() override;
     void BeforeProjectsStart() override;
     // Set once the configuration has been read.

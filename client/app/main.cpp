@@ -2,6 +2,7 @@
 // --headless and --once run the same client core without a window.
 
 #include "client/app/client_options.h"
+#include "client/app/control_command.h"
 #include "client/app/headless_runner.h"
 #include "client/app/status_command.h"
 #include "shared/program_info.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
             return RunHeadless(options);
         case RunMode::Status:
             return RunStatus(options.baseFolder);
+        case RunMode::Control:
+            return RunControl(options);
         case RunMode::Window: {
 #ifdef QUILLET_WITH_SHELL
             if (!quillet::ui::DisplayAvailable())

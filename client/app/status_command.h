@@ -1,6 +1,6 @@
 #pragma once
-// QuilletClient --status: each project's last cycle as the client's state file records it (time,
-// result, files sent and received, the error if any), read without disturbing a running client.
+// QuilletClient --status: each project's state as the running client tells it over its control
+// socket, or, when no client runs on the base folder, as its state file recorded it.
 
 #include <cstdio>
 #include <optional>
@@ -12,11 +12,12 @@ class MessageTable;
 
 namespace quillet::app {
 
-// Prints to out. Exit status: 0 when every recorded cycle succeeded, 1 when one failed or none is
-// recorded yet, 2 when the state file cannot be read.
+// From the state file alone. Prints to out. Exit status: 0 when no project is in error and every
+// one has a cycle behind it (or is paused), 1 otherwise or when none is recorded yet, 2 when the
+// state file cannot be read.
 [[nodiscard]] int PrintClientStatus(const std::string& baseFolder, const MessageTable& messages, std::FILE* out);
 
-// The whole command: base folder, message table, PrintClientStatus.
+// The whole command: the running client's answer, else PrintClientStatus.
 [[nodiscard]] int RunStatus(const std::optional<std::string>& baseFolder);
 
 }  // namespace quillet::app

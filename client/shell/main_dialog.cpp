@@ -27,7 +27,7 @@ namespace {
 
 
 bool IsClientMessage(int type) {
-    return type >= sync::kWmLogLine && type <= sync::kWmMissingRoot;
+    return type >= sync::kWmLogLine && type <= sync::kWmControlCall;
 }
 
 }  // namespace
@@ -37,7 +37,10 @@ CMainDialog::CMainDialog(const TrayClientSetup& setup)
       setup_(setup),
       sink_(*this),
       core_(sync::ClientCoreSetup{setup.site, setup.messages, setup.protocolTiming, setup.syncTiming,
-                                  setup.coreTiming, setup.clock, sink_, *this}) {
+                                  setup.coreTiming, setup.clock, sink_, *this, sync::CycleMode::Repeating, {},
+                                  [this](std::shared_ptr<control::ControlCall> call) {
+                                      sink_.PostControlCall(std::move(call));
+                                  }}) {
     timer_.setInterval(setup.coreTiming.tickMs);
     connect(&timer_, &QTimer::timeout, this, &CMainDialog::OnTimer);
 }
@@ -88,6 +91,7 @@ void CMainDialog::BuildMenu() {
     };
     const Item items[] = {
         {kCmdSynchroniseNow, TextOf(m, ShellText::SynchroniseNow), &CMainDialog::SynchroniseNow},
+        {kCmdPauseResume, TextOf(m, ShellText::PauseSynchronisation), &CMainDialog::PauseOrResume},
         {kCmdConfirmDeletions, TextOf(m, ShellText::ConfirmDeletions), &CMainDialog::ConfirmDeletions},
         {kCmdShowLogging, m[slot::kShowLogging], &CMainDialog::ShowLogging},
         {kCmdPingServer, m[slot::kPing] + " " + m[slot::kServer], &CMainDialog::PingServer},
@@ -127,7 +131,20 @@ void CMainDialog::OnTimer() {
     core_.OnTick();
     status_.OnSyncRunning(core_.State().syncRunning.load());
     if (QAction* confirm = MenuAction(kCmdConfirmDeletions)) confirm->setVisible(core_.AnyDeletionsHeld());
+    PauseChanged();
+}
+
+void CMainDialog::PauseChanged() {
+    const bool allPaused = core_.AllPaused();
+    status_.OnPaused(allPaused);
+    if (QAction* pause = MenuAction(kCmdPauseResume))
+        pause->setText(ui::ToQString(TextOf(setup_.messages, allPaused ? ShellText::Resume : ShellText::PauseSynchronisation)));
     RefreshTrayState();
+}
+
+void CMainDialog::PauseOrResume() {
+    if (core_.AllPaused()) core_.Resume(nullptr);
+    else core_.Pause(nullptr);
 }
 
 void CMainDialog::RefreshTrayState() {

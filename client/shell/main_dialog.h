@@ -56,6 +56,8 @@ public:
 
     // The menu commands (also reached through SendCommand with their ids).
     void ConfirmDeletions();
+    // "Pause synchronisation" for every project, or "Resume" while all are paused.
+    void PauseOrResume();
     void SynchroniseNow();
     void ShowLogging();
     void PingServer();
@@ -74,6 +76,7 @@ public:
     void BeforeProjectsStart() override;
     [[nodiscard]] LogLevel WindowLogLevel(LogLevel configured) const override;
     void ShowTransferProgress(const protocol::TransferProgress& progress) override;
+    void PauseChanged() override;
     // Asks with a yes/no box.
     [[nodiscard]] sync::RootOffer OfferToCreateRoot(const std::string& projectName,
                                                     const std::string& rootFolder) override;

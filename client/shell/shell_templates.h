@@ -22,6 +22,8 @@ inline constexpr int kCmdChangePassword = 32774;
 inline constexpr int kCmdSynchroniseNow = 32775;
 // Ours: shown only while a guard holds deletions; confirms them for the next cycle.
 inline constexpr int kCmdConfirmDeletions = 32776;
+// Ours: pauses every project, or, while all are paused, resumes them.
+inline constexpr int kCmdPauseResume = 32777;
 
 // Template 130, the logging window.
 inline constexpr int kLoggingDialogId = 130;

@@ -11,6 +11,9 @@ std::string TextOf(const MessageTable& messages, ShellText text) {
         case ShellText::Synchronising: return german ? "Synchronisiere" : "Synchronising";
         case ShellText::ConfirmDeletions:
             return german ? "Angehaltene L\xC3\xB6schungen best\xC3\xA4tigen" : "Confirm held deletions";
+        case ShellText::PauseSynchronisation: return german ? "Synchronisation anhalten" : "Pause synchronisation";
+        case ShellText::Resume: return german ? "Fortsetzen" : "Resume";
+        case ShellText::Paused: return german ? "Angehalten" : "Paused";
     }
     return {};
 }

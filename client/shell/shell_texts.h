@@ -13,6 +13,9 @@ enum class ShellText {
     SynchroniseNow,  // the tray menu item that triggers every project at once
     Synchronising,   // the tooltip while a session runs
     ConfirmDeletions,  // the tray menu item shown while a guard holds deletions
+    PauseSynchronisation,  // the tray menu item that pauses every project
+    Resume,                // the same item while every project is paused
+    Paused,                // the tooltip while every project is paused
 };
 
 [[nodiscard]] std::string TextOf(const MessageTable& messages, ShellText text);

@@ -12,7 +12,9 @@ namespace quillet::shell {
 QIcon TrayStateIcon(TrayState state) {
     const QIcon base = ui::IconResource(ui::kIconClient);
     if (state == TrayState::Idle) return base;
-    const QColor badge = state == TrayState::Error ? QColor(214, 32, 32) : QColor(38, 160, 72);
+    const QColor badge = state == TrayState::Error    ? QColor(214, 32, 32)
+                         : state == TrayState::Paused ? QColor(128, 128, 128)
+                                                      : QColor(38, 160, 72);
     QIcon icon;
     for (const int size : std::array{16, 24, 32, 48, 256}) {
         QPixmap pixmap = base.pixmap(size, size);
@@ -29,6 +31,10 @@ QIcon TrayStateIcon(TrayState state) {
         if (state == TrayState::Error) {
             painter.drawLine(QPointF(c.x(), c.y() - r * 1.2), QPointF(c.x(), c.y() + r * 0.3));
             painter.drawPoint(QPointF(c.x(), c.y() + r * 1.1));
+        } else if (state == TrayState::Paused) {
+            // Two bars, the sign of a pause.
+            painter.drawLine(QPointF(c.x() - r * 0.5, c.y() - r), QPointF(c.x() - r * 0.5, c.y() + r));
+            painter.drawLine(QPointF(c.x() + r * 0.5, c.y() - r), QPointF(c.x() + r * 0.5, c.y() + r));
         } else {
             painter.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 30 * 16, 270 * 16);
         }

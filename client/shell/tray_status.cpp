@@ -72,6 +72,8 @@ void TrayStatus::OnTransferProgress(const protocol::TransferProgress& progress) 
 }
 
 TrayState TrayStatus::State() const {
+    // A pause the user chose says more than an error from before it; a session still ending shows.
+    if (paused_ && !running_) return TrayState::Paused;
     if (errorSeen_) return TrayState::Error;
     return running_ ? TrayState::Syncing : TrayState::Idle;
 }
@@ -80,6 +82,7 @@ std::string TrayStatus::Tooltip(const std::string& title, const MessageTable& me
     std::string text = title;
     switch (State()) {
         case TrayState::Idle: break;
+        case TrayState::Paused: return CutToUtf16Units(text + ": " + TextOf(messages, ShellText::Paused), kTooltipLength);
         case TrayState::Syncing: text += ": " + TextOf(messages, ShellText::Synchronising); break;
         case TrayState::Error: text += ": " + messages[kErrorSlot]; break;
     }

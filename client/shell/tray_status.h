@@ -22,7 +22,8 @@ namespace quillet::shell {
 // The tooltip's length limit, in UTF-16 units as the notification area counts them.
 inline constexpr std::size_t kTooltipLength = 63;
 
-enum class TrayState { Idle, Syncing, Error };
+// Paused: the user paused every project, and nothing runs.
+enum class TrayState { Idle, Syncing, Error, Paused };
 
 class TrayStatus {
 public:
@@ -32,12 +33,15 @@ public:
     void OnCycleFailed();
     // Each tick: whether a project's session runs now.
     void OnSyncRunning(bool running);
+    // Whether every project is paused (each tick, and when the user pauses or resumes).
+    void OnPaused(bool allPaused) { paused_ = allPaused; }
     // A transfer started, came a step further or ended.
     void OnTransferProgress(const protocol::TransferProgress& progress);
 
     [[nodiscard]] TrayState State() const;
     [[nodiscard]] const std::string& Detail() const { return detail_; }
-    // "<title>" when idle, "<title>: Synchronising - <detail>" or "<title>: Error - <detail>";
+    // "<title>" when idle, "<title>: Paused", "<title>: Synchronising - <detail>" or
+    // "<title>: Error - <detail>";
     // one that is longer than kTooltipLength ends in "…", at the end of a word where one ends
     // near the limit. While a transfer runs the detail is "↑ NAME" or "↓ NAME" (up- or download),
     // for a large file with "45 %" or, where the total is not known, "34 MB" after it; a name too
@@ -48,6 +52,7 @@ private:
     [[nodiscard]] std::string TransferTooltip(const std::string& head) const;
 
     bool running_ = false;
+    bool paused_ = false;
     bool errorSeen_ = false;
     std::string detail_;
     std::string lastProblem_;  // the latest warning or error line: the reason of a failed cycle

@@ -68,6 +68,11 @@ public:
         platform::MutexLock lock(mutex_);
         return getResults_;
     }
+    // Whether a stream took the item of that index.
+    bool Taken(bool upload, std::size_t index) {
+        platform::MutexLock lock(mutex_);
+        return index < (upload ? nextPut_ : nextGet_);
+    }
 
 private:
     // left: the bytes from next to end, less what this range takes.
@@ -102,19 +107,43 @@ private:
     std::vector<FileResult> getResults_ GUARDED_BY(mutex_);
 };
 
-// Takes batches until the queue is empty, the connection breaks or the client shuts down.
+// The batch's files as the progress tells them: its first file is the one at hand.
+template <typename Item>
+void Begin(ProjectRecord& project, std::span<const Item> items) {
+    if (items.empty()) return;
+    const Item& first = items.front();
+    project.tally.SetCurrent(FileAtHand(first.folder, first.name));
+}
+
+template <typename Item>
+void Settle(ProjectRecord& project, std::span<const Item> items, const std::vector<FileResult>& results) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        project.tally.Settled(items[i].size, i < results.size() && results[i] == FileResult::Stored);
+}
+
+// Takes batches until the queue is empty, the connection breaks, the client shuts down or the user
+// pauses the project.
 void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
-          int slot) {
-    while (!shutdown.IsSet() && protocol::BatchTransferInForce(connection)) {
+          int slot, ProjectRecord& project) {
+    while (!shutdown.IsSet() && !project.paused.load() && protocol::BatchTransferInForce(connection)) {
         const SharedWork::Range r = work.Take();
         if (r.Empty()) return;
-        work.Done(r, r.upload ? protocol::PutBatch(connection, work.Uploads(r))
-                              : protocol::GetBatch(connection, work.Downloads(r), slot));
+        std::vector<FileResult> results;
+        if (r.upload) {
+            Begin(project, work.Uploads(r));
+            results = protocol::PutBatch(connection, work.Uploads(r));
+            Settle(project, work.Uploads(r), results);
+        } else {
+            Begin(project, work.Downloads(r));
+            results = protocol::GetBatch(connection, work.Downloads(r), slot);
+            Settle(project, work.Downloads(r), results);
+        }
+        work.Done(r, results);
     }
 }
 
 // One more stream: its own connection and session, for the time of the queue.
-void ExtraStream(const protocol::ServerConnection& main, const SyncContext& context, SharedWork& work, int slot) {
+void ExtraStream(const protocol::ServerConnection& main, SyncContext& context, SharedWork& work, int slot) {
     // A stream the server does not let in (no client place left) just ends at once: the others
     // carry its share, so the back-off after a refused login would only hold the queue's end.
     protocol::Timing timing = main.context.timing;
@@ -131,7 +160,7 @@ void ExtraStream(const protocol::ServerConnection& main, const SyncContext& cont
     const protocol::SessionTexts texts{p.projectName, p.elementName, p.userName, p.UserPassword(), p.clientName};
     std::string serverHash;
     if (!protocol::OpenSession(connection, texts, protocol::ProjectLink{}, protocol::SessionRole::Extra, serverHash)) return;
-    Work(connection, work, context.shutdown, slot);
+    Work(connection, work, context.shutdown, slot, context.project);
     if (!context.shutdown.IsSet()) protocol::Logout(connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
 }
 
@@ -156,7 +185,7 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
         std::vector<std::jthread> extra;
         for (int i = 1; i < streams; ++i)
             extra.emplace_back([&context, &work, i] { ExtraStream(context.connection, context, work, i); });
-        Work(context.connection, work, context.shutdown, 0);
+        Work(context.connection, work, context.shutdown, 0, context.project);
         // The session's own connection waits for the others; its keep-alive thread holds it meanwhile.
         protocol::LocalWork hold(context.connection);
         extra.clear();
@@ -164,6 +193,13 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
     BatchQueue failed;
     const std::vector<FileResult> putResults = work.PutResults();
     const std::vector<FileResult> getResults = work.GetResults();
+    // What no stream took (a pause, a shutdown, broken connections) is no longer under way.
+    const auto untaken = [&](std::int64_t size, FileResult r, bool taken) {
+        if (!taken && r == FileResult::Failed) context.project.tally.Settled(size, false);
+    };
+    for (std::size_t i = 0; i < queue.uploads.size(); ++i) untaken(queue.uploads[i].size, putResults[i], work.Taken(true, i));
+    for (std::size_t i = 0; i < queue.downloads.size(); ++i)
+        untaken(queue.downloads[i].size, getResults[i], work.Taken(false, i));
     for (std::size_t i = 0; i < queue.uploads.size(); ++i) {
         const FileResult r = putResults[i];
         if (r == FileResult::Stored) context.project.filesSent.fetch_add(1);
@@ -185,7 +221,15 @@ void RunBatches(SyncContext& context) {
     if (context.batches.Empty()) return;
     BatchQueue queue = std::move(context.batches);
     context.batches.Clear();
-    for (int round = 0; round < 2 && !queue.Empty() && !context.shutdown.IsSet(); ++round) RunRound(context, queue);
+    for (int round = 0; round < 2 && !queue.Empty() && !context.shutdown.IsSet() && !context.project.paused.load();
+         ++round) {
+        // A second round's files are under way again.
+        if (round > 0) {
+            for (const auto& item : queue.uploads) context.project.tally.Planned(item.size);
+            for (const auto& item : queue.downloads) context.project.tally.Planned(item.size);
+        }
+        RunRound(context, queue);
+    }
     context.counters.queuedFailures += static_cast<std::int32_t>(queue.uploads.size() + queue.downloads.size());
 }
 

@@ -2,11 +2,13 @@
 
 #include "client/sync/base_folder.h"
 #include "client/sync/client_relay.h"
+#include "client/control/control_server.h"
 #include "client/sync/client_status_file.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/deletion_guard.h"
 #include "client/sync/missing_root.h"
 #include "client/sync/read_configuration.h"
+#include "client/sync/status_texts.h"
 #include "client/sync/store_password.h"
 #include "client/sync/web_address_resolver.h"
 #include "platform/file_system.h"
@@ -70,13 +72,23 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
 
     std::vector<std::string> projectNames;
     for (const std::unique_ptr<ProjectRecord>& record : state_.projects) projectNames.push_back(record->projectName);
-    status_ = std::make_unique<ClientStatusFile>(StatusFilePath(state_.baseFolder), projectNames);
+    started_ = setup_.clock.Now();
+    status_ = std::make_unique<ClientStatusFile>(StatusFilePath(state_.baseFolder), projectNames, started_);
+    for (const ProjectHistory& h : status_->Content().projects) {
+        if (ProjectRecord* record = FindProject(h.project); record != nullptr && h.paused) record->paused.store(true);
+    }
+    progress_.assign(state_.projects.size(), CycleProgress(setup_.coreTiming.rateWindowMs));
 
     CleanTempFolder(state_.baseFolder, TempCleaning::ZipFilesOnly);
     logWriter_ = std::make_unique<LogFileWriter>(state_.baseFolder, setup_.messages, setup_.clock);
 
     LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, Show::Always);
     if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, Show::Always);
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+        if (record->paused.load())
+            LogNow(LogLevel::Info, Text(setup_.messages, StatusText::PausedProject) + " '" + record->projectName + "'",
+                   Show::Always);
+    StartControlSocket();
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();
@@ -86,7 +98,169 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
 protocol::ConnectRoute* ClientCore::Route() const { return relay_ ? &relay_->Route() : nullptr; }
 
 void ClientCore::OnTick() {
-    if (timer_ && !shutDown_) timer_->Tick();
+    if (!timer_ || shutDown_) return;
+    timer_->Tick();
+    ProgressTick();
+}
+
+void ClientCore::StartControlSocket() {
+    if (!setup_.postControlCall) return;
+    control::ControlServerTiming timing;
+    timing.requestReadMs = setup_.coreTiming.controlRequestReadMs;
+    timing.answerWaitMs = setup_.coreTiming.controlAnswerWaitMs;
+    std::string error;
+    control_ = control::ControlServer::Start(control::ControlSocketPath(state_.baseFolder), setup_.postControlCall,
+                                             timing, error);
+    if (!control_)
+        LogNow(LogLevel::Warning, Text(setup_.messages, StatusText::ControlUnavailable) + " '" +
+                                      control::ControlSocketPath(state_.baseFolder) + "': " + error);
+}
+
+void ClientCore::ProgressTick() {
+    const auto now = RateMeter::Clock::now();
+    const CoreTiming& t = setup_.coreTiming;
+    for (std::size_t i = 0; i < state_.projects.size() && i < progress_.size(); ++i) {
+        const ProjectRecord& record = *state_.projects[i];
+        CycleProgress& p = progress_[i];
+        if (!record.cycleRunning.load()) {
+            p.running = false;
+            continue;
+        }
+        if (!p.running) {
+            p.running = true;
+            p.since = now;
+            p.lastLine = now;
+            p.meter.Clear();
+        }
+        const TallyView view = record.tally.View();
+        p.meter.Sample(now, view.bytesMoved);
+        if (view.filesLeft == 0 || now - p.since < std::chrono::milliseconds(t.progressFirstMs) ||
+            now - p.lastLine < std::chrono::milliseconds(t.progressEveryMs))
+            continue;
+        p.lastLine = now;
+        const LiveProgress live{view, p.meter.BytesPerSecond()};
+        std::string text = setup_.messages[core_slot::kProject] + " '" + record.projectName + "': ";
+        if (!view.current.empty()) text += view.current + "; ";
+        LogProgress(text + ProgressText(live, setup_.messages));
+    }
+}
+
+void ClientCore::LogProgress(const std::string& text) {
+    if (!logWriter_) return;
+    const std::optional<std::string> line = logWriter_->AddLine(LogRecord{text, LogLevel::Info, false}, LogLevel::Info);
+    if (!line) return;
+    if (setup_.shell.WindowLogLevel(state_.settings.logLevel) >= LogLevel::Info) setup_.shell.ShowLogLine(*line, LogLevel::Info);
+    else setup_.shell.ShowProgressLine(*line);
+}
+
+StatusView ClientCore::LiveStatus() const {
+    StatusView view;
+    const StatusFileContent content = status_ ? status_->Content() : StatusFileContent{};
+    view.clientStarted = started_;
+    for (std::size_t i = 0; i < state_.projects.size(); ++i) {
+        const ProjectRecord& record = *state_.projects[i];
+        ProjectStatusView p;
+        p.history.project = record.projectName;
+        for (const ProjectHistory& h : content.projects)
+            if (h.project == record.projectName) p.history = h;
+        p.paused = record.paused.load();
+        if (record.cycleRunning.load()) {
+            LiveProgress live{record.tally.View(), std::nullopt};
+            if (i < progress_.size() && progress_[i].running) live.bytesPerSecond = progress_[i].meter.BytesPerSecond();
+            p.running = live;
+        }
+        view.projects.push_back(std::move(p));
+    }
+    return view;
+}
+
+bool ClientCore::AnyPaused() const {
+    return std::any_of(state_.projects.begin(), state_.projects.end(),
+                       [](const std::unique_ptr<ProjectRecord>& r) { return r->paused.load(); });
+}
+
+bool ClientCore::AllPaused() const {
+    return !state_.projects.empty() && std::all_of(state_.projects.begin(), state_.projects.end(),
+                                                   [](const std::unique_ptr<ProjectRecord>& r) { return r->paused.load(); });
+}
+
+void ClientCore::SetPaused(ProjectRecord& project, bool paused) {
+    if (project.paused.exchange(paused) == paused) return;
+    if (status_) (void)status_->SetPaused(project.projectName, paused);
+    LogNow(LogLevel::Info,
+           Text(setup_.messages, paused ? StatusText::PausedProject : StatusText::ResumedProject) + " '" +
+               project.projectName + "'",
+           Show::Always);
+    if (!paused) {
+        if (ProjectThreads* threads = ThreadsOf(&project); threads != nullptr && project.active.load()) threads->Trigger();
+    }
+}
+
+void ClientCore::Pause(ProjectRecord* project) {
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+        if (project == nullptr || record.get() == project) SetPaused(*record, true);
+    setup_.shell.PauseChanged();
+}
+
+void ClientCore::Resume(ProjectRecord* project) {
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+        if (project == nullptr || record.get() == project) SetPaused(*record, false);
+    setup_.shell.PauseChanged();
+}
+
+void ClientCore::HandleControlCall(control::ControlCall& call) {
+    if (shutDown_) {
+        call.Abandon();
+        return;
+    }
+    call.Answer(Answer(call.Request()));
+}
+
+control::ControlReply ClientCore::Answer(const control::ControlRequest& request) {
+    using control::ControlCommand;
+    using control::ControlResult;
+    const MessageTable& m = setup_.messages;
+    if (request.command == ControlCommand::Status) {
+        const StatusView view = LiveStatus();
+        return {AllWell(view) ? ControlResult::Done : ControlResult::NotAll, FormatStatus(view, m)};
+    }
+    if (request.command == ControlCommand::SyncNow) {
+        std::string leftOut;
+        for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+            if (record->paused.load()) leftOut += (leftOut.empty() ? "" : ", ") + ("'" + record->projectName + "'");
+        TriggerAllProjects();
+        std::string text = Text(m, StatusText::SyncStarted);
+        if (!leftOut.empty()) text += "; " + Text(m, StatusText::AlreadyPaused) + ": " + leftOut;
+        return {ControlResult::Done, text + "\n"};
+    }
+    ProjectRecord* project = nullptr;
+    if (!request.project.empty()) {
+        project = FindProject(request.project);
+        if (project == nullptr)
+            return {ControlResult::UnknownProject, Text(m, StatusText::UnknownProject) + ": '" + request.project + "'\n"};
+    }
+    const std::string named = project != nullptr ? " '" + project->projectName + "'" : std::string();
+    switch (request.command) {
+        case ControlCommand::Pause:
+            Pause(project);
+            return {ControlResult::Done,
+                    (project ? Text(m, StatusText::PausedProject) + named : Text(m, StatusText::PausedAll)) + "\n"};
+        case ControlCommand::Resume:
+            Resume(project);
+            return {ControlResult::Done,
+                    (project ? Text(m, StatusText::ResumedProject) + named : Text(m, StatusText::ResumedAll)) + "\n"};
+        case ControlCommand::ConfirmDeletions:
+        case ControlCommand::ConfirmEmpty: {
+            if (project == nullptr) return {ControlResult::BadRequest, "no project named\n"};
+            ConfirmDeletions(*project, request.command == ControlCommand::ConfirmEmpty ? guard::kEmptyRoot
+                                                                                      : guard::kLargeDeletion);
+            if (ProjectThreads* threads = ThreadsOf(project); threads != nullptr && project->active.load())
+                threads->Trigger();
+            return {ControlResult::Done, Text(m, StatusText::Confirmed) + named + "\n"};
+        }
+        default: break;
+    }
+    return {ControlResult::BadRequest, "unknown request\n"};
 }
 
 void ClientCore::FirstTick() {
@@ -160,6 +334,8 @@ void ClientCore::TriggerAllProjects() {
 void ClientCore::ShutdownClient() {
     if (shutDown_) return;
     shutDown_ = true;
+    // Nobody answers from here on: a request that waits is let go at once.
+    control_.reset();
     state_.shared.shutdown.Set();
     for (const std::unique_ptr<ProjectThreads>& t : threads_) t->Stop();
     // A parallel transfer ends within a poll of the shutdown flag; the Temp folder is cleaned
@@ -264,9 +440,12 @@ void ClientCore::HandleMissingRoot(ProjectRecord* project) {
 }
 
 void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
-    if (!report.succeeded) anyCycleFailed_.store(true);
-    if (report.succeeded) state_.cycle.CycleSucceeded();
-    else state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
+    // A cycle the user paused has not failed: it is neither retried sooner nor an error.
+    const CycleOutcome outcome = report.Outcome();
+    if (outcome == CycleOutcome::Failed) anyCycleFailed_.store(true);
+    if (outcome == CycleOutcome::Succeeded) state_.cycle.CycleSucceeded();
+    if (outcome == CycleOutcome::Failed)
+        state_.cycle.CycleFailed(setup_.coreTiming.failedRetryFirstSeconds, state_.settings.scanIntervalSeconds);
     if (status_) (void)status_->Record(report);
     {
         platform::MutexLock lock(cycledMutex_);
@@ -277,7 +456,11 @@ void ClientCore::CycleEnded(ProjectRecord& project, const CycleReport& report) {
 
 std::size_t ClientCore::ProjectsCycled() const {
     platform::MutexLock lock(cycledMutex_);
-    return cycled_.size();
+    // A paused project runs no cycle: a one-cycle run does not wait for it.
+    std::size_t count = cycled_.size();
+    for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
+        if (record->paused.load() && std::find(cycled_.begin(), cycled_.end(), record.get()) == cycled_.end()) ++count;
+    return count;
 }
 
 }  // namespace quillet::sync

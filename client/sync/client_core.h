@@ -13,6 +13,8 @@
 #include "client/sync/project_environment.h"
 #include "client/sync/project_threads.h"
 #include "platform/mutex.h"
+#include "client/sync/rate_meter.h"
+#include "client/sync/status_report.h"
 
 #include <atomic>
 #include <functional>
@@ -27,6 +29,13 @@ class InstanceLock;
 
 namespace quillet::protocol {
 class ConnectRoute;
+}
+
+namespace quillet::control {
+class ControlCall;
+class ControlServer;
+struct ControlReply;
+struct ControlRequest;
 }
 
 namespace quillet::sync {
@@ -51,6 +60,9 @@ struct ClientCoreSetup {
     // Called on a project's sync thread after its cycle's end is recorded: a loop that waits for
     // the cycles (a one-cycle run) looks at once instead of at its next tick.
     std::function<void()> cycleEnded = {};
+    // Hands a request of the control socket to the owner's loop, which gives it back to
+    // HandleControlCall (42780). Empty: the client opens no control socket.
+    std::function<void(std::shared_ptr<control::ControlCall>)> postControlCall = {};
 };
 
 enum class StartResult {
@@ -87,6 +99,18 @@ public:
     // 42779: offers to create the missing root folder (or, where the user side cannot ask, logs
     // how); a folder created starts the project's cycle.
     void HandleMissingRoot(ProjectRecord* project);
+    // 42780: answers a request of the control socket.
+    void HandleControlCall(control::ControlCall& call);
+
+    // Pause and resume (the tray's entries, the control socket); null: every project. A paused
+    // project starts no cycle, and a running session ends after the files under way; the pause
+    // is kept in the state file, so it outlasts a restart. Resuming starts a cycle.
+    void Pause(ProjectRecord* project);
+    void Resume(ProjectRecord* project);
+    [[nodiscard]] bool AnyPaused() const;
+    [[nodiscard]] bool AllPaused() const;
+    // What `--status` shows of this running client.
+    [[nodiscard]] StatusView LiveStatus() const;
 
     [[nodiscard]] const ClientState& State() const { return state_; }
     [[nodiscard]] ClientState& State() { return state_; }
@@ -119,6 +143,23 @@ public:
 
 private:
     [[nodiscard]] ProjectThreads* ThreadsOf(const ProjectRecord* project) const;
+    [[nodiscard]] control::ControlReply Answer(const control::ControlRequest& request);
+    void SetPaused(ProjectRecord& project, bool paused);
+    void StartControlSocket();
+    // Once a tick: the rates of running sessions and, for a long one, its progress line.
+    void ProgressTick();
+    // A progress line: shown as an information line, and by a shell without a window (standard
+    // output) even where its level hides those; never written to the logbook.
+    void LogProgress(const std::string& text);
+
+    // Per configured project, in its order: the progress of its running cycle.
+    struct CycleProgress {
+        explicit CycleProgress(int windowMs) : meter(windowMs) {}
+        RateMeter meter;
+        bool running = false;
+        RateMeter::Clock::time_point since{};
+        RateMeter::Clock::time_point lastLine{};
+    };
 
     ClientCoreSetup setup_;
     // Declared before state_ so that it outlives the transfer threads that state_'s slots join.
@@ -135,6 +176,10 @@ private:
     mutable platform::Mutex cycledMutex_;
     std::vector<const ProjectRecord*> cycled_ GUARDED_BY(cycledMutex_);
     std::atomic<bool> anyCycleFailed_{false};
+    std::vector<CycleProgress> progress_;
+    platform::LocalTime started_{};
+    // Last: its thread posts to the loop until it is gone.
+    std::unique_ptr<control::ControlServer> control_;
 };
 
 }  // namespace quillet::sync

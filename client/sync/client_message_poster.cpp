@@ -59,4 +59,10 @@ void ClientMessagePoster::PostMissingRoot(ProjectRecord* project) {
     Post(std::move(m));
 }
 
+void ClientMessagePoster::PostControlCall(std::shared_ptr<control::ControlCall> call) {
+    ClientMessage m = Numbered(kWmControlCall);
+    m.control = std::move(call);
+    Post(std::move(m));
+}
+
 }  // namespace quillet::sync

@@ -3,7 +3,10 @@
 // it to Post, which a window or a loop implements to carry it to its own thread.
 
 #include "client/sync/client_message_sink.h"
+#include "client/control/control_call.h"
 #include "client/sync/project_record.h"
+
+#include <memory>
 
 #include <string>
 
@@ -16,6 +19,7 @@ struct ClientMessage {
     ProjectRecord* project = nullptr; // 42772, 42773
     int slot = -1;                    // 42777
     protocol::TransferProgress progress;  // 42778
+    std::shared_ptr<control::ControlCall> control;  // 42780
 };
 
 class ClientMessagePoster : public ClientMessageSink {
@@ -30,6 +34,8 @@ public:
     void PostRebuildSlot(int slot) final;
     void PostTransferProgress(protocol::TransferProgress progress) final;
     void PostMissingRoot(ProjectRecord* project) final;
+    // 42780, from the control socket's thread.
+    void PostControlCall(std::shared_ptr<control::ControlCall> call);
     // Called from any thread; the message belongs to the receiver from here on.
     virtual void Post(ClientMessage message) = 0;
 };

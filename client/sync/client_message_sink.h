@@ -22,6 +22,7 @@ inline constexpr int kWmPasswordChanged = 42776;
 inline constexpr int kWmRebuildSlot = 42777;
 inline constexpr int kWmTransferProgress = 42778;
 inline constexpr int kWmMissingRoot = 42779;
+inline constexpr int kWmControlCall = 42780;  // a request of the control socket, to answer
 
 class ClientMessageSink : public protocol::NoticeSink {
 public:

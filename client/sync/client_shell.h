@@ -28,6 +28,11 @@ public:
     // The level the logging window filters upcoming lines by; the configured one unless the user
     // changed it there.
     [[nodiscard]] virtual LogLevel WindowLogLevel(LogLevel configured) const { return configured; }
+    // A progress line of a long session that the window's level would hide: a shell whose output
+    // is a journal (standard output) shows it all the same.
+    virtual void ShowProgressLine(const std::string& line) { (void)line; }
+    // The user paused or resumed a project (from the tray or the control socket).
+    virtual void PauseChanged() {}
     // How far a large transfer has come; a shell without a status display lets it pass.
     virtual void ShowTransferProgress(const protocol::TransferProgress& progress) { (void)progress; }
     // The project's root folder is missing and no scan ever found a file in it: may it be made?

@@ -52,6 +52,7 @@ void Report(SyncContext& c, const std::string& folder, const std::string& name, 
         protocol::FormatText("%s\\%s: %s '%s'", {folder, name, Text(c, EngineText::ConflictKept), copy});
     Log(c, protocol::LogLevel::Warning, text);
     c.sink.PostInfoNotice(text);
+    c.project.conflictsKept.fetch_add(1);
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ struct CoreTiming {
     int failedRetryFirstSeconds = 30;    // the next cycle after a failed one, doubling to the interval
     int changeSettleMs = 2000;           // quiet time in a project root before a change starts a cycle
     int changeRetryMs = 60000;           // between tries to watch a root that could not be watched
+    int progressFirstMs = 5000;          // a session runs this long before its first progress line ...
+    int progressEveryMs = 5000;          // ... and then one follows this often
+    int rateWindowMs = 10000;            // the transfer rate is measured over this last stretch
+    int controlRequestReadMs = 2000;     // the control socket: a request, from the connection on
+    int controlAnswerWaitMs = 10000;     // ... the client's answer to it
 };
 
 }  // namespace quillet::sync

@@ -4,12 +4,19 @@ namespace quillet::sync {
 
 std::string CycleLogSink::TakeCause(Outcome outcome) {
     platform::MutexLock lock(mutex_);
-    std::string cause = !lastError_.empty()          ? lastError_
-                        : outcome == Outcome::Failed ? lastWarning_
-                                                     : std::string();
+    std::string cause = outcome == Outcome::Failed && !cause_.empty() ? cause_
+                        : !lastError_.empty()                       ? lastError_
+                        : outcome == Outcome::Failed                ? lastWarning_
+                                                                    : std::string();
+    cause_.clear();
     lastError_.clear();
     lastWarning_.clear();
     return cause;
+}
+
+void CycleLogSink::SetCause(std::string cause) {
+    platform::MutexLock lock(mutex_);
+    cause_ = std::move(cause);
 }
 
 void CycleLogSink::PostLogLine(protocol::LogRecord record) {

@@ -16,9 +16,11 @@ public:
     explicit CycleLogSink(ClientMessageSink& next) : next_(next) {}
 
     enum class Outcome { Succeeded, Failed };
-    // The line that names what went wrong since the last call: the last error, else (for a
-    // failed cycle) the last warning. Forgets both.
+    // The line that names what went wrong since the last call: the cause set, else the last error,
+    // else (for a failed cycle) the last warning. Forgets all three.
     [[nodiscard]] std::string TakeCause(Outcome outcome);
+    // What made the session fail, when it is known for certain (a refusal the server explained).
+    void SetCause(std::string cause);
 
     void PostLogLine(protocol::LogRecord record) override;
     void PostRecreateSocket(protocol::ProjectHandle* project) override { next_.PostRecreateSocket(project); }
@@ -36,6 +38,7 @@ public:
 private:
     ClientMessageSink& next_;
     platform::Mutex mutex_;
+    std::string cause_ GUARDED_BY(mutex_);
     std::string lastError_ GUARDED_BY(mutex_);
     std::string lastWarning_ GUARDED_BY(mutex_);
 };

@@ -48,10 +48,11 @@ bool RebuildSlot(TransferSlots& slots, int index, ClientMessageSink& sink, const
     return !slot.failed.load();
 }
 
-void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
+// true when the file moved.
+bool RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer& t, int index, const ThreadArgs& args,
                  ProjectRecord& project) {
     const auto target = LocalFilePath(connection.identity.projectRoot, t.folder, t.name);
-    if (!target) return;
+    if (!target) return false;
     if (t.direction == TransferDirection::Upload) {
         const auto unchanged = [&] {
             return StillAsScanned(*target, t.local ? *t.local : ScannedVersion{static_cast<std::uint64_t>(t.time), t.size});
@@ -62,10 +63,10 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
         if (result == protocol::UploadResult::Succeeded) project.filesSent.fetch_add(1);
         if (result == protocol::UploadResult::Failed || result == protocol::UploadResult::NoDiscSpace)
             args.slots->failedTransfers.fetch_add(1);
-        return;
+        return result == protocol::UploadResult::Succeeded;
     }
     // The comparison checked this when it decided; the slot may have waited since.
-    if (!StillAsScanned(*target, t.local)) return;
+    if (!StillAsScanned(*target, t.local)) return false;
     const LocalTrash trash(connection.context.shared.BaseFolder(), project.projectName, *args.clock);
     auto mayReplace = [&] {
         const Replacement r = PrepareReplacement(trash, *target, t.local, t.folder, t.name);
@@ -76,16 +77,19 @@ void RunTransfer(protocol::ServerConnection& connection, const ParallelTransfer&
         return r == Replacement::Ready;
     };
     if (protocol::DownloadFile(connection, {.folder = t.folder, .name = t.name, .size = t.size, .time = t.time,
-                                            .slot = index + 1, .mayReplace = mayReplace}))
+                                            .slot = index + 1, .mayReplace = mayReplace})) {
         project.filesReceived.fetch_add(1);
-    else
-        args.slots->failedTransfers.fetch_add(1);
+        return true;
+    }
+    args.slots->failedTransfers.fetch_add(1);
+    return false;
 }
 
 void TransferThread(ThreadArgs args) {
     (void)platform::LowerThreadPriority();
     TransferSlot& slot = (*args.slots)[args.index];
     ProjectRecord* project = slot.project.load();
+    bool moved = false;
     for (int attempt = 1; project != nullptr; ++attempt) {
         protocol::ServerConnection* connection = slot.connection.get();
         std::string serverHash;
@@ -99,7 +103,7 @@ void TransferThread(ThreadArgs args) {
         const bool opened = connection != nullptr && protocol::OpenSession(*connection, texts, protocol::ProjectLink{},
                                                                            protocol::SessionRole::Extra, serverHash);
         if (opened) {
-            RunTransfer(*connection, slot.transfer, args.index, args, *project);
+            moved = RunTransfer(*connection, slot.transfer, args.index, args, *project);
             if (!args.shutdown->IsSet())
                 protocol::Logout(*connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
         }
@@ -113,6 +117,7 @@ void TransferThread(ThreadArgs args) {
         if (!RebuildSlot(*args.slots, args.index, *args.sink, *args.shutdown, args.timing)) break;
     }
     args.sink->PostLogLine({SlotLine(*args.messages, slot::kClosingParallel, args.index), protocol::LogLevel::Information});
+    if (project != nullptr) project->tally.Settled(slot.transfer.size, moved);
     slot.project.store(nullptr);
     slot.busy.store(false);
     args.slots->NotifyChanged();
@@ -139,6 +144,7 @@ bool Launch(SyncContext& context, const ParallelTransfer& transfer, int index) {
     }
     slot.busy.store(true);
     slot.transfer = transfer;
+    context.project.tally.SetCurrent(FileAtHand(transfer.folder, transfer.name));
     slot.thread = std::thread(TransferThread, ThreadArgs{&context.slots, index, &context.sink, &context.messages,
                                                          &context.shutdown, context.syncTiming, &context.clock});
     return true;
@@ -156,13 +162,21 @@ int TakeSlot(SyncContext& context) {
     return index;
 }
 
+// A pause lets the transfers under way end, and starts no more.
 bool StopsStarting(const SyncContext& context) {
-    return context.shutdown.IsSet() || context.slots.transferAbort.load();
+    return context.shutdown.IsSet() || context.slots.transferAbort.load() || context.project.paused.load();
+}
+
+// Transfers dropped from the waiting list are no longer under way.
+void Drop(SyncContext& context, std::vector<ParallelTransfer>::const_iterator from,
+          std::vector<ParallelTransfer>::const_iterator to) {
+    for (auto it = from; it != to; ++it) context.project.tally.Settled(it->size, false);
 }
 
 }  // namespace
 
 bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfer) {
+    context.project.tally.Planned(transfer.size);
     // While both slots are busy the comparison goes on (small files travel over its own
     // connection meanwhile); the transfer waits its turn behind those decided before it.
     if (!context.waitingTransfers.empty() || FreeSlot(context.slots) < 0) {
@@ -170,7 +184,9 @@ bool StartParallelTransfer(SyncContext& context, const ParallelTransfer& transfe
         StartWaitingTransfers(context, false);
         return true;
     }
-    return Launch(context, transfer, FreeSlot(context.slots));
+    if (Launch(context, transfer, FreeSlot(context.slots))) return true;
+    context.project.tally.Settled(transfer.size, false);
+    return false;
 }
 
 void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
@@ -187,6 +203,7 @@ void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
         }
         if (!launched) {
             if (!StopsStarting(context)) context.counters.queuedFailures += static_cast<std::int32_t>(waiting.size() - started);
+            Drop(context, waiting.begin() + static_cast<std::ptrdiff_t>(started), waiting.end());
             waiting.clear();
             return;
         }
@@ -194,7 +211,10 @@ void StartWaitingTransfers(SyncContext& context, bool waitForSlots) {
     }
     waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(started));
     // Nothing waits beyond its pass, nor beyond a shutdown or an abort.
-    if (waitForSlots || StopsStarting(context)) waiting.clear();
+    if (waitForSlots || StopsStarting(context)) {
+        Drop(context, waiting.begin(), waiting.end());
+        waiting.clear();
+    }
 }
 
 }  // namespace quillet::sync

@@ -5,6 +5,7 @@
 // The password texts are changed on the user-interface thread while a sync thread may read them
 // for its next login, so they sit behind a mutex; the flags are atomics.
 
+#include "client/sync/transfer_tally.h"
 #include "platform/mutex.h"
 #include "protocol/notice_sink.h"
 
@@ -47,6 +48,15 @@ public:
     // Files moved in the current cycle, counted by the sync thread and the transfer threads.
     std::atomic<std::int32_t> filesSent{0};
     std::atomic<std::int32_t> filesReceived{0};
+    std::atomic<std::int32_t> filesDeleted{0};  // on either side
+    std::atomic<std::int32_t> conflictsKept{0};
+    // The user paused the project: no cycle starts, and a running session stops after the files
+    // under way. Set on the user-interface thread, read by the sync and transfer threads.
+    std::atomic<bool> paused{false};
+    // A cycle runs (scan, waiting for its turn, session, repeats).
+    std::atomic<bool> cycleRunning{false};
+    // The running session's files decided on and settled.
+    sync::TransferTally tally;
 
     [[nodiscard]] std::string UserPassword() const;
     void SetUserPassword(std::string password);

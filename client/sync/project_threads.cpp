@@ -3,6 +3,7 @@
 #include "client/sync/base_folder.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/project_record.h"
+#include "client/sync/refusal_cause.h"
 #include "client/sync/sync_running_gate.h"
 #include "client/sync/sync_log.h"
 #include "client/sync/sync_session.h"
@@ -177,6 +178,11 @@ void ProjectThreads::SyncThreadMain() {
         (void)wake_.WaitFor(env_.coreTiming.syncPollMs);
         if (stop_.load() || env_.state.shared.shutdown.IsSet()) break;
         if (!triggerPending_.exchange(false)) continue;
+        // A paused project starts nothing; resuming it starts a cycle.
+        if (project_->paused.load()) {
+            fullTrigger_.store(false);
+            continue;
+        }
         // The files a session downloads, moves or deletes wake the watch of the root: a scan that
         // finds the tree just as that session left it needs no session of its own.
         if (!fullTrigger_.exchange(false) && !context.inStepLocalHash.empty()) {
@@ -190,18 +196,27 @@ void ProjectThreads::SyncThreadMain() {
         }
         project_->filesSent.store(0);
         project_->filesReceived.store(0);
+        project_->filesDeleted.store(0);
+        project_->conflictsKept.store(0);
+        project_->tally.Reset();
+        project_->cycleRunning.store(true);
         (void)cycleLog_.TakeCause(CycleLogSink::Outcome::Succeeded);  // forgets the lines before the cycle
         const bool succeeded = RunCycleWithRepeats(context);
+        project_->cycleRunning.store(false);
+        project_->tally.Reset();
         // The next interval counts from the end of this cycle.
         env_.state.cycle.Restart();
         CycleReport report;
         report.project = project_->projectName;
         report.ended = env_.clock.Now();
         report.succeeded = succeeded;
+        report.paused = !succeeded && project_->paused.load();
         report.sent = project_->filesSent.load();
         report.received = project_->filesReceived.load();
-        report.error =
-            cycleLog_.TakeCause(succeeded ? CycleLogSink::Outcome::Succeeded : CycleLogSink::Outcome::Failed);
+        report.deleted = project_->filesDeleted.load();
+        report.conflicts = project_->conflictsKept.load();
+        report.error = cycleLog_.TakeCause(report.Outcome() == CycleOutcome::Failed ? CycleLogSink::Outcome::Failed
+                                                                                    : CycleLogSink::Outcome::Succeeded);
         if (env_.observer != nullptr) env_.observer->CycleEnded(*project_, report);
     }
     syncDone_.Set();
@@ -210,7 +225,7 @@ void ProjectThreads::SyncThreadMain() {
 bool ProjectThreads::RunCycleWithRepeats(SyncContext& context) {
     std::optional<WaitingForTurn> notWaiting;
     bool succeeded = RunCycle(context, notWaiting);
-    while (project_->moreToDo.load() && !MustEnd()) {
+    while (project_->moreToDo.load() && !MustEnd() && !project_->paused.load()) {
         // The pause exists to give another project its turn; with none waiting, the rest of
         // this project's work follows at once.
         bool ended = false;
@@ -235,11 +250,19 @@ bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn
     prescanned_.reset();
     bool succeeded = false;
     if (scan.Written()) {
-        if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms); })) {
+        if (TakeSyncRunning(env_.state.syncRunning, env_.state.syncWaiting, env_.coreTiming, [this](int ms) { return WaitStop(ms) || project_->paused.load(); })) {
             SyncRunningHold hold(env_.state.syncRunning);
             waitingForTurn.reset();  // its turn has come; a holder never counts itself as waiting
             SessionEnvironment session{env_.state, env_.coreTiming, scanState_, &stop_, scan.totalHash};
+            // The refusals of an earlier session must not be taken for this one's.
+            connection_->reports.SetBackupRefused(false);
+            connection_->reports.SetLoginRefusal(protocol::LoginRefusal::None);
             succeeded = RunSyncSession(context, session);
+            // A refusal the server explains is the cause, whatever was warned about before it.
+            if (!succeeded) {
+                const std::string refusal = RefusalCause(*connection_, m, project_->projectName);
+                if (!refusal.empty()) cycleLog_.SetCause(refusal);
+            }
         }
         WaitForSocketHandOver();
         ReportExternalAddress();
@@ -251,7 +274,8 @@ bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn
     }
     // A failed cycle is a warning: the user (and the tray's error state) should learn of it. It
     // goes past the cycle's own record of causes, which the line before it names.
-    if (!env_.state.shared.shutdown.IsSet())
+    // A cycle the user paused has not failed; the pause itself was answered.
+    if (!env_.state.shared.shutdown.IsSet() && (succeeded || !project_->paused.load()))
         env_.sink.PostLogLine(protocol::LogRecord{
             FormatText("%s, %s '%s'", {m[succeeded ? core_slot::kScanSuccessful : core_slot::kScanFailed],
                                        m[core_slot::kProject], project_->projectName}),

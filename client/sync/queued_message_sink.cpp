@@ -36,6 +36,9 @@ bool DispatchMessage(ClientCore& core, const ClientMessage& m) {
         case kWmRebuildSlot: core.HandleRebuildSlot(m.slot); return true;
         case kWmTransferProgress: core.HandleTransferProgress(m.progress); return true;
         case kWmMissingRoot: core.HandleMissingRoot(m.project); return true;
+        case kWmControlCall:
+            if (m.control) core.HandleControlCall(*m.control);
+            return true;
         default: return false;
     }
 }

@@ -47,7 +47,8 @@ bool SameFolderHash(const scan::ListFolder& folder, const scan::ScanList& other)
     return match != nullptr && match->hash == folder.hash;
 }
 
-enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed };
+// Paused: the user paused the project; the session ends after the files under way, like a shutdown.
+enum class Stop { None, Limit, Shutdown, Abort, Disconnected, Failed, Paused };
 
 constexpr std::uint64_t kListSecond = 10000000;  // one second in list time units
 
@@ -396,6 +397,7 @@ private:
 
     Stop DeletionStop() {
         if (c_.shutdown.IsSet()) return Stop::Shutdown;
+        if (c_.project.paused.load()) return Stop::Paused;
         if (c_.slots.transferAbort.load()) return Stop::Abort;
         return c_.connection.session.connected.load() ? Stop::None : Stop::Disconnected;
     }
@@ -420,6 +422,7 @@ private:
                                              Msg(c_, slot::kDeletedLocalFile), folder.name, file.name});
         c_.sink.PostLogLine({line, LogLevel::Information});
         c_.sink.PostUserLogLine({line, LogLevel::Information});
+        c_.project.filesDeleted.fetch_add(1);
         return true;
     }
 
@@ -427,6 +430,7 @@ private:
         KeepAliveOnMinute();
         if (c_.counters.transfers >= kTransferLimit) return Stop::Limit;
         if (c_.shutdown.IsSet()) return Stop::Shutdown;
+        if (c_.project.paused.load()) return Stop::Paused;
         if (c_.slots.transferAbort.load()) return Stop::Abort;
         return Stop::None;
     }
@@ -765,8 +769,12 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     Comparison comparison(context, server, local, previousServer, previousLocal);
     // A batched or waiting file that failed twice is a failed decision, found when its pass's
     // queues ran.
+    // A pause while the queues ran left some of them unsent, which is no failure: the pass did not
+    // come to its end.
     const auto queuesFailed = [&context](Stop s) {
-        return s == Stop::None && context.counters.queuedFailures > 0 ? Stop::Failed : s;
+        if (s != Stop::None) return s;
+        if (context.project.paused.load()) return Stop::Paused;
+        return context.counters.queuedFailures > 0 ? Stop::Failed : s;
     };
     context.counters.queuedFailures = 0;
     Stop stop = comparison.Pass1();
@@ -810,7 +818,8 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     result.moreToDo = context.counters.transfers >= kTransferLimit;
     // A parallel transfer that could not log in may have set the flag after the last check.
     const bool aborted = stop == Stop::Abort || context.slots.transferAbort.load();
-    result.mustStop = aborted || stop == Stop::Shutdown || stop == Stop::Disconnected;
+    result.mustStop = aborted || stop == Stop::Shutdown || stop == Stop::Disconnected || stop == Stop::Paused;
+    result.paused = stop == Stop::Paused;
     result.deletionsHeld = held != 0;
     result.succeeded = stop != Stop::Failed && !aborted && held == 0;
     return result;

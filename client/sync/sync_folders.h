@@ -26,6 +26,8 @@ struct SyncFoldersResult {
     // The passes stopped early because of shutdown, a lost connection or the transfer-abort flag;
     // the session should not go on with its rescan.
     bool mustStop = false;
+    // Of those: the user paused the project (the session is not a failure, nor complete).
+    bool paused = false;
     // The project root was empty while the previous local scan held files: nothing was compared
     // and no server file was deleted (logged as an error); succeeded is false.
     bool emptyRootRefused = false;

@@ -2,17 +2,13 @@
 
 #include "platform/file_system.h"
 #include "protocol/text_format.h"
+#include "client/sync/bilingual_text.h"
 #include "shared/message_table.h"
 
 #include <iterator>
 
 namespace quillet::sync {
 namespace {
-
-struct BilingualText {
-    const char* english;
-    const char* german;
-};
 
 // In the order of EngineText.
 constexpr BilingualText kTexts[] = {
@@ -99,8 +95,7 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(EngineText::IgnoreFi
 const std::string& Msg(const SyncContext& context, int slot) { return context.messages[slot]; }
 
 std::string Text(const MessageTable& messages, EngineText text) {
-    const BilingualText& t = kTexts[static_cast<int>(text)];
-    return messages.GetLanguage() == Language::German ? t.german : t.english;
+    return kTexts[static_cast<int>(text)].In(messages);
 }
 
 std::string Text(const SyncContext& context, EngineText text) { return Text(context.messages, text); }

@@ -36,14 +36,22 @@ bool NoWebExchange(SyncContext& context, const std::string& folder, const std::s
     return false;
 }
 
-bool CountReceived(SyncContext& context, bool received) {
+bool CountReceived(SyncContext& context, std::int64_t size, bool received) {
     if (received) context.project.filesReceived.fetch_add(1);
+    context.project.tally.Settled(size, received);
     return received;
 }
 
-bool CountSent(SyncContext& context, bool sent) {
+bool CountSent(SyncContext& context, std::int64_t size, bool sent) {
     if (sent) context.project.filesSent.fetch_add(1);
+    context.project.tally.Settled(size, sent);
     return sent;
+}
+
+// The progress lines and --status count every transfer from its decision on.
+void Decided(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size) {
+    context.project.tally.Planned(size);
+    context.project.tally.SetCurrent(FileAtHand(folder, name));
 }
 
 }  // namespace
@@ -87,16 +95,20 @@ bool Download(SyncContext& context, const std::string& folder, const std::string
             return r == Replacement::Ready;
         };
         context.batches.downloads.push_back(std::move(item));
+        context.project.tally.Planned(size);
         return true;
     }
+    if (RouteFor(context, size) == TransferRoute::WebExchange && context.webExchange == nullptr)
+        return NoWebExchange(context, folder, name);
+    // A parallel transfer is counted where it is handed to its slot.
+    if (RouteFor(context, size) != TransferRoute::Parallel) Decided(context, folder, name, size);
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline:
-        return CountReceived(context, protocol::DownloadFile(context.connection, {.folder = folder, .name = name,
-                                                                                  .size = size, .time = time,
-                                                                                  .mayReplace = mayReplace}));
+        return CountReceived(context, size, protocol::DownloadFile(context.connection, {.folder = folder, .name = name,
+                                                                                        .size = size, .time = time,
+                                                                                        .mayReplace = mayReplace}));
     case TransferRoute::WebExchange:
-        if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return CountReceived(context,
+        return CountReceived(context, size,
                              context.webExchange->Download(context.connection, folder, name, size, time, mayReplace));
     case TransferRoute::Parallel:
         break;
@@ -115,10 +127,11 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
     if (viaExchange && context.webExchange == nullptr) return NoWebExchange(context, folder, name);
     const protocol::DownloadWay way =
         viaExchange ? protocol::DownloadWay::WebExchange : protocol::DownloadWay::Direct;
-    return CountReceived(context, protocol::DownloadFile(context.connection,
-                                                         {.folder = folder, .name = name, .localName = localName,
-                                                          .size = size, .time = time, .way = way,
-                                                          .mayReplace = stillFree}));
+    Decided(context, folder, name, size);
+    return CountReceived(context, size, protocol::DownloadFile(context.connection,
+                                                               {.folder = folder, .name = name, .localName = localName,
+                                                                .size = size, .time = time, .way = way,
+                                                                .mayReplace = stillFree}));
 }
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
@@ -138,21 +151,25 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
     const auto unchanged = [source, scanned] { return StillAsScanned(source, scanned); };
     if (Batched(context, size)) {
         context.batches.uploads.push_back({folder, name, time, size, unchanged});
+        context.project.tally.Planned(size);
         return true;
     }
+    if (RouteFor(context, size) == TransferRoute::WebExchange && context.webExchange == nullptr)
+        return NoWebExchange(context, folder, name);
+    // A parallel transfer is counted where it is handed to its slot.
+    if (RouteFor(context, size) != TransferRoute::Parallel) Decided(context, folder, name, size);
     switch (RouteFor(context, size)) {
     case TransferRoute::Inline: {
         const protocol::UploadResult result =
             protocol::UploadFile(context.connection,
                                  {.folder = folder, .name = name, .time = time, .size = size, .unchanged = unchanged});
-        (void)CountSent(context, result == protocol::UploadResult::Succeeded);
+        (void)CountSent(context, size, result == protocol::UploadResult::Succeeded);
         // The comparison goes on (downloads still have room here), but the session has failed.
         if (result == protocol::UploadResult::NoDiscSpace) ++context.counters.queuedFailures;
         return result != protocol::UploadResult::Failed;
     }
     case TransferRoute::WebExchange:
-        if (context.webExchange == nullptr) return NoWebExchange(context, folder, name);
-        return CountSent(context, context.webExchange->Upload(context.connection, folder, name, size, time, unchanged));
+        return CountSent(context, size, context.webExchange->Upload(context.connection, folder, name, size, time, unchanged));
     case TransferRoute::Parallel:
         break;
     }
@@ -160,7 +177,9 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
 }
 
 bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name) {
-    return protocol::DeleteServerFile(context.connection, folder, name);
+    const bool deleted = protocol::DeleteServerFile(context.connection, folder, name);
+    if (deleted) context.project.filesDeleted.fetch_add(1);
+    return deleted;
 }
 
 void SendKeepAliveFrame(protocol::ServerConnection& connection) {

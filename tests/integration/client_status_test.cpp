@@ -31,11 +31,13 @@ TEST_F(ClientStatusTest, StatusShowsTheLastCycleOfEachProjectWithItsFilesAndErro
     const std::string stamp = "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}";
     RunResult ok = Status(a);
     EXPECT_EQ(ok.exitCode, 0) << ok.output;
-    EXPECT_TRUE(Matches(ok.output, "^Project '" + kProject + "': " + stamp + ", success, 0 sent, 2 received\n$"))
+    EXPECT_TRUE(Matches(ok.output, "^Project '" + kProject + "': all synced, last successful session " + stamp + "\n"))
+        << ok.output;
+    EXPECT_TRUE(Matches(ok.output, "\n  last cycle " + stamp + ": success, 0 sent, 2 received, 0 deleted, 0 conflict copies\n"))
         << ok.output;
     SyncOk(b);  // sends the third
     ok = Status(b);
-    EXPECT_TRUE(Matches(ok.output, "^Project '" + kProject + "': " + stamp + ", success, 1 sent, 0 received\n$"))
+    EXPECT_TRUE(Matches(ok.output, "\n  last cycle " + stamp + ": success, 1 sent, 0 received, 0 deleted, 0 conflict copies\n"))
         << ok.output;
 
     StopServer();
@@ -43,7 +45,27 @@ TEST_F(ClientStatusTest, StatusShowsTheLastCycleOfEachProjectWithItsFilesAndErro
     ASSERT_EQ(failed.exitCode, 1) << failed.output;
     const RunResult status = Status(a);
     EXPECT_EQ(status.exitCode, 1) << status.output;
-    EXPECT_TRUE(Matches(status.output, "^Project '" + kProject + "': " + stamp + ", failed, 0 sent, 0 received; error: .+\n$"))
+    EXPECT_TRUE(Matches(status.output, "^Project '" + kProject + "': error: .+\n")) << status.output;
+    EXPECT_TRUE(Matches(status.output, "\n  last cycle " + stamp + ": failed, 0 sent, 0 received, 0 deleted, 0 conflict copies\n"))
+        << status.output;
+    // The failed cycle moved nothing: the one before that did stays in view, and so does its error.
+    EXPECT_TRUE(Matches(status.output, "\n  last cycle that moved files " + stamp + ": 0 sent, 2 received, 0 deleted, 0 conflict copies\n"))
+        << status.output;
+    EXPECT_TRUE(Matches(status.output, "\n  last error " + stamp + ": .+\n")) << status.output;
+}
+
+TEST_F(ClientStatusTest, AfterARefusalTheStatusNamesTheSessionsCauseNotAWarningBeforeIt) {
+    StartServer();
+    SyncOk(a);
+    // A name a Windows server could not store: its warning comes before every session.
+    Put(a.root, "c:d.txt", "skipped", kT1);
+    std::ofstream(work / "server/backup.lock") << "";
+    const RunResult refused = RunOnce(a);
+    ASSERT_EQ(refused.exitCode, 1) << refused.output;
+    const RunResult status = Status(a);
+    EXPECT_EQ(status.exitCode, 1) << status.output;
+    EXPECT_TRUE(Matches(status.output, "^Project '" + kProject + "': error: Project '" + kProject +
+                                           "': Connection refused, Backup running\n"))
         << status.output;
 }
 

@@ -39,7 +39,9 @@ TEST_P(ServerDiscFullTest, UploadsRefusedForDiscSpaceFailTheCycleAndNameTheServe
 
     const RunResult status = Status(a);
     EXPECT_EQ(status.exitCode, 1) << status.output;
-    EXPECT_TRUE(std::regex_search(status.output, std::regex(", failed, 0 sent, 0 received; error: .*the server's disc is full")))
+    EXPECT_TRUE(std::regex_search(status.output, std::regex(": error: .*the server's disc is full")))
+        << status.output;
+    EXPECT_TRUE(std::regex_search(status.output, std::regex("\n  last cycle [-0-9: ]+: failed, 0 sent, 0 received, ")))
         << status.output;
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -171,8 +172,11 @@ protected:
     void WriteClientConfig(const ClientSide& side, const std::string& password) const {
         fs::create_directories(side.base + "/Config");
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilletClient_Config>\n  <General>\n";
+        // A side may choose its own level.
+        const bool ownLevel = std::any_of(side.general.begin(), side.general.end(),
+                                          [](const auto& setting) { return setting.first == "LogLevel"; });
         xml += Element("ClientName", side.name) + Element("GlobalKey", EncryptText(kGlobalKey, site)) +
-               Element("LogLevel", "Info") + Element("ScanIntervallProjects", "60") +
+               (ownLevel ? std::string() : Element("LogLevel", "Info")) + Element("ScanIntervallProjects", "60") +
                Element("ServerAddress", serverAddress) + Element("ServerListenPort", std::to_string(port));
         for (const auto& [name, value] : generalExtra) xml += Element(name, value);
         for (const auto& [name, value] : side.general) xml += Element(name, value);

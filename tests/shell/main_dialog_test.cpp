@@ -47,8 +47,8 @@ TEST_F(MainDialogTest, MenuHoldsItsCommandsAndShowLoggingTurnsDefaultAfterTheFir
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {0x0409, {"Synchronise now", "Show logging", "Ping Server", "Change password", "Shutdown client"}},
-        {0x0407, {"Jetzt synchronisieren", "Protokoll anzeigen", "Ping Server", "Passwort \xC3\xA4ndern",
+        {0x0409, {"Synchronise now", "Pause synchronisation", "Show logging", "Ping Server", "Change password", "Shutdown client"}},
+        {0x0407, {"Jetzt synchronisieren", "Synchronisation anhalten", "Protokoll anzeigen", "Ping Server", "Passwort \xC3\xA4ndern",
                   "Client beenden"}},
     };
     for (const Case& c : cases) {
@@ -279,6 +279,39 @@ TEST_F(MainDialogTest, TheConfirmEntryShowsOnlyWhileAGuardHoldsAndConfirmsWhatIt
     project->heldDeletions.store(0);
     d.OnTimer();
     EXPECT_FALSE(confirm->isVisible());
+}
+
+TEST_F(MainDialogTest, PauseAndResumeFromTheTrayAndPausedIsItsOwnStateInBothLanguages) {
+    const struct {
+        std::uint16_t language;
+        std::string pause, resume, tooltip;
+    } cases[] = {
+        {0x0409, "Pause synchronisation", "Resume", "Quillet - Client: Paused"},
+        {0x0407, "Synchronisation anhalten", "Fortsetzen", "Quillet - Client: Angehalten"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LoadMessageTable(messages, c.language);
+        CMainDialog& d = StartClient();
+        ProjectRecord* project = d.Core().State().projects.at(0).get();
+        QAction* pause = d.MenuAction(kCmdPauseResume);
+        ASSERT_NE(pause, nullptr);
+        EXPECT_EQ(pause->text().toStdString(), c.pause);
+        d.SendCommand(kCmdPauseResume);
+        EXPECT_TRUE(project->paused.load());
+        EXPECT_EQ(pause->text().toStdString(), c.resume);
+        // A session still ending shows as such; then the pause is what the tray says.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            d.OnTimer();
+            return d.Status().State() == TrayState::Paused;
+        }, 30000));
+        EXPECT_EQ(d.TrayTooltip().toStdString(), c.tooltip);
+        d.SendCommand(kCmdPauseResume);
+        EXPECT_FALSE(project->paused.load());
+        EXPECT_EQ(pause->text().toStdString(), c.pause);
+        EXPECT_NE(d.Status().State(), TrayState::Paused);
+        dialog.reset();
+    }
 }
 
 // A root that no scan ever found a file in is a folder never made: the tray offers to make it,
