@@ -1,55 +1,72 @@
 #include "client/app/client_options.h"
 
+#include "shared/option_reader.h"
 
 namespace quillet::app {
 
 namespace {
+
 constexpr const char* kOneMode = "give one of --headless, --once, --status, --sync-now, --pause and --resume";
+
+// --pause and --resume take a project or none: the word after them is theirs unless it is an
+// option. It is taken out here, so that the shared reader sees them as flags.
+std::vector<std::string> TakeControlProject(const std::vector<std::string>& arguments, std::string& project) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        rest.push_back(arguments[i]);
+        const bool takesProject = arguments[i] == "--pause" || arguments[i] == "--resume";
+        if (takesProject && i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0 && project.empty())
+            project = arguments[++i];
+    }
+    return rest;
+}
+
 }  // namespace
 
 ClientOptions ParseClientOptions(const std::vector<std::string>& arguments) {
+    using Kind = OptionSpec::Kind;
     ClientOptions options;
     auto fail = [&options](std::string error) {
         options.mode = RunMode::UsageError;
         options.error = std::move(error);
         return options;
     };
-    bool modeGiven = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--help" || a == "-h") {
-            options.mode = RunMode::Help;
-            return options;
-        }
-        if (a == "--headless" || a == "--once" || a == "--status") {
-            if (modeGiven) return fail(kOneMode);
-            options.mode = a == "--once" ? RunMode::Once : a == "--status" ? RunMode::Status : RunMode::Headless;
-            modeGiven = true;
-        } else if (a == "--sync-now" || a == "--pause" || a == "--resume") {
-            if (modeGiven) return fail(kOneMode);
-            options.mode = RunMode::Control;
-            options.request.command = a == "--sync-now" ? control::ControlCommand::SyncNow
-                                      : a == "--pause"  ? control::ControlCommand::Pause
-                                                        : control::ControlCommand::Resume;
-            // The project is optional: the next argument, unless it is an option.
-            if (a != "--sync-now" && i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
-                options.request.project = arguments[++i];
-                if (!control::ValidProjectArgument(options.request.project))
-                    return fail(a + ": '" + options.request.project + "' is no project name");
-            }
-            modeGiven = true;
-        } else if (a == "--base") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return fail("--base needs a folder");
-            options.baseFolder = arguments[++i];
-        } else if (a == "--confirm-deletions" || a == "--confirm-empty") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return fail(a + " needs a project name");
-            (a == "--confirm-empty" ? options.confirmEmpty : options.confirmDeletions).push_back(arguments[++i]);
-        } else if (a == "--short-timing") {
-            options.shortTiming = true;
-        } else {
-            return fail("unknown argument '" + a + "'");
-        }
+    std::string project;
+    const ReadOptionsResult read = ReadOptions(TakeControlProject(arguments, project),
+                                               {{"--headless", Kind::Flag},
+                                                {"--once", Kind::Flag},
+                                                {"--status", Kind::Flag},
+                                                {"--sync-now", Kind::Flag},
+                                                {"--pause", Kind::Flag},
+                                                {"--resume", Kind::Flag},
+                                                {"--base", Kind::Value},
+                                                {"--confirm-deletions", Kind::Values},
+                                                {"--confirm-empty", Kind::Values},
+                                                {"--short-timing", Kind::Flag},
+                                                {"--help", Kind::Flag, "-h"}});
+    if (!read.ok()) return fail(read.Error());
+    const Options& o = read.options;
+    if (o.Has("--help")) {
+        options.mode = RunMode::Help;
+        return options;
     }
+    if (o.CountOf({"--headless", "--once", "--status", "--sync-now", "--pause", "--resume"}) > 1) return fail(kOneMode);
+    if (o.Has("--once")) options.mode = RunMode::Once;
+    else if (o.Has("--status")) options.mode = RunMode::Status;
+    else if (o.Has("--headless")) options.mode = RunMode::Headless;
+    if (o.Has("--sync-now") || o.Has("--pause") || o.Has("--resume")) {
+        options.mode = RunMode::Control;
+        options.request.command = o.Has("--sync-now") ? control::ControlCommand::SyncNow
+                                  : o.Has("--pause")  ? control::ControlCommand::Pause
+                                                      : control::ControlCommand::Resume;
+        options.request.project = project;
+        if (!project.empty() && !control::ValidProjectArgument(project))
+            return fail("'" + project + "' is no project name");
+    }
+    if (o.Has("--base")) options.baseFolder = o.Value("--base");
+    options.shortTiming = o.Has("--short-timing");
+    options.confirmDeletions = o.Values("--confirm-deletions");
+    options.confirmEmpty = o.Values("--confirm-empty");
     const bool confirms = !options.confirmDeletions.empty() || !options.confirmEmpty.empty();
     if (confirms && (options.mode == RunMode::Status || options.mode == RunMode::Control))
         return fail("--confirm-deletions and --confirm-empty go alone, or with --once or --headless");

@@ -20,13 +20,18 @@ TEST(ClientOptionsTest, OptionsChooseTheModeAndAnythingElseIsRefusedByName) {
         {{"--status"}, RunMode::Status, ""},
         {{"-h"}, RunMode::Help, ""},
         {{"--onec"}, RunMode::UsageError, "unknown option '--onec'"},
-        {{"--once", "--status"}, RunMode::UsageError, "give one of --headless, --once and --status"},
+        {{"--once", "--status"}, RunMode::UsageError, "give one of --headless, --once, --status"},
+        {{"--pause", "Office", "--base", "b"}, RunMode::Control, ""},
+        {{"--resume"}, RunMode::Control, ""},
+        {{"--sync-now", "--pause"}, RunMode::UsageError, "give one of"},
+        {{"--sync-now", "Office"}, RunMode::UsageError, "unexpected argument 'Office'"},
         {{"--once", "--once"}, RunMode::UsageError, "--once is given twice"},
         {{"--base"}, RunMode::UsageError, "--base needs a value"},
         {{"--base", "--once"}, RunMode::UsageError, "--base needs a value"},
         {{"--base", "a", "--base", "b"}, RunMode::UsageError, "--base is given twice"},
         {{"--once", "Office"}, RunMode::UsageError, "unexpected argument 'Office'"},
-        {{"--confirm-deletions", "P"}, RunMode::UsageError, "go with --once or --headless"},
+        {{"--confirm-deletions", "P"}, RunMode::Once, ""},
+        {{"--status", "--confirm-deletions", "P"}, RunMode::UsageError, "go alone, or with --once or --headless"},
     };
     for (const auto& c : cases) {
         const ClientOptions o = ParseClientOptions(c.arguments);
