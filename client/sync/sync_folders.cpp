@@ -303,16 +303,23 @@ private:
         bool any = false;
         return OnlyIgnoredBelow(path, *state, any) && any;
     }
-    // any: set when the folder holds anything at all.
+    // any: set when the folder holds something ignored. Empty folders below it hold nothing: a
+    // folder of them gives way to the server's file as an empty one does.
     bool OnlyIgnoredBelow(const std::string& path, const scan::IgnoreRules::FolderState& state, bool& any) const {
         const auto entries = platform::ListFolderEntries(path);
         if (!entries) return false;
         for (const platform::FolderEntry& e : *entries) {
-            any = true;
-            if (e.kind == platform::EntryKind::File && ignore_->IgnoresFile(state, e.name)) continue;
+            if (e.kind == platform::EntryKind::File && ignore_->IgnoresFile(state, e.name)) {
+                any = true;
+                continue;
+            }
             if (e.kind != platform::EntryKind::Folder) return false;
             const auto inside = ignore_->EnterFolder(state, e.name);
-            if (inside && !OnlyIgnoredBelow(path + platform::kPathSeparator + e.name, *inside, any)) return false;
+            if (!inside) {
+                any = true;  // an ignored folder
+                continue;
+            }
+            if (!OnlyIgnoredBelow(path + platform::kPathSeparator + e.name, *inside, any)) return false;
         }
         return true;
     }

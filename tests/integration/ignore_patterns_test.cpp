@@ -81,5 +81,26 @@ TEST_F(IgnorePatternsTest, AFolderOfIgnoredFilesDoesNotTakeTheNameFromTheServers
     EXPECT_EQ(ReadTree(ServerRoot()), (Tree{{"d", {"b's file", kT1 + 10}}})) << Describe(ReadTree(ServerRoot()));
 }
 
+// A folder left holding only an empty folder holds nothing ignored: it is not kept out of step
+// as one of ignored files is. Both sides changed it, so the folder keeps its name and the server's
+// file arrives beside it as its conflict copy, on every side alike.
+TEST_F(IgnorePatternsTest, AFolderOfEmptyFoldersIsNotHeldAsOneOfIgnoredFiles) {
+    StartServer();
+    Put(a.root, "d/inner/x.txt", "synced", kT1);
+    Put(a.root, "keep.txt", "keeps the root from looking empty", kT1);
+    SyncOk(a);
+    SyncOk(b);
+    fs::remove(fs::path(a.root) / "d/inner/x.txt");
+    fs::remove_all(fs::path(b.root) / "d");
+    Put(b.root, "d", "b's file", kT1 + 10);
+    SyncOk(b);
+    SyncOk(a);
+    const Tree onServer = ReadTree(ServerRoot());
+    EXPECT_EQ(ReadTree(a.root), onServer) << Describe(ReadTree(a.root));
+    ASSERT_EQ(onServer.size(), 2u) << Describe(onServer);
+    EXPECT_TRUE(onServer.begin()->first.starts_with("d (conflict ")) << Describe(onServer);
+    EXPECT_EQ(onServer.begin()->second.bytes, "b's file");
+}
+
 }  // namespace
 }  // namespace quillet::integration
