@@ -3,6 +3,7 @@
 // its standard output and error written into one file. The destructor kills and reaps a child
 // that is still running, so none is left behind.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +32,8 @@ public:
     [[nodiscard]] bool Running();
 
 private:
-    explicit ChildProcess(int pid) : pid_(pid) {}
-    int pid_;
+    explicit ChildProcess(std::intptr_t pid) : pid_(pid) {}
+    std::intptr_t pid_;  // the process id, or its HANDLE on Windows
     std::optional<int> status_;
 };
 

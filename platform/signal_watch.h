@@ -29,13 +29,14 @@ public:
     // that waits to see its stop flag without waiting out its timeout. Any thread.
     void Interrupt();
     // Readable while a signal waits to be read with Wait(0): for an event loop that watches
-    // descriptors. Owned by this object.
-    [[nodiscard]] int Descriptor() const { return descriptor_; }
+    // descriptors. Owned by this object. -1 where requests do not arrive on a descriptor
+    // (Windows: named events).
+    [[nodiscard]] int Descriptor() const;
 
 private:
-    SignalWatch(int descriptor, int wake) : descriptor_(descriptor), wake_(wake) {}
-    int descriptor_;
-    int wake_;  // readable once Interrupt was called
+    struct Handles;  // what the system delivers the requests through
+    explicit SignalWatch(std::unique_ptr<Handles> handles);
+    std::unique_ptr<Handles> handles_;
 };
 
 }  // namespace quillet::platform

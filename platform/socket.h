@@ -79,10 +79,10 @@ public:
 private:
     friend class TcpListener;
     friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
-    explicit TcpSocket(int fd) : fd_(fd) {}
+    explicit TcpSocket(std::intptr_t fd) : fd_(fd) {}
     bool Wait(short events, int timeoutMs);
 
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // wide enough for a Windows SOCKET
     int lastError_ = 0;
 };
 
@@ -120,7 +120,7 @@ public:
 
 private:
     friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;
     std::uint16_t port_ = 0;
 };
 
