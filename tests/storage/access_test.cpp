@@ -157,6 +157,9 @@ TEST_F(StorageAccessTest, TwoConnectionsStoringOneFileLoseNoVersion) {
 }
 
 TEST_F(StorageAccessTest, AFifoInTheProjectIsRefusedAndTheConnectionGoesOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
     StartServer();
     ASSERT_EQ(::mkfifo((ServerRoot() + "/pipe").c_str(), 0600), 0);
     auto c = LoggedIn();
@@ -164,6 +167,7 @@ TEST_F(StorageAccessTest, AFifoInTheProjectIsRefusedAndTheConnectionGoesOn) {
     // The same connection still answers: nothing hangs on opening the FIFO.
     WriteFile(ServerRoot() + "/plain.txt", "plain");
     EXPECT_TRUE(protocol::PrepareReceiveFile(*c, "RootFolder", "plain.txt", protocol::DownloadWay::Direct));
+#endif
 }
 
 }  // namespace
