@@ -60,12 +60,14 @@ private:
     enum class Place { Root, Below };
     void WatchFolder(const std::string& path, Place place);
     void DropWatches();
+    bool StartRead();  // Windows: the read that gathers the next changes
 
     std::intptr_t watch_;  // descriptors, or HANDLEs on Windows
     std::intptr_t wake_;
     std::function<bool(std::string_view)> passOver_;
     std::unique_ptr<Folders> folders_;
-    std::vector<unsigned char> buffer_;  // one read's records
+    std::vector<unsigned char> buffer_;   // one read's records
+    std::vector<unsigned char> records_;  // Windows: the last read's, while the next one fills buffer_
     ChangeSet seen_;
     bool limitReached_ = false;
 };

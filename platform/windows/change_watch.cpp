@@ -26,6 +26,7 @@ HANDLE Native(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
+
 // One watch covers the whole tree (ReadDirectoryChangesW with subtree). Its records name paths
 // relative to the root and do not tell a folder from a file once it is gone, so the folders
 // known to be in the tree are kept here.
@@ -37,6 +38,18 @@ public:
     OVERLAPPED pending{};  // its hEvent is the watch_ event
     bool reading = false;
 };
+
+// The system gathers changes for a handle only while a read is under way on it: one is always
+// pending, from WatchTree on, so that nothing between two waits is lost.
+bool ChangeWatch::StartRead() {
+    Folders& f = *folders_;
+    f.pending = OVERLAPPED{};
+    f.pending.hEvent = Native(watch_);
+    ::ResetEvent(Native(watch_));
+    f.reading = ::ReadDirectoryChangesW(f.root, buffer_.data(), static_cast<DWORD>(buffer_.size()), TRUE,
+                                        kWatchedChanges, nullptr, &f.pending, nullptr) != 0;
+    return f.reading;
+}
 
 std::unique_ptr<ChangeWatch> ChangeWatch::Create(std::function<bool(std::string_view)> passOver) {
     HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -101,6 +114,10 @@ bool ChangeWatch::WatchTree(const std::string& root) {
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (f.root == INVALID_HANDLE_VALUE) return false;
     f.rootPath = root;
+    if (!StartRead()) {
+        DropWatches();
+        return false;
+    }
     WatchFolder(root, Place::Root);
     seen_ = ChangeSet{};
     return true;
@@ -113,16 +130,9 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         if (f.root == INVALID_HANDLE_VALUE) return ChangeWait::RootGone;
-        if (!f.reading) {
-            f.pending = OVERLAPPED{};
-            f.pending.hEvent = Native(watch_);
-            ::ResetEvent(Native(watch_));
-            if (!::ReadDirectoryChangesW(f.root, buffer_.data(), static_cast<DWORD>(buffer_.size()), TRUE,
-                                         kWatchedChanges, nullptr, &f.pending, nullptr)) {
-                DropWatches();
-                return ChangeWait::RootGone;
-            }
-            f.reading = true;
+        if (!f.reading && !StartRead()) {
+            DropWatches();
+            return ChangeWait::RootGone;
         }
         const HANDLE events[2] = {Native(wake_), Native(watch_)};
         const DWORD r = ::WaitForMultipleObjects(2, events, FALSE, timeoutMs < 0 ? INFINITE : MillisecondsLeft(deadline));
@@ -131,6 +141,12 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
         DWORD got = 0;
         const bool ok = ::GetOverlappedResult(f.root, &f.pending, &got, FALSE);
         f.reading = false;
+        // The records are read from a copy while the next read gathers what follows.
+        records_.assign(buffer_.begin(), buffer_.begin() + (ok ? got : 0));
+        if (ok && !StartRead()) {
+            DropWatches();
+            return ChangeWait::RootGone;
+        }
         const std::string rootPath = f.rootPath;
         if (!ok && ::GetLastError() != ERROR_NOTIFY_ENUM_DIR) {
             DropWatches();
@@ -149,7 +165,7 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
             WatchFolder(rootPath, Place::Root);
         }
         for (std::size_t offset = 0; ok && got > 0;) {
-            const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_.data() + offset);
+            const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(records_.data() + offset);
             const std::string relative = windows::PortablePath(
                 std::wstring_view(record->FileName, record->FileNameLength / sizeof(wchar_t)));
             const std::string path = rootPath + kPathSeparator + relative;
@@ -157,6 +173,11 @@ ChangeWait ChangeWatch::Wait(int timeoutMs) {
             const std::string folder = slash == std::string::npos ? rootPath : rootPath + kPathSeparator + relative.substr(0, slash);
             const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
             const DWORD action = record->Action;
+            if (relative.empty()) {  // the root's own attributes
+                if (record->NextEntryOffset == 0) break;
+                offset += record->NextEntryOffset;
+                continue;
+            }
             const bool wasFolder = f.known.count(path) != 0;
             const bool isFolder = (action == FILE_ACTION_ADDED || action == FILE_ACTION_RENAMED_NEW_NAME ||
                                    action == FILE_ACTION_MODIFIED) &&

@@ -43,7 +43,13 @@ std::wstring QuotedCommandLine(const std::vector<std::string>& arguments) {
     std::wstring line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0) line += L' ';
-        AppendQuoted(line, Wide(arguments[i]));
+        std::wstring argument = Wide(arguments[i]);
+        // The program's own name in the native form: some programs (cmd.exe) read a slash in
+        // it as the start of an option.
+        if (i == 0)
+            for (wchar_t& c : argument)
+                if (c == L'/') c = L'\\';
+        AppendQuoted(line, argument);
     }
     return line;
 }
