@@ -17,7 +17,9 @@ TEST(MakeTempFolderTest, EachCallCreatesAFreshPrivateFolder) {
     EXPECT_EQ(first.rfind(TempFolder() + kPathSeparator + "quillet-mtf-", 0), 0u);
     EXPECT_TRUE(IsFolder(first));
     // Wine makes access lists up from the Unix mode bits and drops the one given.
-    if (!test::UnderWine()) EXPECT_EQ(PermissionsOf(first), 0700u);
+    if (!test::UnderWine()) {
+        EXPECT_EQ(PermissionsOf(first), 0700u);
+    }
     EXPECT_TRUE(RemoveFolder(first));
     EXPECT_TRUE(RemoveFolder(second));
 }

@@ -43,6 +43,9 @@ struct LinkedFolder {
 };
 
 TEST_F(StorageAccessTest, AFolderOfTheProjectThatLinksOutsideIsNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+#endif
     StartServer();
     const std::string outside = data / "outside";
     WriteFile(outside + "/secret.txt", "not for clients");
@@ -84,6 +87,9 @@ struct WriteRule {
 // Clients on Windows see names that differ only in case, or in trailing dots and spaces, as one
 // folder: a file written under another spelling would reach every client in the protected one.
 TEST_F(StorageAccessTest, AFolderThatMayNotBeWrittenCannotBeReachedByAnotherSpelling) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its spellings include a trailing blank, which Windows refuses";
+#endif
     ServerConfig config = BaseConfig();
     // carl's rules as an administrator might type them: with a trailing separator, with slashes.
     config.projects[0].users.push_back({"carl", HashPassword("carlpw", site), {"Docs\\", "Reports/2020/"}});
