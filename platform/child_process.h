@@ -28,6 +28,8 @@ public:
     // The exit status once the child has ended within timeoutMs (128 + the signal number when a
     // signal ended it); nullopt while it still runs.
     [[nodiscard]] std::optional<int> Wait(int timeoutMs);
+    // Windows: Kill ends the child; the others set its named request event (a child that listens
+    // for none is ended by a stop, as by the default action of SIGTERM).
     bool Send(ChildSignal signal);
     [[nodiscard]] bool Running();
 

@@ -1,7 +1,8 @@
 #pragma once
 // SignalWatch: the requests that arrive as signals (end the process, sync now), read as ordinary
 // events by a thread that waits for them. No work happens in a signal handler: the signals are
-// blocked and read from a descriptor.
+// blocked and read from a descriptor. On Windows the console's control events and the named
+// events Local\QuilletStop.PID and Local\QuilletSyncNow.PID stand for the signals.
 
 #include <memory>
 
