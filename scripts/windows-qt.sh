@@ -32,7 +32,8 @@ cmake -S "$source" -B "$QT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev \
   -DCMAKE_INSTALL_PREFIX="$QT/prefix" -DBUILD_SHARED_LIBS=OFF \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_network=OFF \
-  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_zstd=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_zstd=OFF \
+  -DFEATURE_tabletevent=OFF
 cmake --build "$QT/build" -j "$JOBS"
 cmake --install "$QT/build"
 du -sh "$QT/prefix"
