@@ -22,6 +22,8 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 
 std::optional<std::string> GetEnv(const std::string& name) {
     const std::wstring w = windows::Wide(name);
+    // An empty value also gives 0; only the error code tells it from a missing variable.
+    ::SetLastError(ERROR_SUCCESS);
     const DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);
     if (n == 0) {
         if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;

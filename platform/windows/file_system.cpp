@@ -270,10 +270,10 @@ bool SyncFolder(const std::string& path) {
     return folder.Valid() && ::FlushFileBuffers(folder.h);
 }
 
-bool SyncFileSystem(const std::string& path) {
-    // Flushing a whole volume needs an administrator; the folder's flush is what a user can do,
-    // and the callers flush each file they wrote as well.
-    return SyncFolder(path);
+bool SyncFileSystem(const std::string&) {
+    // Flushing a whole volume needs an administrator. Nothing less would keep the promise, so the
+    // callers are told no and flush each file and folder by itself.
+    return false;
 }
 
 std::int64_t FreeSpace(const std::string& path) {
