@@ -5,13 +5,14 @@ GCC_TEST_BUILD ?= build-test-gcc
 TSAN_BUILD ?= build-tsan
 BENCH_BUILD?= build-bench
 DEB_BUILD  ?= build-deb
+WINDOWS_BUILD ?= build-windows
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 60
 SOAK_BUILD ?= $(GCC_TEST_BUILD)
 SOAK_SEEDS ?= 100
 SOAK_STEPS ?= 60
 
-.PHONY: all test tsan soak bench bench-sync fuzz demo deps deb clean
+.PHONY: all test tsan soak bench bench-sync fuzz demo deps deb windows test-windows clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
@@ -53,6 +54,25 @@ test: deps
 	    ctest --output-on-failure -j $(JOBS)
 	cd $(GCC_TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(run_tsan)
+	$(MAKE) test-windows
+
+# The Windows programs, cross-built with mingw-w64 against libraries built from Debian's source
+# packages (once, into $(WINDOWS_BUILD)/deps): the .exe files in $(WINDOWS_BUILD)/quillet/bin and
+# one zip with a README beside them.
+windows: deps
+	JOBS=$(JOBS) scripts/windows-deps.sh $(WINDOWS_BUILD)/deps
+	cmake -S . -B $(WINDOWS_BUILD)/quillet -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows-mingw.cmake -DQUILLET_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_BUILD)/deps/prefix \
+	    -DQUILLET_GUI=OFF -DQUILLET_TESTS=ON -DQUILLET_WERROR=ON
+	cmake --build $(WINDOWS_BUILD)/quillet -j $(JOBS)
+
+# Every unit test of the Windows build under wine, and the Windows client under wine syncing with
+# the Linux server (the gcc test build's server and test program, built when missing).
+test-windows: windows
+	test -f $(GCC_TEST_BUILD)/build.ninja || CXX=g++ cmake -S . -B $(GCC_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_INSTALL_PREFIX=/usr -DQUILLET_WERROR=ON -DQUILLET_TESTS=ON -DQUILLET_GUI=ON
+	cmake --build $(GCC_TEST_BUILD) -j $(JOBS) --target test_integration QuilletServer QuilletClient
+	JOBS=$(JOBS) scripts/windows-test.sh $(WINDOWS_BUILD) $(GCC_TEST_BUILD)
 
 tsan: deps
 	$(run_tsan)
@@ -102,4 +122,4 @@ deb: deps
 	lintian --fail-on error $(DEB_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(GCC_TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(DEB_BUILD) $(WINDOWS_BUILD)

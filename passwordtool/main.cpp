@@ -1,14 +1,17 @@
 // Hashwright: the password tool.
 
 #include "passwordtool/command_line.h"
-#include "passwordtool/hashwright_app.h"
-#include "shared/added_slots.h"
 #include "shared/program_info.h"
 #include "shared/site_settings.h"
+
+#ifdef QUILLET_HASHWRIGHT_DIALOG
+#include "passwordtool/hashwright_app.h"
+#include "shared/added_slots.h"
 #include "ui/display_check.h"
 #include "ui/qt_prompter.h"
 
 #include <QApplication>
+#endif
 
 #include <iostream>
 #include <string>
@@ -32,10 +35,15 @@ int main(int argc, char* argv[]) {
         case RunMode::Dialog:
             break;
     }
+#ifdef QUILLET_HASHWRIGHT_DIALOG
     if (!quillet::ui::DisplayAvailable())
         return quillet::ui::ReportNoDisplay("Hashwright", quillet::added_slot::kNoDisplayForWindow);
     QApplication application(argc, argv);
     quillet::ui::QtPrompter prompter;
     CHashwrightApp app(prompter);
     return app.Run();
+#else
+    std::cerr << "Hashwright: this build has no window; use --stdin\n\n" << UsageText();
+    return kExitUsage;
+#endif
 }

@@ -3,6 +3,7 @@
 // times set) without reading the tree. Folders created in the tree later are watched as well.
 // One thread waits; Interrupt may be called from any other.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -54,16 +55,19 @@ public:
 
 private:
     class Folders;
-    ChangeWatch(int watchDescriptor, int wakeDescriptor, std::function<bool(std::string_view)> passOver);
+    ChangeWatch(std::intptr_t watchDescriptor, std::intptr_t wakeDescriptor,
+                std::function<bool(std::string_view)> passOver);
     enum class Place { Root, Below };
     void WatchFolder(const std::string& path, Place place);
     void DropWatches();
+    bool StartRead();  // Windows: the read that gathers the next changes
 
-    int watch_;
-    int wake_;
+    std::intptr_t watch_;  // descriptors, or HANDLEs on Windows
+    std::intptr_t wake_;
     std::function<bool(std::string_view)> passOver_;
     std::unique_ptr<Folders> folders_;
-    std::vector<unsigned char> buffer_;  // one read's records
+    std::vector<unsigned char> buffer_;   // one read's records
+    std::vector<unsigned char> records_;  // Windows: the last read's, while the next one fills buffer_
     ChangeSet seen_;
     bool limitReached_ = false;
 };

@@ -3,6 +3,7 @@
 // its standard output and error written into one file. The destructor kills and reaps a child
 // that is still running, so none is left behind.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +28,14 @@ public:
     // The exit status once the child has ended within timeoutMs (128 + the signal number when a
     // signal ended it); nullopt while it still runs.
     [[nodiscard]] std::optional<int> Wait(int timeoutMs);
+    // Windows: Kill ends the child; the others set its named request event (a child that listens
+    // for none is ended by a stop, as by the default action of SIGTERM).
     bool Send(ChildSignal signal);
     [[nodiscard]] bool Running();
 
 private:
-    explicit ChildProcess(int pid) : pid_(pid) {}
-    int pid_;
+    explicit ChildProcess(std::intptr_t pid) : pid_(pid) {}
+    std::intptr_t pid_;  // the process id, or its HANDLE on Windows
     std::optional<int> status_;
 };
 

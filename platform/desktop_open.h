@@ -5,8 +5,8 @@
 
 namespace quillet::platform {
 
-// "xdg-open target", started with an argument vector and not waited for; false when it could not
-// be started.
+// "xdg-open target", started with an argument vector and not waited for (Windows: the shell's
+// "open" verb); false when it could not be started.
 [[nodiscard]] bool OpenWithDesktop(const std::string& target);
 
 }  // namespace quillet::platform

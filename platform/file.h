@@ -47,7 +47,7 @@ public:
     [[nodiscard]] bool FoundNoSpace() const { return noSpace_; }
 
 private:
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a descriptor, or a HANDLE on Windows
     bool noSpace_ = false;
 };
 

@@ -2,6 +2,7 @@
 // A lock on a file that every process of the machine sees (flock): held by many at once (Shared)
 // or by one alone (Exclusive), and released when the object goes, however the process ends.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    explicit FileLock(int fd) : fd_(fd) {}
-    int fd_;  // the lock goes with the descriptor
+    explicit FileLock(std::intptr_t fd) : fd_(fd) {}
+    std::intptr_t fd_;  // the lock goes with the descriptor (a HANDLE on Windows)
 };
 
 struct FileLock::Attempt {

@@ -1,5 +1,7 @@
 #pragma once
 // Access rights of files, for replacing a file by a new one without widening who may read it.
+// On Windows the bits stand for access lists: none for group and others is a list for the owner
+// alone, anything wider the folder's inherited list; no owner write bit is the read-only attribute.
 
 #include <optional>
 #include <string>

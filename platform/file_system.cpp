@@ -33,4 +33,19 @@ std::int64_t FileLength(const std::string& path) {
     return file.Length();
 }
 
+bool CopyFile(const std::string& from, const std::string& to, IfTargetExists existing) {
+    File source;
+    if (!source.Open(from, FileMode::ReadShared)) return false;
+    File target;
+    const FileMode mode = existing == IfTargetExists::Fail ? FileMode::CreateNew : FileMode::CreateWrite;
+    if (!target.Open(to, mode)) return false;
+    char buffer[65536];
+    for (;;) {
+        std::int64_t n = source.Read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!target.Write(buffer, static_cast<std::size_t>(n))) return false;
+    }
+}
+
 }  // namespace quillet::platform

@@ -1,6 +1,7 @@
 #pragma once
 // File-system queries and changes. Every function reports failure through its result and never
-// throws. Paths are UTF-8 with the native separator.
+// throws. Paths are UTF-8 with "/" as the separator, which Windows takes as well (the Windows
+// layer turns it into "\\" where a system call needs that).
 
 #include <cstdint>
 #include <optional>

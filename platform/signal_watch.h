@@ -1,7 +1,8 @@
 #pragma once
 // SignalWatch: the requests that arrive as signals (end the process, sync now), read as ordinary
 // events by a thread that waits for them. No work happens in a signal handler: the signals are
-// blocked and read from a descriptor.
+// blocked and read from a descriptor. On Windows the console's control events and the named
+// events Local\QuilletStop.PID and Local\QuilletSyncNow.PID stand for the signals.
 
 #include <memory>
 
@@ -29,13 +30,14 @@ public:
     // that waits to see its stop flag without waiting out its timeout. Any thread.
     void Interrupt();
     // Readable while a signal waits to be read with Wait(0): for an event loop that watches
-    // descriptors. Owned by this object.
-    [[nodiscard]] int Descriptor() const { return descriptor_; }
+    // descriptors. Owned by this object. -1 where requests do not arrive on a descriptor
+    // (Windows: named events).
+    [[nodiscard]] int Descriptor() const;
 
 private:
-    SignalWatch(int descriptor, int wake) : descriptor_(descriptor), wake_(wake) {}
-    int descriptor_;
-    int wake_;  // readable once Interrupt was called
+    struct Handles;  // what the system delivers the requests through
+    explicit SignalWatch(std::unique_ptr<Handles> handles);
+    std::unique_ptr<Handles> handles_;
 };
 
 }  // namespace quillet::platform

@@ -1,6 +1,7 @@
 #pragma once
 // Waiting for the operating system's request to end the process (SIGINT, SIGTERM) or, for a
-// service that can, to read its configuration again (SIGHUP).
+// service that can, to read its configuration again (SIGHUP). On Windows: the console's control
+// events and the named events Local\QuilletStop.PID and Local\QuilletReload.PID.
 
 namespace quillet::platform {
 

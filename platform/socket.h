@@ -80,10 +80,10 @@ public:
 private:
     friend class TcpListener;
     friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
-    explicit TcpSocket(int fd) : fd_(fd) {}
+    explicit TcpSocket(std::intptr_t fd) : fd_(fd) {}
     bool Wait(short events, int timeoutMs);
 
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // wide enough for a Windows SOCKET
     int lastError_ = 0;
 };
 
@@ -129,7 +129,7 @@ public:
 private:
     friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
     [[nodiscard]] bool Failed(int error);
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;
     std::uint16_t port_ = 0;
     Failure failure_ = Failure::None;
     int lastError_ = 0;

@@ -3,6 +3,7 @@
 // that waits on its socket and on news from elsewhere. Set is safe from any thread; the raised
 // flag stays readable until Clear.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -26,8 +27,8 @@ public:
 
 private:
     friend bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
-    explicit WakeEvent(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit WakeEvent(std::intptr_t fd) : fd_(fd) {}
+    std::intptr_t fd_ = -1;  // an eventfd; on Windows a loopback datagram socket sent to itself
 };
 
 }  // namespace quillet::platform

@@ -151,6 +151,7 @@ bool ListXmlReader::SkipUntil(std::string_view terminator) {
     // The last bytes read, as many as the terminator has ("-->", "?>" or ">").
     char tail[4] = {};
     const std::size_t n = terminator.size();
+    if (n == 0 || n > sizeof tail) return Fail("no terminator to look for");
     std::size_t seen = 0;
     for (;;) {
         const int c = Get();

@@ -11,6 +11,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev rsync time vde2 iproute2 iputils-ping
   xvfb xauth fonts-dejavu-core
   dpkg-dev file scdoc lintian python3
+  mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 "
 
 missing=""

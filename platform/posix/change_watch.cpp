@@ -51,7 +51,8 @@ std::unique_ptr<ChangeWatch> ChangeWatch::Create(std::function<bool(std::string_
     return std::unique_ptr<ChangeWatch>(new ChangeWatch(watch, wake, std::move(passOver)));
 }
 
-ChangeWatch::ChangeWatch(int watchDescriptor, int wakeDescriptor, std::function<bool(std::string_view)> passOver)
+ChangeWatch::ChangeWatch(std::intptr_t watchDescriptor, std::intptr_t wakeDescriptor,
+                         std::function<bool(std::string_view)> passOver)
     : watch_(watchDescriptor), wake_(wakeDescriptor), passOver_(std::move(passOver)),
       folders_(std::make_unique<Folders>()), buffer_(kReadBytes) {}
 
@@ -113,7 +114,7 @@ void ChangeWatch::Interrupt() {
 ChangeWait ChangeWatch::Wait(int timeoutMs) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        pollfd p[2] = {{wake_, POLLIN, 0}, {watch_, POLLIN, 0}};
+        pollfd p[2] = {{static_cast<int>(wake_), POLLIN, 0}, {static_cast<int>(watch_), POLLIN, 0}};
         const int ready = ::poll(p, 2, timeoutMs < 0 ? -1 : MillisecondsLeft(deadline));
         if (ready < 0 && errno != EINTR) return ChangeWait::Timeout;
         if (p[0].revents & POLLIN) {

@@ -28,6 +28,6 @@ FileLock::Attempt FileLock::TryTake(const std::string& path, Kind kind) {
     return attempt;
 }
 
-FileLock::~FileLock() { ::close(fd_); }
+FileLock::~FileLock() { ::close(static_cast<int>(fd_)); }
 
 }  // namespace quillet::platform

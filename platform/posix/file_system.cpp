@@ -164,21 +164,6 @@ bool HardLink(const std::string& from, const std::string& to) {
     return !from.empty() && !to.empty() && ::link(from.c_str(), to.c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, IfTargetExists existing) {
-    File source;
-    if (!source.Open(from, FileMode::ReadShared)) return false;
-    File target;
-    const FileMode mode = existing == IfTargetExists::Fail ? FileMode::CreateNew : FileMode::CreateWrite;
-    if (!target.Open(to, mode)) return false;
-    char buffer[65536];
-    for (;;) {
-        std::int64_t n = source.Read(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!target.Write(buffer, static_cast<std::size_t>(n))) return false;
-    }
-}
-
 bool IsLockedForWriting(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;

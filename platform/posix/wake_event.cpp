@@ -13,14 +13,14 @@ std::optional<WakeEvent> WakeEvent::Create() {
 }
 
 WakeEvent::~WakeEvent() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(static_cast<int>(fd_));
 }
 
 WakeEvent::WakeEvent(WakeEvent&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 WakeEvent& WakeEvent::operator=(WakeEvent&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) ::close(static_cast<int>(fd_));
         fd_ = other.fd_;
         other.fd_ = -1;
     }
@@ -30,12 +30,12 @@ WakeEvent& WakeEvent::operator=(WakeEvent&& other) noexcept {
 void WakeEvent::Set() const {
     const std::uint64_t one = 1;
     // The counter only grows; a full one (never reached) would still be readable.
-    (void)!::write(fd_, &one, sizeof one);
+    (void)!::write(static_cast<int>(fd_), &one, sizeof one);
 }
 
 void WakeEvent::Clear() const {
     std::uint64_t count = 0;
-    (void)!::read(fd_, &count, sizeof count);
+    (void)!::read(static_cast<int>(fd_), &count, sizeof count);
 }
 
 }  // namespace quillet::platform

@@ -71,6 +71,10 @@ struct ClientSide {
     std::vector<std::string> fileFilters;
     // Settings of this client's General beside the defaults (and generalExtra).
     std::vector<std::pair<std::string, std::string>> general = {};
+    // The client program and what it puts before this side's folders: empty for this build's
+    // own; a Windows client under wine is "wine QuilletClient.exe" and sees them on drive Z:.
+    std::vector<std::string> program = {};
+    std::string drive = {};
 };
 
 struct RunResult {
@@ -181,7 +185,7 @@ protected:
         for (const auto& [name, value] : generalExtra) xml += Element(name, value);
         for (const auto& [name, value] : side.general) xml += Element(name, value);
         xml += "  </General>\n  <Project1>\n";
-        xml += Element("Projectname", kProject) + Element("Rootpath", side.root) + Element("Username", side.user) +
+        xml += Element("Projectname", kProject) + Element("Rootpath", side.drive + side.root) + Element("Username", side.user) +
                Element("Userpassword", EncryptText(password, site));
         for (std::size_t i = 0; i < side.folderFilters.size(); ++i)
             xml += Element("FilterFolder" + std::to_string(i + 1), side.folderFilters[i]);
@@ -196,8 +200,9 @@ protected:
     RunResult RunOnce(const ClientSide& side, bool keepConfig = false, const std::vector<std::string>& extra = {}) {
         if (!keepConfig) WriteClientConfig(side, side.password);
         const std::string out = work / (side.name + ".out");
-        std::vector<std::string> arguments = {std::string(QUILLET_BIN_DIR) + "/QuilletClient", "--once",
-                                              "--short-timing", "--base", side.base};
+        std::vector<std::string> arguments = side.program;
+        if (arguments.empty()) arguments.push_back(std::string(QUILLET_BIN_DIR) + "/QuilletClient");
+        arguments.insert(arguments.end(), {"--once", "--short-timing", "--base", side.drive + side.base});
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         auto child = platform::ChildProcess::Start(arguments, out, environment);
         RunResult result;

@@ -3,6 +3,7 @@
 #include "platform/change_watch.h"
 #include "platform/file_system.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,10 @@ constexpr int kWaitMs = 2000;
 constexpr int kQuietMs = 200;
 
 bool HiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+// Wine's ReadDirectoryChangesW reports nothing two folders below the watched one, and does not
+// end a watch whose folder is removed; Windows does both.
+constexpr const char* kWineWatchesShallow = "wine reports no changes two folders deep";
 
 class ChangeWatchTest : public ::testing::Test {
 protected:
@@ -44,10 +49,11 @@ TEST_F(ChangeWatchTest, EveryKindOfChangeAnywhereInTheTreeCounts) {
     struct Case {
         const char* what;
         std::function<void()> change;
+        bool deep = false;  // two folders below the root or more
     };
     const Case cases[] = {
         {"a new file in the root", [&] { root.Write("new.txt", "x"); }},
-        {"a file written deep down", [&] { root.Write("deep/er/file.txt", "y"); }},
+        {"a file written deep down", [&] { root.Write("deep/er/file.txt", "y"); }, true},
         {"a file's time set", [&] { (void)SetModifiedTime(root / "new.txt", 1700000000LL * 1000000000); }},
         {"a file renamed", [&] { fs::rename(root / "new.txt", root / "renamed.txt"); }},
         {"a file removed", [&] { fs::remove(root / "renamed.txt"); }},
@@ -56,6 +62,7 @@ TEST_F(ChangeWatchTest, EveryKindOfChangeAnywhereInTheTreeCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.deep && quillet::test::UnderWine()) continue;  // kWineWatchesShallow
         Quiet();
         c.change();
         EXPECT_EQ(watch->Wait(kWaitMs), ChangeWait::Changed);
@@ -70,6 +77,7 @@ TEST_F(ChangeWatchTest, NamesPassedOverDoNotCount) {
 }
 
 TEST_F(ChangeWatchTest, AFolderMovedInIsWatchedWithItsSubfolders) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << kWineWatchesShallow;
     quillet::test::TempFolder outside;
     fs::create_directories(outside / "moved/inner");
     fs::rename(outside / "moved", root / "moved");
@@ -82,6 +90,7 @@ TEST_F(ChangeWatchTest, AFolderMovedInIsWatchedWithItsSubfolders) {
 // A move within the tree gives the moved folder's watch its new path: a folder made in it later
 // is watched too.
 TEST_F(ChangeWatchTest, AFolderMadeInsideAFolderMovedWithinTheTreeIsWatched) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << kWineWatchesShallow;
     fs::rename(root / "deep", root / "moved");
     fs::create_directory(root / "moved/made");
     Quiet();
@@ -112,6 +121,8 @@ TEST_F(ChangeWatchTest, TheChangesTakenNameTheFoldersOrSayThatOnlyAWalkTells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The first two reach two folders down (kWineWatchesShallow).
+        if (quillet::test::UnderWine() && &c - cases < 2) continue;
         c.change();
         for (int i = 0; i < 50 && watch->Wait(kQuietMs) != ChangeWait::Timeout; ++i) {
         }
@@ -132,6 +143,7 @@ TEST_F(ChangeWatchTest, InterruptEndsAWaitWithoutLimitFromAnotherThread) {
 }
 
 TEST_F(ChangeWatchTest, ARemovedRootIsReportedAndCanBeWatchedAgain) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << "wine does not end a watch whose folder is removed";
     Quiet();
     const std::string path = root.Path();
     fs::remove_all(path);

@@ -6,12 +6,20 @@
 namespace quillet::platform {
 namespace {
 
-// The child's environment, one "NAME=VALUE" a line, as /usr/bin/env prints it.
+// A program that prints its environment, one "NAME=VALUE" a line.
+#ifdef _WIN32
+const std::vector<std::string> kPrintEnvironment = {"C:/windows/system32/cmd.exe", "/c", "set"};
+#else
+const std::vector<std::string> kPrintEnvironment = {"/usr/bin/env"};
+#endif
+
 std::string EnvironmentOfChild(const quillet::test::TempFolder& folder, const std::vector<std::string>& extra) {
     const std::string out = folder / "env.out";
-    auto child = ChildProcess::Start({"/usr/bin/env"}, out, extra);
+    auto child = ChildProcess::Start(kPrintEnvironment, out, extra);
     if (!child || child->Wait(10000) != 0) return "(env did not run)";
-    return "\n" + quillet::test::TempFolder::Read(out);
+    std::string text = "\n" + quillet::test::TempFolder::Read(out);
+    std::erase(text, '\r');
+    return text;
 }
 
 TEST(ChildProcessTest, AddedEnvironmentEntriesJoinOrReplaceTheInheritedOnes) {
@@ -25,7 +33,7 @@ TEST(ChildProcessTest, AddedEnvironmentEntriesJoinOrReplaceTheInheritedOnes) {
 TEST(ChildProcessTest, AnEnvironmentEntryWithoutANameIsRefused) {
     quillet::test::TempFolder folder;
     for (const std::string bad : {"NOVALUE", "=value"})
-        EXPECT_EQ(ChildProcess::Start({"/usr/bin/env"}, folder / "env.out", {bad}), nullptr) << bad;
+        EXPECT_EQ(ChildProcess::Start(kPrintEnvironment, folder / "env.out", {bad}), nullptr) << bad;
 }
 
 }  // namespace

@@ -27,8 +27,10 @@ TEST(FileSystemTest, RenameNoReplaceRefusesAnExistingTarget) {
 class CrossFileSystemFolder {
 public:
     CrossFileSystemFolder() {
+#ifndef _WIN32
         std::string pattern = "/dev/shm/quillet-test-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+#endif
     }
     ~CrossFileSystemFolder() {
         if (!path_.empty()) (void)RemoveTree(path_);
@@ -128,6 +130,9 @@ TEST(FileSystemTest, ModifiedTimeRoundTripsToTheNanosecond) {
 }
 
 TEST(FileSystemTest, SymbolicLinksAreReportedNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+#else
     test::TempFolder dir;
     ASSERT_TRUE(MakeFolder(dir / "target"));
     ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "link").c_str()), 0);
@@ -141,6 +146,7 @@ TEST(FileSystemTest, SymbolicLinksAreReportedNotFollowed) {
     ASSERT_EQ(::symlink((dir / "target").c_str(), (dir / "tree/link").c_str()), 0);
     EXPECT_TRUE(RemoveTree(dir / "tree"));
     EXPECT_TRUE(Exists(dir / "target/keep"));
+#endif
 }
 
 TEST(FileSystemTest, LockedForWritingWhileAnotherHolderHasTheLock) {
@@ -165,10 +171,14 @@ TEST(FileSystemTest, UnreadableOnlyWhenThePermissionsRefuseReading) {
     EXPECT_FALSE(IsUnreadable(dir / "missing"));
     ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
     EXPECT_FALSE(IsUnreadable(a)) << "read-only is locked, not unreadable";
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no write-only mode bits: reading is refused by access lists";
+#else
     ASSERT_EQ(::chmod(a.c_str(), 0200), 0);
     if (::geteuid() == 0) GTEST_SKIP() << "this user reads files without permission (root)";
     EXPECT_TRUE(IsUnreadable(a));
     EXPECT_TRUE(IsLockedForWriting(a)) << "what cannot be read is not sent either";
+#endif
 }
 
 TEST(FileSystemTest, LockedForWritingWhileAWriterHoldsItOpenWithoutALock) {
@@ -231,6 +241,9 @@ namespace {
 
 TEST(FileTest, AFifoAtThePathIsNoFileAndNeverBlocksTheOpen) {
     test::TempFolder dir;
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
     const std::string fifo = dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     File f;
@@ -240,6 +253,7 @@ TEST(FileTest, AFifoAtThePathIsNoFileAndNeverBlocksTheOpen) {
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->isRegular);
     EXPECT_TRUE(StatusOf(dir.Write("plain", "x"))->isRegular);
+#endif
 }
 
 // Only a full file system may be named as the cause: a write refused for another reason is not one.

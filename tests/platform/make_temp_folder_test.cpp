@@ -1,8 +1,9 @@
 #include "platform/file_system.h"
 
-#include <gtest/gtest.h>
+#include "platform/file_mode.h"
+#include "tests/support/wine.h"
 
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 
 namespace quillet::platform {
 namespace {
@@ -15,9 +16,10 @@ TEST(MakeTempFolderTest, EachCallCreatesAFreshPrivateFolder) {
     EXPECT_NE(first, second);
     EXPECT_EQ(first.rfind(TempFolder() + kPathSeparator + "quillet-mtf-", 0), 0u);
     EXPECT_TRUE(IsFolder(first));
-    struct stat st {};
-    ASSERT_EQ(::stat(first.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Wine makes access lists up from the Unix mode bits and drops the one given.
+    if (!test::UnderWine()) {
+        EXPECT_EQ(PermissionsOf(first), 0700u);
+    }
     EXPECT_TRUE(RemoveFolder(first));
     EXPECT_TRUE(RemoveFolder(second));
 }

@@ -12,6 +12,9 @@ namespace quillet::platform {
 namespace {
 
 TEST(SignalWatchTest, EachWatchedSignalIsReadAsItsRequest) {
+#ifdef _WIN32
+    GTEST_SKIP() << "signals are POSIX; Windows delivers the requests through named events";
+#else
     const std::unique_ptr<SignalWatch> watch = SignalWatch::Create();
     ASSERT_TRUE(watch);
     const struct {
@@ -24,6 +27,7 @@ TEST(SignalWatchTest, EachWatchedSignalIsReadAsItsRequest) {
         EXPECT_EQ(watch->Wait(10000), c.read) << c.signal;
     }
     EXPECT_EQ(watch->Wait(0), ProcessSignal::None);
+#endif
 }
 
 TEST(SignalWatchTest, InterruptEndsAWaitUnderWayAndEveryLaterOne) {

@@ -1,4 +1,5 @@
 #include "platform/ui_language.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,14 @@ TEST(UiLanguageTest, LocaleNamesMapToWindowsLanguageIds) {
 }
 
 TEST(UiLanguageTest, FirstSetVariableWinsInPosixOrder) {
-    ::setenv("LC_ALL", "", 1);
-    ::setenv("LC_MESSAGES", "de_CH.UTF-8", 1);
-    ::setenv("LANG", "en_GB.UTF-8", 1);
+    test::SetEnvironment("LC_ALL", "");
+    test::SetEnvironment("LC_MESSAGES", "de_CH.UTF-8");
+    test::SetEnvironment("LANG", "en_GB.UTF-8");
     EXPECT_EQ(UserDefaultUiLanguage(), 0x0807);
-    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    test::SetEnvironment("LC_ALL", "fr_FR.UTF-8");
     EXPECT_EQ(UserDefaultUiLanguage(), 0x040C);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
+    test::UnsetEnvironment("LC_ALL");
+    test::UnsetEnvironment("LC_MESSAGES");
     EXPECT_EQ(UserDefaultUiLanguage(), 0x0809);
 }
 

@@ -19,6 +19,13 @@ MessageTable Messages(std::uint16_t language) {
     return table;
 }
 
+#ifdef _WIN32
+// Winsock's WSAECONNREFUSED, WSAEHOSTUNREACH, WSAENETUNREACH, WSAETIMEDOUT.
+constexpr int kRefused = 10061, kNoRoute = 10065, kNetworkUnreachable = 10051, kTimedOut = 10060;
+#else
+constexpr int kRefused = ECONNREFUSED, kNoRoute = EHOSTUNREACH, kNetworkUnreachable = ENETUNREACH, kTimedOut = ETIMEDOUT;
+#endif
+
 TEST(ConnectFailureTextTest, EachSystemAnswerIsNamedWithTheAddressAndPortInBothLanguages) {
     const MessageTable english = Messages(0x0409), german = Messages(0x0407);
     const struct {
@@ -26,10 +33,10 @@ TEST(ConnectFailureTextTest, EachSystemAnswerIsNamedWithTheAddressAndPortInBothL
         const char* english;
         const char* german;
     } cases[] = {
-        {ECONNREFUSED, "192.0.2.7 port 50000: connection refused", "192.0.2.7 Port 50000: Verbindung abgelehnt"},
-        {EHOSTUNREACH, "192.0.2.7 port 50000: no route to the host", "192.0.2.7 Port 50000: keine Route zum Rechner"},
-        {ENETUNREACH, "192.0.2.7 port 50000: network unreachable", "192.0.2.7 Port 50000: Netz nicht erreichbar"},
-        {ETIMEDOUT, "192.0.2.7 port 50000: timed out", "192.0.2.7 Port 50000: Zeitüberschreitung"},
+        {kRefused, "192.0.2.7 port 50000: connection refused", "192.0.2.7 Port 50000: Verbindung abgelehnt"},
+        {kNoRoute, "192.0.2.7 port 50000: no route to the host", "192.0.2.7 Port 50000: keine Route zum Rechner"},
+        {kNetworkUnreachable, "192.0.2.7 port 50000: network unreachable", "192.0.2.7 Port 50000: Netz nicht erreichbar"},
+        {kTimedOut, "192.0.2.7 port 50000: timed out", "192.0.2.7 Port 50000: Zeitüberschreitung"},
         {platform::kHostNameNotFound, "192.0.2.7 port 50000: name not found", "192.0.2.7 Port 50000: Name nicht gefunden"},
         {EACCES, "192.0.2.7 port 50000: system error 13", "192.0.2.7 Port 50000: Systemfehler 13"},
     };

@@ -84,11 +84,20 @@ TEST_F(ListReaderAgreementTest, EveryListTheScanWritesReadsAlike) {
     const std::vector<std::string> names = {
         "plain.txt", "A & B.odt", "<angle>.txt", "quote \"q\" 'a'.txt", " lead", "trail ", "mid~tilde",
         "\xC3\xA4rger.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "semi;colon&amp;.txt", "]]>cdata-end.txt", "tab\there"};
+#ifdef _WIN32
+    // The names Windows refuses (<>:"|?*, control characters, a trailing blank) cannot be made there.
+    std::vector<std::string> storable;
+    for (const std::string& name : names)
+        if (name.find_first_of("<>:\"|?*\t") == std::string::npos && name.back() != ' ') storable.push_back(name);
+    const std::vector<std::string>& made = storable;
+#else
+    const std::vector<std::string>& made = names;
+#endif
     for (const std::string& folder : {std::string(), std::string("Sub Folder"), std::string("Locked/Deeper & Deeper"),
                                       std::string("\xC3\x9C" "ber")}) {
         if (!folder.empty()) tree_.Folder(folder);
         int n = 0;
-        for (const std::string& name : names) {
+        for (const std::string& name : made) {
             ++n;
             tree_.File(folder.empty() ? name : folder + "/" + name, std::string(static_cast<std::size_t>(n), 'x'),
                        static_cast<std::int64_t>(n) * 1000000000LL);

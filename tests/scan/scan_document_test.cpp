@@ -106,6 +106,9 @@ protected:
 };
 
 TEST_F(ScanDocumentTest, SmallTreeGivesExactlyTheDocumentOfTheRules) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its tree holds names that differ in case only, which Windows takes for one";
+#endif
     tree_.File("a");
     tree_.File("b");
     tree_.File("c", "content", 1500000000);  // 1.5 s later: the next second
@@ -199,6 +202,9 @@ TEST_F(ScanDocumentTest, FilesAndFoldersFollowTheDigestsOfTheirNamesNotTheirName
 }
 
 TEST_F(ScanDocumentTest, FolderFilterExcludesThatNameAtAnyDepthWithEverythingBelow) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its tree holds names that differ in case only, which Windows takes for one";
+#endif
     for (const char* folder : {"tmp", "keep/tmp/below", "tmp2", "TMP", "keep"}) tree_.Folder(folder);
     for (const char* file : {"tmp/f", "keep/tmp/f", "keep/tmp/below/f", "tmp2/f", "TMP/f", "keep/f"})
         tree_.File(file);
@@ -244,6 +250,9 @@ TEST_F(ScanDocumentTest, FilesOfTenGibibytesOrMoreAreNotRecorded) {
 }
 
 TEST_F(ScanDocumentTest, SymbolicLinksAreNeitherRecordedNorFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+#endif
     tree_.Folder("real");
     tree_.File("real/f");
     tree_.File("target");
@@ -268,6 +277,9 @@ TEST_F(ScanDocumentTest, SymbolicLinksAreNeitherRecordedNorFollowed) {
 
 // Which files each scan rule records; the filters and every other rule apply to both alike.
 TEST_F(ScanDocumentTest, EachScanRuleRecordsItsOwnFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its tree holds names that differ in case only, which Windows takes for one";
+#endif
     struct Case {
         const char* path;
         const char* bytes;
@@ -318,6 +330,9 @@ TEST_F(ScanDocumentTest, EachScanRuleRecordsItsOwnFiles) {
 }
 
 TEST_F(ScanDocumentTest, NamesAListCannotCarryAreSkippedAndReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its tree holds names Windows refuses (backslash, control characters)";
+#endif
     tree_.File("back\\slash");
     tree_.File("tab\tname");
     tree_.File("\xff\xfe");
@@ -451,6 +466,9 @@ TEST_F(ScanDocumentTest, UnreadableFolderVoidsTheScanInsteadOfReadingAsEmpty) {
 }
 
 TEST_F(ScanDocumentTest, NamesAServerCannotStoreAreSkippedOnceWhileTheirNeighboursAreRecorded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its tree holds the names Windows refuses, which it is about";
+#endif
     const std::string longest(255 - 32 - std::string("RootFolder").size(), 'n');
     tree_.File("colon:star*q?.txt");
     tree_.File("trailing dot.");
@@ -483,6 +501,9 @@ TEST_F(ScanDocumentTest, NamesAServerCannotStoreAreSkippedOnceWhileTheirNeighbou
 }
 
 TEST_F(ScanDocumentTest, FolderBeyondTheRequestLimitIsSkippedWithOneWarningAndTheRestIsRecorded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture walks into the tree by the current folder, which Windows limits to 260 characters";
+#endif
     // Made step by step from inside, as no single path to it may be given.
     tree_.File("a");
     const std::string segment(200, 'd');

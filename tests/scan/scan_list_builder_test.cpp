@@ -17,6 +17,9 @@ using test::ScanTree;
 // The list built beside the document is the one that reading the document gives, for names the
 // document must escape or keep as they are, for names the scan refuses, and for both kinds.
 TEST(ScanListBuilderTest, TheListBuiltBesideTheDocumentIsTheDocumentReadBack) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its tree holds names Windows refuses (a tab)";
+#endif
     ScanTree tree;
     tree.File("plain.txt", "12345");
     tree.File("a&b'c;d", "x", 7);

@@ -1,4 +1,5 @@
 #include "shared/site_settings.h"
+#include "tests/support/environment.h"
 
 #include "shared/version.h"
 #include "shared/xml_file.h"
@@ -92,9 +93,9 @@ TEST(SiteSettingsTest, AnUnreadableFileIsRefused) {
 TEST(SiteSettingsTest, EnvironmentVariableNamesTheFile) {
     test::TempFolder dir;
     std::string path = dir.Write("site.xml", SiteFile("<StoredTextMask>7</StoredTextMask>"));
-    ::setenv("QUILLET_SITE", path.c_str(), 1);
+    test::SetEnvironment("QUILLET_SITE", path.c_str());
     auto result = LoadSiteSettings();
-    ::unsetenv("QUILLET_SITE");
+    test::UnsetEnvironment("QUILLET_SITE");
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.source, path);
     EXPECT_EQ(result.settings.storedTextMask, 7);

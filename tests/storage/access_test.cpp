@@ -45,6 +45,9 @@ struct LinkedFolder {
 };
 
 TEST_F(StorageAccessTest, AFolderOfTheProjectThatLinksOutsideIsNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+#endif
     StartServer();
     const std::string outside = data / "outside";
     WriteFile(outside + "/secret.txt", "not for clients");
@@ -86,6 +89,9 @@ struct WriteRule {
 // Clients on Windows see names that differ only in case, or in trailing dots and spaces, as one
 // folder: a file written under another spelling would reach every client in the protected one.
 TEST_F(StorageAccessTest, AFolderThatMayNotBeWrittenCannotBeReachedByAnotherSpelling) {
+#ifdef _WIN32
+    GTEST_SKIP() << "its spellings include a trailing blank, which Windows refuses";
+#endif
     ServerConfig config = BaseConfig();
     // carl's rules as an administrator might type them: with a trailing separator, with slashes.
     config.projects[0].users.push_back({"carl", HashPassword("carlpw", site), {"Docs\\", "Reports/2020/"}});
@@ -163,6 +169,9 @@ TEST_F(StorageAccessTest, TwoConnectionsStoringOneFileLoseNoVersion) {
 }
 
 TEST_F(StorageAccessTest, AFifoInTheProjectIsRefusedAndTheConnectionGoesOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
     StartServer();
     ASSERT_EQ(::mkfifo((ServerRoot() + "/pipe").c_str(), 0600), 0);
     auto c = LoggedIn();
@@ -170,6 +179,7 @@ TEST_F(StorageAccessTest, AFifoInTheProjectIsRefusedAndTheConnectionGoesOn) {
     // The same connection still answers: nothing hangs on opening the FIFO.
     WriteFile(ServerRoot() + "/plain.txt", "plain");
     EXPECT_TRUE(protocol::PrepareReceiveFile(*c, "RootFolder", "plain.txt", protocol::DownloadWay::Direct));
+#endif
 }
 
 }  // namespace

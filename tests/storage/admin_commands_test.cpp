@@ -174,6 +174,9 @@ struct ConfigMode {
 };
 
 TEST_F(AdminCommandsTest, TheConfigurationIsReadableOnlyByItsOwnerAndRewritesKeepThat) {
+#ifdef _WIN32
+    GTEST_SKIP() << "it reads POSIX mode bits; Windows keeps access lists";
+#endif
     ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna"},
                   "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);
     struct stat st {};

@@ -57,7 +57,7 @@ protected:
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::recursive_directory_iterator(ServerRoot()))
             if (e.is_regular_file())
-                files[std::filesystem::relative(e.path(), ServerRoot()).string()] = ReadFile(e.path().string());
+                files[std::filesystem::relative(e.path(), ServerRoot()).generic_string()] = ReadFile(e.path().string());
         return files;
     }
 };
@@ -239,8 +239,11 @@ TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
             const batch::Arrival r = b.Next(frame, 5000);
             broken = r != batch::Arrival::Frame;
             if (broken) break;
-            if (frame.type == batch::Type::Data) {
-                ASSERT_TRUE(b.Ack(++dataFrames));
+            // A server that drops the batch may have reset the connection before this
+            // acknowledgement goes out (Windows reports that at once): the batch is broken.
+            if (frame.type == batch::Type::Data && !b.Ack(++dataFrames)) {
+                broken = true;
+                break;
             }
             answered += frame.type == batch::Type::FileEnd || frame.type == batch::Type::Result ? 1 : 0;
             ended = frame.type == batch::Type::BatchEnd;

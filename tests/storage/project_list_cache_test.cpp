@@ -10,6 +10,7 @@
 #include "services/storage/project_listing.h"
 #include "services/storage/server_list.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ protected:
 };
 
 TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << "the cache learns of changes through the change watch, which wine falls short of";
     Put("top.txt", "top", 1);
     Put("A/a.txt", "a", 2);
     Put("A/B/b.txt", "b", 3);
@@ -154,6 +156,7 @@ TEST_F(ProjectListCacheTest, AfterEveryKindOfChangeTheCachedListIsTheWalkedOne) 
 // list at its end): read folder by folder, the list, its hashes and its key are what a walk of the
 // whole tree gives under either rule.
 TEST_F(ProjectListCacheTest, ManyFoldersChangedBetweenTwoUsesGiveTheWalkedList) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << "the cache learns of changes through the change watch, which wine falls short of";
     constexpr int kFolders = 24;
     auto folder = [](int i) { return "F" + std::to_string(i / 6) + "/S" + std::to_string(i); };
     for (int i = 0; i < kFolders; ++i) Put(folder(i) + "/f.txt", "f", i);
@@ -199,6 +202,7 @@ TEST_F(ProjectListCacheTest, ManyFoldersChangedBetweenTwoUsesGiveTheWalkedList) 
 }
 
 TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrentOne) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << "the cache learns of changes through the change watch, which wine falls short of";
     Put("a.txt", "a", 1);
     const auto before = cache.TotalHash("Office", root, nullptr, scan::ScanRule::Plain);
     ASSERT_TRUE(before);
@@ -213,6 +217,7 @@ TEST_F(ProjectListCacheTest, ASilentLoginTakesTheLastHashAndAFullLoginTheCurrent
 }
 
 TEST_F(ProjectListCacheTest, ADeltaLeavesOutTheFoldersTheClientHoldsAndNothingElse) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << "the cache learns of changes through the change watch, which wine falls short of";
     Put("top.txt", "top", 1);
     Put("Same/s.txt", "s", 2);
     Put("Changed/c.txt", "c", 3);

@@ -47,6 +47,9 @@ TEST_F(StorageRemoteTest, TheServerLogsArriveAsAZipOfTheLogFiles) {
 }
 
 TEST_F(StorageRemoteTest, AServerConfigurationIsCheckedAndWaitsForTheNextStart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "it reads POSIX mode bits; Windows keeps access lists";
+#endif
     StartServer();
     ServerConfig next = BaseConfig();
     next.maxClients = 7;

@@ -110,6 +110,9 @@ TEST_F(StorageSetupTest, AFirstConfigurationUnderAnotherGlobalKeyIsRefused) {
 }
 
 TEST_F(StorageSetupTest, AnUpdateRunsTheConfiguredCommandOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the configured update command is a POSIX shell script";
+#endif
     ServerConfig config = BaseConfig();
     StartServer(config);
     const Bytes order = Sealed(protocol::UpdateOrderBody(), site.setupKey44);

@@ -2,6 +2,8 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end of
 // the test.
 
+#include "platform/file_system.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,8 +14,7 @@ namespace quillet::test {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        path_ = platform::MakeTempFolder("quillet-test-");
     }
     ~TempFolder() {
         std::error_code ignored;

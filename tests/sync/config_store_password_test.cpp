@@ -141,6 +141,9 @@ TEST_F(ConfigStorePasswordTest, OnlyTheFirstUserpasswordOfTheElementChanges) {
 // The stored forms are only as safe as the file: whatever the old one allowed, the new one is
 // readable by its user only.
 TEST_F(ConfigStorePasswordTest, RewrittenFileIsReadableByItsUserOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "it reads POSIX mode bits; Windows keeps access lists";
+#endif
     using std::filesystem::perms;
     const perms before[] = {perms::owner_read | perms::owner_write,
                             perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
@@ -157,6 +160,9 @@ TEST_F(ConfigStorePasswordTest, RewrittenFileIsReadableByItsUserOnly) {
 }
 
 TEST_F(ConfigStorePasswordTest, ReadOnlyFileIsNotReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "it reads POSIX mode bits; Windows keeps access lists";
+#endif
     using std::filesystem::perms;
     const std::string before = base.Read();
     std::filesystem::permissions(base.FilePath(), perms::owner_read | perms::group_read);

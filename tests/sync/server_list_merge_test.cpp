@@ -8,6 +8,7 @@
 #include "services/storage/project_list_cache.h"
 #include "tests/scan/same_list.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,7 @@ TEST_F(ServerListMergeTest, TheMergedListIsTheWholeListForEveryKindOfChange) {
 }
 
 TEST_F(ServerListMergeTest, ADeltaThatDoesNotFitTheListHeldIsRefusedAndChangesNothing) {
+    if (quillet::test::UnderWine()) GTEST_SKIP() << "the server's list cache learns of changes through the change watch, which wine falls short of";
     const std::string held = Ask("held.xml", "");
     Put("A/a.txt", "a2", 10);
     const std::string delta = Ask("delta.xml", KeyOf(held));
