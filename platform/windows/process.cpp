@@ -30,13 +30,38 @@ void StartProcess(const std::vector<std::string>& arguments, STARTUPINFOW& start
 
 }  // namespace
 
-bool StartDetached(const std::vector<std::string>& arguments) {
+bool StartDetached(const std::vector<std::string>& arguments, ChildOutput output) {
     if (arguments.empty() || arguments[0].empty()) return false;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     Started started;
-    StartProcess(arguments, startup, DETACHED_PROCESS, FALSE, started);
+    // Without a console of its own a child writes nowhere; with this one's it writes here.
+    StartProcess(arguments, startup, output == ChildOutput::Discarded ? DETACHED_PROCESS : 0, FALSE, started);
     return started.ok;  // nothing to reap on Windows: closing the handles lets it go
+}
+
+bool StartInBackground(const std::vector<std::string>& arguments, const std::string& outputPath) {
+    if (arguments.empty() || arguments[0].empty()) return false;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    // Made anew and shared with nobody else: its lines may name the user's files.
+    const HANDLE out = ::CreateFileW(windows::WidePath(outputPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    Started started;
+    // No console and a process group of its own: a Ctrl-C at the console that started this one
+    // never reaches it.
+    StartProcess(arguments, startup, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, TRUE, started);
+    windows::CloseIfValid(in);
+    ::CloseHandle(out);
+    return started.ok;
 }
 
 int RunAndWait(const std::vector<std::string>& arguments) {

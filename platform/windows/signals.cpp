@@ -21,6 +21,14 @@ void WaitForTermination() {
     ::CloseHandle(stop);
 }
 
+bool TakePendingTermination() {
+    HANDLE stop = windows::OwnRequestEvent(Request::Stop);
+    if (stop == nullptr) return false;
+    const bool pending = ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(stop);
+    return pending;
+}
+
 void BlockServiceSignals() {
     (void)windows::OwnRequestEvent(Request::Reload);
     BlockTerminationSignals();

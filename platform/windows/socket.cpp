@@ -228,8 +228,12 @@ TcpListener::~TcpListener() { Close(); }
 
 bool TcpListener::Listen(const std::string& address, std::uint16_t port, int backlog) {
     Close();
+    failure_ = Failure::None;
     const std::intptr_t fd = NewSocket();
-    if (fd < 0) return false;
+    if (fd < 0) {
+        failure_ = Failure::Other;
+        return false;
+    }
     // Exclusive use: on Windows SO_REUSEADDR would let another program bind the same port.
     const BOOL on = TRUE;
     ::setsockopt(Native(fd), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
@@ -237,10 +241,19 @@ bool TcpListener::Listen(const std::string& address, std::uint16_t port, int bac
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     int length = sizeof a;
-    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1 ||
-        ::bind(Native(fd), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(Native(fd), backlog) != 0 ||
-        ::getsockname(Native(fd), reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
         ::closesocket(Native(fd));
+        failure_ = Failure::NotAnAddress;
+        return false;
+    }
+    if (::bind(Native(fd), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(Native(fd), backlog) != 0 ||
+        ::getsockname(Native(fd), reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+        const int error = ::WSAGetLastError();
+        ::closesocket(Native(fd));
+        failure_ = error == WSAEADDRINUSE      ? Failure::InUse
+                   : error == WSAEACCES        ? Failure::NoPermission
+                   : error == WSAEADDRNOTAVAIL ? Failure::AddressNotHere
+                                               : Failure::Other;
         return false;
     }
     fd_ = fd;

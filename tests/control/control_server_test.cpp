@@ -26,6 +26,11 @@ void AnswerAtOnce(const std::shared_ptr<ControlCall>& call) {
 
 class ControlServerTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the control socket is a Unix-domain socket: a Windows client runs without it";
+#endif
+    }
     std::unique_ptr<ControlServer> Start(ControlServer::Post post = AnswerAtOnce) {
         std::string error;
         auto server = ControlServer::Start(path, std::move(post), ControlServerTiming{}, error);
@@ -91,6 +96,9 @@ TEST_F(ControlServerTest, AClientThatDoesNotAnswerInTimeIsReportedBusy) {
 }
 
 TEST(ControlPeerTest, OnlyThePeerOfTheOwnersUserIdIsServed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the control socket is a Unix-domain socket: a Windows client runs without it";
+#endif
     const std::uint32_t me = platform::CurrentUserId();
     EXPECT_TRUE(PeerMayControl(me, me));
     EXPECT_FALSE(PeerMayControl(me + 1, me));
@@ -119,6 +127,9 @@ TEST(ControlPeerTest, OnlyThePeerOfTheOwnersUserIdIsServed) {
 }
 
 TEST(ControlPeerTest, ARequestThatDoesNotReadIsAnsweredSoAndNotPassedOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the control socket is a Unix-domain socket: a Windows client runs without it";
+#endif
     std::unique_ptr<platform::LocalStream> near, far;
     ASSERT_TRUE(platform::LocalStream::Pair(near, far));
     const std::uint8_t bad[] = {'Q', 'L', 'C', '1', 9, 0, 0};

@@ -46,6 +46,9 @@ std::string WhatReachesThisTerminal(ChildOutput output, const TempFolder& folder
 }
 
 TEST(ProcessTest, ADetachedProgramsOutputIsInheritedOrDiscarded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test's child programs are POSIX shell commands; sessions and output files of a Windows child are its own";
+#endif
     const TempFolder folder;
     EXPECT_EQ(WhatReachesThisTerminal(ChildOutput::Inherited, folder), "to-out\nto-err\n");
     EXPECT_EQ(WhatReachesThisTerminal(ChildOutput::Discarded, folder), "");
@@ -54,6 +57,9 @@ TEST(ProcessTest, ADetachedProgramsOutputIsInheritedOrDiscarded) {
 // A program that outlives the one that started it: its own session, no input from the terminal,
 // its output in its file.
 TEST(ProcessTest, AProgramStartedInTheBackgroundHasItsOwnSessionAndWritesToItsFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test's child programs are POSIX shell commands; sessions and output files of a Windows child are its own";
+#endif
     const TempFolder folder;
     const std::string out = folder / "client.out";
     const std::string marker = folder / "done";

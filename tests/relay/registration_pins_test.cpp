@@ -16,6 +16,9 @@ namespace {
 using Verdict = RegistrationPins::Verdict;
 
 TEST(RegistrationPinsTest, APinThatCannotBeWrittenIsRefusedWithTheFileAndTheReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the system's reason is worded by Windows";
+#endif
     quillet::test::TempFolder folder;
     const std::string missing = folder.Path() + "/not-made-yet";
     const std::string path = missing + "/QuilletRelay.pins";

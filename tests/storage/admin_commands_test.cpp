@@ -236,6 +236,9 @@ TEST_F(AdminCommandsTest, AnUnknownOptionIsRefusedWithTheUsageAndChangesNothing)
 // The file an administrator hands to a second user: how to reach the server, the key, the user's
 // password, and not the remote-administration password, which makes its holder the administrator.
 TEST_F(AdminCommandsTest, AddUserWritesThatUsersPreConfigurationWithoutTheRemotePassword) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no mode bits: an owner-only file is made by an access list";
+#endif
     const struct {
         const char* what;
         const char* listen;
@@ -301,6 +304,9 @@ TEST_F(AdminCommandsTest, AddUserWritesThatUsersPreConfigurationWithoutTheRemote
 }
 
 TEST_F(AdminCommandsTest, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the system's reason is worded by Windows";
+#endif
     ASSERT_EQ(Run({"init", "--data", data.Path(), "--project", "Office", "--user", "anna", "--listen", "192.0.2.10",
                    "--port", "50123"},
                   "GlobalKey-1234\nsecret-anna\n\n").exitCode, 0);

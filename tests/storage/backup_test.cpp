@@ -41,6 +41,9 @@ protected:
 };
 
 TEST_F(BackupTest, TheCopyWaitsForTheRunningSessionAndARestoredServerServesAtOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the sessions' shared file lock is flock's; wine does not hold LockFileEx's shared locks apart by handle";
+#endif
     WriteFile(ServerRoot() + "/Letters/a.txt", "first letter");
     const auto written = fs::last_write_time(ServerRoot() + "/Letters/a.txt");
     StartServer();

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#if defined(__linux__)
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 namespace quillet::storage::test {
 namespace {
@@ -23,13 +25,19 @@ constexpr std::int64_t kWindowsTime = (1700000000LL + 11644473600LL) * 10000000L
 class PrivateTmpfs {
 public:
     PrivateTmpfs(const std::string& folder, int names) : folder_(folder) {
+#if defined(__linux__)
         const std::string options = "size=16m,nr_inodes=" + std::to_string(names);
         mounted_ = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                    ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                    ::mount("none", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+#else
+        (void)names;
+#endif
     }
     ~PrivateTmpfs() {
+#if defined(__linux__)
         if (mounted_) (void)::umount2(folder_.c_str(), MNT_DETACH);
+#endif
     }
     PrivateTmpfs(const PrivateTmpfs&) = delete;
     PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
@@ -44,7 +52,7 @@ class DiscFillsUpTest : public ServerFixture {};
 
 TEST_F(DiscFillsUpTest, AStoreThatRunsOutOfNamesIsRefusedForDiscSpace) {
     PrivateTmpfs disc(data.Path(), 400);
-    if (!disc.Mounted()) GTEST_SKIP() << "needs root and a mount namespace of its own";
+    if (!disc.Mounted()) GTEST_SKIP() << "needs Linux, root and a mount namespace of its own";
     StartServer(BaseConfig());
     // Every name but two is taken: one for the connection's temporary folder, one for the
     // upload's temporary file; the folders the file goes into find none.
