@@ -77,6 +77,8 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
 
     LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, Show::Always);
     if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, Show::Always);
+    for (const std::string& warning : configuration.warnings) LogNow(LogLevel::Warning, warning, Show::Always);
+    (void)SetLimits({state_.settings.maxUploadKiBps, state_.settings.maxDownloadKiBps});
 
     timer_ = std::make_unique<ClientTimer>(state_.cycle, state_.settings.scanIntervalSeconds, setup_.clock, *this);
     timer_->Start();
