@@ -26,6 +26,7 @@ void BandwidthLimiter::SetRate(std::uint64_t bytesPerSecond) {
         // No debt survives the end of a limit, and no saving is larger than the new burst.
         balance_ = rate_ == 0 ? 0.0 : std::min(balance_, Burst(rate_));
         refilled_ = now;
+        limited_.store(rate_ != 0);
         changes_.fetch_add(1);
     }
     stop_.Notify();
@@ -38,9 +39,9 @@ std::uint64_t BandwidthLimiter::Rate() const {
 
 std::size_t BandwidthLimiter::Take(std::size_t wanted) {
     if (wanted == 0) return 0;
+    if (!limited_.load()) return wanted;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (stop_.IsSet()) return 0;
         if (rate_ == 0) return wanted;
         const Clock::time_point now = Clock::now();
         Refill(now);
@@ -49,6 +50,9 @@ std::size_t BandwidthLimiter::Take(std::size_t wanted) {
             balance_ -= static_cast<double>(grant);
             return grant;
         }
+        // Only a take that would wait ends on a stop: what is already paid for still moves, so
+        // that a connection's last frames after a stop leave as they did without a limit.
+        if (stop_.IsSet()) return 0;
         // Until the debt is paid and one byte more is earned.
         const std::chrono::duration<double> debt((1.0 - balance_) / static_cast<double>(rate_));
         const Clock::time_point paid = now + std::chrono::duration_cast<Clock::duration>(debt);
@@ -60,6 +64,7 @@ std::size_t BandwidthLimiter::Take(std::size_t wanted) {
 }
 
 void BandwidthLimiter::GiveBack(std::size_t unused) {
+    if (!limited_.load()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (rate_ == 0) return;
     Refill(Clock::now());
@@ -67,6 +72,7 @@ void BandwidthLimiter::GiveBack(std::size_t unused) {
 }
 
 void BandwidthLimiter::Charge(std::size_t moved) {
+    if (!limited_.load()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (rate_ == 0) return;
     Refill(Clock::now());

@@ -27,7 +27,8 @@ public:
 
     // Waits while the bucket is in debt, then grants up to wanted bytes (a small share of a
     // second's budget at a time, so that streams take turns); without a limit all of wanted at
-    // once. 0 only when the stop signal is set (or wanted is 0): the caller moves nothing.
+    // once. 0 only when the stop signal is set while the bucket is in debt (or wanted is 0): the
+    // caller moves nothing.
     [[nodiscard]] std::size_t Take(std::size_t wanted);
     // Gives back what a grant did not move (a short send, a receive that found less).
     void GiveBack(std::size_t unused);
@@ -47,6 +48,9 @@ private:
     Clock::time_point refilled_ = Clock::now();
     // Counts the rate changes, so that a waiting taker knows to look again.
     std::atomic<std::uint64_t> changes_{0};
+    // Whether rate_ is above 0: without a limit, the sockets' every send and receive passes
+    // without taking the lock.
+    std::atomic<bool> limited_{false};
 };
 
 }  // namespace quillet::protocol

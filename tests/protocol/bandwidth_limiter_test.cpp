@@ -35,9 +35,11 @@ protected:
     BandwidthLimiter limiter{stop};
 };
 
-TEST_F(BandwidthLimiterTest, WithoutALimitATakeGrantsEverythingAtOnce) {
+TEST_F(BandwidthLimiterTest, WithoutALimitATakeGrantsEverythingAtOnceEvenAfterAStop) {
     EXPECT_EQ(limiter.Take(100 * kKiB * kKiB), 100 * kKiB * kKiB);
     limiter.Charge(kKiB * kKiB);  // counts nothing while there is no limit
+    EXPECT_EQ(limiter.Take(5), 5u);
+    stop.Set();  // a connection's last frames still leave
     EXPECT_EQ(limiter.Take(5), 5u);
 }
 
