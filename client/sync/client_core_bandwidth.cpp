@@ -24,7 +24,12 @@ void ClientCore::ReloadBandwidthLimits() {
     const std::optional<BandwidthLimitsKiB> limits = ReadBandwidthLimitsFile(
         ConfigurationFilePath(state_.baseFolder), CurrentBandwidthLimits(state_.shared.bandwidth), refusals);
     for (const std::string& refusal : refusals) LogNow(LogLevel::Warning, refusal, Show::Always);
-    if (limits) (void)SetLimits(*limits);
+    if (!limits) return;
+    // Whoever sent the signal looks for the answer in the log, changed or not.
+    if (*limits == CurrentBandwidthLimits(state_.shared.bandwidth))
+        LogNow(LogLevel::Info, "Bandwidth limits unchanged: " + DescribeBandwidthLimits(*limits), Show::Always);
+    else
+        (void)SetLimits(*limits);
 }
 
 }  // namespace quillet::sync

@@ -96,6 +96,8 @@ TEST_F(BandwidthLimitTest, ALimitWrittenWhileTheClientRunsHoldsAfterSighup) {
     WriteClientConfig(a, a.password);
     ASSERT_TRUE(client->Send(platform::ChildSignal::Hangup));
     EXPECT_TRUE(WaitForOutput(client, work / (a.name + ".out"), "MaxUploadKiBps '7' refused")) << Output(a);
+    EXPECT_TRUE(WaitForOutput(client, work / (a.name + ".out"), "Bandwidth limits unchanged: upload 512 KiB/s"))
+        << Output(a);
 }
 
 TEST_F(BandwidthLimitTest, AStopEndsAThrottledTransfer) {
