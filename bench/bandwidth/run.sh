@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whether the client's bandwidth limit holds: a QuilletServer and a headless client on 127.0.0.1,
 # one file of random bytes (100 MiB) uploaded in one --once run under MaxUploadKiBps (1024), then
-# downloaded by a second client under MaxDownloadKiBps; the rate each run reached and how far it
-# lies from the limit. The run's time includes the login and the scan, which are small beside it.
+# downloaded by a second client under MaxDownloadKiBps. Two rates each: the whole run's (login,
+# scan, packing and unpacking included) and the transfer's, from the bytes that the receiving side
+# holds, sampled five times a second, between 10 % and 90 % of the file; each against the limit.
 # On the fast path by default; QUILLET_BANDWIDTH_BENCH_PATHS="fast plain" for both. Never asserted.
 #
 #   BUILD=build-bench bench/bandwidth/run.sh
@@ -41,16 +42,38 @@ now_ms() { date +%s%3N; }
 with_limit() {  # base element
     sed -i "s|  </General>|    <$2>$KIBPS</$2>\n  </General>|" "$1/Config/QuilletClient.xml"
 }
-# One --once run; prints the line of its rate against the limit.
-timed_run() {  # label base
-    local start elapsed
+# Lines "ms bytes": the bytes of every file under the folders, five times a second, until killed.
+sample_bytes() {  # out folder...
+    local out="$1"
+    shift
+    while :; do
+        printf '%s %s\n' "$(now_ms)" "$(find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')" >>"$out"
+        sleep 0.2
+    done
+}
+# One --once run while the receiving side's folders are sampled; prints its rates against the limit.
+timed_run() {  # label base receiving-folder...
+    local label="$1" base="$2" start elapsed sampler
+    shift 2
+    : >"$base.samples"
+    sample_bytes "$base.samples" "$@" &
+    sampler=$!
     start=$(now_ms)
-    "$BIN/QuilletClient" --once --base "$2" >"$2.log" 2>&1 || { echo "bench/bandwidth: $1 failed:" >&2; cat "$2.log" >&2; exit 1; }
+    "$BIN/QuilletClient" --once --base "$base" >"$base.log" 2>&1 || { echo "bench/bandwidth: $label failed:" >&2; cat "$base.log" >&2; exit 1; }
     elapsed=$(( $(now_ms) - start ))
-    awk -v label="$1" -v mib="$MIB" -v ms="$elapsed" -v limit="$KIBPS" 'BEGIN {
-        rate = mib * 1024 / (ms / 1000)
-        printf "%-26s %4d MiB in %7.1f s   %7.1f KiB/s against %d KiB/s   (%+.1f %%)\n",
-               label, mib, ms / 1000, rate, limit, (rate - limit) * 100 / limit }'
+    kill "$sampler" 2>/dev/null || true
+    wait "$sampler" 2>/dev/null || true
+    awk -v label="$label" -v mib="$MIB" -v ms="$elapsed" -v limit="$KIBPS" '
+        { if (!t10 && $2 >= total * 0.1) { t10 = $1; b10 = $2 } if (!t90 && $2 >= total * 0.9) { t90 = $1; b90 = $2 } }
+        BEGIN { total = mib * 1048576 }
+        END {
+            rate = mib * 1024 / (ms / 1000)
+            printf "%-20s %4d MiB in %6.1f s: run %7.1f KiB/s (%+5.1f %%)", label, mib, ms / 1000, rate, (rate - limit) * 100 / limit
+            if (t90 > t10) {
+                steady = (b90 - b10) / 1024 / ((t90 - t10) / 1000)
+                printf ", transfer %7.1f KiB/s (%+5.1f %%)", steady, (steady - limit) * 100 / limit
+            }
+            printf "   against %d KiB/s\n", limit }' "$base.samples"
 }
 
 run_path() {  # fast|plain
@@ -69,8 +92,8 @@ run_path() {  # fast|plain
     with_limit "$q/a" MaxUploadKiBps
     with_limit "$q/b" MaxDownloadKiBps
     head -c "$((MIB * 1024 * 1024))" /dev/urandom >"$q/a-root/big.bin"
-    timed_run "upload, $1 path" "$q/a"
-    timed_run "download, $1 path" "$q/b"
+    timed_run "upload, $1 path" "$q/a" "$q/server"
+    timed_run "download, $1 path" "$q/b" "$q/b" "$q/b-root"
     cmp -s "$q/a-root/big.bin" "$q/b-root/big.bin" || { echo "bench/bandwidth: the downloaded file differs" >&2; exit 1; }
 }
 
