@@ -1,5 +1,5 @@
 #pragma once
-// SignalWatch: the requests that arrive as signals (end the process, sync now), read as ordinary
+// SignalWatch: the requests that arrive as signals (end the process, sync now, reload), read as ordinary
 // events by a thread that waits for them. No work happens in a signal handler: the signals are
 // blocked and read from a descriptor. On Windows the console's control events and the named
 // events Local\QuilletStop.PID and Local\QuilletSyncNow.PID stand for the signals.
@@ -12,11 +12,12 @@ enum class ProcessSignal {
     None,       // nothing arrived within the wait
     Terminate,  // SIGINT or SIGTERM
     SyncNow,    // SIGUSR1
+    Reload,     // SIGHUP: read the settings that may change while running again
 };
 
 class SignalWatch {
 public:
-    // Blocks SIGINT, SIGTERM and SIGUSR1 in the calling thread and every thread started after it,
+    // Blocks SIGINT, SIGTERM, SIGUSR1 and SIGHUP in the calling thread and every thread started after it,
     // and ignores SIGPIPE. Call before starting threads. nullptr when the descriptor cannot be
     // made.
     [[nodiscard]] static std::unique_ptr<SignalWatch> Create();

@@ -27,6 +27,21 @@ public:
         while (!set_.load() && lock.WaitUntil(changed_, deadline)) {}
         return set_.load();
     }
+    // Waits until deadline, until the signal is set, or until woken() holds after a Notify: for a
+    // wait on something of the caller's that must still end at once on a stop. woken runs under
+    // this signal's lock. true when the signal is set.
+    template <class Woken>
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline, Woken woken) {
+        MutexLock lock(mutex_);
+        while (!set_.load() && !woken() && lock.WaitUntil(changed_, deadline)) {
+        }
+        return set_.load();
+    }
+    // Makes every WaitUntil test its woken() again, after the caller changed what it reads.
+    void Notify() {
+        { MutexLock lock(mutex_); }
+        changed_.notify_all();
+    }
 
 private:
     std::atomic<bool> set_{false};

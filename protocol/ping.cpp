@@ -23,7 +23,7 @@ bool PingOnce(ServerConnection& c) {
         LogLine(c, LogLevel::Warning, std::move(text));
         return false;
     };
-    auto socket = std::make_unique<CSocketClass>(c.context.timing);
+    auto socket = std::make_unique<CSocketClass>(c.context.timing, &c.context.shared.bandwidth);
     if (!socket->CreateClient()) return warn(slot::kUnableToInitialiseSocket);
     if (!ConnectToServer(c, *socket, ProjectLink{}, SessionRole::Main)) {
         if (c.context.shared.relayActive.load()) return warn(slot::kUnableToConnect);

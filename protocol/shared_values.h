@@ -1,10 +1,11 @@
 #pragma once
 // The process-wide values this layer reads and writes (temperature, external address, server
-// class byte, server address, relay flag, shutdown). One object is handed to every connection;
-// every member is safe to use from any thread.
+// class byte, server address, relay flag, shutdown, bandwidth limits). One object is handed to
+// every connection; every member is safe to use from any thread.
 
 #include "platform/mutex.h"
 #include "platform/stop_signal.h"
+#include "protocol/bandwidth_limits.h"
 
 #include <array>
 #include <atomic>
@@ -26,6 +27,9 @@ public:
     std::atomic<bool> relayActive{false};
     std::atomic<std::uint16_t> serverPort{50000};
     ShutdownSignal shutdown;
+    // What every socket of the process may send and receive per second, all its streams
+    // together; a throttled transfer ends at once on shutdown. Declared after shutdown, its stop.
+    BandwidthLimits bandwidth{shutdown};
 
     void SetExternalAddress(std::string text) { Set(Text::ExternalAddress, std::move(text)); }
     [[nodiscard]] std::string ExternalAddress() const { return Get(Text::ExternalAddress); }

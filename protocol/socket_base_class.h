@@ -12,6 +12,7 @@ namespace quillet::protocol {
 inline constexpr int kErrorNotCreated = 1;
 inline constexpr int kErrorNoPeer = 2;
 inline constexpr int kErrorNotConnected = 3;
+inline constexpr int kErrorStopped = 4;  // the process stops while a transfer waits for its budget
 
 class CSocketBaseClass {
 public:

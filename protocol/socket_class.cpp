@@ -16,8 +16,8 @@ int MsLeft(Clock::time_point deadline) {
 }
 }  // namespace
 
-CSocketClass::CSocketClass(const Timing& timing)
-    : connectTimeoutMs_(timing.connectTimeoutMs), sendStallMs_(timing.sendStallMs) {}
+CSocketClass::CSocketClass(const Timing& timing, BandwidthLimits* limits)
+    : limits_(limits), connectTimeoutMs_(timing.connectTimeoutMs), sendStallMs_(timing.sendStallMs) {}
 
 bool CSocketClass::CreateClient(KernelBuffers buffers) {
     peerPort_ = 0;
@@ -66,7 +66,14 @@ bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
     }
     std::size_t sent = 0;
     while (sent < count) {
-        platform::IoResult r = socket_.Send(data + sent, count - sent);
+        const std::size_t granted = limits_ ? limits_->upload.Take(count - sent) : count - sent;
+        if (granted == 0) {
+            lastError_ = kErrorStopped;
+            return false;
+        }
+        platform::IoResult r = socket_.Send(data + sent, granted);
+        const std::size_t moved = r.kind == platform::IoResult::Kind::Done ? r.count : 0;
+        if (limits_) limits_->upload.GiveBack(granted - moved);
         if (r.kind == platform::IoResult::Kind::Done) {
             sent += r.count;
             continue;
@@ -82,10 +89,25 @@ bool CSocketClass::SendAll(const std::uint8_t* data, std::size_t count) {
 
 std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t count,
                                        int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     std::size_t collected = 0;
     while (collected < count) {
-        platform::IoResult r = socket_.Receive(destination + collected, count - collected);
+        std::size_t granted = count - collected;
+        if (limits_ && timeoutMs > 0) {
+            const auto askedAt = Clock::now();
+            granted = limits_->download.Take(granted);
+            if (granted == 0) {
+                lastError_ = kErrorStopped;
+                break;
+            }
+            deadline += Clock::now() - askedAt;  // our own wait, not the peer's lateness
+        }
+        platform::IoResult r = socket_.Receive(destination + collected, granted);
+        if (limits_) {
+            const std::size_t moved = r.kind == platform::IoResult::Kind::Done ? r.count : 0;
+            if (timeoutMs > 0) limits_->download.GiveBack(granted - moved);
+            else limits_->download.Charge(moved);
+        }
         if (r.kind == platform::IoResult::Kind::Done) {
             // Even with time-out 0 this pass takes everything the kernel already holds.
             collected += r.count;

@@ -3,6 +3,7 @@
 // a receive returns as soon as its bytes are there. A closed object can never be created or
 // connected again: its owner replaces it.
 
+#include "protocol/bandwidth_limits.h"
 #include "protocol/socket_base_class.h"
 #include "protocol/timing.h"
 
@@ -27,7 +28,9 @@ enum class KernelBuffers {
 
 class CSocketClass : public CSocketBaseClass {
 public:
-    explicit CSocketClass(const Timing& timing);
+    // limits: the process's byte budgets that every send and receive of this socket draws from,
+    // so that each route to the server counts; null: none. Must outlive the socket.
+    explicit CSocketClass(const Timing& timing, BandwidthLimits* limits = nullptr);
 
     // Creates the socket and, for Fixed, sets both kernel buffers to 64100 bytes. false for an
     // object that was closed, or when creating or sizing fails.
@@ -35,10 +38,13 @@ public:
     // host: dotted IPv4 or a name. Waits up to the connect time-out for the connection; never
     // reads from the socket.
     [[nodiscard]] bool ConnectTo(const std::string& host, std::uint16_t port);
-    // Sends exactly count bytes; false on an error or when no byte can move for the stall limit.
+    // Sends exactly count bytes; false on an error, when no byte can move for the stall limit, or
+    // when the process stops while the send waits for its upload budget (kErrorStopped).
     [[nodiscard]] bool SendAll(const std::uint8_t* data, std::size_t count);
     // Collects up to count bytes within timeoutMs (0: one non-blocking read). Returns early when
-    // count bytes are there or the peer has closed its side.
+    // count bytes are there or the peer has closed its side. Time spent waiting for the download
+    // budget does not count against timeoutMs: the peer was not late. A read with timeoutMs 0
+    // never waits for the budget; later receives pay for it.
     [[nodiscard]] std::size_t ReceiveTimed(std::uint8_t* destination, std::size_t count,
                                            int timeoutMs);
     void Close() override;
@@ -55,6 +61,7 @@ public:
     [[nodiscard]] bool SendAtOnce() { return socket_.SetNoDelay(); }
 
 private:
+    BandwidthLimits* limits_;
     int connectTimeoutMs_;
     int sendStallMs_;
     bool connected_ = false;

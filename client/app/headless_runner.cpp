@@ -25,6 +25,7 @@ namespace {
 constexpr int kTerminateMessage = -1;  // SIGINT, SIGTERM
 constexpr int kSyncNowMessage = -2;    // SIGUSR1
 constexpr int kCycleEndedMessage = -3; // a project's cycle has ended: a one-cycle run looks at once
+constexpr int kReloadMessage = -4;     // SIGHUP
 constexpr int kSignalPollMs = 200;
 
 sync::ClientMessage LoopMessage(int number) {
@@ -44,6 +45,7 @@ public:
                   const platform::ProcessSignal s = watch.Wait(kSignalPollMs);
                   if (s == platform::ProcessSignal::Terminate) sink.Post(LoopMessage(kTerminateMessage));
                   if (s == platform::ProcessSignal::SyncNow) sink.Post(LoopMessage(kSyncNowMessage));
+                  if (s == platform::ProcessSignal::Reload) sink.Post(LoopMessage(kReloadMessage));
               }
           }) {}
     ~SignalForwarder() {
@@ -141,6 +143,7 @@ int RunHeadless(const ClientOptions& options) {
         if (std::optional<sync::ClientMessage> message = sink.WaitNext(static_cast<int>(left.count()))) {
             if (message->number == kTerminateMessage) break;
             if (message->number == kSyncNowMessage) core.TriggerAllProjects();
+            else if (message->number == kReloadMessage) core.ReloadBandwidthLimits();
             else sync::DispatchMessage(core, *message);
         }
         if (Clock::now() >= nextTick) {

@@ -57,6 +57,7 @@ int CQuilletClientApp::Run(int& argc, char** argv, const std::optional<std::stri
             switch (signals->Wait(0)) {
                 case platform::ProcessSignal::Terminate: dialog.ShutdownWithoutQuestion(); break;
                 case platform::ProcessSignal::SyncNow: dialog.SendCommand(kCmdSynchroniseNow); break;
+                case platform::ProcessSignal::Reload: dialog.Core().ReloadBandwidthLimits(); break;
                 case platform::ProcessSignal::None: break;
             }
         });

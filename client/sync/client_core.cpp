@@ -84,6 +84,8 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
 
     LogNow(LogLevel::Info, setup_.messages[core_slot::kClientStarting] + " - V" + kProgramVersion, Show::Always);
     if (!configuration.refusal.empty()) LogNow(LogLevel::Error, configuration.refusal, Show::Always);
+    for (const std::string& warning : configuration.warnings) LogNow(LogLevel::Warning, warning, Show::Always);
+    (void)SetLimits({state_.settings.maxUploadKiBps, state_.settings.maxDownloadKiBps});
     for (const std::unique_ptr<ProjectRecord>& record : state_.projects)
         if (record->paused.load())
             LogNow(LogLevel::Info, Text(setup_.messages, StatusText::PausedProject) + " '" + record->projectName + "'",

@@ -6,6 +6,7 @@
 // the core only through the ClientMessageSink given to it, whose messages the owner hands back
 // to the Handle* members on that thread.
 
+#include "client/sync/bandwidth_settings.h"
 #include "client/sync/client_shell.h"
 #include "client/sync/client_state.h"
 #include "client/sync/client_timer.h"
@@ -129,6 +130,14 @@ public:
     // which starts a cycle of every project.
     [[nodiscard]] bool AnyDeletionsHeld() const;
     void ConfirmHeldDeletions();
+
+    // The bandwidth limits of every stream of every project from now on, throttled transfers
+    // under way included (the control socket's entry point). A value out of range is refused
+    // with a log line and changes nothing; true when the limits were put in force.
+    bool SetLimits(const BandwidthLimitsKiB& limits);
+    // SIGHUP: MaxUploadKiBps and MaxDownloadKiBps read from the configuration file again; a
+    // refused value keeps the one in force. Nothing else of the file is read again.
+    void ReloadBandwidthLimits();
 
     // The timer's hooks and the sync threads' report (not for other callers).
     void FirstTick() override;

@@ -44,6 +44,11 @@ struct ClientSettings {
     bool ignoreEditorTempFiles = true;
     // Days a file stays in the client's trash (BASE/Trash) before it is purged.
     std::int32_t trashDays = 30;
+    // KiB per second that all streams of the client together may send and receive
+    // (MaxUploadKiBps, MaxDownloadKiBps); 0: no limit. The values at start-up: the limits in
+    // force, changed while running, are the shared values' bandwidth budgets.
+    std::int64_t maxUploadKiBps = 0;
+    std::int64_t maxDownloadKiBps = 0;
 
     // What the login carries as the client name: the identifier, else the name.
     [[nodiscard]] const std::string& LoginName() const {

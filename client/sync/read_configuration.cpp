@@ -1,5 +1,6 @@
 #include "client/sync/read_configuration.h"
 
+#include "client/sync/bandwidth_settings.h"
 #include "platform/file_system.h"
 #include "shared/added_slots.h"
 #include "shared/identifier_case.h"
@@ -142,6 +143,9 @@ ClientConfiguration ReadConfiguration(const std::string& baseFolder, const SiteS
     configuration.loaded = true;
 
     ReadGeneral(xml, site, configuration.settings);
+    const sync::BandwidthLimitsKiB limits = sync::ReadBandwidthLimits(xml, {}, configuration.warnings);
+    configuration.settings.maxUploadKiBps = limits.uploadKiBps;
+    configuration.settings.maxDownloadKiBps = limits.downloadKiBps;
     const std::int32_t port = configuration.settings.serverListenPort;
     // Through the relay the port is not used (a client installed for the relay may hold 0).
     if (!configuration.settings.activateRelayService && (port < 1 || port > 65535)) {

@@ -25,6 +25,9 @@ struct ClientConfiguration {
     // 1-65535 while the relay is off. The projects are then left out, so that nothing is
     // synchronised against the wrong place.
     std::string refusal;
+    // Values refused and left at their defaults (a bandwidth limit out of range), a line each,
+    // for the log; the rest of the configuration stands.
+    std::vector<std::string> warnings;
 };
 
 // The configuration file under the base folder.

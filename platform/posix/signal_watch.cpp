@@ -17,6 +17,7 @@ sigset_t WatchedSet() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGUSR1);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -65,6 +66,7 @@ ProcessSignal SignalWatch::Wait(int timeoutMs) {
     signalfd_siginfo info{};
     if (::read(handles_->descriptor, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return ProcessSignal::None;
     if (info.ssi_signo == SIGUSR1) return ProcessSignal::SyncNow;
+    if (info.ssi_signo == SIGHUP) return ProcessSignal::Reload;
     if (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM) return ProcessSignal::Terminate;
     return ProcessSignal::None;
 }

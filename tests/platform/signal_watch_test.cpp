@@ -20,7 +20,8 @@ TEST(SignalWatchTest, EachWatchedSignalIsReadAsItsRequest) {
     const struct {
         int signal;
         ProcessSignal read;
-    } cases[] = {{SIGUSR1, ProcessSignal::SyncNow}, {SIGTERM, ProcessSignal::Terminate}, {SIGINT, ProcessSignal::Terminate}};
+    } cases[] = {{SIGUSR1, ProcessSignal::SyncNow}, {SIGTERM, ProcessSignal::Terminate}, {SIGINT, ProcessSignal::Terminate},
+                   {SIGHUP, ProcessSignal::Reload}};
     for (const auto& c : cases) {
         // Blocked in this thread, so it waits on the descriptor instead of ending the test.
         ASSERT_EQ(std::raise(c.signal), 0);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace quillet::protocol {
 namespace {
 
@@ -148,6 +152,77 @@ TEST(SocketClassTest, ConnectResolvesAHostName) {
     CSocketClass s(ShortTiming());
     ASSERT_TRUE(s.CreateClient());
     EXPECT_TRUE(s.ConnectTo("localhost", peer.Port()));
+    s.Close();
+}
+
+// The byte budgets of a process, as the shared values hold them, for the throttled sockets below.
+class ThrottledSocketTest : public ::testing::Test {
+protected:
+    static double SecondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    static Bytes Pattern(std::size_t count) {
+        Bytes data(count);
+        for (std::size_t i = 0; i < count; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
+        return data;
+    }
+
+    platform::StopSignal stop;
+    BandwidthLimits limits{stop};
+};
+
+TEST_F(ThrottledSocketTest, SendAllUnderAnUploadLimitTakesAsLongAsTheLimitSays) {
+    constexpr std::size_t total = 1024 * 1024;
+    ScriptedPeer peer([](PeerLink& link, ScriptedPeer& self) { self.Keep(link.Read(total, 30000)); });
+    limits.upload.SetRate(512 * 1024);
+    CSocketClass s(ShortTiming(), &limits);
+    ASSERT_TRUE(s.CreateClient());
+    ASSERT_TRUE(s.ConnectTo("127.0.0.1", peer.Port()));
+    const Bytes data = Pattern(total);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(s.SendAll(data.data(), data.size()));
+    // 1 MiB at 512 KiB/s is two seconds, less what the bucket may hold at the start.
+    EXPECT_GE(SecondsSince(start), 1.5);
+    peer.Join();
+    ASSERT_EQ(peer.Received().size(), 1u);
+    EXPECT_EQ(peer.Received()[0], data);
+    s.Close();
+}
+
+TEST_F(ThrottledSocketTest, AReceiveDoesNotTimeOutWhileItWaitsForItsDownloadBudget) {
+    constexpr std::size_t total = 256 * 1024;
+    const Bytes data = Pattern(total);
+    ScriptedPeer peer([&data](PeerLink& link, ScriptedPeer&) {
+        link.Write(data);
+        link.Quiet(20000);
+    });
+    limits.download.SetRate(128 * 1024);
+    CSocketClass s(ShortTiming(), &limits);
+    ASSERT_TRUE(s.CreateClient());
+    ASSERT_TRUE(s.ConnectTo("127.0.0.1", peer.Port()));
+    Bytes received(total);
+    const auto start = std::chrono::steady_clock::now();
+    // Two seconds of budget against half a second of time-out: the peer was never late.
+    EXPECT_EQ(s.ReceiveTimed(received.data(), total, 500), total);
+    EXPECT_GE(SecondsSince(start), 1.5);
+    EXPECT_EQ(received, data);
+    s.Close();
+}
+
+TEST_F(ThrottledSocketTest, AStopEndsAThrottledSendAtOnce) {
+    constexpr std::size_t total = 4 * 1024 * 1024;
+    ScriptedPeer peer([](PeerLink& link, ScriptedPeer&) { (void)link.Read(total, 20000); });
+    limits.upload.SetRate(16 * 1024);  // four minutes for the whole
+    CSocketClass s(ShortTiming(), &limits);
+    ASSERT_TRUE(s.CreateClient());
+    ASSERT_TRUE(s.ConnectTo("127.0.0.1", peer.Port()));
+    const Bytes data = Pattern(total);
+    std::future<bool> sending = std::async(std::launch::async, [&] { return s.SendAll(data.data(), data.size()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.Set();
+    ASSERT_EQ(sending.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(sending.get());
+    EXPECT_EQ(s.LastError(), kErrorStopped);
     s.Close();
 }
 

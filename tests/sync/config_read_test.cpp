@@ -62,6 +62,8 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
     EXPECT_EQ(actual.deletionGuardCount, expected.deletionGuardCount);
     EXPECT_EQ(actual.ignoreEditorTempFiles, expected.ignoreEditorTempFiles);
     EXPECT_EQ(actual.trashDays, expected.trashDays);
+    EXPECT_EQ(actual.maxUploadKiBps, expected.maxUploadKiBps);
+    EXPECT_EQ(actual.maxDownloadKiBps, expected.maxDownloadKiBps);
 }
 
 // What a loaded file without values gives.
@@ -166,7 +168,9 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"DeletionGuardPercent", "25"},
                                               {"DeletionGuardCount", "40"},
                                               {"IgnoreEditorTempFiles", "false"},
-                                              {"TrashDays", "7"}});
+                                              {"TrashDays", "7"},
+                                              {"MaxUploadKiBps", "512"},
+                                              {"MaxDownloadKiBps", "2048"}});
     ExpectSettings(config.settings, {.clientName = "Front desk",
                                      .clientIdentifier = std::string(64, 'A'),
                                      .installationKey = "House key 2024",
@@ -186,7 +190,25 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .deletionGuardPercent = 25,
                                      .deletionGuardCount = 40,
                                      .ignoreEditorTempFiles = false,
-                                     .trashDays = 7});
+                                     .trashDays = 7,
+                                     .maxUploadKiBps = 512,
+                                     .maxDownloadKiBps = 2048});
+    EXPECT_TRUE(config.warnings.empty());
+}
+
+TEST_F(ConfigReadTest, ABandwidthLimitOutOfRangeIsRefusedByNameAndTheRestStands) {
+    ClientConfiguration config =
+        ReadText(ConfigBuilder()
+                     .General({{"ClientName", "Front desk"}, {"MaxUploadKiBps", "-5"}, {"MaxDownloadKiBps", "20000000"}})
+                     .Element("Project1", Project("Docs"))
+                     .Text());
+    EXPECT_EQ(config.settings.maxUploadKiBps, 0);
+    EXPECT_EQ(config.settings.maxDownloadKiBps, 0);
+    EXPECT_EQ(config.settings.clientName, "Front desk");
+    EXPECT_EQ(config.projects.size(), 1u);
+    ASSERT_EQ(config.warnings.size(), 2u);
+    EXPECT_NE(config.warnings[0].find("MaxUploadKiBps '-5' refused"), std::string::npos) << config.warnings[0];
+    EXPECT_NE(config.warnings[1].find("MaxDownloadKiBps '20000000' refused"), std::string::npos) << config.warnings[1];
 }
 
 TEST_F(ConfigReadTest, ListenPortOutsideOneTo65535IsRefusedByNameAndNoProjectRuns) {
