@@ -30,6 +30,10 @@ public:
     // The resolved server address that direct connects use.
     void SetServerAddress(std::string text) { Set(serverAddress_, std::move(text)); }
     [[nodiscard]] std::string ServerAddress() const { return Get(serverAddress_); }
+    // The local address every connection of this client is bound to before it connects (the
+    // client's SourceAddress); "" leaves the choice to the route.
+    void SetSourceAddress(std::string text) { Set(sourceAddress_, std::move(text)); }
+    [[nodiscard]] std::string SourceAddress() const { return Get(sourceAddress_); }
     // The client's base folder; temporary files lie in its Temp folder.
     void SetBaseFolder(std::string path) { Set(baseFolder_, std::move(path)); }
     [[nodiscard]] std::string BaseFolder() const { return Get(baseFolder_); }
@@ -44,9 +48,10 @@ private:
         return field;
     }
 
-    mutable std::mutex mutex_;  // guards the three texts
+    mutable std::mutex mutex_;  // guards the four texts
     std::string externalAddress_;
     std::string serverAddress_;
+    std::string sourceAddress_;
     std::string baseFolder_;
 };
 
