@@ -11,9 +11,13 @@
 #    file of 100 KB; the time until it is complete at all the others, QUILLET_LOAD_PUSH_RUNS times
 #    (default 5): median, fastest, slowest, and the server's CPU and peak memory over those runs.
 #
+# 3. Fairness: QUILLET_LOAD_FAIR_PCS (default 20) PCs save one file of 10 KB each at the same
+#    moment, alone and then while one PC uploads a file of QUILLET_LOAD_LARGE_MB (default 1000)
+#    MB: the median and slowest time of their cycles, each way.
+#
 #   BUILD=build-bench bench/load/run.sh
 #   QUILLET_LOAD_RUNS=3          burst runs per PC count (default 1), each on a fresh server
-#   QUILLET_LOAD_SCENARIOS="burst push"   which parts to run (default both)
+#   QUILLET_LOAD_SCENARIOS="burst push fair"   which parts to run (default all three)
 #   QUILLET_LOAD_CLIENT_OPTIONS="--short-timing"   options for every client (default none)
 #   QUILLET_LOAD_SERVER_SETTINGS="RescanLoginWaitMs=0"   server settings to set after init
 #   QUILLET_LOAD_SERVER=/path/QuilletServer   another server program (an earlier build, say)
@@ -26,7 +30,9 @@ PC_COUNTS="${QUILLET_LOAD_PCS:-20 50}"
 RUNS="${QUILLET_LOAD_RUNS:-1}"
 RESIDENT="${QUILLET_LOAD_RESIDENT:-50}"
 PUSH_RUNS="${QUILLET_LOAD_PUSH_RUNS:-5}"
-SCENARIOS="${QUILLET_LOAD_SCENARIOS:-burst push}"
+SCENARIOS="${QUILLET_LOAD_SCENARIOS:-burst push fair}"
+FAIR_PCS="${QUILLET_LOAD_FAIR_PCS:-20}"
+LARGE_MB="${QUILLET_LOAD_LARGE_MB:-1000}"
 read -r -a CLIENT_OPTIONS <<<"${QUILLET_LOAD_CLIENT_OPTIONS:-}"
 read -r -a SERVER_SETTINGS <<<"${QUILLET_LOAD_SERVER_SETTINGS:-}"
 FILES_PER_PC=200
@@ -251,10 +257,59 @@ push() {
     [ "${KEEP:-0}" = 1 ] || rm -rf "$q"
 }
 
+# The cycles of PCS-1 PCs with one small new file each, started at the same moment: their median
+# and slowest time from the start to their end, in ms.
+small_round() {  # folder round label first last
+    local q="$1" round="$2" label="$3" times=()
+    for i in $(seq "$4" "$5"); do head -c 10000 /dev/urandom >"$q/root$i/pc-$i-small-$round.bin"; done
+    # shellcheck disable=SC2046
+    start_round "$q" "$round" $(seq "$4" "$5")
+    local failed=0
+    for i in $(seq "$4" "$5"); do
+        wait "${ONCE_PIDS[$i]}" || failed=$((failed + 1))
+        times+=($(( $(cat "$q/pc$i-round$round.end") - ROUND_START )))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk -v label="$label" -v failed="$failed" '
+        { t[NR] = $1 } END {
+            m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+            printf "    %-44s median %6.0f ms   slowest %6.0f ms   (%d PCs, %d failed)\n", label, m, t[NR], NR, failed }'
+}
+
+# One PC uploads a large file; while its bytes flow, the others save one small file each.
+fair() {
+    local pcs="$FAIR_PCS" q="$WORK/fair" port large_mb="$LARGE_MB"
+    mkdir -p "$q"
+    port=$(free_port)
+    start_server "$q" "$port"
+    for i in $(seq "$pcs"); do write_pc_config "$q/pc$i" "$q/root$i" "$port" "$i"; done
+    echo "fair: one PC uploads $large_mb MB while $((pcs - 1)) others each save a file of 10 KB"
+    small_round "$q" 1 "small changes alone:" 2 "$pcs"
+    python3 -c 'import os, sys
+with open(sys.argv[1], "wb") as f:
+    for _ in range(int(sys.argv[2])): f.write(os.urandom(1000000))' "$q/root1/large.bin" "$large_mb"
+    local before large_start
+    before=$(du -sm "$q/server" | cut -f1)
+    large_start=$(now_ms)
+    "$BIN/QuilletClient" --once "${CLIENT_OPTIONS[@]}" --base "$q/pc1" >"$q/pc1-large.log" 2>&1 &
+    local large=$!
+    # The small changes start once the large one's bytes arrive (the client hashes the file first).
+    for _ in $(seq 600); do
+        [ $(( $(du -sm "$q/server" | cut -f1) - before )) -ge $((large_mb / 10)) ] && break
+        sleep 0.05
+    done
+    small_round "$q" 2 "small changes beside the large upload:" 2 "$pcs"
+    local rc=0
+    wait "$large" || rc=$?
+    echo "    the large upload's cycle: $(( $(now_ms) - large_start )) ms (exit $rc); server CPU $(server_cpu) s, peak $(server_peak_mib) MiB"
+    stop_all
+    [ "${KEEP:-0}" = 1 ] || rm -rf "$q"
+}
+
 for scenario in $SCENARIOS; do
     case "$scenario" in
         burst) for pcs in $PC_COUNTS; do for run in $(seq "$RUNS"); do burst "$pcs" "$run"; done; done ;;
         push) push ;;
+        fair) fair ;;
         *) echo "bench/load: no scenario $scenario" >&2; exit 2 ;;
     esac
 done
