@@ -180,8 +180,8 @@ burst() {  # pcs run
     done
     local stored refusals_clients refusals_rescan cpu
     stored=$(find "$q/server/projects/Team" -type f -size "${FILE_BYTES}c" -name 'file-*.bin' | wc -l)
-    refusals_clients=$(cat "$q"/pc*-round*.log | grep -c "no more clients" || true)
-    refusals_rescan=$(cat "$q"/pc*-round*.log | grep -c "rescan of project" || true)
+    refusals_clients=$(cat "$q"/pc*-round*.log | grep -c "Login refused, no more clients" || true)
+    refusals_rescan=$(cat "$q"/pc*-round*.log | grep -c "Login refused, parallel sync / scan active" || true)
     cpu=$(awk -v a="$(server_cpu)" -v b="$cpu_before" 'BEGIN { printf "%.2f", a - b }')
     if [ -n "$pending" ]; then
         printf '%3d PCs run %d: first cycles ok %2d/%d, NOT all on the server after %d rounds (%d of %d files)' \
@@ -190,7 +190,7 @@ burst() {  # pcs run
         printf '%3d PCs run %d: first cycles ok %2d/%d, all %d files on the server after %5d ms (%d rounds; %d found there)' \
             "$pcs" "$run" "$first_ok" "$pcs" $((pcs * FILES_PER_PC)) $((last_ms - start)) "$round" "$stored"
     fi
-    printf '; refusals: %d no more clients, %d rescan; server CPU %s s, peak %s MiB\n' \
+    printf '; logins refused: %d no more clients, %d scan active; server CPU %s s, peak %s MiB\n' \
         "$refusals_clients" "$refusals_rescan" "$cpu" "$(server_peak_mib)"
     stop_all
     [ "${KEEP:-0}" = 1 ] || rm -rf "$q"
