@@ -5,12 +5,11 @@
 #
 # 1. Burst: N PCs (QUILLET_LOAD_PCS, default "20 50") each with 200 new files of 100 KB (20 MB)
 #    of its own start `--once` at the same moment. Reported: how many first cycles succeeded, the
-#    refusals the clients logged, the time until every file is on the server (failed PCs run
-#    again at once, up to 10 rounds, without the client's back-off), server peak memory and CPU.
+#    refusals the clients logged, the time until every file is on the server (a failed PC runs
+#    again as soon as its round has ended, up to 10 rounds), server peak memory and CPU.
 # 2. Push: QUILLET_LOAD_RESIDENT (default 50) resident headless PCs watch the project; one saves a
 #    file of 100 KB; the time until it is complete at all the others, QUILLET_LOAD_PUSH_RUNS times
 #    (default 5): median, fastest, slowest, and the server's CPU and peak memory over those runs.
-#
 # 3. Fairness: QUILLET_LOAD_FAIR_PCS (default 20) PCs save one file of 10 KB each at the same
 #    moment, alone and then while one PC uploads a file of QUILLET_LOAD_LARGE_MB (default 1000)
 #    MB: the median and slowest time of their cycles, each way.
@@ -38,6 +37,7 @@ read -r -a SERVER_SETTINGS <<<"${QUILLET_LOAD_SERVER_SETTINGS:-}"
 FILES_PER_PC=200
 FILE_BYTES=100000
 MOST_ROUNDS=10
+CYCLE_LIMIT_S=600  # a `--once` that has not ended by then is stopped and counts as failed
 SERVER_HOST=127.0.0.1
 ON_CLIENT=()
 SERVER_PROGRAM="${QUILLET_LOAD_SERVER:-$BIN/QuilletServer}"
@@ -137,7 +137,7 @@ start_round() {  # folder round indices...
     mkfifo "$gate"
     for i in "$@"; do
         bash -c 'read -r _ <"$1"; end="$2"; shift 2; "$@"; rc=$?; date +%s%3N >"$end"; exit $rc' _ "$gate" \
-            "$q/pc$i-round$round.end" "$BIN/QuilletClient" --once "${CLIENT_OPTIONS[@]}" --base "$q/pc$i" \
+            "$q/pc$i-round$round.end" timeout "$CYCLE_LIMIT_S" "$BIN/QuilletClient" --once "${CLIENT_OPTIONS[@]}" --base "$q/pc$i" \
             >"$q/pc$i-round$round.log" 2>&1 &
         ONCE_PIDS[$i]=$!
     done
@@ -290,7 +290,7 @@ with open(sys.argv[1], "wb") as f:
     local before large_start
     before=$(du -sm "$q/server" | cut -f1)
     large_start=$(now_ms)
-    "$BIN/QuilletClient" --once "${CLIENT_OPTIONS[@]}" --base "$q/pc1" >"$q/pc1-large.log" 2>&1 &
+    timeout "$CYCLE_LIMIT_S" "$BIN/QuilletClient" --once "${CLIENT_OPTIONS[@]}" --base "$q/pc1" >"$q/pc1-large.log" 2>&1 &
     local large=$!
     # The small changes start once the large one's bytes arrive (the client hashes the file first).
     for _ in $(seq 600); do
