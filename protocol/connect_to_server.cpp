@@ -6,12 +6,24 @@
 #include "protocol/message_slots.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
+#include "shared/added_slots.h"
 
 namespace quillet::protocol {
+
+bool BindSourceAddress(ServerConnection& c, CSocketClass& socket, SessionRole role) {
+    const std::string source = c.context.shared.SourceAddress();
+    if (source.empty() || socket.BindSource(source)) return true;
+    // The connect failure that follows names the server only: say which setting is at fault.
+    if (role == SessionRole::Main)
+        LogLine(c, LogLevel::Warning, "SourceAddress " + source + " " + Msg(c, added_slot::kSourceAddressNotHere) +
+                                          " (" + std::to_string(socket.LastError()) + ")");
+    return false;
+}
 
 bool ConnectToServer(ServerConnection& c, CSocketClass& socket, const ProjectLink& project,
                      SessionRole role) {
     SharedValues& shared = c.context.shared;
+    if (!BindSourceAddress(c, socket, role)) return false;
     bool ok = false;
     if (!shared.relayActive.load()) {
         ok = socket.ConnectTo(shared.ServerAddress(), shared.serverPort.load());

@@ -1,5 +1,6 @@
 #include "protocol/relay_route.h"
 
+#include "protocol/connect_to_server.h"
 #include "protocol/connection_log.h"
 #include "protocol/machine_identifier.h"
 #include "protocol/message_slots.h"
@@ -92,7 +93,7 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
             if (shared_.shutdown.WaitFor(t.socketHandOverPollMs)) break;
         if (project.socketHandOver->load() && c.session.socket) {
             CSocketClass& fresh = *c.session.socket;
-            if (!fresh.ConnectTo(address, port)) {
+            if (!BindSourceAddress(c, fresh, role) || !fresh.ConnectTo(address, port)) {
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
                 return false;
             }

@@ -36,12 +36,16 @@ public:
     // The resolved server address that direct connects use.
     void SetServerAddress(std::string text) { Set(Text::ServerAddress, std::move(text)); }
     [[nodiscard]] std::string ServerAddress() const { return Get(Text::ServerAddress); }
+    // The local address every connection of this client is bound to before it connects (the
+    // client's SourceAddress); "" leaves the choice to the route.
+    void SetSourceAddress(std::string text) { Set(Text::SourceAddress, std::move(text)); }
+    [[nodiscard]] std::string SourceAddress() const { return Get(Text::SourceAddress); }
     // The client's base folder; temporary files lie in its Temp folder.
     void SetBaseFolder(std::string path) { Set(Text::BaseFolder, std::move(path)); }
     [[nodiscard]] std::string BaseFolder() const { return Get(Text::BaseFolder); }
 
 private:
-    enum class Text : std::size_t { ExternalAddress, ServerAddress, BaseFolder, Count };
+    enum class Text : std::size_t { ExternalAddress, ServerAddress, SourceAddress, BaseFolder, Count };
     void Set(Text which, std::string text) {
         platform::MutexLock lock(mutex_);
         texts_[static_cast<std::size_t>(which)] = std::move(text);

@@ -40,6 +40,16 @@ bool CSocketClass::CreateClient(KernelBuffers buffers) {
     return sized;
 }
 
+bool CSocketClass::BindSource(const std::string& address) {
+    if (!created_) {
+        lastError_ = kErrorNotCreated;
+        return false;
+    }
+    if (socket_.BindLocal(address)) return true;
+    lastError_ = socket_.LastSystemError();
+    return false;
+}
+
 bool CSocketClass::ConnectTo(const std::string& host, std::uint16_t port) {
     if (!created_) {
         lastError_ = kErrorNotCreated;

@@ -35,6 +35,9 @@ public:
     // Creates the socket and, for Fixed, sets both kernel buffers to 64100 bytes. false for an
     // object that was closed, or when creating or sizing fails.
     [[nodiscard]] bool CreateClient(KernelBuffers buffers = KernelBuffers::Fixed);
+    // Binds the local end to a dotted IPv4 address, after CreateClient and before ConnectTo.
+    // false (LastError() set) when it cannot be bound.
+    [[nodiscard]] bool BindSource(const std::string& address);
     // host: dotted IPv4 or a name. Waits up to the connect time-out for the connection; never
     // reads from the socket.
     [[nodiscard]] bool ConnectTo(const std::string& host, std::uint16_t port);

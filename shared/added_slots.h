@@ -44,7 +44,10 @@ inline constexpr int kEndsInDotOrBlank = 1031;
 inline constexpr int kDeviceName = 1032;
 // The description of the VM file picker's filter.
 inline constexpr int kVmFiles = 1033;
+// The client's SourceAddress: a value that is no dotted IPv4 address, and one that cannot be bound.
+inline constexpr int kSourceAddressInvalid = 1034;
+inline constexpr int kSourceAddressNotHere = 1035;
 
-inline constexpr int kAddedSlotEnd = 1034;
+inline constexpr int kAddedSlotEnd = 1036;
 
 }  // namespace quillet::added_slot

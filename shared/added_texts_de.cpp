@@ -40,6 +40,8 @@ constexpr const char* kTexts[] = {
     /* 1031 */ "er endet auf einen Punkt oder ein Leerzeichen",
     /* 1032 */ "er ist ein Gerätename von Windows",
     /* 1033 */ "VM-Dateien",
+    /* 1034 */ "muss eine IPv4-Adresse in Punktschreibweise (etwa 192.168.1.20) oder leer sein; kein Projekt wird synchronisiert",
+    /* 1035 */ "kann nicht gebunden werden: sie ist keine Adresse dieses Rechners",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

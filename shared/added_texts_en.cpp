@@ -40,6 +40,8 @@ constexpr const char* kTexts[] = {
     /* 1031 */ "it ends in a dot or a blank",
     /* 1032 */ "it is a device name of Windows",
     /* 1033 */ "VM files",
+    /* 1034 */ "must be a dotted IPv4 address (such as 192.168.1.20) or empty; no project is synchronised",
+    /* 1035 */ "cannot be bound: it is no address of this computer",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

@@ -65,6 +65,7 @@ StartResult ClientCore::Start(const std::optional<std::string>& baseFolder) {
     state_.settings = std::move(configuration.settings);
     state_.projects = std::move(configuration.projects);
     state_.shared.SetServerAddress(state_.settings.resolvedServerAddress);
+    state_.shared.SetSourceAddress(state_.settings.sourceAddress);
     state_.shared.serverPort.store(static_cast<std::uint16_t>(state_.settings.serverListenPort));
     relay_ = std::make_unique<ClientRelay>(setup_.site, state_.shared, state_.settings);
     relay_->Start();

@@ -23,6 +23,9 @@ struct ClientSettings {
     std::string serverAddress;
     // Derived from serverAddress by the dynamic-address lookup; the address connections use.
     std::string resolvedServerAddress;
+    // The local address every connection is made from (SourceAddress, dotted IPv4); empty: the
+    // route's choice. For a PC with several networks, and for benches that stand many PCs on one.
+    std::string sourceAddress;
     bool activateRelayService = false;
     std::string relayServiceIdentifier;  // upper case
     bool showBalloonMessages = false;

@@ -3,6 +3,7 @@
 #include "client/sync/bandwidth_settings.h"
 #include "platform/file_system.h"
 #include "shared/added_slots.h"
+#include "shared/dotted_address.h"
 #include "shared/identifier_case.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -53,6 +54,7 @@ void ReadGeneral(const CXmlFile& xml, const SiteSettings& site, ClientSettings& 
         MinutesToSeconds(xml.GetInt(general, "ScanIntervallProjects", kDefaultScanIntervalMinutes));
     settings.serverListenPort = xml.GetInt(general, "ServerListenPort", kDefaultListenPort);
     settings.serverAddress = xml.GetValue(general, "ServerAddress");
+    settings.sourceAddress = xml.GetValue(general, "SourceAddress");
     settings.activateRelayService = xml.GetBool(general, "ActivateRelayService", false);
     settings.relayServiceIdentifier = UpperIdentifier(xml.GetValue(general, "RelayServiceIdentifier"));
     settings.showBalloonMessages = xml.GetBool(general, "ShowBallonMessages", false);
@@ -151,6 +153,13 @@ ClientConfiguration ReadConfiguration(const std::string& baseFolder, const SiteS
     if (!configuration.settings.activateRelayService && (port < 1 || port > 65535)) {
         // A wrapped port would send every session to some other service.
         configuration.refusal = "ServerListenPort " + std::to_string(port) + " " + messages[added_slot::kListenPortOutOfRange];
+        report.ShowBalloon(configuration.refusal, kBalloonSeconds, BalloonIcon::Error);
+        return configuration;
+    }
+    const std::string& source = configuration.settings.sourceAddress;
+    if (!source.empty() && !IsDottedIPv4(source)) {
+        // A name or a typo would fail every connection later, with no word of this setting.
+        configuration.refusal = "SourceAddress " + source + " " + messages[added_slot::kSourceAddressInvalid];
         report.ShowBalloon(configuration.refusal, kBalloonSeconds, BalloonIcon::Error);
         return configuration;
     }

@@ -15,8 +15,11 @@ namespace {
 namespace batch = protocol::batch;
 using Clock = std::chrono::steady_clock;
 
-// Each watcher of a project widens the spread of the cycles a change sets off by this much.
-constexpr std::uint32_t kSpreadPerWatcherMs = 20;
+// Each watcher of a project widens the spread of the cycles a change sets off by this much. The
+// cycles of 49 PCs told in the same instant cost the server one list refresh and a short peak of
+// logins that it serves within half a second; 5 ms a watcher (a quarter of a second for 49) keeps
+// that peak lower at no cost in time, while a wider spread only delays the last PC.
+constexpr std::uint32_t kSpreadPerWatcherMs = 5;
 
 enum class WatchEnd { ByClient, Broken };
 

@@ -1,5 +1,6 @@
 // Resident clients told of each other's changes by the server: a file saved at one PC reaches the
-// other long before its interval (an hour), and the watch comes back after a server restart.
+// other long before its interval (an hour), the watch comes back after a server restart, and a
+// few PCs told of one change at once all fetch it.
 
 #include "tests/integration/sync_fixture.h"
 
@@ -68,6 +69,33 @@ TEST_F(ServerPushTest, AChangeAtOnePcStartsTheOthersCycleAndTheWatchComesBackAft
     ASSERT_TRUE(second->Send(platform::ChildSignal::Terminate));
     EXPECT_EQ(first->Wait(30000).value_or(-1), 0);
     EXPECT_EQ(second->Wait(30000).value_or(-1), 0);
+}
+
+TEST_F(ServerPushTest, EveryPcOfAFewToldOfOneChangeAtOnceFetchesIt) {
+    StartServer();
+    // Two more PCs of the same users, each from an address of its own as PCs of an office are.
+    ClientSide c{"PC-C", work / "c-base", work / "c-root", a.user, a.password, {}, {}, {{"SourceAddress", "127.0.0.31"}}};
+    ClientSide d{"PC-D", work / "d-base", work / "d-root", b.user, b.password, {}, {}, {{"SourceAddress", "127.0.0.32"}}};
+    a.general = {{"SourceAddress", "127.0.0.33"}};
+    b.general = {{"SourceAddress", "127.0.0.34"}};
+    const ClientSide* pcs[] = {&a, &b, &c, &d};
+    std::vector<std::unique_ptr<platform::ChildProcess>> residents;
+    for (const ClientSide* pc : pcs) {
+        fs::create_directories(pc->root);
+        residents.push_back(StartResident(*pc));
+        ASSERT_TRUE(residents.back());
+    }
+    ASSERT_TRUE(Watching(std::size(pcs))) << quillet::test::TempFolder::Read(work / "server.out");
+
+    Put(a.root, "herd.txt", "saved at A", kT1);
+    for (const ClientSide* pc : {&b, &c, &d}) EXPECT_TRUE(Arrived(*pc, "herd.txt", "saved at A")) << Output(*pc);
+    Put(d.root, "again.txt", "saved at D", kT1 + 10);
+    for (const ClientSide* pc : {&a, &b, &c}) EXPECT_TRUE(Arrived(*pc, "again.txt", "saved at D")) << Output(*pc);
+    const std::string log = quillet::test::TempFolder::Read(work / "server.out");
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+
+    for (auto& resident : residents) ASSERT_TRUE(resident->Send(platform::ChildSignal::Terminate));
+    for (auto& resident : residents) EXPECT_EQ(resident->Wait(30000).value_or(-1), 0);
 }
 
 }  // namespace

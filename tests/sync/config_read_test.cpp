@@ -50,6 +50,7 @@ void ExpectSettings(const ClientSettings& actual, const ClientSettings& expected
     EXPECT_EQ(actual.scanIntervalSeconds, expected.scanIntervalSeconds);
     EXPECT_EQ(actual.serverListenPort, expected.serverListenPort);
     EXPECT_EQ(actual.serverAddress, expected.serverAddress);
+    EXPECT_EQ(actual.sourceAddress, expected.sourceAddress);
     EXPECT_EQ(actual.activateRelayService, expected.activateRelayService);
     EXPECT_EQ(actual.relayServiceIdentifier, expected.relayServiceIdentifier);
     EXPECT_EQ(actual.showBalloonMessages, expected.showBalloonMessages);
@@ -76,6 +77,7 @@ ClientSettings FileDefaults() {
             .serverListenPort = 50000,
             .serverAddress = "",
             .resolvedServerAddress = "",
+            .sourceAddress = "",
             .activateRelayService = false,
             .relayServiceIdentifier = "",
             .showBalloonMessages = false,
@@ -157,6 +159,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                               {"ScanIntervallProjects", "12"},
                                               {"ServerListenPort", "50123"},
                                               {"ServerAddress", "storage.lan"},
+                                              {"SourceAddress", "192.168.1.20"},
                                               {"ActivateRelayService", "yes"},
                                               {"RelayServiceIdentifier", "ab12cd"},
                                               {"ShowBallonMessages", "TRUE"},
@@ -179,6 +182,7 @@ TEST_F(ConfigReadTest, EveryElementIsReadIntoItsSetting) {
                                      .serverListenPort = 50123,
                                      .serverAddress = "storage.lan",
                                      .resolvedServerAddress = "",
+                                     .sourceAddress = "192.168.1.20",
                                      .activateRelayService = true,
                                      .relayServiceIdentifier = "AB12CD",
                                      .showBalloonMessages = true,
@@ -238,6 +242,31 @@ TEST_F(ConfigReadTest, ListenPortOutsideOneTo65535IsRefusedByNameAndNoProjectRun
                                                      .Text());
     EXPECT_TRUE(relayed.refusal.empty());
     EXPECT_EQ(relayed.projects.size(), 1u);
+}
+
+TEST_F(ConfigReadTest, SourceAddressIsADottedIPv4AddressOrEmptyElseRefusedByName) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {{"127.0.0.12", false}, {"0.0.0.0", false}, {"255.255.255.255", false}, {"", false},
+                 {"localhost", true}, {"127.0.0", true},  {"127.0.0.256", true}, {"127.0.0.01", true},
+                 {"127.0.0.1.", true}, {"127..0.1", true}, {"::1", true},        {"1234.0.0.1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        report.balloons.clear();
+        const ClientConfiguration config = ReadText(
+            ConfigBuilder().General({{"SourceAddress", c.text}}).Element("Project1", Project("Alpha")).Text());
+        EXPECT_EQ(config.projects.empty(), c.refused);
+        if (!c.refused) {
+            EXPECT_TRUE(config.refusal.empty()) << config.refusal;
+            EXPECT_EQ(config.settings.sourceAddress, c.text);
+            continue;
+        }
+        EXPECT_EQ(config.refusal.rfind(std::string("SourceAddress ") + c.text + " ", 0), 0u) << config.refusal;
+        EXPECT_NE(config.refusal.find("dotted IPv4"), std::string::npos) << config.refusal;
+        ASSERT_EQ(report.balloons.size(), 1u);
+        EXPECT_EQ(report.balloons[0].icon, BalloonIcon::Error);
+    }
 }
 
 TEST_F(ConfigReadTest, IntegersReadLeadingDigitsAndGiveZeroWithoutAny) {
