@@ -15,6 +15,7 @@
 #include "client/sync/sync_plan.h"
 #include "client/sync/sync_transfers.h"
 #include "platform/file_system.h"
+#include "protocol/batch_changes.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
@@ -142,6 +143,7 @@ public:
     Stop CarryOutDeletions(Side side) {
         const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
         localTreeChanged = localTreeChanged || (side == Side::Local && !pending.empty());
+        if (side == Side::Server && !pending.empty() && BatchedChanges(c_)) return CarryOutServerDeletionsInBatch();
         for (const PendingDeletion& d : pending) {
             if (Stop s = DeletionStop(); s != Stop::None) return s;
             const bool done = side == Side::Server
@@ -152,6 +154,34 @@ public:
                 deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
                 record_.Erase(d.folder->name, d.file->name);
             }
+        }
+        return Stop::None;
+    }
+
+    // The server's deletions in one batch of changes, pipelined: one round trip in all instead of
+    // one for each file. A deletion that fails there is tried once more by itself, as a single
+    // deletion is tried twice.
+    Stop CarryOutServerDeletionsInBatch() {
+        if (Stop s = DeletionStop(); s != Stop::None) return s;
+        std::vector<protocol::FileChangeRequest> requests;
+        requests.reserve(serverDeletions_.size());
+        for (const PendingDeletion& d : serverDeletions_)
+            requests.push_back({protocol::FileChangeRequest::Kind::Delete, d.folder->name, d.file->name, {}, {}, {}});
+        decisions += static_cast<std::int32_t>(requests.size());
+        c_.counters.decisions += static_cast<std::int32_t>(requests.size());
+        const std::vector<protocol::batch::FileResult> results = protocol::ChangeBatch(c_.connection, requests);
+        for (std::size_t i = 0; i < serverDeletions_.size(); ++i) {
+            const PendingDeletion& d = serverDeletions_[i];
+            // Refused for lack of write access is handled, as for a single deletion.
+            bool done = results[i] == protocol::batch::FileResult::Stored ||
+                        results[i] == protocol::batch::FileResult::NoWriteAccess;
+            if (!done) {
+                if (Stop s = DeletionStop(); s != Stop::None) return s;
+                done = DeleteOnServer(c_, d.folder->name, d.file->name);
+            }
+            if (!done) return Stop::Failed;
+            deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
+            record_.Erase(d.folder->name, d.file->name);
         }
         return Stop::None;
     }

@@ -9,6 +9,7 @@
 #include "client/sync/transfer_route.h"
 #include "client/sync/web_exchange_transfers.h"
 #include "platform/file_system.h"
+#include "protocol/batch_changes.h"
 #include "protocol/batch_transfer.h"
 #include "protocol/download.h"
 #include "protocol/frames.h"
@@ -161,6 +162,10 @@ bool Upload(SyncContext& context, const std::string& folder, const std::string& 
 
 bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name) {
     return protocol::DeleteServerFile(context.connection, folder, name);
+}
+
+bool BatchedChanges(const SyncContext& context) {
+    return protocol::BatchChangesInForce(context.connection) && !context.connection.context.shared.relayActive.load();
 }
 
 void SendKeepAliveFrame(protocol::ServerConnection& connection) {
