@@ -90,13 +90,13 @@ measure() {
     # Every run starts with the disc flushed: the server makes what it stores durable, and its
     # flush would otherwise also write out the trees the benchmark has just copied.
     sync
-    if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
+    if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1 && [ "${MAY_FAIL:-0}" != 1 ]; then
         echo "bench/sync: '$name' with $tool failed; its output:" >&2
         tail -n 30 "$log" >&2
         exit 1
     fi
     local seconds kb user system
-    read -r seconds kb user system <"$WORK/time.txt"
+    read -r seconds kb user system < <(tail -n 1 "$WORK/time.txt")  # after "exited with …" when it failed
     printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$tool" "$seconds" "$kb" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" >>"$RESULTS"
     printf '  %-34s %-16s %8s s %8s MB   (cpu %s s user, %s s system)\n' "$name" "$tool" "$seconds" "$((kb / 1024))" "$user" "$system"
 }
@@ -111,7 +111,7 @@ MIXED_SUMMARY=$("$MAKE_TREE" mixed "$WORK/mixed" "$MIXED_FILES" "$MIXED_BYTES")
 CHANGED="g0/f0/n0.txt"
 # 100 files of g0 deleted; ten folders of 100 files (g0/f10 to g0/f19, 1 000 files at full size)
 # moved into a new folder, as a user moves a folder of a thousand files.
-delete_some() { find "$1/g0/f1" -type f | sort | head -n 100 | xargs rm -f; }
+delete_some() { find "$1/g0/f1" -type f | sort | head -n 100 | xargs rm -f; rmdir "$1/g0/f1" 2>/dev/null || true; }
 move_folders() {
     mkdir -p "$1/moved"
     for n in 10 11 12 13 14 15 16 17 18 19; do [ -d "$1/g0/f$n" ] && mv "$1/g0/f$n" "$1/moved/"; done
@@ -234,8 +234,10 @@ for path in $PATHS; do
     measure "delete 100 files (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
     same_tree "$q/c-root" "$q/server-many/projects/Bench" "Quillet deletions"
     move_folders "$q/c-root"
-    measure "move 10 folders (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
-    # A client that holds the moved files back (the deletion guard) has not moved them.
+    # A client whose deletion guard holds the old names ends its session with an error.
+    MAY_FAIL=1 measure "move 10 folders (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
+    grep -q "would be deleted on the server" "$WORK/log-$tool-move_10_folders_(many).txt" &&
+        echo "  (note: the deletion guard held the old names)"
     if same_tree_quiet "$q/c-root" "$q/server-many/projects/Bench"; then
         echo "  (the moved folders are on the server; trash files: $(find "$q/server-many/trash" -type f 2>/dev/null | wc -l))"
     else
