@@ -91,18 +91,17 @@ private:
             LogLine(c_, LogLevel::Information,
                     FormatText("%s '%s': %s", {Msg(c_, r.kind == Kind::Delete ? slot::kServerFileDeleted : slot::kProject),
                                                c_.identity.projectName, what}));
-        } else if (result == FileResult::NoWriteAccess) {
-            LogLine(c_, LogLevel::Warning,
-                    FormatText("%s: '%s' - %s", {Msg(c_, slot::kDeletingServerFile), what, Msg(c_, slot::kNoWriteAccess)}));
-        } else if (r.kind == Kind::Delete) {
-            const std::string failure = FormatText("%s '%s': '%s' %s", {Msg(c_, slot::kServerFileDeleted),
-                                                                      c_.identity.projectName, what, Msg(c_, slot::kFailed)});
-            LogLine(c_, LogLevel::Warning, failure);
-        } else {
+        } else if (r.kind == Kind::Move) {
             // A move not made is no fault: the caller deletes and sends instead, or leaves both.
             LogLine(c_, LogLevel::Information,
                     FormatText("%s '%s': %s (%s)", {Msg(c_, slot::kProject), c_.identity.projectName, what,
                                                     result == FileResult::Exists ? "name taken" : "not moved"}));
+        } else if (result == FileResult::NoWriteAccess) {
+            LogLine(c_, LogLevel::Warning,
+                    FormatText("%s: '%s' - %s", {Msg(c_, slot::kDeletingServerFile), what, Msg(c_, slot::kNoWriteAccess)}));
+        } else {
+            LogLine(c_, LogLevel::Warning, FormatText("%s '%s': '%s' %s", {Msg(c_, slot::kServerFileDeleted),
+                                                                         c_.identity.projectName, what, Msg(c_, slot::kFailed)}));
         }
     }
 

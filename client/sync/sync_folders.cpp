@@ -177,6 +177,7 @@ public:
         }
         for (OthersMove& m : othersMoves_) {
             const auto path = LocalFilePath(c_.project.rootFolder, m.localFolder->name, m.localFile->name);
+            KeepAliveOnMinute();
             m.digest = path ? DigestOfFile(*path) : std::string();
             requests.push_back({protocol::FileChangeRequest::Kind::Compare, m.folder->name, m.file->name, {}, {},
                                 m.digest});

@@ -88,8 +88,6 @@ FileChange MoveProjectFile(CommandContext& c, const std::string& folder, const s
         c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to move " + what);
         return FileChange::NoWriteAccess;
     }
-    // Against a batch upload placing a file at either name meanwhile.
-    std::lock_guard placing(c.server.projects.PlacementLock());
     const auto source = platform::StatusOf(from->path);
     if (!source) {
         c.Log(LogLevel::Info, "file to move is gone: " + what);
@@ -99,13 +97,23 @@ FileChange MoveProjectFile(CommandContext& c, const std::string& folder, const s
         c.Log(LogLevel::Warning, "refused to move what is not a file: " + what);
         return FileChange::Refused;
     }
-    if (platform::StatusOf(to->path)) {
-        c.Log(LogLevel::Warning, "not moved, the target name is taken: " + what);
-        return FileChange::Exists;
-    }
+    // Read before the lock is taken: a large file would hold every placement up meanwhile.
     if (!HasDigest(from->path, digest)) {
         c.Log(LogLevel::Info, "not moved, not the version the client knows: " + what);
         return FileChange::Differs;
+    }
+    // Against a batch upload placing a file at either name meanwhile; a source replaced since it
+    // was read is another version.
+    std::lock_guard placing(c.server.projects.PlacementLock());
+    const auto now = platform::StatusOf(from->path);
+    if (!now || now->size != source->size || now->modifiedUnixNanos != source->modifiedUnixNanos ||
+        now->fileId != source->fileId) {
+        c.Log(LogLevel::Info, "not moved, changed while it was read: " + what);
+        return FileChange::Differs;
+    }
+    if (platform::StatusOf(to->path)) {
+        c.Log(LogLevel::Warning, "not moved, the target name is taken: " + what);
+        return FileChange::Exists;
     }
     // A file on the way to the target folder stops MakeFolderPath; the rename never replaces.
     if (!platform::MakeFolderPath(platform::ParentFolder(to->path)) || !platform::RenameNoReplace(from->path, to->path)) {
