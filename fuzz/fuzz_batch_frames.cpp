@@ -1,8 +1,9 @@
-// What arrives in a batch or a watch of changes: the frame stream (headers, lengths, the key stream), every body reader,
+// What arrives in a batch, a batch of changes or a watch of changes: the frame stream (headers, lengths, the key stream), every body reader,
 // and the decoder of a file's coded bytes with its size bound. The first byte picks the part.
 #include "protocol/batch_channel.h"
 #include "protocol/batch_codec.h"
 #include "protocol/batch_frames.h"
+#include "protocol/change_frames.h"
 #include "protocol/push_frames.h"
 #include "shared/rijndael.h"
 
@@ -44,6 +45,14 @@ void ReadBodies(std::span<const std::uint8_t> body) {
     (void)batch::ReadResult(body);
     (void)batch::ReadFileEnd(body);
     (void)quillet::protocol::push::ReadChanged(body);
+    namespace changes = quillet::protocol::changes;
+    // What reads back must write to the very same bytes.
+    if (const auto d = changes::ReadDeleteFile(body); d && changes::WriteDeleteFile(*d) != std::vector(body.begin(), body.end()))
+        __builtin_trap();
+    if (const auto m = changes::ReadMoveFile(body); m && changes::WriteMoveFile(*m) != std::vector(body.begin(), body.end()))
+        __builtin_trap();
+    if (const auto s = changes::ReadSameFile(body); s && changes::WriteSameFile(*s) != std::vector(body.begin(), body.end()))
+        __builtin_trap();
 }
 
 }  // namespace

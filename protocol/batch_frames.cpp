@@ -1,5 +1,6 @@
 #include "protocol/batch_frames.h"
 
+#include "protocol/change_frames.h"
 #include "shared/rijndael.h"
 
 #include <algorithm>
@@ -81,6 +82,9 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
         case Type::Result: fits = length == 5; break;
         case Type::Changed: fits = length == 12; break;
         case Type::StillThere: fits = length == 0; break;
+        case Type::DeleteFile:
+        case Type::MoveFile:
+        case Type::SameFile: fits = length <= changes::kChangeBodyMax; break;
     }
     if (!fits) return std::nullopt;
     return FrameHeader{type, length};

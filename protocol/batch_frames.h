@@ -47,6 +47,10 @@ enum class Type : std::uint8_t {
     // A watch of changes (push_frames.h), on the same framing.
     Changed = 10,     // server to client: other PCs changed the project's files
     StillThere = 11,  // either way: the watch is alive (the server answers each of the client's)
+    // Deletions, moves and comparisons on the server (change_frames.h), answered by Result.
+    DeleteFile = 30,
+    MoveFile = 31,
+    SameFile = 32,
 };
 
 enum class Codec : std::uint8_t { Raw = 0, Zstd = 1 };
@@ -60,8 +64,10 @@ enum class FileResult : std::uint8_t {
     Dropped = 5,    // the sender abandoned it
     NotFound = 6,   // get: the server has no such file
     TooLarge = 7,   // get: larger than the client's bound
+    Exists = 8,     // move: the target name is taken; nothing moved (a conflict, never an overwrite)
+    Differs = 9,    // move, compare: the file is not the version the client named
 };
-inline constexpr std::uint8_t kLastFileResult = 7;
+inline constexpr std::uint8_t kLastFileResult = 9;
 
 // Which way a frame goes: part of the counter block.
 enum class Direction : std::uint8_t { ClientToServer = 0, ServerToClient = 1 };

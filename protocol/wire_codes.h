@@ -53,6 +53,8 @@ inline constexpr std::uint8_t kBatchGet = 0x71;
 // is the watch's nonce, answered with a status reply; the frames of push_frames.h follow until
 // either side ends it.
 inline constexpr std::uint8_t kWatchChanges = 0x72;
+// Deletions and moves in a batch (feature::kBatchChanges only), opened like a batch.
+inline constexpr std::uint8_t kBatchChanges = 0x73;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

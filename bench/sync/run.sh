@@ -90,16 +90,17 @@ measure() {
     # Every run starts with the disc flushed: the server makes what it stores durable, and its
     # flush would otherwise also write out the trees the benchmark has just copied.
     sync
-    if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1; then
+    if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >"$log" 2>&1 && [ "${MAY_FAIL:-0}" != 1 ]; then
         echo "bench/sync: '$name' with $tool failed; its output:" >&2
         tail -n 30 "$log" >&2
         exit 1
     fi
     local seconds kb user system
-    read -r seconds kb user system <"$WORK/time.txt"
+    read -r seconds kb user system < <(tail -n 1 "$WORK/time.txt")  # after "exited with …" when it failed
     printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$tool" "$seconds" "$kb" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" >>"$RESULTS"
     printf '  %-34s %-16s %8s s %8s MB   (cpu %s s user, %s s system)\n' "$name" "$tool" "$seconds" "$((kb / 1024))" "$user" "$system"
 }
+same_tree_quiet() { diff -r -q "$1" "$2" >/dev/null; }
 same_tree() {  # expected actual name
     diff -r -q "$1" "$2" >/dev/null || { echo "bench/sync: $3: the trees differ" >&2; diff -r -q "$1" "$2" | head >&2; exit 1; }
 }
@@ -108,6 +109,14 @@ echo "bench/sync: generating the trees in $WORK"
 MIXED_SUMMARY=$("$MAKE_TREE" mixed "$WORK/mixed" "$MIXED_FILES" "$MIXED_BYTES")
 "$MAKE_TREE" many "$WORK/many" "$MANY_FILES" >/dev/null
 CHANGED="g0/f0/n0.txt"
+# 100 files of g0 deleted; ten folders of 100 files (g0/f10 to g0/f19, 1 000 files at full size)
+# moved into a new folder, as a user moves a folder of a thousand files.
+delete_some() { find "$1/g0/f1" -type f | sort | head -n 100 | xargs rm -f; rmdir "$1/g0/f1" 2>/dev/null || true; }
+move_folders() {
+    mkdir -p "$1/moved"
+    for n in 10 11 12 13 14 15 16 17 18 19; do [ -d "$1/g0/f$n" ] && mv "$1/g0/f$n" "$1/moved/"; done
+    return 0
+}
 
 # ---- rsync -------------------------------------------------------------------------------------
 RSYNC_PORT=$(free_port)
@@ -142,6 +151,12 @@ measure "one changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$UR
 cmp -s "$WORK/rsync/many-local/$CHANGED" "$WORK/rsync/module/many/$CHANGED" || { echo "bench/sync: rsync missed the change" >&2; exit 1; }
 echo "changed again by the benchmark" >>"$WORK/rsync/many-local/$CHANGED"
 measure "the next changed file (many)" rsync rsync -az "$WORK/rsync/many-local/" "$URL/many/"
+delete_some "$WORK/rsync/many-local"
+measure "delete 100 files (many)" rsync rsync -az --delete "$WORK/rsync/many-local/" "$URL/many/"
+same_tree "$WORK/rsync/many-local" "$WORK/rsync/module/many" "rsync deletions"
+move_folders "$WORK/rsync/many-local"
+measure "move 10 folders (many)" rsync rsync -az --delete "$WORK/rsync/many-local/" "$URL/many/"
+same_tree "$WORK/rsync/many-local" "$WORK/rsync/module/many" "rsync moves"
 # Every tree stays until the end: ext4 passes over inodes freed within the last minute when it
 # places a new file, so a run right after the removal of 200 000 files is slowed by the removal.
 
@@ -215,6 +230,19 @@ for path in $PATHS; do
     echo "changed again by the benchmark" >>"$q/c-root/$CHANGED"
     measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
     cmp -s "$q/c-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    delete_some "$q/c-root"
+    measure "delete 100 files (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
+    same_tree "$q/c-root" "$q/server-many/projects/Bench" "Quillet deletions"
+    move_folders "$q/c-root"
+    # A client whose deletion guard holds the old names ends its session with an error.
+    MAY_FAIL=1 measure "move 10 folders (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
+    grep -q "would be deleted on the server" "$WORK/log-$tool-move_10_folders_(many).txt" &&
+        echo "  (note: the deletion guard held the old names)"
+    if same_tree_quiet "$q/c-root" "$q/server-many/projects/Bench"; then
+        echo "  (the moved folders are on the server; trash files: $(find "$q/server-many/trash" -type f 2>/dev/null | wc -l))"
+    else
+        echo "  (note: the moved folders are not on the server as on the client: held, or sent later)"
+    fi
     echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
     stop_server
 done
@@ -238,7 +266,8 @@ rule="|---|"
 for t in "${tools[@]}"; do header+=" $t s | MB | cpu |"; rule+="---:|---:|---:|"; done
 echo "$header"
 echo "$rule"
-for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)" "the next changed file (many)"; do
+for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)" "the next changed file (many)" \
+            "delete 100 files (many)" "move 10 folders (many)"; do
     row="| $name |"
     for t in "${tools[@]}"; do
         row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d | %s |", $3, $4 / 1024, $5; found = 1 }

@@ -6,6 +6,7 @@
 #include "scan/list_time.h"
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
+#include "client/sync/move_sources.h"
 #include "client/sync/project_record.h"
 #include "client/sync/recorded_changes.h"
 #include "scan/scan_layout.h"
@@ -15,10 +16,12 @@
 #include "client/sync/sync_plan.h"
 #include "client/sync/sync_transfers.h"
 #include "platform/file_system.h"
+#include "protocol/batch_changes.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 #include <string>
@@ -143,6 +146,7 @@ public:
     Stop CarryOutDeletions(Side side) {
         const auto& pending = side == Side::Server ? serverDeletions_ : localDeletions_;
         localTreeChanged = localTreeChanged || (side == Side::Local && !pending.empty());
+        if (side == Side::Server && !pending.empty() && BatchedChanges(c_)) return CarryOutServerDeletionsInBatch();
         for (const PendingDeletion& d : pending) {
             if (Stop s = DeletionStop(); s != Stop::None) return s;
             const bool done = side == Side::Server
@@ -153,6 +157,87 @@ public:
                 deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
                 record_.Erase(d.folder->name, d.file->name);
             }
+        }
+        return Stop::None;
+    }
+
+    // The moves the passes found, in one batch of changes, before the deletions are counted: a
+    // moved file is no deletion on either side. This PC's moves are made on the server (it checks
+    // that the file there is still the version moved, and that the new name is free); another
+    // PC's are carried out here as a rename once the server has confirmed that its file holds the
+    // bytes of the local one. What is not a move after all is sent, fetched or deleted as usual;
+    // a new name that another PC took meanwhile leaves both files for the next session, which
+    // treats them as a conflict. true when transfers were started (the caller awaits them).
+    bool CarryOutMoves() {
+        if (ownMoves_.empty() && othersMoves_.empty()) return false;
+        std::vector<protocol::FileChangeRequest> requests;
+        for (const OwnMove& m : ownMoves_) {
+            const PendingDeletion& from = serverDeletions_[m.deletion];
+            requests.push_back({protocol::FileChangeRequest::Kind::Move, from.folder->name, from.file->name,
+                                m.folder->name, m.file->name, m.digest});
+        }
+        for (OthersMove& m : othersMoves_) {
+            const auto path = LocalFilePath(c_.project.rootFolder, m.localFolder->name, m.localFile->name);
+            KeepAliveOnMinute();
+            m.digest = path ? DigestOfFile(*path) : std::string();
+            requests.push_back({protocol::FileChangeRequest::Kind::Compare, m.folder->name, m.file->name, {}, {},
+                                m.digest});
+        }
+        const std::vector<protocol::batch::FileResult> results = protocol::ChangeBatch(c_.connection, requests);
+        bool started = false;
+        std::unordered_set<std::size_t> settled;  // deletions a move replaced
+        for (std::size_t i = 0; i < ownMoves_.size(); ++i) {
+            const OwnMove& m = ownMoves_[i];
+            const PendingDeletion& from = serverDeletions_[m.deletion];
+            if (results[i] == protocol::batch::FileResult::Stored) {
+                RecordMove(from.folder->name, from.file->name, m.folder->name, StampOf(*m.file), *m.file);
+                deletedOnServer_.insert(ChildPath(from.folder->name, from.file->name));
+                settled.insert(m.deletion);
+            } else if (results[i] == protocol::batch::FileResult::Exists) {
+                Warn(EngineText::NameClash, m.folder->name, m.file->name);
+                settled.insert(m.deletion);
+            } else if (const auto path = PathOf(m.folder->name, m.file->name)) {
+                started = SendLocal(m.folder->name, *m.file, *path, nullptr) || started;
+            }
+        }
+        for (std::size_t i = 0; i < othersMoves_.size(); ++i) {
+            const OthersMove& m = othersMoves_[i];
+            const bool same = !m.digest.empty() && results[ownMoves_.size() + i] == protocol::batch::FileResult::Stored;
+            if (!(same && RenameLocally(m))) started = FetchNew(*m.folder, *m.file) || started;
+        }
+        std::vector<PendingDeletion> left;
+        for (std::size_t i = 0; i < serverDeletions_.size(); ++i)
+            if (settled.count(i) == 0) left.push_back(serverDeletions_[i]);
+        serverDeletions_ = std::move(left);
+        ownMoves_.clear();
+        othersMoves_.clear();
+        return started;
+    }
+
+    // The server's deletions in one batch of changes, pipelined: one round trip in all instead of
+    // one for each file. A deletion that fails there is tried once more by itself, as a single
+    // deletion is tried twice.
+    Stop CarryOutServerDeletionsInBatch() {
+        if (Stop s = DeletionStop(); s != Stop::None) return s;
+        std::vector<protocol::FileChangeRequest> requests;
+        requests.reserve(serverDeletions_.size());
+        for (const PendingDeletion& d : serverDeletions_)
+            requests.push_back({protocol::FileChangeRequest::Kind::Delete, d.folder->name, d.file->name, {}, {}, {}});
+        decisions += static_cast<std::int32_t>(requests.size());
+        c_.counters.decisions += static_cast<std::int32_t>(requests.size());
+        const std::vector<protocol::batch::FileResult> results = protocol::ChangeBatch(c_.connection, requests);
+        for (std::size_t i = 0; i < serverDeletions_.size(); ++i) {
+            const PendingDeletion& d = serverDeletions_[i];
+            // Refused for lack of write access is handled, as for a single deletion.
+            bool done = results[i] == protocol::batch::FileResult::Stored ||
+                        results[i] == protocol::batch::FileResult::NoWriteAccess;
+            if (!done) {
+                if (Stop s = DeletionStop(); s != Stop::None) return s;
+                done = DeleteOnServer(c_, d.folder->name, d.file->name);
+            }
+            if (!done) return Stop::Failed;
+            deletedOnServer_.insert(ChildPath(d.folder->name, d.file->name));
+            record_.Erase(d.folder->name, d.file->name);
         }
         return Stop::None;
     }
@@ -279,6 +364,19 @@ private:
         std::uint64_t serverTime = 0;
         std::int64_t serverSize = -1;
     };
+    struct OwnMove {
+        std::size_t deletion;  // in serverDeletions_: the file's old name
+        const scan::ListFolder* folder;
+        const scan::ListFile* file;  // the local file under its new name
+        std::string digest;
+    };
+    struct OthersMove {
+        const scan::ListFolder* folder;  // the server's file under its new name
+        const scan::ListFile* file;
+        const scan::ListFolder* localFolder;  // the local file under its old name
+        const scan::ListFile* localFile;
+        std::string digest;  // of the local file, taken when the passes are done
+    };
 
     // The folder's state under the ignore patterns; nullopt when it is ignored. Without patterns
     // every folder has the empty state.
@@ -400,6 +498,112 @@ private:
         if (!Batched(c_, file.size.value_or(0))) FlushPendingTransfers(c_);  // batches flush before they run
         return Download(c_, folder.name, file.name, file.size.value_or(0),
                         static_cast<std::int64_t>(file.Time()->Value()), scanned);
+    }
+
+    // A file new here whose size and time are those of a file deleted here since it was in step:
+    // perhaps that file, moved. The server is asked to move it when the passes are done.
+    bool TakeAsOwnMove(const scan::ListFolder& folder, const scan::ListFile& file, const std::string& path) {
+        if (!byRecord_ || !file.stamp || record_.Find(folder.name, file.name) != nullptr || !BatchedChanges(c_) ||
+            ServerClash(folder.name, file.name, false))
+            return false;
+        if (!goneHere_) {
+            goneHere_.emplace();
+            for (std::size_t i = 0; i < serverDeletions_.size(); ++i) {
+                const SyncedState* was = record_.Find(serverDeletions_[i].folder->name, serverDeletions_[i].file->name);
+                if (was != nullptr && was->local.size == was->serverSize)
+                    goneHere_->Add({was->local.size, static_cast<std::uint64_t>(was->local.modifiedNanos)}, i);
+            }
+        }
+        const auto source = goneHere_->Take({file.stamp->size, static_cast<std::uint64_t>(file.stamp->modifiedNanos)});
+        if (!source) return false;
+        std::string digest = DigestOfFile(path);
+        if (digest.empty()) return false;  // the deletion goes as one; the file is sent next time
+        ++decisions;
+        ++c_.counters.decisions;
+        ownMoves_.push_back({*source, &folder, &file, std::move(digest)});
+        return true;
+    }
+
+    // A file new on the server whose time and size are those of a local file the server no longer
+    // holds and that is as it was when last in step: perhaps another PC moved that file.
+    bool TakeAsOthersMove(const scan::ListFolder& folder, const scan::ListFile& file) {
+        if (!byRecord_ || !file.size || record_.Find(folder.name, file.name) != nullptr || !BatchedChanges(c_))
+            return false;
+        if (!goneThere_) {
+            goneThere_.emplace();
+            for (const scan::ListFolder& f : local_.Folders())
+                for (const scan::ListFile& l : local_.FilesOf(f)) {
+                    if (server_.FindFile(f.name, l.name) != nullptr) continue;
+                    const SyncedState* was = record_.Find(f.name, l.name);
+                    if (was == nullptr || was->serverSize < 0 || ChangeOf(was, &l, nullptr).localChanged) continue;
+                    goneThereFiles_.push_back({&f, &l});
+                    goneThere_->Add({was->serverSize, was->serverTime}, goneThereFiles_.size() - 1);
+                }
+        }
+        const auto source = goneThere_->Take({*file.size, file.Time()->Value()});
+        if (!source) return false;
+        ++decisions;
+        ++c_.counters.decisions;
+        othersMoves_.push_back({&folder, &file, goneThereFiles_[*source].folder, goneThereFiles_[*source].file, {}});
+        return true;
+    }
+
+    // The record of a file that moved: the new name is in step with the server as the old one was.
+    void RecordMove(const std::string& fromFolder, const std::string& fromName, const std::string& toFolder,
+                    const scan::FileStamp& local, const scan::ListFile& toFile) {
+        const SyncedState* was = record_.Find(fromFolder, fromName);
+        if (was != nullptr) {
+            SyncedState state = *was;
+            state.local = local;
+            state.recordedAt = c_.scannedAt;
+            record_.Set(toFolder, toFile.name, state);
+        }
+        record_.Erase(fromFolder, fromName);
+    }
+
+    // Another PC's move, here: the local file takes the new name when it is still as scanned and
+    // the Pass 2 deletion of it is still pending (which the rename then replaces).
+    bool RenameLocally(const OthersMove& m) {
+        auto pending = std::find_if(localDeletions_.begin(), localDeletions_.end(),
+                                    [&](const PendingDeletion& d) { return d.file == m.localFile; });
+        const auto from = LocalFilePath(c_.project.rootFolder, m.localFolder->name, m.localFile->name);
+        const auto to = LocalFilePath(c_.project.rootFolder, m.folder->name, m.file->name);
+        if (pending == localDeletions_.end() || !from || !to || !StillAsScanned(*from, m.localFile) ||
+            !StillAsScanned(*to, nullptr) || LocalFileOnTheWay(m.folder->name) ||
+            !MakeFolderPath(c_.project.rootFolder, m.folder->name) || !platform::RenameNoReplace(*from, *to))
+            return false;
+        localDeletions_.erase(pending);
+        localTreeChanged = true;
+        RemoveEmptyFolders(c_.project.rootFolder, m.localFolder->name);
+        const auto stamp = StampOnDisc(*to, m.file->Time()->Value(), *m.file->size);
+        record_.Erase(m.localFolder->name, m.localFile->name);
+        if (stamp) {
+            SyncedState state;
+            state.local = *stamp;
+            state.serverTime = m.file->Time()->Value();
+            state.serverSize = *m.file->size;
+            state.recordedAt = UnixSecondsNow();
+            record_.Set(m.folder->name, m.file->name, state);
+        }
+        const std::string line = FormatText("%s '%s': %s\\%s -> %s\\%s",
+                                            {Msg(c_, slot::kProject), c_.project.projectName, m.localFolder->name,
+                                             m.localFile->name, m.folder->name, m.file->name});
+        c_.sink.PostLogLine({line, LogLevel::Information});
+        c_.sink.PostUserLogLine({line, LogLevel::Information});
+        return true;
+    }
+
+    // A server file this side lacks, fetched as Pass 1 fetches one.
+    bool FetchNew(const scan::ListFolder& folder, const scan::ListFile& file) {
+        const auto path = PathOf(folder.name, file.name);
+        if (!path || LocalFileOnTheWay(folder.name)) return false;
+        if (!StillAsScanned(*path, nullptr)) {
+            WarnChanged(folder.name, file.name);
+            return false;
+        }
+        if (!MakeFolderPath(c_.project.rootFolder, folder.name)) return false;
+        localTreeChanged = true;
+        return StartDownload(folder, file, nullptr);
     }
 
     Stop DeletionStop() {
@@ -578,6 +782,7 @@ private:
                 heldDownloads_.push_back({&folder, &file});
                 return true;
             }
+            if (scanned == nullptr && !conflict && TakeAsOthersMove(folder, file)) return true;
             // Only a local file that is still as the scan saw it (or still absent) is replaced.
             if (!StillAsScanned(*path, scanned)) {
                 WarnChanged(folder.name, file.name);
@@ -649,6 +854,7 @@ private:
             return true;
         case SyncAction::Upload:
             if (!facts.localVersion) return true;  // a scan entry without its time cannot be sent
+            if (!facts.onServer && TakeAsOwnMove(folder, file, *path)) return true;
             // A server file on the way, or a server folder of its name: perhaps deleted there
             // by this very comparison.
             if (ServerClash(folder.name, file.name, false)) {
@@ -681,6 +887,11 @@ private:
     const LocalTrash trash_;
     SyncRecord& record_;
     const bool byRecord_;  // the record decides (else the previous lists and the newer time)
+    std::vector<OwnMove> ownMoves_;
+    std::vector<OthersMove> othersMoves_;
+    std::optional<MoveSources> goneHere_;   // pending server deletions, by the record's local size and time
+    std::optional<MoveSources> goneThere_;  // local files the server no longer lists, by its size and time
+    std::vector<PendingDeletion> goneThereFiles_;
     std::vector<PendingDeletion> serverDeletions_;
     std::vector<PendingDeletion> localDeletions_;
     std::vector<HeldDownload> heldDownloads_;
@@ -796,7 +1007,12 @@ SyncFoldersResult SyncFolders(SyncContext& context) {
     const bool compared = stop == Stop::None && !context.slots.transferAbort.load();
     if (compared) {
         const bool confirmedLarge = (confirmed & guard::kLargeDeletion) != 0;
+        if (comparison.CarryOutMoves()) {
+            WaitForIdleSlots(context);
+            stop = queuesFailed(stop);
+        }
         for (const auto side : {Comparison::Side::Server, Comparison::Side::Local}) {
+            if (stop != Stop::None) break;
             if (!comparison.DeletionsAllowed(side, confirmedLarge, (heldBefore & guard::kLargeDeletion) != 0)) {
                 held |= guard::kLargeDeletion;
                 continue;

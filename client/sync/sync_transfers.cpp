@@ -9,6 +9,7 @@
 #include "client/sync/transfer_route.h"
 #include "client/sync/web_exchange_transfers.h"
 #include "platform/file_system.h"
+#include "protocol/batch_changes.h"
 #include "protocol/batch_transfer.h"
 #include "protocol/download.h"
 #include "protocol/frames.h"
@@ -180,6 +181,10 @@ bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::
     const bool deleted = protocol::DeleteServerFile(context.connection, folder, name);
     if (deleted) context.project.filesDeleted.fetch_add(1);
     return deleted;
+}
+
+bool BatchedChanges(const SyncContext& context) {
+    return protocol::BatchChangesInForce(context.connection) && !context.connection.context.shared.relayActive.load();
 }
 
 void SendKeepAliveFrame(protocol::ServerConnection& connection) {

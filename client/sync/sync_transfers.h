@@ -30,6 +30,10 @@ namespace quillet::sync {
                           std::int64_t size, std::int64_t time, std::int64_t scannedTime);
 [[nodiscard]] bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name);
 
+// Whether deletions and moves on the server go in batches of changes (the feature in force, and
+// not by way of the relay, as for batched transfers).
+[[nodiscard]] bool BatchedChanges(const SyncContext& context);
+
 // Whether a transfer of a file of this size goes into the session's batches (the batch transfers
 // in force, and not by way of the relay). Batched transfers do not count towards the session's
 // transfer limit.

@@ -9,6 +9,7 @@
 #include "protocol/request_readers.h"
 #include "services/storage/commands.h"
 #include "services/storage/file_store.h"
+#include "services/storage/project_file_changes.h"
 #include "services/storage/server_config.h"
 #include "shared/md5.h"
 
@@ -21,15 +22,6 @@
 
 namespace quillet::storage {
 namespace {
-
-// The folders that a deletion leaves empty go too, from the file's own upwards, never the
-// project's root: no list shows them, and one would stand in the way of a file of its name.
-void RemoveEmptiedFolders(const std::string& root, std::string relative) {
-    while (!relative.empty() && platform::RemoveFolder(root + "/" + relative)) {
-        const std::size_t slash = relative.rfind('/');
-        relative = slash == std::string::npos ? std::string() : relative.substr(0, slash);
-    }
-}
 
 // Config files that the server-remote program sends are small; nothing larger is taken.
 constexpr std::int64_t kConfigUploadLimit = 16LL * 1024 * 1024;
@@ -330,39 +322,15 @@ void HandleDeleteServerFile(CommandContext& c, const protocol::RequestFrame& f) 
         (void)c.Status(command::kDeleteServerFile, status::kFailed);
         return;
     }
-    const std::string root = c.server.paths.ProjectRoot(c.session.project);
-    auto path = FileInProject(root, request->folder, request->name);
-    auto relative = FolderToRelative(request->folder);
-    if (!path || !relative) {
-        c.Log(LogLevel::Warning, "refused path outside the project: " + Quoted(*request));
-        (void)c.Status(command::kDeleteServerFile, status::kFailed);
-        return;
+    const FileChange change = DeleteProjectFile(c, request->folder, request->name);
+    if (Changed(change)) {
+        c.server.hashes.Invalidate(c.session.project);
+        c.server.generation.Advance();
+        c.server.changes.Changed(c.session.project, PcKey(c.session.user, c.session.client));
     }
-    ServerConfig config;
-    const UserRecord* user = SessionUser(c, config);
-    if (user == nullptr || !MayWrite(*user, request->folder)) {
-        c.Log(LogLevel::Warning, "no write access for '" + c.session.user + "' to delete " + Quoted(*request));
-        (void)c.Status(command::kDeleteServerFile, status::kNoWriteAccess);
-        return;
-    }
-    const auto st = platform::StatusOf(*path);
-    if (!st) {
-        c.Log(LogLevel::Info, "file to delete was already gone: " + Quoted(*request));
-        (void)c.Status(command::kDeleteServerFile, status::kOk);
-        return;
-    }
-    const std::string rel = relative->empty() ? request->name : *relative + "/" + request->name;
-    if (st->isFolder || !MoveToTrash(c.server.paths, c.session.project, rel, *path)) {
-        c.Log(LogLevel::Error, "cannot delete " + Quoted(*request));
-        (void)c.Status(command::kDeleteServerFile, status::kFailed);
-        return;
-    }
-    RemoveEmptiedFolders(root, *relative);
-    c.server.hashes.Invalidate(c.session.project);
-    c.server.generation.Advance();
-    c.server.changes.Changed(c.session.project, PcKey(c.session.user, c.session.client));
-    c.Log(LogLevel::Info, "deleted " + Quoted(*request) + " from project '" + c.session.project + "' (kept in trash)");
-    (void)c.Status(command::kDeleteServerFile, status::kOk);
+    (void)c.Status(command::kDeleteServerFile, change == FileChange::Done || change == FileChange::AlreadyGone ? status::kOk
+                                               : change == FileChange::NoWriteAccess ? status::kNoWriteAccess
+                                                                                     : status::kFailed);
 }
 
 }  // namespace quillet::storage

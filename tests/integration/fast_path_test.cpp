@@ -68,6 +68,17 @@ TEST_P(FastPathTest, ATreeArrivesByteForByteWithItsTimes) {
     SyncOk(b);
     SyncOk(a);
     ExpectSameTrees(changed);
+    // Deleted and renamed on A, to B: as deletions and moves between our ends, as a deletion and
+    // a new file where one end is plain.
+    changed.erase("many/f7.txt");
+    changed["docs/moved/noise.bin"] = changed["docs/deep/noise.bin"];
+    changed.erase("docs/deep/noise.bin");
+    std::filesystem::remove(a.root + "/many/f7.txt");
+    std::filesystem::create_directories(a.root + "/docs/moved");
+    std::filesystem::rename(a.root + "/docs/deep/noise.bin", a.root + "/docs/moved/noise.bin");
+    SyncOk(a);
+    SyncOk(b);
+    ExpectSameTrees(changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPairing, FastPathTest,

@@ -198,6 +198,8 @@ private:
             const std::string name = path.substr(path.rfind('/') + 1);
             const std::string folder = path.starts_with("d2/") ? "d1/" : "d2/";
             RenameTo(side, path, folder + name, "move");
+        } else if (roll < 76) {
+            MoveFolder(side, path);
         } else if (roll < 80) {
             Remove(side, path, "delete");
         } else if (roll < 83) {
@@ -227,6 +229,34 @@ private:
         model_.Removed(side.name, from, tick_);
         model_.Wrote(side.name, to, bytes, tick_);
         Note(side, what + " " + from + " -> " + to);
+    }
+
+    // The folder that holds path, with all it holds, under a new name (at the top or in d2).
+    void MoveFolder(const ClientSide& side, const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) return;
+        const std::string folder = path.substr(0, slash);
+        const std::string to = (Below(2) == 0 ? "d2/m" : "m") + std::to_string(++counter_);
+        if (to.starts_with(folder + "/")) return;
+        std::vector<std::string> inside;
+        for (const auto& [p, file] : ReadTree(side.root + "/" + folder)) {
+            // Ignored files stay where they are; a conflict copy is judged by the name it was made at.
+            if (IsEditorFile(p) || IsConflictCopy(p)) return;
+            inside.push_back(p);
+        }
+        std::map<std::string, std::string> bytes;
+        for (const std::string& p : inside) bytes[p] = Read(side, folder + "/" + p);
+        std::error_code failed;
+        if (!Writable(side, to + "/x") || fs::exists(fs::path(side.root) / to, failed)) return;
+        fs::create_directories((fs::path(side.root) / to).parent_path(), failed);
+        if (!failed) fs::rename(fs::path(side.root) / folder, fs::path(side.root) / to, failed);
+        if (failed) return;
+        for (const std::string& p : inside) {
+            ++tick_;
+            model_.Removed(side.name, folder + "/" + p, tick_);
+            model_.Wrote(side.name, to + "/" + p, bytes[p], tick_);
+        }
+        Note(side, "move folder " + folder + " -> " + to + " (" + std::to_string(inside.size()) + " files)");
     }
 
     // A file becomes a folder of its name holding a file; or a small folder becomes a file.
