@@ -104,7 +104,7 @@ FileChange MoveProjectFile(CommandContext& c, const std::string& folder, const s
     }
     // Against a batch upload placing a file at either name meanwhile; a source replaced since it
     // was read is another version.
-    std::lock_guard placing(c.server.projects.PlacementLock());
+    const platform::MutexLock placing(c.server.projects.PlacementLock());
     const auto now = platform::StatusOf(from->path);
     if (!now || now->size != source->size || now->modifiedUnixNanos != source->modifiedUnixNanos ||
         now->fileId != source->fileId) {
