@@ -111,7 +111,9 @@ std::optional<ControlReply> AskRunningClient(const std::string& path, const Cont
     std::unique_ptr<platform::LocalStream> stream = platform::LocalStream::Connect(path, timeoutMs);
     if (!stream) return std::nullopt;
     const ControlReply busy{ControlResult::Busy, "the running client did not answer"};
-    if (!stream->SendAll(frame.data(), frame.size(), timeoutMs)) return busy;
+    // A refusal comes at once and the socket is closed before the request is read, so a send
+    // that fails may still leave that answer to be read.
+    (void)stream->SendAll(frame.data(), frame.size(), timeoutMs);
     std::vector<std::uint8_t> reply(kReplyHeaderSize);
     if (!stream->ReceiveExactly(reply.data(), reply.size(), timeoutMs)) return busy;
     const std::optional<std::size_t> length = ReplyTextLength(reply);
