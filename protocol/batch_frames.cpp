@@ -81,6 +81,10 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
         case Type::Result: fits = length == 5; break;
         case Type::Changed: fits = length == 12; break;
         case Type::StillThere: fits = length == 0; break;
+        case Type::TrashAsk: fits = length <= 1 + 2 + kTextMax; break;
+        case Type::TrashEntry: fits = length <= 2 * (2 + kTextMax) + 8 + 8 + 4 + 4 + kDigestLength; break;
+        case Type::TrashListEnd: fits = length == 5; break;
+        case Type::TrashFetch: fits = length <= 2 + kTextMax + 8; break;
     }
     if (!fits) return std::nullopt;
     return FrameHeader{type, length};

@@ -53,6 +53,9 @@ inline constexpr std::uint8_t kBatchGet = 0x71;
 // is the watch's nonce, answered with a status reply; the frames of push_frames.h follow until
 // either side ends it.
 inline constexpr std::uint8_t kWatchChanges = 0x72;
+// A read-only look into the server's trash (feature::kTrashHistory only), opened like a batch;
+// the frames of trash_frames.h follow until both sides have sent their end.
+inline constexpr std::uint8_t kTrashHistory = 0x78;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

@@ -73,6 +73,8 @@ void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchPut(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
 void HandleWatchChanges(CommandContext&, const protocol::RequestFrame&);
+// trash_commands.cpp (feature::kTrashHistory)
+void HandleTrashHistory(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);
