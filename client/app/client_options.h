@@ -12,6 +12,9 @@ enum class RunMode {
     Headless,  // no window, until SIGINT or SIGTERM
     Once,      // no window, one cycle of every project
     Status,    // print each project's last cycle
+    History,   // list a file's earlier versions
+    Deleted,   // list deleted files
+    Restore,   // bring a version or a deleted file back
     Help,
     UsageError,
 };
@@ -24,6 +27,11 @@ struct ClientOptions {
     // user confirms for this run.
     std::vector<std::string> confirmDeletions;
     std::vector<std::string> confirmEmpty;
+    // History, Restore: the file (or, for Restore, a folder of deleted files); Deleted: the
+    // folder, empty for every project (or the one the current folder lies in).
+    std::string path;
+    std::optional<int> version;          // Restore: the version's number in the --history list
+    std::optional<std::string> restoreAs;  // Restore: where it goes instead
     std::string error;         // UsageError
 };
 
