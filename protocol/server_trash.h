@@ -18,6 +18,11 @@ class ServerConnection;
 
 class ServerTrash {
 public:
+    ServerTrash() = default;
+    // The channel refers to the link beside it: the object stays where it was made.
+    ServerTrash(const ServerTrash&) = delete;
+    ServerTrash& operator=(const ServerTrash&) = delete;
+
     // Whether the server of the connection's session offers the look.
     [[nodiscard]] static bool Offered(const ServerConnection& connection);
     // false when the server does not offer it or refused it.

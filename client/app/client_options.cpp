@@ -42,8 +42,9 @@ ClientOptions ParseClientOptions(const std::vector<std::string>& arguments) {
         options.mode = RunMode::Help;
         return options;
     }
+    if (o.CountOf({"--headless", "--once", "--status"}) > 1) return fail("give one of --headless, --once and --status");
     if (o.CountOf({"--headless", "--once", "--status", "--history", "--deleted", "--restore"}) > 1)
-        return fail("give one of --headless, --once, --status, --history, --deleted and --restore");
+        return fail("--history, --deleted and --restore go alone, without --headless, --once or --status");
     if ((o.Has("--version") || o.Has("--as")) && !o.Has("--restore")) return fail("--version and --as go with --restore");
     if (o.Has("--history")) {
         options.mode = RunMode::History;
