@@ -85,7 +85,7 @@ bool IsStoredPath(const std::string& stored) {
 }
 
 std::vector<std::uint8_t> WriteAsk(const Ask& ask) {
-    const bool wholeProject = ask.kind == AskKind::Deleted && ask.path.empty();
+    const bool wholeProject = ask.kind != AskKind::Versions && ask.path.empty();
     if (!wholeProject && !PathFits(ask.path)) return {};
     std::vector<std::uint8_t> out;
     out.push_back(static_cast<std::uint8_t>(ask.kind));
@@ -126,9 +126,9 @@ std::optional<Ask> ReadAsk(std::span<const std::uint8_t> body) {
     const auto kind = r.Big(1);
     Ask ask;
     ask.path = r.Text();
-    if (!r.Done() || kind > static_cast<std::uint8_t>(AskKind::Deleted)) return std::nullopt;
+    if (!r.Done() || kind > static_cast<std::uint8_t>(AskKind::Below)) return std::nullopt;
     ask.kind = static_cast<AskKind>(kind);
-    if (ask.path.empty() ? ask.kind != AskKind::Deleted : !IsPlainRelativePath(ask.path)) return std::nullopt;
+    if (ask.path.empty() ? ask.kind == AskKind::Versions : !IsPlainRelativePath(ask.path)) return std::nullopt;
     return ask;
 }
 

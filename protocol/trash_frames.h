@@ -23,11 +23,15 @@
 
 namespace quillet::protocol::trash {
 
-enum class AskKind : std::uint8_t { Versions = 0, Deleted = 1 };
+enum class AskKind : std::uint8_t {
+    Versions = 0,  // every version of a file
+    Deleted = 1,   // the files below a folder that the project holds no more, each with its newest
+    Below = 2,     // every file below a folder that the trash holds, each with its newest
+};
 
 struct Ask {
     AskKind kind = AskKind::Versions;
-    std::string path;  // Versions: the file; Deleted: the folder, "" for the whole project
+    std::string path;  // Versions: the file; Deleted, Below: the folder, "" for the whole project
 };
 
 struct Entry {
@@ -36,7 +40,7 @@ struct Entry {
     std::int64_t size = 0;
     std::int64_t modifiedUnixNanos = 0;
     std::int32_t trashedSecond = -1;  // second of the stored day, -1 when its name does not tell
-    std::uint32_t versions = 1;       // Deleted: how many versions the trash holds of the path
+    std::uint32_t versions = 1;       // Deleted, Below: how many versions the trash holds of the path
     std::string digest;               // MD5 of the bytes, 32 lower-case hex digits
 };
 

@@ -119,22 +119,28 @@ bool VersionHistory::StandsInProject(const std::string& path) const {
     return status && status->isRegular;
 }
 
-std::vector<DeletedEntry> VersionHistory::Deleted(const std::string& folder) {
+std::vector<DeletedEntry> VersionHistory::Deleted(const std::string& folder) { return Collect(folder, Which::Deleted); }
+
+std::vector<DeletedEntry> VersionHistory::Files(const std::string& folder) { return Collect(folder, Which::All); }
+
+std::vector<DeletedEntry> VersionHistory::Collect(const std::string& folder, Which which) {
     serverReached_ = false;
     if (!folder.empty() && !IsProjectPath(folder)) return {};
     const TrashIndex index(trash_.Root().empty() ? std::vector<TrashFile>{}
                                                  : ReadTrashFiles(trash_.Root(), trash::kMostTrashFiles));
     const auto stands = [this](const std::string& p) { return StandsInProject(p); };
+    const auto skipped = [&](const std::string& p) { return which == Which::Deleted && stands(p); };
     std::map<std::string, DeletedEntry> byPath;
-    for (const DeletedFile& d : index.DeletedBelow(folder, stands)) {
+    for (const DeletedFile& d : index.DeletedBelow(folder, skipped)) {
         const std::vector<HistoryEntry> versions = LocalVersions(index, d.newest.path);
         if (!versions.empty()) byPath[d.newest.path] = {versions.front(), versions.size()};
     }
     if (server_ != nullptr) {
-        if (const auto listing = server_->List({trash::AskKind::Deleted, folder})) {
+        const trash::AskKind kind = which == Which::Deleted ? trash::AskKind::Deleted : trash::AskKind::Below;
+        if (const auto listing = server_->List({kind, folder})) {
             serverReached_ = true;
             for (const trash::Entry& e : listing->entries) {
-                if (stands(e.path)) continue;  // back on this PC already
+                if (skipped(e.path)) continue;  // back on this PC already
                 DeletedEntry& d = byPath[e.path];
                 HistoryEntry fromServer = FromServer(e);
                 if (d.versions == 0 || NewerFirst(fromServer, d.newest)) {
@@ -151,7 +157,10 @@ std::vector<DeletedEntry> VersionHistory::Deleted(const std::string& folder) {
         }
     }
     std::vector<DeletedEntry> out;
-    for (auto& [path, d] : byPath) out.push_back(std::move(d));
+    for (auto& [path, d] : byPath) {
+        d.standing = stands(path);
+        out.push_back(std::move(d));
+    }
     return out;
 }
 

@@ -33,7 +33,8 @@ struct HistoryEntry {
 
 struct DeletedEntry {
     HistoryEntry newest;
-    std::size_t versions = 0;  // distinct versions in both trashes
+    std::size_t versions = 0;  // versions in the trash that holds more of them
+    bool standing = false;     // Files: the project folder holds the path (it has earlier versions)
 };
 
 enum class RestoreResult {
@@ -58,6 +59,8 @@ public:
     // The files below folder ("" for the whole project) that stand no more in the project
     // folder, each with its newest version; ordered by path.
     [[nodiscard]] std::vector<DeletedEntry> Deleted(const std::string& folder);
+    // Every file below folder that either trash holds, standing or deleted; ordered by path.
+    [[nodiscard]] std::vector<DeletedEntry> Files(const std::string& folder);
     [[nodiscard]] bool ServerReached() const { return serverReached_; }
 
     // Puts version at target (a project path); nowUnixNanos becomes its time.
@@ -67,6 +70,8 @@ public:
 private:
     [[nodiscard]] std::vector<HistoryEntry> LocalVersions(const TrashIndex& index, const std::string& path) const;
     [[nodiscard]] bool StandsInProject(const std::string& path) const;
+    enum class Which { Deleted, All };
+    [[nodiscard]] std::vector<DeletedEntry> Collect(const std::string& folder, Which which);
     [[nodiscard]] bool Fetch(const HistoryEntry& version, const std::string& into);
 
     const LocalTrash& trash_;

@@ -93,9 +93,9 @@ private:
         if (ask.kind == trash::AskKind::Versions) {
             for (TrashVersion& v : index.VersionsOf(ask.path)) found.emplace_back(std::move(v), 1);
         } else {
-            const auto exists = [this](const std::string& path) {
-                const auto file = PlainFileBelow(projectRoot_, path);
-                return file.has_value();
+            const bool deletedOnly = ask.kind == trash::AskKind::Deleted;
+            const auto exists = [this, deletedOnly](const std::string& path) {
+                return deletedOnly && PlainFileBelow(projectRoot_, path).has_value();
             };
             for (DeletedFile& d : index.DeletedBelow(ask.path, exists)) found.emplace_back(std::move(d.newest), d.versions);
         }

@@ -76,6 +76,10 @@ TEST_F(TrashHistoryTest, VersionsAndDeletedFilesOfTheOwnProjectAreListedAndFetch
     const auto deleted = look.List({trash::AskKind::Deleted, ""});
     ASSERT_TRUE(deleted);
     EXPECT_EQ(StoredOf(*deleted), (std::vector<std::string>{"2027-01-03/docs/gone.txt"}));
+    const auto below = look.List({trash::AskKind::Below, "docs"});
+    ASSERT_TRUE(below);
+    EXPECT_EQ(StoredOf(*below), (std::vector<std::string>{"2027-01-03/docs/gone.txt", "2027-01-03/docs/plan.txt.101112"}));
+    EXPECT_EQ(below->entries[1].versions, 3u);
     const auto deletedInOther = look.List({trash::AskKind::Deleted, "elsewhere"});
     ASSERT_TRUE(deletedInOther);
     EXPECT_TRUE(deletedInOther->entries.empty());
