@@ -1,9 +1,9 @@
 #include "client/app/history_printer.h"
 
 #include "client/sync/core_slots.h"
+#include "client/sync/history_format.h"
 #include "client/sync/history_texts.h"
 #include "client/sync/project_record.h"
-#include "platform/local_time.h"
 #include "shared/message_table.h"
 
 namespace quillet::app {
@@ -16,35 +16,13 @@ std::string Heading(const MessageTable& m, const ProjectRecord& project) {
 }
 
 std::string Details(const MessageTable& m, const sync::HistoryEntry& e) {
-    return TrashedText(e) + "  " + sync::Text(m, HistoryText::Modified) + " " + LocalTimeText(e.modifiedUnixNanos) +
-           "  " + std::to_string(e.size) + " " + sync::Text(m, HistoryText::Bytes) + "  " + WhereText(m, e) + "  " +
+    return sync::TrashedText(e) + "  " + sync::Text(m, HistoryText::Modified) + " " +
+           sync::LocalTimeText(e.modifiedUnixNanos) + "  " + std::to_string(e.size) + " " +
+           sync::Text(m, HistoryText::Bytes) + "  " + sync::WhereText(m, e) + "  " +
            e.digest;
 }
 
 }  // namespace
-
-std::string LocalTimeText(std::int64_t unixNanos) {
-    const platform::LocalTime t = platform::LocalTimeAt(unixNanos / 1'000'000'000);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
-}
-
-std::string TrashedText(const sync::HistoryEntry& e) {
-    if (e.trashedSecond < 0) return e.day;
-    char time[32];
-    std::snprintf(time, sizeof time, " %02d:%02d:%02d", e.trashedSecond / 3600, e.trashedSecond / 60 % 60,
-                  e.trashedSecond % 60);
-    return e.day + time;
-}
-
-std::string WhereText(const MessageTable& m, const sync::HistoryEntry& e) {
-    std::string where;
-    if (!e.localStored.empty()) where = sync::Text(m, HistoryText::ThisPc);
-    if (!e.serverStored.empty()) where += (where.empty() ? "" : ", ") + sync::Text(m, HistoryText::Server);
-    return where;
-}
 
 void PrintVersions(const MessageTable& m, const ProjectRecord& project, const std::string& path,
                    const std::vector<sync::HistoryEntry>& versions, std::FILE* out) {
@@ -71,16 +49,7 @@ void PrintServerUnreached(const MessageTable& m, std::FILE* out) {
 
 void PrintRestore(const MessageTable& m, const ProjectRecord& project, const std::string& path,
                   sync::RestoreResult result, bool stood, std::FILE* out) {
-    HistoryText text = HistoryText::Restored;
-    switch (result) {
-        case sync::RestoreResult::Restored: text = HistoryText::Restored; break;
-        case sync::RestoreResult::UnsafeTarget: text = HistoryText::UnsafeTarget; break;
-        case sync::RestoreResult::TargetIsFolder: text = HistoryText::TargetIsFolder; break;
-        case sync::RestoreResult::NotKept: text = HistoryText::NotKept; break;
-        case sync::RestoreResult::NotFetched: text = HistoryText::NotFetched; break;
-        case sync::RestoreResult::Failed: text = HistoryText::NotWritten; break;
-    }
-    std::string line = Heading(m, project) + ": '" + path + "' " + sync::Text(m, text);
+    std::string line = Heading(m, project) + ": '" + path + "' " + sync::RestoreResultText(m, result);
     if (result == sync::RestoreResult::Restored && stood) line += "; " + sync::Text(m, HistoryText::CurrentKept);
     std::fprintf(out, "%s\n", line.c_str());
 }

@@ -14,13 +14,6 @@ class ProjectRecord;
 
 namespace quillet::app {
 
-// "YYYY-MM-DD HH:MM:SS" of a moment in Unix nanoseconds, local time.
-[[nodiscard]] std::string LocalTimeText(std::int64_t unixNanos);
-// When a version went to the trash: the day, and the time of day where its name tells it.
-[[nodiscard]] std::string TrashedText(const sync::HistoryEntry& entry);
-// "this PC, server": the trashes that hold it.
-[[nodiscard]] std::string WhereText(const MessageTable& messages, const sync::HistoryEntry& entry);
-
 // One numbered line per version, newest (1) first, after a heading.
 void PrintVersions(const MessageTable& messages, const ProjectRecord& project, const std::string& path,
                    const std::vector<sync::HistoryEntry>& versions, std::FILE* out);
