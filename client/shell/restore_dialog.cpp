@@ -40,7 +40,7 @@ CRestoreDialog::CRestoreDialog(const MessageTable& messages, ui::Prompter& promp
         SetControlText(id, sync::Text(m, text));
 
     QTreeWidget& files = FilesTree();
-    files.setHeaderLabels({ui::ToQString(sync::Text(m, HistoryText::Folders)),
+    files.setHeaderLabels({ui::ToQString(sync::Text(m, HistoryText::FileColumn)),
                            ui::ToQString(sync::Text(m, HistoryText::VersionsCount))});
     files.header()->setStretchLastSection(false);
     files.header()->setSectionResizeMode(0, QHeaderView::Stretch);

@@ -42,8 +42,9 @@ constexpr BilingualText kTexts[] = {
     {"deleted", "gel\xC3\xB6scht"},
     {"in the trash since", "im Papierkorb seit"},
     {"kept by", "aufbewahrt von"},
+    {"file", "Datei"},
 };
-static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<int>(HistoryText::Where) + 1);
+static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<int>(HistoryText::FileColumn) + 1);
 
 }  // namespace
 

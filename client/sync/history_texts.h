@@ -40,6 +40,7 @@ enum class HistoryText {
     Deleted,           // marks a deleted file in the dialog's tree
     Trashed,           // the column of when a version went to the trash
     Where,             // the column of the trashes that hold it
+    FileColumn,        // the column of the file names in the dialog's tree
 };
 
 [[nodiscard]] std::string Text(const MessageTable& messages, HistoryText text);
