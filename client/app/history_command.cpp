@@ -64,7 +64,8 @@ public:
         configuration_ = ReadConfiguration(base_, texts_.site, texts_.messages, resolver, report);
         if (!configuration_.refusal.empty()) std::fprintf(stderr, "QuilletClient: %s\n", configuration_.refusal.c_str());
         if (configuration_.projects.empty()) {
-            std::fprintf(stderr, "QuilletClient: no project in the configuration of '%s'\n", base_.c_str());
+            std::fprintf(stderr, "QuilletClient: %s '%s'\n",
+                         sync::Text(texts_.messages, sync::HistoryText::NoProjects).c_str(), base_.c_str());
             return false;
         }
         const ClientSettings& settings = configuration_.settings;

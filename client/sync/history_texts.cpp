@@ -43,8 +43,9 @@ constexpr BilingualText kTexts[] = {
     {"in the trash since", "im Papierkorb seit"},
     {"kept by", "aufbewahrt von"},
     {"file", "Datei"},
+    {"no project in the configuration of", "kein Projekt in der Konfiguration von"},
 };
-static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<int>(HistoryText::FileColumn) + 1);
+static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<int>(HistoryText::NoProjects) + 1);
 
 }  // namespace
 

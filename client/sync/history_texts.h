@@ -41,6 +41,7 @@ enum class HistoryText {
     Trashed,           // the column of when a version went to the trash
     Where,             // the column of the trashes that hold it
     FileColumn,        // the column of the file names in the dialog's tree
+    NoProjects,        // the configuration in a base folder (named after it) holds no project
 };
 
 [[nodiscard]] std::string Text(const MessageTable& messages, HistoryText text);
