@@ -85,6 +85,10 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
         case Type::DeleteFile:
         case Type::MoveFile:
         case Type::SameFile: fits = length <= changes::kChangeBodyMax; break;
+        case Type::TrashAsk: fits = length <= 1 + 2 + kTextMax; break;
+        case Type::TrashEntry: fits = length <= 2 * (2 + kTextMax) + 8 + 8 + 4 + 4 + kDigestLength; break;
+        case Type::TrashListEnd: fits = length == 5; break;
+        case Type::TrashFetch: fits = length <= 2 + kTextMax + 8; break;
     }
     if (!fits) return std::nullopt;
     return FrameHeader{type, length};

@@ -47,6 +47,11 @@ enum class Type : std::uint8_t {
     // A watch of changes (push_frames.h), on the same framing.
     Changed = 10,     // server to client: other PCs changed the project's files
     StillThere = 11,  // either way: the watch is alive (the server answers each of the client's)
+    // A look into the server's trash (trash_frames.h), on the same framing.
+    TrashAsk = 20,      // client to server: the versions of a path, or the deleted files below a folder
+    TrashEntry = 21,    // server to client: one of them
+    TrashListEnd = 22,  // server to client: the listing is complete
+    TrashFetch = 23,    // client to server: one stored version's bytes
     // Deletions, moves and comparisons on the server (change_frames.h), answered by Result.
     DeleteFile = 30,
     MoveFile = 31,

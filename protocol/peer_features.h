@@ -55,12 +55,14 @@ inline constexpr std::uint32_t kAuthenticatedAnswer = 1u << 4;
 // The client may watch a project ("WatchChanges", push_frames.h): the server tells it, on that
 // connection, when other PCs have stored or deleted files of the project.
 inline constexpr std::uint32_t kChangePush = 1u << 5;
+// The client may look into the server's trash of its project ("TrashHistory", trash_frames.h):
+// the versions of a file, the deleted files below a folder, and one version's bytes.
+inline constexpr std::uint32_t kTrashHistory = 1u << 6;
 // Deletions, moves and comparisons of server files in one batch ("BatchChanges", change_frames.h).
 inline constexpr std::uint32_t kBatchChanges = 1u << 7;
-// Bits 6 to 31 are free for further features of the fast path.
-inline constexpr std::uint32_t kAllKnown =
-    kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles | kAuthenticatedAnswer | kChangePush |
-    kBatchChanges;
+// Bits 8 to 31 are free for further features of the fast path.
+inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles |
+                                           kAuthenticatedAnswer | kChangePush | kTrashHistory | kBatchChanges;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

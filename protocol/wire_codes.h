@@ -55,6 +55,9 @@ inline constexpr std::uint8_t kBatchGet = 0x71;
 inline constexpr std::uint8_t kWatchChanges = 0x72;
 // Deletions and moves in a batch (feature::kBatchChanges only), opened like a batch.
 inline constexpr std::uint8_t kBatchChanges = 0x73;
+// A read-only look into the server's trash (feature::kTrashHistory only), opened like a batch;
+// the frames of trash_frames.h follow until both sides have sent their end.
+inline constexpr std::uint8_t kTrashHistory = 0x78;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace quillet::ui {
 namespace {
@@ -95,6 +96,8 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
             return CreateRichText(control, parent);
         case ControlKind::ProgressBar:
             return new QProgressBar(parent);
+        case ControlKind::TreeView:
+            return new QTreeWidget(parent);
     }
     return new QWidget(parent);
 }

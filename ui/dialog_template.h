@@ -22,6 +22,7 @@ enum class ControlKind {
     ListBox,
     RichText,
     ProgressBar,
+    TreeView,  // a tree of items with columns
 };
 
 // Style flags of one control; combine with |.

@@ -15,6 +15,9 @@ enum class RunMode {
     Once,      // no window, one cycle of every project
     Status,    // print each project's state, from the running client or the state file
     Control,   // --sync-now, --pause, --resume: a request to the running client
+    History,   // list a file's earlier versions
+    Deleted,   // list deleted files
+    Restore,   // bring a version or a deleted file back
     Help,
     UsageError,
 };
@@ -28,6 +31,11 @@ struct ClientOptions {
     std::vector<std::string> confirmDeletions;
     std::vector<std::string> confirmEmpty;
     control::ControlRequest request;  // Control
+    // History, Restore: the file (or, for Restore, a folder of deleted files); Deleted: the
+    // folder, empty for every project (or the one the current folder lies in).
+    std::string path;
+    std::optional<int> version;          // Restore: the version's number in the --history list
+    std::optional<std::string> restoreAs;  // Restore: where it goes instead
     std::string error;         // UsageError
 };
 

@@ -4,6 +4,7 @@
 #include "client/app/client_options.h"
 #include "client/app/control_command.h"
 #include "client/app/headless_runner.h"
+#include "client/app/history_command.h"
 #include "client/app/status_command.h"
 #include "shared/program_info.h"
 #ifdef QUILLET_WITH_SHELL
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
             return RunStatus(options.baseFolder);
         case RunMode::Control:
             return RunControl(options);
+        case RunMode::History:
+        case RunMode::Deleted:
+        case RunMode::Restore:
+            return RunHistoryCommand(options);
         case RunMode::Window: {
 #ifdef QUILLET_WITH_SHELL
             if (!quillet::ui::DisplayAvailable())

@@ -3,6 +3,7 @@
 #include "client/shell/shell_events.h"
 #include "client/shell/shell_slots.h"
 #include "client/shell/shell_templates.h"
+#include "client/sync/history_texts.h"
 #include "shared/message_table.h"
 #include "ui/qt_text.h"
 
@@ -56,6 +57,7 @@ CLoggingDialog::CLoggingDialog(const MessageTable& messages, LogLevel level, QOb
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (following_) bar->setValue(maximum);
     });
+    SetControlText(kRestoreFilesButton, sync::Text(messages, sync::HistoryText::RestoreFiles));
     OnCommand(kClearButton, [this] { Clear(); });
     OnCommand(kHideButton, [this] { HideWindow(); });
     // Asking to show the window here is suppressed: showing is not allowed yet.
@@ -111,6 +113,8 @@ void CLoggingDialog::OfferMenu(QMenu* menu) {
     button->setMenu(menu);
     button->setVisible(true);
 }
+
+void CLoggingDialog::OfferRestore(std::function<void()> open) { OnCommand(kRestoreFilesButton, std::move(open)); }
 
 void CLoggingDialog::Clear() {
     TextControl().clear();

@@ -7,6 +7,8 @@
 #include "client/sync/log_record.h"
 #include "ui/template_dialog.h"
 
+#include <functional>
+
 #include <string>
 
 class QMenu;
@@ -38,6 +40,8 @@ public:
     // Without a system tray the tray menu is reached from a button of this window, and hiding
     // minimises instead, so the client stays reachable.
     void OfferMenu(QMenu* menu);
+    // What the "Restore files..." button opens.
+    void OfferRestore(std::function<void()> open);
 
     [[nodiscard]] int LineCount() const { return lines_; }
     // Characters written since the last clear.

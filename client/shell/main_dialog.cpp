@@ -9,7 +9,11 @@
 #include "client/shell/shell_texts.h"
 #include "client/shell/tray_icons.h"
 #include "client/shell/change_password.h"
+#include "client/shell/restore_dialog.h"
 #include "client/sync/core_slots.h"
+#include "client/sync/history_browser.h"
+#include "client/sync/history_texts.h"
+#include "protocol/peer_features.h"
 #include "protocol/ping.h"
 #include "shared/added_slots.h"
 #include "shared/message_table.h"
@@ -79,6 +83,7 @@ void CMainDialog::Initialise() {
     logging_->SetLevel(state.settings.logLevel);
     levelChosen_ = true;
     if (!TrayAvailable()) logging_->OfferMenu(&trayMenu_);
+    logging_->OfferRestore([this] { RestoreFiles(); });
     timer_.start();
 }
 
@@ -96,6 +101,7 @@ void CMainDialog::BuildMenu() {
         {kCmdShowLogging, m[slot::kShowLogging], &CMainDialog::ShowLogging},
         {kCmdPingServer, m[slot::kPing] + " " + m[slot::kServer], &CMainDialog::PingServer},
         {kCmdChangePassword, m[slot::kChangePassword], &CMainDialog::ChangePassword},
+        {kCmdRestoreFiles, sync::Text(m, sync::HistoryText::RestoreFiles), &CMainDialog::RestoreFiles},
         {kCmdShutdown, m[slot::kShutdownClient], &CMainDialog::ShutdownClient},
     };
     for (const Item& item : items) {
@@ -180,6 +186,17 @@ void CMainDialog::ChangePassword() {
     CChangePassword dialog(setup_.messages, setup_.prompter, core_.State().projects);
     if (dialog.exec() != QDialog::Accepted) return;
     RecordPasswordChange(dialog.ChosenProject(), dialog.OldPassword(), dialog.NewPassword());
+}
+
+void CMainDialog::RestoreFiles() {
+    sync::ClientState& state = core_.State();
+    sync::ProjectHistoryBrowser browser(
+        sync::HistoryServer{{state.shared, setup_.protocolTiming, setup_.messages, setup_.site}, core_.Route(),
+                            state.settings.installationKey,
+                            state.settings.peerFeatures ? protocol::feature::kAllKnown : 0u},
+        state.baseFolder, state.projects, setup_.clock);
+    CRestoreDialog dialog(setup_.messages, setup_.prompter, browser);
+    (void)dialog.exec();
 }
 
 void CMainDialog::RecordPasswordChange(ProjectRecord* project, const std::string& oldPassword,

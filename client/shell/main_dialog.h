@@ -62,6 +62,8 @@ public:
     void ShowLogging();
     void PingServer();
     void ChangePassword();
+    // "Restore files...": the dialog of earlier versions and deleted files.
+    void RestoreFiles();
     void ShutdownClient();
     // "Shutdown client" without the question: the system asks the client to end (SIGTERM from a
     // log-out or a service stop, SIGINT).

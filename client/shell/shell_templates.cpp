@@ -27,11 +27,11 @@ const ui::DialogTemplate& MainDialogTemplate() {
 const ui::DialogTemplate& LoggingDialogTemplate() {
     static const ui::DialogTemplate kTemplate{
         kLoggingDialogId,
-        491,
+        595,
         208,
         0,
         {
-            {kLogText, ControlKind::RichText, 7, 7, 477, 160, ui::kStyleReadOnly, 0, kNoTextSlot, ""},
+            {kLogText, ControlKind::RichText, 7, 7, 581, 160, ui::kStyleReadOnly, 0, kNoTextSlot, ""},
             {kLevelGroup, ControlKind::GroupBox, 7, 172, 196, 30, kStyleNone, 0, slot::kLogLevel, "Log Level"},
             {kErrorRadio, ControlKind::RadioButton, 14, 184, 54, 12, ui::kStyleGroup, 0, slot::kError, "Error"},
             {kWarningRadio, ControlKind::RadioButton, 72, 184, 64, 12, kStyleNone, 0, slot::kWarning, "Warning"},
@@ -40,8 +40,11 @@ const ui::DialogTemplate& LoggingDialogTemplate() {
              "Level filters upcoming outputs"},
             {kMenuButton, ControlKind::PushButton, 326, 184, 50, 14, ui::kStyleHidden, 0, slot::kProductName,
              "Quillet"},
-            {kClearButton, ControlKind::PushButton, 380, 184, 50, 14, kStyleNone, 0, slot::kClear, "Clear"},
-            {kHideButton, ControlKind::PushButton, 434, 184, 50, 14, kStyleNone, 0, slot::kHide, "Hide"},
+            // Its text comes from the history texts.
+            {kRestoreFilesButton, ControlKind::PushButton, 380, 184, 100, 14, kStyleNone, 0, kNoTextSlot,
+             "Restore files..."},
+            {kClearButton, ControlKind::PushButton, 484, 184, 50, 14, kStyleNone, 0, slot::kClear, "Clear"},
+            {kHideButton, ControlKind::PushButton, 538, 184, 50, 14, kStyleNone, 0, slot::kHide, "Hide"},
         },
     };
     return kTemplate;

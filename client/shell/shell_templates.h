@@ -24,6 +24,8 @@ inline constexpr int kCmdSynchroniseNow = 32775;
 inline constexpr int kCmdConfirmDeletions = 32776;
 // Ours: pauses every project, or, while all are paused, resumes them.
 inline constexpr int kCmdPauseResume = 32777;
+// Ours: the dialog of earlier versions and deleted files.
+inline constexpr int kCmdRestoreFiles = 32778;
 
 // Template 130, the logging window.
 inline constexpr int kLoggingDialogId = 130;
@@ -37,6 +39,8 @@ inline constexpr int kLevelNote = 1016;
 inline constexpr int kLogText = 1017;
 // Ours: the tray menu as a button, shown only where there is no system tray.
 inline constexpr int kMenuButton = 1018;
+// Ours: opens "Restore files...".
+inline constexpr int kRestoreFilesButton = 1019;
 
 // Template 131, the change-password dialog.
 inline constexpr int kChangePasswordDialogId = 131;

@@ -43,6 +43,7 @@ constexpr std::array kCommands = {
     CommandEntry{command::kBatchGet, "BatchGet", Access::Client, HandleBatchGet},
     CommandEntry{command::kWatchChanges, "WatchChanges", Access::Client, HandleWatchChanges},
     CommandEntry{command::kBatchChanges, "BatchChanges", Access::Client, HandleBatchChanges},
+    CommandEntry{command::kTrashHistory, "TrashHistory", Access::Client, HandleTrashHistory},
 };
 
 }  // namespace

@@ -75,6 +75,8 @@ void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
 void HandleWatchChanges(CommandContext&, const protocol::RequestFrame&);
 // batch_change_commands.cpp (feature::kBatchChanges)
 void HandleBatchChanges(CommandContext&, const protocol::RequestFrame&);
+// trash_commands.cpp (feature::kTrashHistory)
+void HandleTrashHistory(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);

@@ -16,7 +16,8 @@ inline constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGener
                                                  protocol::feature::kEmptyAndDotFiles |
                                                  protocol::feature::kAuthenticatedAnswer |
                                                  protocol::feature::kChangePush |
-                                                 protocol::feature::kBatchChanges;
+                                                 protocol::feature::kBatchChanges |
+                                                 protocol::feature::kTrashHistory;
 
 // The client announced the feature (with the server's answering switched on) and this server
 // offers it.

@@ -32,6 +32,19 @@ TEST(ClientOptionsTest, OptionsChooseTheModeAndAnythingElseIsRefusedByName) {
         {{"--once", "Office"}, RunMode::UsageError, "unexpected argument 'Office'"},
         {{"--confirm-deletions", "P"}, RunMode::Once, ""},
         {{"--status", "--confirm-deletions", "P"}, RunMode::UsageError, "go alone, or with --once or --headless"},
+        {{"--history", "f.txt"}, RunMode::History, ""},
+        {{"--history"}, RunMode::UsageError, "--history needs a value"},
+        {{"--deleted"}, RunMode::Deleted, ""},
+        {{"--deleted", "docs", "--base", "b"}, RunMode::Deleted, ""},
+        {{"--restore", "f.txt", "--version", "2", "--as", "g.txt"}, RunMode::Restore, ""},
+        {{"--restore", "f.txt", "--version", "0"}, RunMode::UsageError, "--version needs a number"},
+        {{"--restore", "f.txt", "--version", "two"}, RunMode::UsageError, "--version needs a number"},
+        {{"--history", "f.txt", "--version", "2"}, RunMode::UsageError, "go with --restore"},
+        {{"--as", "g.txt"}, RunMode::UsageError, "go with --restore"},
+        {{"--history", "f.txt", "--deleted"}, RunMode::UsageError, "go alone"},
+        {{"--once", "--restore", "f.txt"}, RunMode::UsageError, "go alone"},
+        {{"--restore", "f.txt", "--confirm-empty", "P"}, RunMode::UsageError, "go alone, or with --once or --headless"},
+        {{"--deleted", "a", "b"}, RunMode::UsageError, "unexpected argument 'b'"},
     };
     for (const auto& c : cases) {
         const ClientOptions o = ParseClientOptions(c.arguments);
@@ -43,6 +56,12 @@ TEST(ClientOptionsTest, OptionsChooseTheModeAndAnythingElseIsRefusedByName) {
     EXPECT_EQ(once.baseFolder, std::optional<std::string>("b"));
     EXPECT_EQ(once.confirmDeletions, (std::vector<std::string>{"P", "Q"}));
     EXPECT_TRUE(ParseClientOptions({"--headless", "--short-timing"}).shortTiming);
+    EXPECT_EQ(ParseClientOptions({"--deleted", "docs"}).path, "docs");
+    EXPECT_EQ(ParseClientOptions({"--deleted", "--base", "b"}).path, "");
+    const ClientOptions restore = ParseClientOptions({"--restore", "f.txt", "--version", "2", "--as", "g.txt"});
+    EXPECT_EQ(restore.path, "f.txt");
+    EXPECT_EQ(restore.version, std::optional<int>(2));
+    EXPECT_EQ(restore.restoreAs, std::optional<std::string>("g.txt"));
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ TEST_F(MainDialogTest, MenuHoldsItsCommandsAndShowLoggingTurnsDefaultAfterTheFir
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {0x0409, {"Synchronise now", "Pause synchronisation", "Show logging", "Ping Server", "Change password", "Shutdown client"}},
-        {0x0407, {"Jetzt synchronisieren", "Synchronisation anhalten", "Protokoll anzeigen", "Ping Server", "Passwort \xC3\xA4ndern",
-                  "Client beenden"}},
+        {0x0409, {"Synchronise now", "Pause synchronisation", "Show logging", "Ping Server", "Change password",
+                  "Restore files...", "Shutdown client"}},
+        {0x0407, {"Jetzt synchronisieren", "Synchronisation anhalten", "Protokoll anzeigen", "Ping Server",
+                  "Passwort \xC3\xA4ndern", "Dateien wiederherstellen...", "Client beenden"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);

@@ -82,6 +82,7 @@ TEST_F(TemplateDialogTest, ControlsHaveTheirKindAndTheTemplatesGeometryInPixels)
         {ControlKind::RadioButton, kStyleNone, "QRadioButton"},
         {ControlKind::GroupBox, kStyleNone, "QGroupBox"},
         {ControlKind::ListBox, kStyleNone, "QListWidget"},
+        {ControlKind::TreeView, kStyleNone, "QTreeWidget"},
         {ControlKind::RichText, kStyleNone, "QTextEdit"},
         {ControlKind::ProgressBar, kStyleNone, "QProgressBar"},
     };
