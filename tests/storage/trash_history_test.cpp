@@ -92,6 +92,9 @@ TEST_F(TrashHistoryTest, VersionsAndDeletedFilesOfTheOwnProjectAreListedAndFetch
 }
 
 TEST_F(TrashHistoryTest, AnotherProjectsTrashCannotBeReached) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+#endif
     StartServer(TwoProjects());
     Trashed("Shop", "2027-01-03/secret.txt", "the shop's own");
     Trashed(kProject, "2027-01-03/mine.txt", "mine");
