@@ -1,5 +1,7 @@
 #include "protocol/batch_frames.h"
 
+#include "protocol/delta_frames.h"
+
 #include "shared/rijndael.h"
 
 #include <algorithm>
@@ -81,6 +83,9 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
         case Type::Result: fits = length == 5; break;
         case Type::Changed: fits = length == 12; break;
         case Type::StillThere: fits = length == 0; break;
+        case Type::DeltaBase:
+        case Type::BlockDigests:
+        case Type::CopyRange: fits = DeltaBodyFits(type, length); break;
     }
     if (!fits) return std::nullopt;
     return FrameHeader{type, length};

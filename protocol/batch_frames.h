@@ -47,6 +47,10 @@ enum class Type : std::uint8_t {
     // A watch of changes (push_frames.h), on the same framing.
     Changed = 10,     // server to client: other PCs changed the project's files
     StillThere = 11,  // either way: the watch is alive (the server answers each of the client's)
+    // A delta transfer (delta_frames.h).
+    DeltaBase = 50,     // receiver: the size of the version it holds
+    BlockDigests = 51,  // receiver: digests of a run of that version's blocks
+    CopyRange = 52,     // sender: a range of the old version, in place of literal bytes
 };
 
 enum class Codec : std::uint8_t { Raw = 0, Zstd = 1 };

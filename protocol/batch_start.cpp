@@ -42,6 +42,7 @@ bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& no
     std::size_t received = 0;
     const CommandSpec spec{.name = code == command::kBatchPut   ? "BatchPut"
                                    : code == command::kBatchGet ? "BatchGet"
+                                   : code == command::kDeltaPut ? "DeltaPut"
                                                                 : "WatchChanges",
                            .code = code,
                            .sendCount = length, .replyCount = 7};

@@ -55,9 +55,12 @@ inline constexpr std::uint32_t kAuthenticatedAnswer = 1u << 4;
 // The client may watch a project ("WatchChanges", push_frames.h): the server tells it, on that
 // connection, when other PCs have stored or deleted files of the project.
 inline constexpr std::uint32_t kChangePush = 1u << 5;
-// Bits 6 to 31 are free for further features of the fast path.
-inline constexpr std::uint32_t kAllKnown =
-    kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles | kAuthenticatedAnswer | kChangePush;
+// A large file that changed travels as the blocks that differ from the receiver's version
+// ("DeltaPut", delta_frames.h); needs kBatchTransfer too.
+inline constexpr std::uint32_t kDeltaTransfer = 1u << 10;
+// Bits 6 to 9 and 11 to 31 are free for further features of the fast path.
+inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles |
+                                           kAuthenticatedAnswer | kChangePush | kDeltaTransfer;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

@@ -53,6 +53,9 @@ inline constexpr std::uint8_t kBatchGet = 0x71;
 // is the watch's nonce, answered with a status reply; the frames of push_frames.h follow until
 // either side ends it.
 inline constexpr std::uint8_t kWatchChanges = 0x72;
+// A delta transfer (feature::kDeltaTransfer only), opened like a batch: one large file sent as
+// the blocks that differ from the server's copy (delta_frames.h).
+inline constexpr std::uint8_t kDeltaPut = 0x76;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

@@ -1,6 +1,7 @@
 #include "client/sync/batch_streams.h"
 
 #include "client/sync/project_record.h"
+#include "protocol/delta_transfer.h"
 #include "protocol/keep_alive.h"
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
@@ -93,14 +94,25 @@ private:
     std::vector<FileResult> getResults_;
 };
 
+// A large file goes as a delta of the server's copy where the server can rebuild it; where it
+// holds none, or the rebuilt file was not this one, it goes whole.
+std::vector<FileResult> Put(protocol::ServerConnection& connection, std::span<const protocol::BatchPutItem> items) {
+    if (items.size() == 1 && items[0].size >= protocol::kDeltaLeastSize && protocol::DeltaTransferInForce(connection)) {
+        const FileResult r = protocol::PutDelta(connection, items[0]);
+        if (r == FileResult::Stored || r == FileResult::NoWriteAccess || r == FileResult::NoDiscSpace ||
+            r == FileResult::Dropped)
+            return {r};
+    }
+    return protocol::PutBatch(connection, items);
+}
+
 // Takes batches until the queue is empty, the connection breaks or the client shuts down.
 void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
           int slot) {
     while (!shutdown.IsSet() && protocol::BatchTransferInForce(connection)) {
         const SharedWork::Range r = work.Take();
         if (r.Empty()) return;
-        work.Done(r, r.upload ? protocol::PutBatch(connection, work.Uploads(r))
-                              : protocol::GetBatch(connection, work.Downloads(r), slot));
+        work.Done(r, r.upload ? Put(connection, work.Uploads(r)) : protocol::GetBatch(connection, work.Downloads(r), slot));
     }
 }
 

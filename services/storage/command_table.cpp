@@ -42,6 +42,7 @@ constexpr std::array kCommands = {
     CommandEntry{command::kBatchPut, "BatchPut", Access::Client, HandleBatchPut},
     CommandEntry{command::kBatchGet, "BatchGet", Access::Client, HandleBatchGet},
     CommandEntry{command::kWatchChanges, "WatchChanges", Access::Client, HandleWatchChanges},
+    CommandEntry{command::kDeltaPut, "DeltaPut", Access::Client, HandleDeltaPut},
 };
 
 }  // namespace

@@ -73,6 +73,8 @@ void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchPut(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
 void HandleWatchChanges(CommandContext&, const protocol::RequestFrame&);
+// delta_put_commands.cpp (feature::kDeltaTransfer)
+void HandleDeltaPut(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);

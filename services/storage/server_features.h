@@ -15,7 +15,8 @@ inline constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGener
                                                  protocol::feature::kFolderDeltaList |
                                                  protocol::feature::kEmptyAndDotFiles |
                                                  protocol::feature::kAuthenticatedAnswer |
-                                                 protocol::feature::kChangePush;
+                                                 protocol::feature::kChangePush |
+                                                 protocol::feature::kDeltaTransfer;
 
 // The client announced the feature (with the server's answering switched on) and this server
 // offers it.

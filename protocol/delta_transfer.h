@@ -1,0 +1,22 @@
+#pragma once
+// The client's delta transfer of one large file that changed: on a logged-in ServerConnection
+// whose server answered feature::kDeltaTransfer, "DeltaPut" sends the file as the blocks that
+// differ from the server's copy. The server stores it only when the rebuilt file has the MD5 of
+// the local file as read.
+
+#include "protocol/batch_transfer.h"
+
+namespace quillet::protocol {
+
+// Files of at least this size that the server holds a copy of travel as a delta.
+inline constexpr std::int64_t kDeltaLeastSize = 8LL * 1024 * 1024;
+
+[[nodiscard]] bool DeltaTransferInForce(const ServerConnection& connection);
+
+// The outcome of the one file. NotFound: the server holds no copy to rebuild it from;
+// DigestMismatch: the rebuilt file was not the local one. Both leave the server's copy as it was
+// and the session open, so the caller sends the file whole (PutBatch). Failed with the connection
+// closed: the transfer broke off.
+[[nodiscard]] batch::FileResult PutDelta(ServerConnection& connection, const BatchPutItem& item);
+
+}  // namespace quillet::protocol
