@@ -5,9 +5,9 @@
 #include "platform/file.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_window.h"
-#include "protocol/block_digest.h"
 #include "protocol/connection_log.h"
 #include "protocol/delta_frames.h"
+#include "protocol/delta_source.h"
 #include "protocol/delta_transfer.h"
 #include "protocol/message_slots.h"
 #include "protocol/server_connection.h"
@@ -15,7 +15,6 @@
 #include "protocol/timing.h"
 #include "protocol/transfer_paths.h"
 #include "shared/added_slots.h"
-#include "shared/md5.h"
 
 #include <algorithm>
 #include <deque>
@@ -27,13 +26,11 @@ namespace {
 using batch::FileResult;
 using batch::Type;
 
-constexpr std::int64_t kBlock = static_cast<std::int64_t>(batch::kDeltaBlockSize);
-
 class DeltaSender {
 public:
     DeltaSender(ServerConnection& c, const BatchPutItem& item, platform::File& file, const batch::Nonce& nonce)
         : c_(c), item_(item), file_(file), link_(*c.session.socket),
-          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer), block_(batch::kDeltaBlockSize) {}
+          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer){}
 
     // false when the transfer broke off.
     bool Run() {
@@ -109,79 +106,34 @@ private:
             if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
         if (!channel_.Send(Type::Data, bytes)) return false;
         window_.Sent(bytes.size());
-        literal_ += static_cast<std::int64_t>(bytes.size());
         return Read(0, false);
     }
 
-    bool FlushCopy() {
-        if (!copy_) return true;
-        const std::vector<std::uint8_t> body = batch::WriteCopyRange(*copy_);
-        copy_.reset();
-        return !body.empty() && channel_.Send(Type::CopyRange, body);
-    }
-
-    // The server's digest of block index, waiting for it; nullopt past the copy's end.
-    bool DigestOf(std::int64_t index, std::optional<batch::BlockDigest>& digest) {
-        digest.reset();
-        if (index >= batch::BlockCount(base_->size)) return true;
-        while (digests_.empty())
-            if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
-        digest = digests_.front();
-        digests_.pop_front();
-        return true;
-    }
-
-    std::int64_t ReadBlock(std::size_t want) {
-        std::size_t total = 0;
-        while (total < want) {
-            const std::int64_t n = file_.Read(block_.data() + total, want - total);
-            if (n < 0) return -1;
-            if (n == 0) break;
-            total += static_cast<std::size_t>(n);
-        }
-        return static_cast<std::int64_t>(total);
-    }
-
     bool SendFile() {
-        Md5 md5;
-        std::int64_t at = 0;
-        bool readError = false;
-        for (std::int64_t index = 0; at < item_.size; ++index) {
-            const std::int64_t n = ReadBlock(static_cast<std::size_t>(std::min(kBlock, item_.size - at)));
-            if (n <= 0) {
-                readError = n < 0;
-                break;
-            }
-            const std::span<const std::uint8_t> bytes(block_.data(), static_cast<std::size_t>(n));
-            md5.Update(bytes.data(), bytes.size());
-            std::optional<batch::BlockDigest> theirs;
-            if (!DigestOf(index, theirs)) return false;
-            const std::int64_t theirLength = std::min(kBlock, base_->size - at);
-            if (theirs && theirLength == n && batch::DigestBlock(bytes) == *theirs) {
-                if (copy_ && copy_->offset + copy_->length == at)
-                    copy_->length += n;
-                else if (!FlushCopy())
-                    return false;
-                if (!copy_) copy_ = batch::CopyRange{at, n};
-            } else if (!FlushCopy() || !SendLiteral(bytes)) {
-                return false;
-            }
-            at += n;
-        }
-        if (!FlushCopy()) return false;
-        // A byte past the scanned size shows a file that grew.
-        std::uint8_t more = 0;
-        const bool grew = !readError && at == item_.size && file_.Read(&more, 1) != 0;
+        const auto digestOf = [this](std::int64_t, batch::BlockDigest& digest) {
+            while (digests_.empty())
+                if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
+            digest = digests_.front();
+            digests_.pop_front();
+            return true;
+        };
+        const auto copy = [this](const batch::CopyRange& range) {
+            const std::vector<std::uint8_t> body = batch::WriteCopyRange(range);
+            return !body.empty() && channel_.Send(Type::CopyRange, body);
+        };
+        const batch::DeltaSource::Streamed streamed = source_.Stream(
+            file_, item_.size, base_->size, digestOf, copy, [this](std::span<const std::uint8_t> b) { return SendLiteral(b); });
+        if (!streamed.sent) return false;
+        literal_ = streamed.literal;
         file_.Close();
-        if (readError || grew || at != item_.size || (item_.unchanged && !item_.unchanged())) {
+        // What was read must be the version the scan saw, whole: else the server keeps nothing.
+        if (streamed.readError || streamed.grew || streamed.total != item_.size || (item_.unchanged && !item_.unchanged())) {
             LogLine(c_, LogLevel::Warning,
                     FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.identity.projectName, item_.folder,
                                                          item_.name, Msg(c_, added_slot::kChangedDuringUpload)}));
             return channel_.Send(Type::FileDrop, {});
         }
-        std::uint8_t sum[16];
-        md5.Final(sum);
-        const std::string text = HexLower(sum, sizeof sum);
+        const std::string& text = streamed.digest;
         return channel_.Send(Type::FileEnd,
                              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
@@ -191,11 +143,10 @@ private:
     platform::File& file_;
     SocketBatchLink link_;
     batch::BatchChannel channel_;
-    std::vector<std::uint8_t> block_;
+    batch::DeltaSource source_;
     std::optional<batch::DeltaBase> base_;
     std::deque<batch::BlockDigest> digests_;
     std::uint32_t nextDigest_ = 0;
-    std::optional<batch::CopyRange> copy_;
     batch::SendWindow window_;
     std::optional<FileResult> result_;
     std::int64_t literal_ = 0;

@@ -9,12 +9,12 @@
 #include "platform/file_system.h"
 #include "protocol/block_digest.h"
 #include "protocol/delta_frames.h"
+#include "protocol/delta_rebuild.h"
 #include "services/storage/batch_link.h"
 #include "services/storage/file_store.h"
 #include "services/storage/project_changes.h"
 #include "services/storage/server_config.h"
 #include "services/storage/server_features.h"
-#include "shared/md5.h"
 
 #include <algorithm>
 #include <optional>
@@ -85,7 +85,7 @@ private:
     bool Open() const { return headSeen_ && !answered_; }
     bool MoreDigests() const {
         return Open() && !refused_ && digested_ < batch::BlockCount(baseSize_) &&
-               digested_ < produced_ / kBlock + static_cast<std::int64_t>(batch::kDigestsAhead);
+               digested_ < rebuild_.Produced() / kBlock + static_cast<std::int64_t>(batch::kDigestsAhead);
     }
     std::string What() const { return BatchQuoted(head_.folder, head_.name) + " in project '" + c_.session.project + "'"; }
 
@@ -149,6 +149,7 @@ private:
             return Refuse(full ? FileResult::NoDiscSpace : FileResult::Failed,
                           "cannot create a temporary file in '" + c_.server.paths.Temp() + "'");
         }
+        rebuild_.Begin(reader_, baseSize_, out_, head_.size);
         return channel_.Send(Type::DeltaBase, batch::WriteDeltaBase({baseSize_}));
     }
 
@@ -178,62 +179,33 @@ private:
         return static_cast<std::int64_t>(total);
     }
 
-    // Output goes on in order; a write that fails makes the outcome a failure, the frames are
-    // still taken so the transfer stays in step.
-    void Emit(std::span<const std::uint8_t> bytes) {
-        produced_ += static_cast<std::int64_t>(bytes.size());
-        if (failed_) return;
-        md5_.Update(bytes.data(), bytes.size());
-        if (!out_.Write(bytes.data(), bytes.size())) {
-            failed_ = out_.FoundNoSpace() ? FileResult::NoDiscSpace : FileResult::Failed;
-            c_.Log(LogLevel::Error, "delta upload of " + What() + " stopped: cannot write");
-        }
-    }
-
     bool Literal(std::span<const std::uint8_t> body) {
         ++received_;
         // More than the head announced is no file the client has.
-        if (refused_ || produced_ + static_cast<std::int64_t>(body.size()) > head_.size) return false;
-        Emit(body);
+        if (refused_ || !rebuild_.Literal(body)) return false;
         return channel_.Send(Type::Ack, batch::WriteAck(received_));
     }
 
     bool Copy(std::span<const std::uint8_t> body) {
         const auto copy = batch::ReadCopyRange(body);
-        if (refused_ || !copy || copy->offset > baseSize_ || copy->length > baseSize_ - copy->offset ||
-            copy->length > head_.size - produced_)
-            return false;
-        if (!reader_.Seek(copy->offset)) return false;
-        for (std::int64_t left = copy->length; left > 0;) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, kBlock));
-            const std::int64_t got = ReadFully(reader_, want);
-            if (got < 0) return false;
-            // The copy shrank under us: what is missing fails the digest.
-            if (got == 0) {
-                failed_ = failed_.value_or(FileResult::DigestMismatch);
-                produced_ += left;
-                break;
-            }
-            Emit(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(got)));
-            left -= got;
-        }
-        return true;
+        return !refused_ && copy && rebuild_.Copy(*copy);
     }
 
     bool End(std::span<const std::uint8_t> body) {
         const auto digest = batch::ReadFileEnd(body);
         if (refused_ || !digest) return false;
-        std::uint8_t sum[16];
-        md5_.Final(sum);
-        if (!failed_ && (produced_ != head_.size || HexLower(sum, sizeof sum) != *digest)) {
+        using Outcome = batch::DeltaRebuild::Outcome;
+        const Outcome outcome = rebuild_.Finish(*digest);
+        if (outcome == Outcome::Whole) return Answer(Store());
+        if (outcome == Outcome::DigestMismatch)
             c_.Log(LogLevel::Warning, "delta upload of " + What() + " discarded: digest mismatch");
-            failed_ = FileResult::DigestMismatch;
-        }
-        if (failed_) {
-            Drop();
-            return Answer(*failed_);
-        }
-        return Answer(Store());
+        else
+            c_.Log(LogLevel::Error, "delta upload of " + What() + " discarded: cannot write" +
+                                        (outcome == Outcome::NoSpace ? ", the data disc is full" : ""));
+        Drop();
+        return Answer(outcome == Outcome::DigestMismatch ? FileResult::DigestMismatch
+                      : outcome == Outcome::NoSpace      ? FileResult::NoDiscSpace
+                                                         : FileResult::Failed);
     }
 
     // Synced, placed (the old version kept in the trash), its folder synced: only then stored.
@@ -274,16 +246,14 @@ private:
     bool headSeen_ = false;
     bool refused_ = false;
     bool answered_ = false;
-    std::optional<FileResult> failed_;
     std::string relative_, target_, tempPath_;
     platform::File base_;    // read front to back for the digests
     platform::File reader_;  // read where the client's copies point
     platform::File out_;
-    Md5 md5_;
+    batch::DeltaRebuild rebuild_;
     DiskReservations::Hold space_;
     std::int64_t baseSize_ = 0;
     std::int64_t digested_ = 0;
-    std::int64_t produced_ = 0;
     std::uint32_t received_ = 0;
 };
 

@@ -1,0 +1,67 @@
+#include "protocol/delta_rebuild.h"
+
+#include <algorithm>
+
+namespace quillet::protocol::batch {
+
+DeltaRebuild::DeltaRebuild() : buffer_(kDeltaBlockSize) {}
+
+void DeltaRebuild::Begin(platform::File& base, std::int64_t baseSize, platform::File& out, std::int64_t size) {
+    base_ = &base;
+    out_ = &out;
+    baseSize_ = baseSize;
+    size_ = size;
+    produced_ = 0;
+    writeFailed_ = noSpace_ = incomplete_ = false;
+    md5_.Reset();
+}
+
+void DeltaRebuild::Emit(std::span<const std::uint8_t> bytes) {
+    produced_ += static_cast<std::int64_t>(bytes.size());
+    if (writeFailed_) return;
+    md5_.Update(bytes.data(), bytes.size());
+    if (!out_->Write(bytes.data(), bytes.size())) {
+        writeFailed_ = true;
+        noSpace_ = out_->FoundNoSpace();
+    }
+}
+
+bool DeltaRebuild::Literal(std::span<const std::uint8_t> bytes) {
+    if (out_ == nullptr || static_cast<std::int64_t>(bytes.size()) > size_ - produced_) return false;
+    Emit(bytes);
+    return true;
+}
+
+bool DeltaRebuild::Copy(const CopyRange& copy) {
+    if (out_ == nullptr || copy.offset < 0 || copy.length <= 0 || copy.offset > baseSize_ ||
+        copy.length > baseSize_ - copy.offset || copy.length > size_ - produced_)
+        return false;
+    if (!base_->Seek(copy.offset)) {
+        incomplete_ = true;
+        produced_ += copy.length;
+        return true;
+    }
+    for (std::int64_t left = copy.length; left > 0;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
+        const std::int64_t got = base_->Read(buffer_.data(), want);
+        // The version shrank or cannot be read: what is missing fails the outcome.
+        if (got <= 0) {
+            incomplete_ = true;
+            produced_ += left;
+            return true;
+        }
+        Emit(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(got)));
+        left -= got;
+    }
+    return true;
+}
+
+DeltaRebuild::Outcome DeltaRebuild::Finish(const std::string& digest) {
+    if (writeFailed_) return noSpace_ ? Outcome::NoSpace : Outcome::WriteFailed;
+    std::uint8_t sum[16];
+    md5_.Final(sum);
+    if (incomplete_ || produced_ != size_ || HexLower(sum, sizeof sum) != digest) return Outcome::DigestMismatch;
+    return Outcome::Whole;
+}
+
+}  // namespace quillet::protocol::batch
