@@ -43,6 +43,7 @@ bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& no
     const CommandSpec spec{.name = code == command::kBatchPut   ? "BatchPut"
                                    : code == command::kBatchGet ? "BatchGet"
                                    : code == command::kDeltaPut ? "DeltaPut"
+                                   : code == command::kDeltaGet ? "DeltaGet"
                                                                 : "WatchChanges",
                            .code = code,
                            .sendCount = length, .replyCount = 7};

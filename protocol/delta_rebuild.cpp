@@ -4,6 +4,12 @@
 
 namespace quillet::protocol::batch {
 
+namespace {
+
+constexpr std::int64_t kWriteBackStep = 8LL * 1024 * 1024;
+
+}  // namespace
+
 DeltaRebuild::DeltaRebuild() : buffer_(kDeltaBlockSize) {}
 
 void DeltaRebuild::Begin(platform::File& base, std::int64_t baseSize, platform::File& out, std::int64_t size) {
@@ -12,6 +18,7 @@ void DeltaRebuild::Begin(platform::File& base, std::int64_t baseSize, platform::
     baseSize_ = baseSize;
     size_ = size;
     produced_ = 0;
+    writtenBack_ = 0;
     writeFailed_ = noSpace_ = incomplete_ = false;
     md5_.Reset();
 }
@@ -23,6 +30,12 @@ void DeltaRebuild::Emit(std::span<const std::uint8_t> bytes) {
     if (!out_->Write(bytes.data(), bytes.size())) {
         writeFailed_ = true;
         noSpace_ = out_->FoundNoSpace();
+        return;
+    }
+    // The disc writes while the rest arrives, instead of all at the final sync.
+    if (produced_ - writtenBack_ >= kWriteBackStep) {
+        out_->StartWriteBack(writtenBack_, produced_ - writtenBack_);
+        writtenBack_ = produced_;
     }
 }
 

@@ -41,6 +41,7 @@ private:
     std::int64_t baseSize_ = 0;
     std::int64_t size_ = 0;
     std::int64_t produced_ = 0;
+    std::int64_t writtenBack_ = 0;  // output handed to the disc so far
     bool writeFailed_ = false;
     bool noSpace_ = false;
     bool incomplete_ = false;

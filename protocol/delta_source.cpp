@@ -9,6 +9,9 @@ namespace quillet::protocol::batch {
 namespace {
 
 constexpr std::int64_t kBlock = static_cast<std::int64_t>(kDeltaBlockSize);
+// A run of equal blocks goes out before it covers the receiver's whole lead of digests: the
+// receiver sends more only as its output grows.
+constexpr std::int64_t kLongestCopy = static_cast<std::int64_t>(kDigestsAhead / 4) * kBlock;
 
 }  // namespace
 
@@ -55,7 +58,7 @@ DeltaSource::Streamed DeltaSource::Stream(platform::File& file, std::int64_t siz
             same = std::min(kBlock, baseSize - at) == n && DigestBlock(bytes) == theirs;
         }
         if (same) {
-            if (run && run->offset + run->length == at) {
+            if (run && run->offset + run->length == at && run->length < kLongestCopy) {
                 run->length += n;
             } else {
                 if (!flush()) return out;

@@ -1,8 +1,8 @@
 #pragma once
-// The client's delta transfer of one large file that changed: on a logged-in ServerConnection
+// The client's delta transfers of one large file that changed: on a logged-in ServerConnection
 // whose server answered feature::kDeltaTransfer, "DeltaPut" sends the file as the blocks that
-// differ from the server's copy. The server stores it only when the rebuilt file has the MD5 of
-// the local file as read.
+// differ from the server's copy, "DeltaGet" fetches it as the blocks that differ from the local
+// one. The receiving end keeps the file only when the rebuilt file has the sender's MD5.
 
 #include "protocol/batch_transfer.h"
 
@@ -18,5 +18,12 @@ inline constexpr std::int64_t kDeltaLeastSize = 8LL * 1024 * 1024;
 // and the session open, so the caller sends the file whole (PutBatch). Failed with the connection
 // closed: the transfer broke off.
 [[nodiscard]] batch::FileResult PutDelta(ServerConnection& connection, const BatchPutItem& item);
+
+// The other way ("DeltaGet"): the local file named by item.localName is the version the server
+// rebuilds against; the result takes its place as a batched download does (mayReplace asked
+// first). NotFound: no local copy to rebuild from, or the server has no such file;
+// DigestMismatch: the rebuilt file was not the server's. The caller then fetches it whole
+// (GetBatch). slot names the temporary file.
+[[nodiscard]] batch::FileResult GetDelta(ServerConnection& connection, const BatchGetItem& item, int slot);
 
 }  // namespace quillet::protocol

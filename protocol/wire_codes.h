@@ -56,6 +56,8 @@ inline constexpr std::uint8_t kWatchChanges = 0x72;
 // A delta transfer (feature::kDeltaTransfer only), opened like a batch: one large file sent as
 // the blocks that differ from the server's copy (delta_frames.h).
 inline constexpr std::uint8_t kDeltaPut = 0x76;
+// The other way: one large file fetched as the blocks that differ from the client's copy.
+inline constexpr std::uint8_t kDeltaGet = 0x77;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

@@ -106,13 +106,23 @@ std::vector<FileResult> Put(protocol::ServerConnection& connection, std::span<co
     return protocol::PutBatch(connection, items);
 }
 
+// The other way: against the local copy, where there is one.
+std::vector<FileResult> Get(protocol::ServerConnection& connection, std::span<const protocol::BatchGetItem> items,
+                            int slot) {
+    if (items.size() == 1 && items[0].size >= protocol::kDeltaLeastSize && protocol::DeltaTransferInForce(connection)) {
+        const FileResult r = protocol::GetDelta(connection, items[0], slot);
+        if (r == FileResult::Stored || r == FileResult::TooLarge || r == FileResult::Dropped) return {r};
+    }
+    return protocol::GetBatch(connection, items, slot);
+}
+
 // Takes batches until the queue is empty, the connection breaks or the client shuts down.
 void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
           int slot) {
     while (!shutdown.IsSet() && protocol::BatchTransferInForce(connection)) {
         const SharedWork::Range r = work.Take();
         if (r.Empty()) return;
-        work.Done(r, r.upload ? Put(connection, work.Uploads(r)) : protocol::GetBatch(connection, work.Downloads(r), slot));
+        work.Done(r, r.upload ? Put(connection, work.Uploads(r)) : Get(connection, work.Downloads(r), slot));
     }
 }
 

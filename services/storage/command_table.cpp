@@ -43,6 +43,7 @@ constexpr std::array kCommands = {
     CommandEntry{command::kBatchGet, "BatchGet", Access::Client, HandleBatchGet},
     CommandEntry{command::kWatchChanges, "WatchChanges", Access::Client, HandleWatchChanges},
     CommandEntry{command::kDeltaPut, "DeltaPut", Access::Client, HandleDeltaPut},
+    CommandEntry{command::kDeltaGet, "DeltaGet", Access::Client, HandleDeltaGet},
 };
 
 }  // namespace

@@ -73,8 +73,9 @@ void HandleDeleteServerFile(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchPut(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchGet(CommandContext&, const protocol::RequestFrame&);
 void HandleWatchChanges(CommandContext&, const protocol::RequestFrame&);
-// delta_put_commands.cpp (feature::kDeltaTransfer)
+// delta_put_commands.cpp, delta_get_commands.cpp (feature::kDeltaTransfer)
 void HandleDeltaPut(CommandContext&, const protocol::RequestFrame&);
+void HandleDeltaGet(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);

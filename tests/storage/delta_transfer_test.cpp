@@ -231,3 +231,84 @@ TEST_F(DeltaTransferTest, APeerWithoutTheFeatureGetsNoDelta) {
 
 }  // namespace
 }  // namespace quillet::storage::test
+
+namespace quillet::storage::test {
+namespace {
+
+class DeltaDownloadTest : public DeltaTransferTest {
+protected:
+    protocol::BatchGetItem GetItem(std::int64_t size, std::function<bool()> mayReplace = {}) const {
+        return {"RootFolder", "large.bin", "large.bin", size, kWindowsTime, std::move(mayReplace)};
+    }
+    bool Received(std::size_t bytes, std::size_t of) {
+        return sink.Logged("(" + std::to_string(bytes) + " of " + std::to_string(of) + " bytes)");
+    }
+};
+
+TEST_F(DeltaDownloadTest, AFileChangedOnTheServerIsRebuiltFromTheLocalCopy) {
+    const std::string old = Noise(kLarge, 11);
+    const Change changes[] = {
+        {"at the start", 0, 100, 1},
+        {"in the middle", 3 * kBlock + 10, kBlock, 2},
+        {"at the end", kLarge - 10, 10, 1},
+    };
+    for (const Change& k : changes) {
+        SCOPED_TRACE(k.name);
+        WriteFile(OnClient(), old);
+        std::string changed = old;
+        for (std::size_t i = 0; i < k.count; ++i) changed[k.at + i] = static_cast<char>(~changed[k.at + i]);
+        WriteFile(OnServer(), changed);
+        auto c = Fast();
+        ASSERT_EQ(protocol::GetDelta(*c, GetItem(static_cast<std::int64_t>(changed.size())), 0), FileResult::Stored);
+        EXPECT_EQ(ReadFile(OnClient()), changed);
+        const std::size_t lastBlock = kLarge % kBlock;
+        const std::size_t literal = k.at + k.count > kLarge - lastBlock ? lastBlock + (k.literalBlocks - 1) * kBlock
+                                                                        : k.literalBlocks * kBlock;
+        EXPECT_TRUE(Received(literal, changed.size())) << ::testing::PrintToString(sink.Logs());
+        EXPECT_TRUE(protocol::GetExternalIP(*c));
+    }
+}
+
+TEST_F(DeltaDownloadTest, AFileThatGrewOrShrankOnTheServerIsRebuiltToo) {
+    const std::string old = Noise(kLarge, 12);
+    const std::string grown = old + Noise(2 * kBlock + 3, 13);
+    const std::string shrunk = old.substr(0, kLarge - kBlock - 9);
+    for (const std::string* now : {&grown, &shrunk}) {
+        WriteFile(OnClient(), old);
+        WriteFile(OnServer(), *now);
+        auto c = Fast();
+        ASSERT_EQ(protocol::GetDelta(*c, GetItem(static_cast<std::int64_t>(now->size())), 0), FileResult::Stored);
+        EXPECT_EQ(ReadFile(OnClient()), *now);
+    }
+}
+
+// The local file changed since the scan: the rebuilt one does not take its place.
+TEST_F(DeltaDownloadTest, ALocalFileThatMayNotBeReplacedStays) {
+    const std::string old = Noise(kLarge, 14);
+    std::string changed = old;
+    changed[5] ^= 1;
+    WriteFile(OnClient(), old);
+    WriteFile(OnServer(), changed);
+    auto c = Fast();
+    EXPECT_EQ(protocol::GetDelta(*c, GetItem(static_cast<std::int64_t>(changed.size()), [] { return false; }), 0),
+              FileResult::Failed);
+    EXPECT_EQ(ReadFile(OnClient()), old);
+}
+
+// No local copy, or none on the server: the answer says so and the session goes on.
+TEST_F(DeltaDownloadTest, WithoutACopyOnEitherSideTheFileComesWhole) {
+    const std::string now = Noise(kLarge, 15);
+    WriteFile(OnServer(), now);
+    auto c = Fast();
+    EXPECT_EQ(protocol::GetDelta(*c, GetItem(static_cast<std::int64_t>(now.size())), 0), FileResult::NotFound);
+    WriteFile(OnClient(), now.substr(0, 2 * kBlock));
+    EXPECT_EQ(protocol::GetDelta(*c, {"RootFolder", "absent.bin", "large.bin", 1 << 30, kWindowsTime, {}}, 0),
+              FileResult::NotFound);
+    EXPECT_EQ(ReadFile(OnClient()), now.substr(0, 2 * kBlock));
+    const protocol::BatchGetItem items[] = {GetItem(static_cast<std::int64_t>(now.size()))};
+    EXPECT_EQ(protocol::GetBatch(*c, items, 0), std::vector<FileResult>{FileResult::Stored});
+    EXPECT_EQ(ReadFile(OnClient()), now);
+}
+
+}  // namespace
+}  // namespace quillet::storage::test
