@@ -20,13 +20,14 @@ void DeltaRebuild::Begin(platform::File& base, std::int64_t baseSize, platform::
     produced_ = 0;
     writtenBack_ = 0;
     writeFailed_ = noSpace_ = incomplete_ = false;
-    md5_.Reset();
+    // The digest on a thread of its own: taking and writing the output go on meanwhile.
+    md5_ = std::make_unique<BackgroundMd5>();
 }
 
 void DeltaRebuild::Emit(std::span<const std::uint8_t> bytes) {
     produced_ += static_cast<std::int64_t>(bytes.size());
     if (writeFailed_) return;
-    md5_.Update(bytes.data(), bytes.size());
+    md5_->Add(bytes);
     if (!out_->Write(bytes.data(), bytes.size())) {
         writeFailed_ = true;
         noSpace_ = out_->FoundNoSpace();
@@ -71,9 +72,7 @@ bool DeltaRebuild::Copy(const CopyRange& copy) {
 
 DeltaRebuild::Outcome DeltaRebuild::Finish(const std::string& digest) {
     if (writeFailed_) return noSpace_ ? Outcome::NoSpace : Outcome::WriteFailed;
-    std::uint8_t sum[16];
-    md5_.Final(sum);
-    if (incomplete_ || produced_ != size_ || HexLower(sum, sizeof sum) != digest) return Outcome::DigestMismatch;
+    if (md5_ == nullptr || incomplete_ || produced_ != size_ || md5_->Final() != digest) return Outcome::DigestMismatch;
     return Outcome::Whole;
 }
 

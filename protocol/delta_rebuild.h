@@ -6,9 +6,10 @@
 
 #include "platform/file.h"
 #include "protocol/delta_frames.h"
-#include "shared/md5.h"
+#include "protocol/background_md5.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ private:
     bool writeFailed_ = false;
     bool noSpace_ = false;
     bool incomplete_ = false;
-    Md5 md5_;
+    std::unique_ptr<BackgroundMd5> md5_;
     std::vector<std::uint8_t> buffer_;
 };
 

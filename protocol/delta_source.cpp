@@ -1,7 +1,7 @@
 #include "protocol/delta_source.h"
 
 #include "protocol/block_digest.h"
-#include "shared/md5.h"
+#include "protocol/background_md5.h"
 
 #include <algorithm>
 
@@ -32,7 +32,8 @@ DeltaSource::Streamed DeltaSource::Stream(platform::File& file, std::int64_t siz
                                           const DigestOf& digestOf, const SendCopy& sendCopy,
                                           const SendLiteral& sendLiteral) {
     Streamed out;
-    Md5 md5;
+    // The digest on a thread of its own: reading and comparing go on meanwhile.
+    BackgroundMd5 md5;
     // Adjacent equal blocks travel as one copy.
     std::optional<CopyRange> run;
     const auto flush = [&] {
@@ -49,7 +50,7 @@ DeltaSource::Streamed DeltaSource::Stream(platform::File& file, std::int64_t siz
             break;
         }
         const std::span<const std::uint8_t> bytes(block_.data(), static_cast<std::size_t>(n));
-        md5.Update(bytes.data(), bytes.size());
+        md5.Add(bytes);
         const std::int64_t at = out.total;
         bool same = false;
         if (index < baseBlocks) {
@@ -74,9 +75,7 @@ DeltaSource::Streamed DeltaSource::Stream(platform::File& file, std::int64_t siz
     // A byte past the size shows a file that grew since it was measured.
     std::uint8_t more = 0;
     out.grew = !out.readError && out.total == size && file.Read(&more, 1) != 0;
-    std::uint8_t sum[16];
-    md5.Final(sum);
-    out.digest = HexLower(sum, sizeof sum);
+    out.digest = md5.Final();
     out.sent = true;
     return out;
 }

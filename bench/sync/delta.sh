@@ -50,7 +50,7 @@ trap cleanup EXIT
 wire_bytes() { "${ON_CLIENT[@]}" cat /sys/class/net/lo/statistics/tx_bytes; }
 RESULTS="$WORK/results"
 : >"$RESULTS"
-# measure TOOL COMMAND...: wall seconds and loopback bytes of the command.
+# measure NAME COMMAND...: wall seconds and loopback bytes of the command.
 measure() {
     local tool="$1"
     shift
@@ -59,13 +59,13 @@ measure() {
     before=$(wire_bytes)
     if ! "${ON_CLIENT[@]}" /usr/bin/time -f "%e" -o "$WORK/time.txt" "$@" >"$WORK/log-$tool.txt" 2>&1; then
         echo "bench/delta: $tool failed; its output:" >&2
-        tail -n 30 "$WORK/log-$tool.txt" >&2
+        tail -n 30 "$WORK/log-${tool// /_}.txt" >&2
         exit 1
     fi
     after=$(wire_bytes)
     seconds=$(cat "$WORK/time.txt")
     printf '%s\t%s\t%s\n' "$tool" "$seconds" "$((after - before))" >>"$RESULTS"
-    printf '  %-10s %8s s %14s bytes on the wire\n' "$tool" "$seconds" "$((after - before))"
+    printf '  %-18s %8s s %14s bytes on the wire\n' "$tool" "$seconds" "$((after - before))"
 }
 change() {  # file: one MiB overwritten in place
     dd if=/dev/urandom of="$1" bs=1M count=1 seek="$SEEK" conv=notrunc status=none
@@ -92,10 +92,14 @@ PIDS+=($!)
 wait_listening "$RSYNC_PORT"
 URL="rsync://$SERVER_HOST:$RSYNC_PORT/bench"
 cp "$WORK/original.bin" "$WORK/rsync/local/large.bin"
+mkdir -p "$WORK/rsync/other"
+cp "$WORK/original.bin" "$WORK/rsync/other/large.bin"
 "${ON_CLIENT[@]}" rsync -az "$WORK/rsync/local/" "$URL/"
 change "$WORK/rsync/local/large.bin"
-measure rsync rsync -az "$WORK/rsync/local/" "$URL/"
+measure "rsync upload" rsync -az "$WORK/rsync/local/" "$URL/"
 cmp -s "$WORK/rsync/local/large.bin" "$WORK/rsync/module/large.bin" || { echo "bench/delta: rsync missed the change" >&2; exit 1; }
+measure "rsync download" rsync -az "$URL/" "$WORK/rsync/other/"
+cmp -s "$WORK/rsync/local/large.bin" "$WORK/rsync/other/large.bin" || { echo "bench/delta: rsync missed the change" >&2; exit 1; }
 
 # ---- Quillet -------------------------------------------------------------------------------------
 GLOBAL_KEY="bench-global-key"
@@ -110,19 +114,24 @@ mkdir -p "$WORK/server/projects/Bench"
 PIDS+=($!)
 wait_listening "$PORT"
 write_client_config "$WORK/a" "$WORK/a-root" "$PORT" Bench-A true
+write_client_config "$WORK/b" "$WORK/b-root" "$PORT" Bench-B true
 cp "$WORK/original.bin" "$WORK/a-root/large.bin"
 "${ON_CLIENT[@]}" "$BIN/QuilletClient" --once --short-timing --base "$WORK/a" >"$WORK/log-first.txt" 2>&1
 cmp -s "$WORK/a-root/large.bin" "$WORK/server/projects/Bench/large.bin" || { echo "bench/delta: the first upload failed" >&2; exit 1; }
+"${ON_CLIENT[@]}" "$BIN/QuilletClient" --once --short-timing --base "$WORK/b" >"$WORK/log-first-b.txt" 2>&1
+cmp -s "$WORK/a-root/large.bin" "$WORK/b-root/large.bin" || { echo "bench/delta: the first download failed" >&2; exit 1; }
 # List times are whole seconds: a change within the second of the first sync would look unchanged.
 sleep 1.1
 change "$WORK/a-root/large.bin"
-measure quillet "$BIN/QuilletClient" --once --short-timing --base "$WORK/a"
+measure "quillet upload" "$BIN/QuilletClient" --once --short-timing --base "$WORK/a"
 cmp -s "$WORK/a-root/large.bin" "$WORK/server/projects/Bench/large.bin" || { echo "bench/delta: Quillet missed the change" >&2; exit 1; }
+measure "quillet download" "$BIN/QuilletClient" --once --short-timing --base "$WORK/b"
+cmp -s "$WORK/a-root/large.bin" "$WORK/b-root/large.bin" || { echo "bench/delta: Quillet missed the change" >&2; exit 1; }
 
 # ---- table ---------------------------------------------------------------------------------------
 echo
 FILE_BYTES=$((MIB * 1024 * 1024))
 echo "bench/delta: $MIB MiB file, one MiB changed at its $AT, over 127.0.0.1 in a namespace"
-echo "| tool | s | bytes on the wire | % of the file |"
+echo "| run | s | bytes on the wire | % of the file |"
 echo "|---|---:|---:|---:|"
 awk -F'\t' -v f="$FILE_BYTES" '{ printf "| %s | %s | %d | %.2f |\n", $1, $2, $3, 100 * $3 / f }' "$RESULTS"
