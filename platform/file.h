@@ -40,6 +40,9 @@ public:
     [[nodiscard]] bool Seek(std::int64_t offset);
     // Flushes the file's data to the disk.
     [[nodiscard]] bool Sync();
+    // Starts writing the given range of the file to the disk without waiting, so that a later
+    // Sync of a large file finds little left to write. Only speed depends on it.
+    void StartWriteBack(std::int64_t offset, std::int64_t length);
     // An exclusive advisory lock without waiting; released by Close.
     [[nodiscard]] bool TryLockExclusive();
     // Whether the last failed Open, Write or Sync failed because the file system is full (or the

@@ -1,6 +1,8 @@
 #include "protocol/batch_frames.h"
 
 #include "protocol/change_frames.h"
+#include "protocol/delta_frames.h"
+
 #include "shared/rijndael.h"
 
 #include <algorithm>
@@ -89,6 +91,9 @@ std::optional<FrameHeader> ParseHeader(std::span<const std::uint8_t> h) {
         case Type::TrashEntry: fits = length <= 2 * (2 + kTextMax) + 8 + 8 + 4 + 4 + kDigestLength; break;
         case Type::TrashListEnd: fits = length == 5; break;
         case Type::TrashFetch: fits = length <= 2 + kTextMax + 8; break;
+        case Type::DeltaBase:
+        case Type::BlockDigests:
+        case Type::CopyRange: fits = DeltaBodyFits(type, length); break;
     }
     if (!fits) return std::nullopt;
     return FrameHeader{type, length};

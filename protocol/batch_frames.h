@@ -56,6 +56,10 @@ enum class Type : std::uint8_t {
     DeleteFile = 30,
     MoveFile = 31,
     SameFile = 32,
+    // A delta transfer (delta_frames.h).
+    DeltaBase = 50,     // receiver: the size of the version it holds
+    BlockDigests = 51,  // receiver: digests of a run of that version's blocks
+    CopyRange = 52,     // sender: a range of the old version, in place of literal bytes
 };
 
 enum class Codec : std::uint8_t { Raw = 0, Zstd = 1 };

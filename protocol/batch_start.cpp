@@ -44,6 +44,8 @@ bool RequestBatch(ServerConnection& c, std::uint8_t code, const batch::Nonce& no
                                    : code == command::kBatchGet ? "BatchGet"
                                    : code == command::kBatchChanges ? "BatchChanges"
                                    : code == command::kTrashHistory ? "TrashHistory"
+                                   : code == command::kDeltaPut ? "DeltaPut"
+                                   : code == command::kDeltaGet ? "DeltaGet"
                                                                 : "WatchChanges",
                            .code = code,
                            .sendCount = length, .replyCount = 7};

@@ -60,9 +60,13 @@ inline constexpr std::uint32_t kChangePush = 1u << 5;
 inline constexpr std::uint32_t kTrashHistory = 1u << 6;
 // Deletions, moves and comparisons of server files in one batch ("BatchChanges", change_frames.h).
 inline constexpr std::uint32_t kBatchChanges = 1u << 7;
-// Bits 8 to 31 are free for further features of the fast path.
+// A large file that changed travels as the blocks that differ from the receiver's version
+// ("DeltaPut", delta_frames.h); needs kBatchTransfer too.
+inline constexpr std::uint32_t kDeltaTransfer = 1u << 10;
+// Bits 8, 9 and 11 to 31 are free for further features of the fast path.
 inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles |
-                                           kAuthenticatedAnswer | kChangePush | kTrashHistory | kBatchChanges;
+                                           kAuthenticatedAnswer | kChangePush | kTrashHistory | kBatchChanges |
+                                           kDeltaTransfer;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

@@ -58,6 +58,11 @@ inline constexpr std::uint8_t kBatchChanges = 0x73;
 // A read-only look into the server's trash (feature::kTrashHistory only), opened like a batch;
 // the frames of trash_frames.h follow until both sides have sent their end.
 inline constexpr std::uint8_t kTrashHistory = 0x78;
+// A delta transfer (feature::kDeltaTransfer only), opened like a batch: one large file sent as
+// the blocks that differ from the server's copy (delta_frames.h).
+inline constexpr std::uint8_t kDeltaPut = 0x76;
+// The other way: one large file fetched as the blocks that differ from the client's copy.
+inline constexpr std::uint8_t kDeltaGet = 0x77;
 
 // Between the relay and a storage server's waiting connection only (so 0x64 does not clash with
 // "GetExternalIP", which never travels there).

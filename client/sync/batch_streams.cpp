@@ -2,6 +2,7 @@
 
 #include "client/sync/project_record.h"
 #include "platform/mutex.h"
+#include "protocol/delta_transfer.h"
 #include "protocol/keep_alive.h"
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
@@ -121,6 +122,28 @@ void Settle(ProjectRecord& project, std::span<const Item> items, const std::vect
         project.tally.Settled(items[i].size, i < results.size() && results[i] == FileResult::Stored);
 }
 
+// A large file goes as a delta of the server's copy where the server can rebuild it; where it
+// holds none, or the rebuilt file was not this one, it goes whole.
+std::vector<FileResult> Put(protocol::ServerConnection& connection, std::span<const protocol::BatchPutItem> items) {
+    if (items.size() == 1 && items[0].size >= protocol::kDeltaLeastSize && protocol::DeltaTransferInForce(connection)) {
+        const FileResult r = protocol::PutDelta(connection, items[0]);
+        if (r == FileResult::Stored || r == FileResult::NoWriteAccess || r == FileResult::NoDiscSpace ||
+            r == FileResult::Dropped)
+            return {r};
+    }
+    return protocol::PutBatch(connection, items);
+}
+
+// The other way: against the local copy, where there is one.
+std::vector<FileResult> Get(protocol::ServerConnection& connection, std::span<const protocol::BatchGetItem> items,
+                            int slot) {
+    if (items.size() == 1 && items[0].size >= protocol::kDeltaLeastSize && protocol::DeltaTransferInForce(connection)) {
+        const FileResult r = protocol::GetDelta(connection, items[0], slot);
+        if (r == FileResult::Stored || r == FileResult::TooLarge || r == FileResult::Dropped) return {r};
+    }
+    return protocol::GetBatch(connection, items, slot);
+}
+
 // Takes batches until the queue is empty, the connection breaks, the client shuts down or the user
 // pauses the project.
 void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
@@ -131,11 +154,11 @@ void Work(protocol::ServerConnection& connection, SharedWork& work, const protoc
         std::vector<FileResult> results;
         if (r.upload) {
             Begin(project, work.Uploads(r));
-            results = protocol::PutBatch(connection, work.Uploads(r));
+            results = Put(connection, work.Uploads(r));
             Settle(project, work.Uploads(r), results);
         } else {
             Begin(project, work.Downloads(r));
-            results = protocol::GetBatch(connection, work.Downloads(r), slot);
+            results = Get(connection, work.Downloads(r), slot);
             Settle(project, work.Downloads(r), results);
         }
         work.Done(r, results);

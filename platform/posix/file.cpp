@@ -111,6 +111,15 @@ bool File::Sync() {
     return false;
 }
 
+void File::StartWriteBack(std::int64_t offset, std::int64_t length) {
+#ifdef __linux__
+    if (fd_ >= 0 && offset >= 0 && length > 0) (void)::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)length;
+#endif
+}
+
 bool File::TryLockExclusive() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
 
 }  // namespace quillet::platform

@@ -44,6 +44,8 @@ constexpr std::array kCommands = {
     CommandEntry{command::kWatchChanges, "WatchChanges", Access::Client, HandleWatchChanges},
     CommandEntry{command::kBatchChanges, "BatchChanges", Access::Client, HandleBatchChanges},
     CommandEntry{command::kTrashHistory, "TrashHistory", Access::Client, HandleTrashHistory},
+    CommandEntry{command::kDeltaPut, "DeltaPut", Access::Client, HandleDeltaPut},
+    CommandEntry{command::kDeltaGet, "DeltaGet", Access::Client, HandleDeltaGet},
 };
 
 }  // namespace

@@ -77,6 +77,9 @@ void HandleWatchChanges(CommandContext&, const protocol::RequestFrame&);
 void HandleBatchChanges(CommandContext&, const protocol::RequestFrame&);
 // trash_commands.cpp (feature::kTrashHistory)
 void HandleTrashHistory(CommandContext&, const protocol::RequestFrame&);
+// delta_put_commands.cpp, delta_get_commands.cpp (feature::kDeltaTransfer)
+void HandleDeltaPut(CommandContext&, const protocol::RequestFrame&);
+void HandleDeltaGet(CommandContext&, const protocol::RequestFrame&);
 // exchange_commands.cpp
 void HandleAnnounceTransmitFile(CommandContext&, const protocol::RequestFrame&);
 void HandleDownloadFileDone(CommandContext&, const protocol::RequestFrame&);

@@ -17,7 +17,8 @@ inline constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGener
                                                  protocol::feature::kAuthenticatedAnswer |
                                                  protocol::feature::kChangePush |
                                                  protocol::feature::kBatchChanges |
-                                                 protocol::feature::kTrashHistory;
+                                                 protocol::feature::kTrashHistory |
+                                                 protocol::feature::kDeltaTransfer;
 
 // The client announced the feature (with the server's answering switched on) and this server
 // offers it.

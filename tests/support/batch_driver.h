@@ -60,6 +60,8 @@ public:
         return Head(index, name, bytes.size()) && Data(bytes) && End(Digest(bytes));
     }
     bool Finish() { return channel_->Send(protocol::batch::Type::BatchEnd, {}); }
+    // Any frame, as it is given.
+    bool Send(protocol::batch::Type type, std::span<const std::uint8_t> body) { return channel_->Send(type, body); }
     // The results the server gave by index, reading up to its end of the batch.
     std::map<std::uint32_t, protocol::batch::FileResult> Results() {
         std::map<std::uint32_t, protocol::batch::FileResult> results;
