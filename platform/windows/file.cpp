@@ -126,6 +126,9 @@ bool File::Sync() {
     return false;
 }
 
+// Windows has no call to start writing a range back without waiting; the final Sync writes it.
+void File::StartWriteBack(std::int64_t, std::int64_t) {}
+
 bool File::TryLockExclusive() {
     if (fd_ < 0) return false;
     // The whole range, as far as it could ever reach. Unlike flock this lock is mandatory: other
