@@ -27,8 +27,8 @@
 #   QUILLET_SYNC_BENCH_REAL_FILES=30000   the most files the real tree takes (regular, non-empty,
 #                                  names without a leading dot or characters Windows refuses, so
 #                                  that the plain path carries them too)
-# Unison (a socket server) runs beside rsync on the uploads when it is installed; Syncthing is
-# reported as not measured.
+# Unison (a socket server) runs beside rsync on the uploads when it is installed (unless
+# QUILLET_SYNC_BENCH_UNISON=0); Syncthing is reported as not measured.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -163,7 +163,9 @@ done
 
 # ---- Unison (when installed): its socket server on the server's side ---------------------------
 UNISON_STATE="not installed"
-if command -v unison >/dev/null; then
+if [ "${QUILLET_SYNC_BENCH_UNISON:-1}" = 0 ]; then
+    UNISON_STATE="left out (QUILLET_SYNC_BENCH_UNISON=0)"
+elif command -v unison >/dev/null; then
     UNISON_STATE="installed"
     UNISON_PORT=$(free_port)
     export UNISON="$WORK/unison-home"
