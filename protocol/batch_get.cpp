@@ -28,6 +28,10 @@ namespace {
 using batch::FileResult;
 using batch::Type;
 
+// Data frames taken before an acknowledgement goes out even while more are waiting to be read:
+// well inside the server's window (batch_window.h).
+constexpr std::uint32_t kAckEvery = 8;
+
 class GetSession {
 public:
     GetSession(ServerConnection& c, std::span<const BatchGetItem> items, const batch::Nonce& nonce, int slot)
@@ -41,7 +45,12 @@ public:
         if (!TopUp()) return false;
         while (!serverEnded_) {
             batch::Frame frame;
-            const batch::Arrival r = channel_.Next(frame, c_.context.timing.batchReplyTimeoutMs);
+            batch::Arrival r = channel_.Next(frame, 0);
+            // All that has arrived is taken: the server learns of it before this end waits.
+            if (r == batch::Arrival::Nothing) {
+                if (!Acknowledge()) return false;
+                r = channel_.Next(frame, c_.context.timing.batchReplyTimeoutMs);
+            }
             if (r != batch::Arrival::Frame || c_.context.shared.shutdown.IsSet()) return false;
             if (!Take(frame) || !TopUp()) return false;
         }
@@ -130,12 +139,17 @@ private:
         if (!head || current_ || head->index != answered_ || head->index >= requested_) return false;
         const BatchGetItem& item = items_[head->index];
         if (head->folder != item.folder || head->name != item.name || head->size > item.size) return false;
-        const std::string base = c_.context.shared.BaseFolder();
-        (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
-        tempPath_ = TempPath(base, MakeUniqueName(slot_) + ".part");
-        (void)CFileNeu::DeleteFileAt(tempPath_);
+        // One unique name and one look at the folder per batch; the files are told apart by index.
+        if (tempStem_.empty()) {
+            const std::string base = c_.context.shared.BaseFolder();
+            (void)CFileNeu::CreateFolderPath(TempPath(base, ""));
+            tempStem_ = TempPath(base, MakeUniqueName(slot_) + "-");
+        }
+        tempPath_ = tempStem_ + std::to_string(head->index) + ".part";
         current_ = *head;
-        writeFailed_ = !file_.Open(tempPath_, platform::FileMode::CreateNew);
+        // A leftover of the same name (a batch killed on the way) is removed, then made anew.
+        writeFailed_ = !file_.Open(tempPath_, platform::FileMode::CreateNew) &&
+                       !(CFileNeu::DeleteFileAt(tempPath_) && file_.Open(tempPath_, platform::FileMode::CreateNew));
         if (writeFailed_)
             LogLine(c_, LogLevel::Error, NoSpaceNamed(c_, FormatText("%s '%s'", {Msg(c_, slot::kCannotWriteTemp), tempPath_}),
                                                       file_.FoundNoSpace()));
@@ -159,8 +173,14 @@ private:
         });
         // More than the head announced, or bytes that are no zstd: whatever comes, it is not the file.
         if (!decoded) return false;
-        const auto ack = batch::WriteAck(received_);
-        return channel_.Send(Type::Ack, ack);
+        return received_ - acknowledged_ < kAckEvery || Acknowledge();
+    }
+
+    // The data frames taken so far, unless the server knows of them already.
+    bool Acknowledge() {
+        if (acknowledged_ == received_) return true;
+        acknowledged_ = received_;
+        return channel_.Send(Type::Ack, batch::WriteAck(received_));
     }
 
     bool End(std::span<const std::uint8_t> body) {
@@ -193,6 +213,7 @@ private:
     batch::ChunkDecoder decoder_;
     Md5 md5_;
     platform::File file_;
+    std::string tempStem_;  // the batch's temporary files: this, the index, ".part"
     std::string tempPath_;
     bool writeFailed_ = false;
     std::optional<batch::FileHead> current_;
@@ -200,6 +221,7 @@ private:
     std::size_t requested_ = 0;
     std::size_t answered_ = 0;
     std::uint32_t received_ = 0;
+    std::uint32_t acknowledged_ = 0;
     bool endSent_ = false;
     bool serverEnded_ = false;
 };

@@ -2,7 +2,9 @@
 // SendWindow: the data frames a batch sender has in flight, held to kWindowFrames frames and
 // kWindowBytes bytes. Counted in frames alone, a window of small files' frames moved a few
 // hundred KB per round trip; counted in bytes alone, a window of tiny frames would let the
-// receiver's acknowledgements pile up unread.
+// receiver's acknowledgements pile up unread. The frames bound is what carries small files over a
+// link with delay (one data frame each: a window's worth of files per round trip); the receiver
+// acknowledges what has arrived, not what is durable, so nothing on its disc holds the window.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 namespace quillet::protocol::batch {
 
-inline constexpr std::uint32_t kWindowFrames = 64;
+inline constexpr std::uint32_t kWindowFrames = 256;
 inline constexpr std::size_t kWindowBytes = 2 * 1024 * 1024;
 // GetFile requests a client may have sent that the server has not answered yet (the file being
 // sent counts): enough to keep the line busy, few enough that neither side's sends fill the

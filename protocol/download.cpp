@@ -211,10 +211,10 @@ bool PlaceReceivedFile(ServerConnection& c, const std::string& folder, const std
     // The new version takes the name in one rename: the old one is never deleted first, so a
     // kill at any point leaves one of the two under the name. Its time is set before, so no scan
     // sees it with another.
-    const bool replacing = platform::Exists(*target);
+    // Mostly the name is free: tried first, that costs no look at the target.
     const bool ok = platform::SetModifiedTime(transferPath, platform::UnixNanosFromFileTime(time)) &&
-                    (replacing ? platform::RenameReplace(transferPath, *target)
-                               : platform::RenameNoReplace(transferPath, *target));
+                    (platform::RenameNoReplace(transferPath, *target) ||
+                     (platform::Exists(*target) && platform::RenameReplace(transferPath, *target)));
     if (ok)
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s', %s '%s\\%s' %s",

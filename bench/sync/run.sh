@@ -19,6 +19,16 @@
 #                                  so 20 ms RTT; bench/sync/delayed_link.sh, needs root and vde2)
 #   QUILLET_SYNC_BENCH_WRAP="perf record -g -o /tmp/{}.perf --"   runs every QuilletClient under
 #                                  a profiler; {} becomes the tool and scenario
+#   QUILLET_SYNC_BENCH_SETS="mixed real many cycles"   which trees run (default all):
+#                                  mixed: the generated mixed tree up and down; real: a tree copied
+#                                  from this machine's /usr/share/doc, /usr/include and
+#                                  /usr/share/icons, up and down; many: the 100 000 small files up
+#                                  and down; cycles: no-change and one-change cycles of them
+#   QUILLET_SYNC_BENCH_REAL_FILES=30000   the most files the real tree takes (regular, non-empty,
+#                                  names without a leading dot or characters Windows refuses, so
+#                                  that the plain path carries them too)
+# Unison (a socket server) runs beside rsync on the uploads when it is installed (unless
+# QUILLET_SYNC_BENCH_UNISON=0); Syncthing is reported as not measured.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -29,6 +39,9 @@ SCALE="${QUILLET_SYNC_BENCH_SCALE:-1}"
 TIMINGS="${QUILLET_SYNC_BENCH_TIMING:-both}"
 [ "$TIMINGS" = both ] && TIMINGS="short real"
 PATHS="${QUILLET_SYNC_BENCH_PATHS:-fast plain}"
+SETS=" ${QUILLET_SYNC_BENCH_SETS:-mixed real many cycles} "
+REAL_FILES="${QUILLET_SYNC_BENCH_REAL_FILES:-30000}"
+has_set() { [[ "$SETS" == *" $1 "* ]]; }
 
 for program in "$BIN/QuilletServer" "$BIN/QuilletClient" "$BIN/Hashwright" "$MAKE_TREE"; do
     [ -x "$program" ] || { echo "bench/sync: $program is missing; build with -DQUILLET_BENCH=ON" >&2; exit 1; }
@@ -106,8 +119,19 @@ same_tree() {  # expected actual name
 }
 
 echo "bench/sync: generating the trees in $WORK"
-MIXED_SUMMARY=$("$MAKE_TREE" mixed "$WORK/mixed" "$MIXED_FILES" "$MIXED_BYTES")
-"$MAKE_TREE" many "$WORK/many" "$MANY_FILES" >/dev/null
+MIXED_SUMMARY="not run"
+REAL_SUMMARY="not run"
+has_set mixed && MIXED_SUMMARY=$("$MAKE_TREE" mixed "$WORK/mixed" "$MIXED_FILES" "$MIXED_BYTES")
+{ has_set many || has_set cycles; } && "$MAKE_TREE" many "$WORK/many" "$MANY_FILES" >/dev/null
+if has_set real; then
+    # Users' trees: many folders, small text files, headers, icons. Symbolic links, empty files and
+    # names the plain protocol cannot carry are left out, so every tool gets the same files.
+    mkdir -p "$WORK/real"
+    find /usr/share/doc /usr/include /usr/share/icons -type f -size +0 -readable \
+        -not -name '.*' -not -path '*/.*' 2>/dev/null | LC_ALL=C grep -v '[:*?"<>|\\]' | LC_ALL=C grep -v '[^ -~]' |
+        LC_ALL=C sort | head -n "$REAL_FILES" | tar -cf - --no-recursion -T - 2>/dev/null | tar -xf - -C "$WORK/real"
+    REAL_SUMMARY="$(find "$WORK/real" -type f | wc -l) files, $(du -sm "$WORK/real" | cut -f1) MB, $(find "$WORK/real" -type d | wc -l) folders"
+fi
 CHANGED="g0/f0/n0.txt"
 # 100 files of g0 deleted; ten folders of 100 files (g0/f10 to g0/f19, 1 000 files at full size)
 # moved into a new folder, as a user moves a folder of a thousand files.
@@ -137,11 +161,39 @@ wait_listening "$RSYNC_PORT"
 URL="rsync://$SERVER_HOST:$RSYNC_PORT/bench"
 
 echo "bench/sync: rsync daemon on port $RSYNC_PORT"
-measure "initial upload (mixed)" rsync rsync -az "$WORK/mixed/" "$URL/mixed/"
-same_tree "$WORK/mixed" "$WORK/rsync/module/mixed" "rsync upload"
-mkdir -p "$WORK/rsync/down"
-measure "download to empty (mixed)" rsync rsync -az "$URL/mixed/" "$WORK/rsync/down/"
-same_tree "$WORK/mixed" "$WORK/rsync/down" "rsync download"
+for tree in mixed real many; do
+    has_set "$tree" || continue
+    measure "initial upload ($tree)" rsync rsync -az "$WORK/$tree/" "$URL/up-$tree/"
+    same_tree "$WORK/$tree" "$WORK/rsync/module/up-$tree" "rsync upload ($tree)"
+    mkdir -p "$WORK/rsync/down-$tree"
+    measure "download to empty ($tree)" rsync rsync -az "$URL/up-$tree/" "$WORK/rsync/down-$tree/"
+    same_tree "$WORK/$tree" "$WORK/rsync/down-$tree" "rsync download ($tree)"
+done
+
+# ---- Unison (when installed): its socket server on the server's side ---------------------------
+UNISON_STATE="not installed"
+if [ "${QUILLET_SYNC_BENCH_UNISON:-1}" = 0 ]; then
+    UNISON_STATE="left out (QUILLET_SYNC_BENCH_UNISON=0)"
+elif command -v unison >/dev/null; then
+    UNISON_STATE="installed"
+    UNISON_PORT=$(free_port)
+    export UNISON="$WORK/unison-home"
+    mkdir -p "$UNISON" "$WORK/unison"
+    "${ON_SERVER[@]}" unison -socket "$UNISON_PORT" >"$WORK/unison/server.log" 2>&1 &
+    PIDS+=($!)
+    wait_listening "$UNISON_PORT"
+    for tree in mixed real many; do
+        has_set "$tree" || continue
+        mkdir -p "$WORK/unison/up-$tree"
+        measure "initial upload ($tree)" unison unison "$WORK/$tree" "socket://$SERVER_HOST:$UNISON_PORT/$WORK/unison/up-$tree" \
+            -batch -auto -times -silent -ui text -confirmbigdel=false
+        same_tree "$WORK/$tree" "$WORK/unison/up-$tree" "Unison upload ($tree)"
+    done
+fi
+SYNCTHING_STATE="not installed"
+command -v syncthing >/dev/null && SYNCTHING_STATE="installed, not measured (no device pairing in this bench)"
+
+if has_set cycles; then
 cp -a "$WORK/many" "$WORK/rsync/many-local"
 cp -a "$WORK/many" "$WORK/rsync/module/many"
 "${ON_CLIENT[@]}" rsync -an "$WORK/rsync/many-local/" "$URL/many/" >/dev/null   # warm-up
@@ -157,6 +209,7 @@ same_tree "$WORK/rsync/many-local" "$WORK/rsync/module/many" "rsync deletions"
 move_folders "$WORK/rsync/many-local"
 measure "move 10 folders (many)" rsync rsync -az --delete "$WORK/rsync/many-local/" "$URL/many/"
 same_tree "$WORK/rsync/many-local" "$WORK/rsync/module/many" "rsync moves"
+fi
 # Every tree stays until the end: ext4 passes over inodes freed within the last minute when it
 # places a new file, so a run right after the removal of 200 000 files is slowed by the removal.
 
@@ -199,16 +252,21 @@ for path in $PATHS; do
     q="$WORK/$tool"
     echo "bench/sync: Quillet with $timing timing, $path path"
 
-    start_server "$q/server-mixed"
-    write_client_config "$q/a" "$q/a-root" "$SERVER_PORT" Bench-A "$features"
-    write_client_config "$q/b" "$q/b-root" "$SERVER_PORT" Bench-B "$features"
-    cp -a "$WORK/mixed/." "$q/a-root/"
-    measure "initial upload (mixed)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a"
-    same_tree "$WORK/mixed" "$q/server-mixed/projects/Bench" "Quillet upload"
-    measure "download to empty (mixed)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/b"
-    same_tree "$WORK/mixed" "$q/b-root" "Quillet download"
-    echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
-    stop_server
+    for tree in mixed real many; do
+        has_set "$tree" || continue
+        start_server "$q/server-$tree"
+        write_client_config "$q/a-$tree" "$q/a-$tree-root" "$SERVER_PORT" Bench-A "$features"
+        write_client_config "$q/b-$tree" "$q/b-$tree-root" "$SERVER_PORT" Bench-B "$features"
+        cp -a "$WORK/$tree/." "$q/a-$tree-root/"
+        measure "initial upload ($tree)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/a-$tree"
+        echo "  (server cpu after the upload $(server_cpu) s)"
+        same_tree "$WORK/$tree" "$q/server-$tree/projects/Bench" "Quillet upload ($tree)"
+        measure "download to empty ($tree)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/b-$tree"
+        same_tree "$WORK/$tree" "$q/b-$tree-root" "Quillet download ($tree)"
+        echo "  (server peak memory $(server_peak) MB, cpu $(server_cpu) s)"
+        stop_server
+    done
+    has_set cycles || continue
 
     # The 100 000-file tree starts out the same on both sides, as after a finished first sync.
     start_server "$q/server-many"
@@ -252,10 +310,12 @@ done
 echo
 link_text="127.0.0.1"
 [ "$LINK" = delayed ] && link_text="a link of $DELAY_MS ms each way between two namespaces"
-echo "bench/sync: mixed tree $MIXED_SUMMARY; $MANY_FILES files for the cycles; over $link_text"
+echo "bench/sync: mixed tree $MIXED_SUMMARY; real tree $REAL_SUMMARY; $MANY_FILES small files; over $link_text"
+echo "Unison: $UNISON_STATE; Syncthing: $SYNCTHING_STATE"
 echo "(s: wall seconds; MB: peak memory of the client; cpu: its user + system seconds;"
 echo " quillet-T: the fast path, quillet-T-plain: the fast path off, at timing T)"
 tools=(rsync)
+[ "$UNISON_STATE" = installed ] && tools+=(unison)
 for timing in $TIMINGS; do
     for path in $PATHS; do
         if [ "$path" = plain ]; then tools+=("quillet-$timing-plain"); else tools+=("quillet-$timing"); fi
@@ -266,7 +326,8 @@ rule="|---|"
 for t in "${tools[@]}"; do header+=" $t s | MB | cpu |"; rule+="---:|---:|---:|"; done
 echo "$header"
 echo "$rule"
-for name in "initial upload (mixed)" "download to empty (mixed)" "first no-change cycle (many)" "no change (many)" "one changed file (many)" "the next changed file (many)" \
+for name in "initial upload (mixed)" "download to empty (mixed)" "initial upload (real)" "download to empty (real)" \
+            "initial upload (many)" "download to empty (many)" "first no-change cycle (many)" "no change (many)" "one changed file (many)" "the next changed file (many)" \
             "delete 100 files (many)" "move 10 folders (many)"; do
     row="| $name |"
     for t in "${tools[@]}"; do

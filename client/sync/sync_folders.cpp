@@ -257,6 +257,7 @@ public:
             if (!path) continue;
             auto standing = platform::StatusOf(*path);
             clearFolders_.clear();  // the deletions may have cleared the way
+            madeFolders_.clear();
             if (standing && standing->isFolder && HeldByIgnored(ChildPath(h.folder->name, h.file->name), *path)) {
                 // What is ignored is never a reason to delete the server's file.
                 Warn(EngineText::NameClash, h.folder->name, h.file->name);
@@ -736,6 +737,8 @@ private:
         // What stands at the path although the scan did not record it.
         std::optional<platform::FileStatus> unrecorded;
         if (scanned == nullptr) unrecorded = platform::StatusOf(*path);
+        // Nothing at all stands at the path: the scan recorded nothing and nothing else is there.
+        const bool absent = scanned == nullptr && !unrecorded;
         // A plain file made since the scan is as it is: the test before any replacement tells it.
         if (unrecorded && unrecorded->isRegular && unrecorded->size > 0) unrecorded.reset();
         if (unrecorded && unrecorded->isRegular && unrecorded->size == 0) {
@@ -746,7 +749,8 @@ private:
         // Whether the file is in use matters only where something is to happen to it (the test
         // opens the file, which costs more than the rest of the decision).
         SyncAction action = DecideServerFile(facts);
-        if (action != SyncAction::Nothing && action != SyncAction::InStep && !unrecorded) {
+        // An absent file is in nobody's use.
+        if (action != SyncAction::Nothing && action != SyncAction::InStep && !unrecorded && !absent) {
             facts.locked = platform::IsLockedForWriting(*path);
             if (facts.locked) action = DecideServerFile(facts);
         }
@@ -783,8 +787,9 @@ private:
                 return true;
             }
             if (scanned == nullptr && !conflict && TakeAsOthersMove(folder, file)) return true;
-            // Only a local file that is still as the scan saw it (or still absent) is replaced.
-            if (!StillAsScanned(*path, scanned)) {
+            // Only a local file that is still as the scan saw it (or still absent, as just seen) is
+            // replaced.
+            if (scanned == nullptr ? !absent : !StillAsScanned(*path, scanned)) {
                 WarnChanged(folder.name, file.name);
                 return true;
             }
@@ -794,7 +799,7 @@ private:
                 if (!copy) return false;
                 keptCopies_.push_back({folder.name, file.name, std::move(*copy)});
             }
-            if (scanned == nullptr && !MakeFolderPath(c_.project.rootFolder, folder.name)) {
+            if (scanned == nullptr && !FolderMade(folder.name)) {
                 Log(c_, LogLevel::Error,
                     FormatText("%s: %s\\%s", {Msg(c_, slot::kUnableToSetUpFolders), c_.project.rootFolder, folder.name}));
                 return false;
@@ -810,6 +815,15 @@ private:
         case SyncAction::DeleteLocal:
             break;
         }
+        return true;
+    }
+
+    // MakeFolderPath, once per folder of this comparison: a tree of small files would otherwise
+    // look at every folder on the way again for each of its files.
+    bool FolderMade(const std::string& folder) {
+        if (madeFolders_.count(folder) > 0) return true;
+        if (!MakeFolderPath(c_.project.rootFolder, folder)) return false;
+        madeFolders_.insert(folder);
         return true;
     }
 
@@ -901,6 +915,7 @@ private:
     std::unordered_set<std::string> deletedOnServer_;  // paths, backslashes
     std::unordered_set<std::string> serverFolders_;    // every server folder and those above it
     std::unordered_set<std::string> clearFolders_;     // local folder paths without a file on the way
+    std::unordered_set<std::string> madeFolders_;      // folders made or found whole by FolderMade
 };
 
 std::optional<scan::ScanList> LoadOptional(const std::string& path) {

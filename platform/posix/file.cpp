@@ -42,21 +42,25 @@ bool File::Open(const std::string& path, FileMode mode) {
     }
     if (path.empty()) return false;
     // O_NONBLOCK so that a FIFO or device standing at the path cannot block the open; only
-    // regular files are files here.
+    // regular files are files here. A file this open makes (O_EXCL, which also refuses a link at
+    // the path) is a new regular file: it needs neither, and a download makes one per file.
+    const bool made = mode == FileMode::CreateNew || mode == FileMode::CreatePrivate;
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_NONBLOCK, mode == FileMode::CreatePrivate ? 0600 : 0644);
+        fd = ::open(path.c_str(), flags | (made ? 0 : O_NONBLOCK), mode == FileMode::CreatePrivate ? 0600 : 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         noSpace_ = NoSpaceError(errno);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
+    if (!made) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     return true;
 }

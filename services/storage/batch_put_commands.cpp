@@ -1,7 +1,8 @@
 // "BatchPut" (feature::kBatchTransfer): many files taken on the connection, each stored as a
 // single upload is (write rules, disc reserve, trash, one rename), a group at a time made durable
-// before its files are confirmed. A full group is made durable and placed on a thread of its own
-// while the next one arrives; only the batch's last group is waited for.
+// before its files are confirmed. Data are acknowledged as they arrive; a full group goes to the
+// commit queue's thread, which makes it durable and confirms it while more data arrive. Only the
+// batch's end waits for the disc.
 
 #include "platform/disk_space.h"
 #include "platform/file.h"
@@ -9,15 +10,15 @@
 #include "platform/mutex.h"
 #include "protocol/batch_codec.h"
 #include "services/storage/batch_link.h"
+#include "services/storage/commit_queue.h"
 #include "services/storage/file_store.h"
 #include "services/storage/server_config.h"
 #include "shared/md5.h"
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace quillet::storage {
@@ -33,14 +34,20 @@ constexpr std::int64_t kGroupBytes = 32LL * 1024 * 1024;
 // A flush of the whole file system also waits for every other writer's data: on a busy disc that
 // costs seconds for one stored file. Smaller groups sync each file and folder by itself.
 constexpr std::size_t kWholeFlushFiles = 32;
+// Checked files that may wait for the commit thread: while it flushes, the next groups arrive.
+constexpr std::size_t kWaitingFiles = 4 * kGroupFiles;
+// Data frames taken before an acknowledgement goes out even while more are waiting to be read:
+// well inside the sender's window (batch_window.h), so that it never stalls on a busy receiver.
+constexpr std::uint32_t kAckEvery = 8;
 
 class PutReceiver {
 public:
     PutReceiver(CommandContext& c, const batch::Nonce& nonce)
         : c_(c), link_(c.link), channel_(link_, c.session.cipher, nonce, batch::Direction::ServerToClient),
-          config_(c.server.config.Snapshot()) {}
+          config_(c.server.config.Snapshot()),
+          commits_([this](std::vector<Checked>& group) { return Commit(group); }, kWaitingFiles) {}
     ~PutReceiver() {
-        (void)WaitForCommitter();
+        (void)commits_.Drain();
         DropCurrent();
     }
     PutReceiver(const PutReceiver&) = delete;
@@ -51,7 +58,13 @@ public:
         const int idleMs = config_.idleTimeoutSeconds * 1000;
         for (;;) {
             batch::Frame frame;
-            if (channel_.Next(frame, idleMs) != batch::Arrival::Frame) return Abort();
+            batch::Arrival arrival = channel_.Next(frame, 0);
+            // All that has arrived is taken: the sender learns of it before this end waits.
+            if (arrival == batch::Arrival::Nothing) {
+                if (!Acknowledge()) return Abort();
+                arrival = channel_.Next(frame, idleMs);
+            }
+            if (arrival != batch::Arrival::Frame) return Abort();
             switch (frame.type) {
                 case Type::FileHead:
                     if (current_ || !Head(frame.body)) return Abort();
@@ -70,7 +83,7 @@ public:
                     DropCurrent();
                     break;
                 case Type::BatchEnd:
-                    if (current_ || !Flush()) return Abort();
+                    if (current_ || !Acknowledge() || !Flush()) return Abort();
                     return Send(Type::BatchEnd, {});
                 default:
                     return Abort();
@@ -184,6 +197,13 @@ private:
                 in.refused = FileResult::DigestMismatch;
             }
         }
+        return received_ - acknowledged_ < kAckEvery || Acknowledge();
+    }
+
+    // The data frames taken so far, unless the sender knows of them already.
+    bool Acknowledge() {
+        if (acknowledged_ == received_) return true;
+        acknowledged_ = received_;
         return Send(Type::Ack, batch::WriteAck(received_));
     }
 
@@ -220,7 +240,7 @@ private:
         groupBytes_ += done.size;
         group_.push_back(std::move(done));
         current_.reset();
-        if (group_.size() >= kGroupFiles || groupBytes_ >= kGroupBytes) return HandOver();
+        if (group_.size() >= kGroupFiles || groupBytes_ >= kGroupBytes) return commits_.Push(TakeGroup());
         return true;
     }
 
@@ -231,32 +251,10 @@ private:
         return group;
     }
 
-    // The full group goes to the committer once it has finished the one before: at most one
-    // group waits on the disc while the next arrives. Without a thread it is committed here.
-    bool HandOver() {
-        if (!WaitForCommitter()) return false;
-        committing_ = TakeGroup();
-        try {
-            committer_ = std::jthread([this] {
-                if (!Commit(committing_)) committed_.store(false);
-            });
-        } catch (const std::system_error&) {
-            return Commit(committing_);
-        }
-        return true;
-    }
-
-    // false once a committed group's results could not be sent.
-    bool WaitForCommitter() {
-        if (committer_.joinable()) committer_.join();
-        return committed_.load();
-    }
-
-    // The group under way, on this thread, after the committer's.
+    // Everything checked, committed and confirmed.
     bool Flush() {
-        const bool before = WaitForCommitter();
-        std::vector<Checked> group = TakeGroup();
-        return Commit(group) && before;
+        const bool pushed = commits_.Push(TakeGroup());
+        return commits_.Drain() && pushed;
     }
 
     // Makes the group's files durable, places them and makes their names durable; only then are
@@ -326,14 +324,13 @@ private:
     std::int64_t groupBytes_ = 0;
     std::uint32_t nextIndex_ = 0;
     std::uint32_t received_ = 0;
-    // Keeps the sends of the two threads apart. It guards the sending half of channel_ only
-    // (this thread reads the other half without it), which no annotation can name.
+    std::uint32_t acknowledged_ = 0;
+    // One frame at a time: the commit thread's results, this thread's acks. It guards the sending
+    // half of channel_ only (this thread reads the other half without it), which no annotation can
+    // name.
     platform::Mutex sendMutex_;
-    // The group the committer works on; touched here only while no committer runs.
-    std::vector<Checked> committing_;
-    std::atomic<bool> committed_{true};
-    // Last: joined before anything it uses is destroyed.
-    std::jthread committer_;
+    // Last: its thread is joined before anything it uses is destroyed.
+    CommitQueue<Checked> commits_;
 };
 
 }  // namespace
