@@ -269,10 +269,10 @@ for path in $PATHS; do
     has_set cycles || continue
 
     # The 100 000-file tree starts out the same on both sides, as after a finished first sync.
-    start_server "$q/server-many"
+    start_server "$q/server-cycles"
     write_client_config "$q/c" "$q/c-root" "$SERVER_PORT" Bench-C "$features"
     cp -a "$WORK/many/." "$q/c-root/"
-    cp -a "$WORK/many/." "$q/server-many/projects/Bench/"
+    cp -a "$WORK/many/." "$q/server-cycles/projects/Bench/"
     measure "first no-change cycle (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
     measure "no change (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
     grep -q "preparing server XML result file" "$WORK/log-$tool-no_change_(many).txt" &&
@@ -280,24 +280,24 @@ for path in $PATHS; do
     sleep 1.1
     echo "changed by the benchmark" >>"$q/c-root/$CHANGED"
     measure "one changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
-    cmp -s "$q/c-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    cmp -s "$q/c-root/$CHANGED" "$q/server-cycles/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     # The client holds a server list now, as a resident client does from its second session on.
     # List times are whole seconds: a change within the second of the sync before it would carry
     # the same time as the version already sent.
     sleep 1.1
     echo "changed again by the benchmark" >>"$q/c-root/$CHANGED"
     measure "the next changed file (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
-    cmp -s "$q/c-root/$CHANGED" "$q/server-many/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
+    cmp -s "$q/c-root/$CHANGED" "$q/server-cycles/projects/Bench/$CHANGED" || { echo "bench/sync: Quillet missed the change" >&2; exit 1; }
     delete_some "$q/c-root"
     measure "delete 100 files (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
-    same_tree "$q/c-root" "$q/server-many/projects/Bench" "Quillet deletions"
+    same_tree "$q/c-root" "$q/server-cycles/projects/Bench" "Quillet deletions"
     move_folders "$q/c-root"
     # A client whose deletion guard holds the old names ends its session with an error.
     MAY_FAIL=1 measure "move 10 folders (many)" "$tool" "${client[@]}" --once "${option[@]}" --base "$q/c"
     grep -q "would be deleted on the server" "$WORK/log-$tool-move_10_folders_(many).txt" &&
         echo "  (note: the deletion guard held the old names)"
-    if same_tree_quiet "$q/c-root" "$q/server-many/projects/Bench"; then
-        echo "  (the moved folders are on the server; trash files: $(find "$q/server-many/trash" -type f 2>/dev/null | wc -l))"
+    if same_tree_quiet "$q/c-root" "$q/server-cycles/projects/Bench"; then
+        echo "  (the moved folders are on the server; trash files: $(find "$q/server-cycles/trash" -type f 2>/dev/null | wc -l))"
     else
         echo "  (note: the moved folders are not on the server as on the client: held, or sent later)"
     fi
