@@ -2,6 +2,7 @@
 
 #include "protocol/change_frames.h"
 #include "protocol/delta_frames.h"
+#include "protocol/frame_fields.h"
 
 #include "shared/rijndael.h"
 
@@ -11,55 +12,11 @@
 namespace quillet::protocol::batch {
 namespace {
 
-void PutBig(std::uint64_t value, int bytes, std::vector<std::uint8_t>& out) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// Reads fields front to back; any read past the end spoils the whole reader.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint64_t Big(std::size_t count) {
-        if (!Has(count)) return 0;
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < count; ++i) value = value << 8 | bytes_[at_ + i];
-        at_ += count;
-        return value;
-    }
-    std::int64_t NonNegative64() {
-        const std::uint64_t v = Big(8);
-        if (v > static_cast<std::uint64_t>(INT64_MAX)) ok_ = false;
-        return ok_ ? static_cast<std::int64_t>(v) : 0;
-    }
-    std::string Text() {
-        const std::size_t length = static_cast<std::size_t>(Big(2));
-        if (!ok_ || length == 0 || length > kTextMax || !Has(length)) {
-            ok_ = false;
-            return {};
-        }
-        std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                         bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
-        at_ += length;
-        return text;
-    }
-    [[nodiscard]] bool Done() const { return ok_ && at_ == bytes_.size(); }
-
-private:
-    bool Has(std::size_t count) {
-        if (!ok_ || bytes_.size() - at_ < count) ok_ = false;
-        return ok_;
-    }
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
-};
+using fields::PutBig;
+using fields::PutText;
+using fields::Reader;
 
 bool TextFits(const std::string& text) { return !text.empty() && text.size() <= kTextMax; }
-
-void PutText(const std::string& text, std::vector<std::uint8_t>& out) {
-    PutBig(text.size(), 2, out);
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 // The largest body of each type: fixed bodies exactly, texts at most twice kTextMax.
 constexpr std::size_t kHeadMax = 4 + 2 * (2 + kTextMax) + 8 + 8 + 1;

@@ -1,6 +1,7 @@
 #include "protocol/change_frames.h"
 
 #include "protocol/batch_frames.h"
+#include "protocol/frame_fields.h"
 
 #include <algorithm>
 
@@ -12,14 +13,12 @@ static_assert(kChangeBodyMax == 4 + 4 * (2 + batch::kTextMax) + kDigestLength);
 class Writer {
 public:
     Writer& Index(std::uint32_t index) {
-        for (int i = 3; i >= 0; --i) out_.push_back(static_cast<std::uint8_t>(index >> (8 * i)));
+        fields::PutBig(index, 4, out_);
         return *this;
     }
     Writer& Text(const std::string& text) {
         if (text.empty() || text.size() > batch::kTextMax) ok_ = false;
-        out_.push_back(static_cast<std::uint8_t>(text.size() >> 8));
-        out_.push_back(static_cast<std::uint8_t>(text.size()));
-        out_.insert(out_.end(), text.begin(), text.end());
+        fields::PutText(text, out_);
         return *this;
     }
     Writer& Digest(const std::string& digest) {
@@ -34,49 +33,20 @@ private:
     bool ok_ = true;
 };
 
-// Reads fields front to back; any read past the end or a field out of bounds spoils it.
-class Reader {
+// The shared reader, with the two fields of these bodies: an index and a digest.
+class Reader : public fields::Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint32_t Index() {
-        if (!Has(4)) return 0;
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | bytes_[at_ + i];
-        at_ += 4;
-        return v;
-    }
-    std::string Text() {
-        if (!Has(2)) return {};
-        const std::size_t length = static_cast<std::size_t>(bytes_[at_]) << 8 | bytes_[at_ + 1];
-        at_ += 2;
-        if (length == 0 || length > batch::kTextMax || !Has(length)) {
-            ok_ = false;
-            return {};
-        }
-        return Take(length);
-    }
+    using fields::Reader::Reader;
+    std::uint32_t Index() { return static_cast<std::uint32_t>(Big(4)); }
     std::string Digest() {
-        if (!Has(kDigestLength)) return {};
-        std::string digest = Take(kDigestLength);
-        if (!IsDigestText(digest)) ok_ = false;
+        std::string digest = Bytes(kDigestLength);
+        if (!IsDigestText(digest)) spoiled_ = true;
         return digest;
     }
-    [[nodiscard]] bool Done() const { return ok_ && at_ == bytes_.size(); }
+    [[nodiscard]] bool Done() const { return !spoiled_ && fields::Reader::Done(); }
 
 private:
-    bool Has(std::size_t count) {
-        if (!ok_ || bytes_.size() - at_ < count) ok_ = false;
-        return ok_;
-    }
-    std::string Take(std::size_t count) {
-        std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                         bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
-        at_ += count;
-        return text;
-    }
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
+    bool spoiled_ = false;
 };
 
 }  // namespace

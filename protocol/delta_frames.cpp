@@ -1,14 +1,14 @@
 #include "protocol/delta_frames.h"
 
+#include "protocol/frame_fields.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace quillet::protocol::batch {
 namespace {
 
-void PutBig(std::uint64_t value, int bytes, std::vector<std::uint8_t>& out) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+using fields::PutBig;
 
 std::uint64_t GetBig(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t count) {
     std::uint64_t value = 0;

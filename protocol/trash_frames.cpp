@@ -1,5 +1,6 @@
 #include "protocol/trash_frames.h"
 
+#include "protocol/frame_fields.h"
 #include "shared/trash_index.h"
 
 #include <algorithm>
@@ -10,54 +11,9 @@ namespace {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
 
-void PutBig(std::uint64_t value, int bytes, std::vector<std::uint8_t>& out) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutText(const std::string& text, std::vector<std::uint8_t>& out) {
-    PutBig(text.size(), 2, out);
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-// Reads fields front to back; a read past the end spoils the whole reader.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    std::uint64_t Big(std::size_t count) {
-        if (!Has(count)) return 0;
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < count; ++i) value = value << 8 | bytes_[at_ + i];
-        at_ += count;
-        return value;
-    }
-    std::int64_t NonNegative64() {
-        const std::uint64_t v = Big(8);
-        if (v > static_cast<std::uint64_t>(INT64_MAX)) ok_ = false;
-        return ok_ ? static_cast<std::int64_t>(v) : 0;
-    }
-    // A text of 0 to kTextMax bytes.
-    std::string Text() {
-        const auto length = static_cast<std::size_t>(Big(2));
-        if (!ok_ || length > batch::kTextMax || !Has(length)) {
-            ok_ = false;
-            return {};
-        }
-        std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                         bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + length));
-        at_ += length;
-        return text;
-    }
-    [[nodiscard]] bool Done() const { return ok_ && at_ == bytes_.size(); }
-
-private:
-    bool Has(std::size_t count) {
-        if (!ok_ || bytes_.size() - at_ < count) ok_ = false;
-        return ok_;
-    }
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
-};
+using fields::PutBig;
+using fields::PutText;
+using fields::Reader;
 
 bool PathFits(const std::string& path) { return path.size() <= batch::kTextMax && IsPlainRelativePath(path); }
 
@@ -125,7 +81,7 @@ std::optional<Ask> ReadAsk(std::span<const std::uint8_t> body) {
     Reader r(body);
     const auto kind = r.Big(1);
     Ask ask;
-    ask.path = r.Text();
+    ask.path = r.Text(0);
     if (!r.Done() || kind > static_cast<std::uint8_t>(AskKind::Below)) return std::nullopt;
     ask.kind = static_cast<AskKind>(kind);
     if (ask.path.empty() ? ask.kind == AskKind::Versions : !IsPlainRelativePath(ask.path)) return std::nullopt;
@@ -135,13 +91,13 @@ std::optional<Ask> ReadAsk(std::span<const std::uint8_t> body) {
 std::optional<Entry> ReadEntry(std::span<const std::uint8_t> body) {
     Reader r(body);
     Entry e;
-    e.path = r.Text();
-    e.stored = r.Text();
+    e.path = r.Text(0);
+    e.stored = r.Text(0);
     e.size = r.NonNegative64();
     e.modifiedUnixNanos = r.NonNegative64();
     e.trashedSecond = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Big(4)));
     e.versions = static_cast<std::uint32_t>(r.Big(4));
-    for (std::size_t i = 0; i < batch::kDigestLength; ++i) e.digest.push_back(static_cast<char>(r.Big(1)));
+    e.digest = r.Bytes(batch::kDigestLength);
     if (!r.Done() || !EntryFits(e)) return std::nullopt;
     return e;
 }
@@ -159,7 +115,7 @@ std::optional<ListEnd> ReadListEnd(std::span<const std::uint8_t> body) {
 std::optional<Fetch> ReadFetch(std::span<const std::uint8_t> body) {
     Reader r(body);
     Fetch fetch;
-    fetch.stored = r.Text();
+    fetch.stored = r.Text(0);
     fetch.bound = r.NonNegative64();
     if (!r.Done() || !IsStoredPath(fetch.stored)) return std::nullopt;
     return fetch;

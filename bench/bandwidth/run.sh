@@ -18,26 +18,10 @@ KIBPS="${QUILLET_BANDWIDTH_BENCH_KIBPS:-1024}"
 PATHS="${QUILLET_BANDWIDTH_BENCH_PATHS:-fast}"
 SERVER_HOST=127.0.0.1
 ON_CLIENT=()
-for program in "$BIN/QuilletServer" "$BIN/QuilletClient" "$BIN/Hashwright"; do
-    [ -x "$program" ] || { echo "bench/bandwidth: $program is missing" >&2; exit 1; }
-done
 # shellcheck source=bench/lib/quillet_processes.sh
 . "$ROOT/bench/lib/quillet_processes.sh"
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/quillet-bandwidthbench.XXXXXX")"
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-GLOBAL_KEY="bench-global-key"
-PASSWORD="bench-password"
-STORED_KEY=$(stored_form "$GLOBAL_KEY")
-STORED_PASSWORD=$(stored_form "$PASSWORD")
-now_ms() { date +%s%3N; }
+require_programs bench/bandwidth
+bench_work_folder quillet-bandwidthbench
 
 with_limit() {  # base element
     sed -i "s|  </General>|    <$2>$KIBPS</$2>\n  </General>|" "$1/Config/QuilletClient.xml"

@@ -47,3 +47,26 @@ write_client_config() {  # base root port name [peer-features]
 </QuilletClient_Config>
 XML
 }
+
+# Checks that the programs a bench runs are built; name is the bench's, for the message.
+require_programs() {  # name
+    for program in "$BIN/QuilletServer" "$BIN/QuilletClient" "$BIN/Hashwright"; do
+        [ -x "$program" ] || { echo "$1: $program is missing" >&2; exit 1; }
+    done
+}
+
+# A work folder in $TMPDIR (WORK), removed at the end with every process in PIDS stopped first;
+# and the stored forms of the bench's global key and password (STORED_KEY, STORED_PASSWORD).
+bench_work_folder() {  # prefix
+    WORK="$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")"
+    PIDS=()
+    trap 'for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+          for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+          rm -rf "$WORK"' EXIT
+    GLOBAL_KEY="bench-global-key"
+    PASSWORD="bench-password"
+    STORED_KEY=$(stored_form "$GLOBAL_KEY")
+    STORED_PASSWORD=$(stored_form "$PASSWORD")
+}
+
+now_ms() { date +%s%3N; }

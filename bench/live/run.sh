@@ -14,26 +14,10 @@ BIN="$BUILD/bin"
 RUNS="${QUILLET_LIVE_BENCH_RUNS:-10}"
 SERVER_HOST=127.0.0.1
 ON_CLIENT=()
-for program in "$BIN/QuilletServer" "$BIN/QuilletClient" "$BIN/Hashwright"; do
-    [ -x "$program" ] || { echo "bench/live: $program is missing" >&2; exit 1; }
-done
 # shellcheck source=bench/lib/quillet_processes.sh
 . "$ROOT/bench/lib/quillet_processes.sh"
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/quillet-livebench.XXXXXX")"
-PIDS=()
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-GLOBAL_KEY="bench-global-key"
-PASSWORD="bench-password"
-STORED_KEY=$(stored_form "$GLOBAL_KEY")
-STORED_PASSWORD=$(stored_form "$PASSWORD")
-now_ms() { date +%s%3N; }
+require_programs bench/live
+bench_work_folder quillet-livebench
 
 # Waits up to 60 s until file holds size bytes; prints the time it took in ms.
 wait_complete() {  # file size start-ms
