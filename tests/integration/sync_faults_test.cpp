@@ -238,39 +238,33 @@ TEST_F(SyncFaultTest, AnUploadKilledPartWayLeavesNoConflictWithItsOwnVersions) {
 // B deletes a file and syncs while C's session, busy uploading a large file, is still running;
 // C's next session must not bring the file back.
 TEST_F(SyncFaultTest, ADeletionDuringAnotherSessionIsNotUndoneByIt) {
+    // C's upload is held to a pace that outlasts B's whole session, on any machine.
+    c.general = {{"MaxUploadKiBps", "512"}};
     StartServer();
     PutNumbered(a.root, 0, 12, kT1);
     SyncOk(a);
     SyncOk(b);
     SyncOk(c);
-    std::vector<std::string> deleted;
-    bool overlapped = false;
-    // The overlap depends on C's pace: tried with a larger upload each time.
+    // Incompressible, so about four seconds at C's pace.
     std::mt19937_64 random(7);
-    for (int attempt = 0; attempt < 3 && !overlapped; ++attempt) {
-        const std::string large = "large" + std::to_string(attempt) + ".bin";
-        // Incompressible, so slow to pack and send.
-        std::vector<std::uint64_t> words((std::size_t{1} << 19) << attempt);
-        for (std::uint64_t& word : words) word = random();
-        const std::string bytes(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(std::uint64_t));
-        Write(c.root, large, bytes);
-        auto session = StartOnce(c);
-        ASSERT_TRUE(session);
-        // C has its server list once it has received the first file of the session.
-        (void)WaitForOutput(session, work / (c.name + ".out"), "File received");
-        const std::string victim = NumberedPath(5 + attempt);
-        fs::remove(fs::path(b.root) / victim);
-        deleted.push_back(victim);
-        SyncOk(b);
-        overlapped = session->Running() && !fs::exists(fs::path(ServerRoot()) / large);
-        const RunResult ended = Finish(c, session);
-        EXPECT_EQ(ended.exitCode, 0) << FirstProblem(ended.output);
-    }
+    std::vector<std::uint64_t> words(std::size_t{1} << 18);
+    for (std::uint64_t& word : words) word = random();
+    Write(c.root, "large.bin", std::string(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(std::uint64_t)));
+    auto session = StartOnce(c);
+    ASSERT_TRUE(session);
+    // C has its server list once it has received the first file of the session.
+    (void)WaitForOutput(session, work / (c.name + ".out"), "File received");
+    const std::string victim = NumberedPath(5);
+    fs::remove(fs::path(b.root) / victim);
+    SyncOk(b);
+    const bool overlapped = session->Running() && !fs::exists(fs::path(ServerRoot()) / "large.bin");
+    const RunResult ended = Finish(c, session);
+    EXPECT_EQ(ended.exitCode, 0) << FirstProblem(ended.output);
     ASSERT_TRUE(overlapped) << "C's session never outlasted B's";
     SyncOk(c);
     ExpectSettledInStep({&a, &b, &c});
     for (const auto& [name, tree] : Trees({&a, &b, &c}))
-        for (const std::string& path : deleted) EXPECT_FALSE(tree.contains(path)) << path << " came back on " << name;
+        EXPECT_FALSE(tree.contains(victim)) << victim << " came back on " << name;
 }
 
 // Sent as an empty file, or left alone with a warning that names it: never deleted elsewhere.
