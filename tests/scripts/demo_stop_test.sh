@@ -12,15 +12,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# A port nothing listens on: a taken one would keep the demo's tree from ever arriving.
+free_port() {
+    local port
+    for _ in $(seq 200); do
+        port=$((20000 + RANDOM % 20000))
+        bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null || { echo "$port"; return; }
+    done
+    echo 0
+}
+
 run_case() {  # name signal
-    local name=$1 signal=$2 port=$((20000 + RANDOM % 20000))
+    local name=$1 signal=$2 port
+    port=$(free_port)
     mkdir -p "$work/$name"
     printf '.PHONY: demo\ndemo:\n\tBUILD=%s DEMO_DIR=%s DEMO_PORT=%s DEMO_PARENT=$$PPID %s\n' \
         "$build" "$work/$name/demo" "$port" "$root/scripts/demo.sh" >"$work/$name/Makefile"
     make -s -C "$work/$name" demo >"$work/$name.out" 2>&1 &
     local make_pid=$!
     local i
-    for i in $(seq 600); do
+    for i in $(seq 1500); do
         grep -q "demo: running" "$work/$name.out" && break
         kill -0 "$make_pid" 2>/dev/null || break
         sleep 0.1
