@@ -149,7 +149,7 @@ private:
             return Refuse(full ? FileResult::NoDiscSpace : FileResult::Failed,
                           "cannot create a temporary file in '" + c_.server.paths.Temp() + "'");
         }
-        rebuild_.Begin(reader_, baseSize_, out_, head_.size);
+        rebuild_.Begin(reader_, baseSize_, out_, tempPath_, head_.size);
         return channel_.Send(Type::DeltaBase, batch::WriteDeltaBase({baseSize_}));
     }
 
