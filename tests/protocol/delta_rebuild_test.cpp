@@ -72,7 +72,9 @@ TEST(DeltaRebuildTest, CopiesAndLiteralsGiveTheNewFileOnlyWithItsDigest) {
         ASSERT_TRUE(rebuild.Copy({static_cast<std::int64_t>(block), 3}));
         EXPECT_EQ(rebuild.Finish(k.truthfulDigest ? Md5Of(wanted) : Md5Of(old)), k.outcome);
         out.Close();
-        if (k.outcome == Outcome::Whole) EXPECT_EQ(test::TempFolder::Read(outPath), wanted);
+        if (k.outcome == Outcome::Whole) {
+            EXPECT_EQ(test::TempFolder::Read(outPath), wanted);
+        }
     }
 }
 
