@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !out.Open(outPath, quillet::platform::FileMode::CreateWrite))
         return 0;
     batch::DeltaRebuild rebuild;
-    rebuild.Begin(base, base.Length(), out, target);
+    rebuild.Begin(base, base.Length(), out, outPath, target);
     std::span<const std::uint8_t> rest(data + 2, size - 2);
     for (int step = 0; step < 64 && !rest.empty(); ++step) {
         const std::uint8_t tag = rest[0];

@@ -38,6 +38,12 @@ public:
     [[nodiscard]] std::int64_t Length() const;
     [[nodiscard]] bool SeekToEnd();
     [[nodiscard]] bool Seek(std::int64_t offset);
+    // Copies up to count bytes of source, from its byte offset on, to this file's position, inside
+    // the kernel (a file system that shares blocks shares them instead of writing them again); the
+    // position of source stays. Bytes copied, 0 at the end of source, or -1 when the system copies
+    // nothing between these two files: the caller then copies through a buffer, and a write that
+    // fails there says why.
+    [[nodiscard]] std::int64_t CopyFrom(File& source, std::int64_t offset, std::size_t count);
     // Flushes the file's data to the disk.
     [[nodiscard]] bool Sync();
     // Starts writing the given range of the file to the disk without waiting, so that a later

@@ -6,6 +6,7 @@
 #include "protocol/batch_file_source.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
+#include "protocol/batch_turns.h"
 #include "protocol/batch_window.h"
 #include "protocol/connection_log.h"
 #include "protocol/message_slots.h"
@@ -50,13 +51,7 @@ private:
     // Takes what the server sent; waiting: block up to timeoutMs for the first frame. false when
     // the batch is broken (the link, a frame out of place, or nothing within the time).
     bool Read(int timeoutMs, bool waiting) {
-        for (int wait = waiting ? timeoutMs : 0;; wait = 0) {
-            batch::Frame frame;
-            const batch::Arrival r = channel_.Next(frame, wait);
-            if (r == batch::Arrival::Broken) return false;
-            if (r == batch::Arrival::Nothing) return !(waiting && wait > 0);
-            if (!Take(frame)) return false;
-        }
+        return batch::TakeArrived(channel_, timeoutMs, waiting, [this](const batch::Frame& frame) { return Take(frame); });
     }
 
     bool Take(const batch::Frame& frame) {
@@ -101,11 +96,9 @@ private:
     }
 
     bool SendData(std::span<const std::uint8_t> piece) {
-        while (window_.Full())
-            if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
-        if (!channel_.Send(Type::Data, piece)) return false;
-        window_.Sent(piece.size());
-        return Read(0, false);
+        return batch::SendInWindow(channel_, window_, piece,
+                                   [this] { return Read(c_.context.timing.batchReplyTimeoutMs, true); }) &&
+               Read(0, false);
     }
 
     void Skip(std::uint32_t index, FileResult why) {

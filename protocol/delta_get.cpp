@@ -190,7 +190,7 @@ private:
             tempPath_.clear();
             // The data still come and are taken: the rebuild writes nowhere and fails.
         }
-        rebuild_.Begin(copies_, baseSize_, out_, head_->size);
+        rebuild_.Begin(copies_, baseSize_, out_, tempPath_, head_->size);
         return true;
     }
 

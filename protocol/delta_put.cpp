@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "protocol/batch_start.h"
+#include "protocol/batch_turns.h"
 #include "protocol/batch_window.h"
 #include "protocol/connection_log.h"
 #include "protocol/delta_frames.h"
@@ -54,13 +55,7 @@ public:
 
 private:
     bool Read(int timeoutMs, bool waiting) {
-        for (int wait = waiting ? timeoutMs : 0;; wait = 0) {
-            batch::Frame frame;
-            const batch::Arrival r = channel_.Next(frame, wait);
-            if (r == batch::Arrival::Broken) return false;
-            if (r == batch::Arrival::Nothing) return !(waiting && wait > 0);
-            if (!Take(frame)) return false;
-        }
+        return batch::TakeArrived(channel_, timeoutMs, waiting, [this](const batch::Frame& frame) { return Take(frame); });
     }
 
     bool Take(const batch::Frame& frame) {
@@ -102,11 +97,9 @@ private:
     }
 
     bool SendLiteral(std::span<const std::uint8_t> bytes) {
-        while (window_.Full())
-            if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
-        if (!channel_.Send(Type::Data, bytes)) return false;
-        window_.Sent(bytes.size());
-        return Read(0, false);
+        return batch::SendInWindow(channel_, window_, bytes,
+                                   [this] { return Read(c_.context.timing.batchReplyTimeoutMs, true); }) &&
+               Read(0, false);
     }
 
     bool SendFile() {

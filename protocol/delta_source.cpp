@@ -9,9 +9,9 @@ namespace quillet::protocol::batch {
 namespace {
 
 constexpr std::int64_t kBlock = static_cast<std::int64_t>(kDeltaBlockSize);
-// A run of equal blocks goes out before it covers the receiver's whole lead of digests: the
-// receiver sends more only as its output grows.
-constexpr std::int64_t kLongestCopy = static_cast<std::int64_t>(kDigestsAhead / 4) * kBlock;
+// A run of equal blocks goes out once it covers 8 MiB: the receiver rebuilds close behind this
+// end's reading instead of in long bursts, and sends more digests only as its output grows.
+constexpr std::int64_t kLongestCopy = 64 * kBlock;
 
 }  // namespace
 

@@ -94,6 +94,8 @@ URL="rsync://$SERVER_HOST:$RSYNC_PORT/bench"
 cp "$WORK/original.bin" "$WORK/rsync/local/large.bin"
 mkdir -p "$WORK/rsync/other"
 cp "$WORK/original.bin" "$WORK/rsync/other/large.bin"
+# rsync compares whole seconds: a copy made within the second of the change would look unchanged.
+touch -d "@$(($(date +%s) - 3600))" "$WORK/rsync/other/large.bin"
 "${ON_CLIENT[@]}" rsync -az "$WORK/rsync/local/" "$URL/"
 change "$WORK/rsync/local/large.bin"
 measure "rsync upload" rsync -az "$WORK/rsync/local/" "$URL/"

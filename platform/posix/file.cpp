@@ -108,6 +108,23 @@ bool File::SeekToEnd() { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_END) >= 0; }
 
 bool File::Seek(std::int64_t offset) { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0; }
 
+std::int64_t File::CopyFrom(File& source, std::int64_t offset, std::size_t count) {
+#ifdef __linux__
+    if (fd_ < 0 || source.fd_ < 0 || offset < 0) return -1;
+    off_t from = offset;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(static_cast<int>(source.fd_), &from, static_cast<int>(fd_), nullptr, count, 0);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -1;
+    }
+#else
+    (void)source;
+    (void)offset;
+    (void)count;
+    return -1;
+#endif
+}
+
 bool File::Sync() {
     if (fd_ < 0) return false;
     if (::fsync(fd_) == 0) return true;

@@ -127,6 +127,9 @@ bool File::Sync() {
 }
 
 // Windows has no call to start writing a range back without waiting; the final Sync writes it.
+// No copy inside the system that keeps the file position semantics: the caller's buffer does it.
+std::int64_t File::CopyFrom(File&, std::int64_t, std::size_t) { return -1; }
+
 void File::StartWriteBack(std::int64_t, std::int64_t) {}
 
 bool File::TryLockExclusive() {

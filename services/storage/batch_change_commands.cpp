@@ -102,15 +102,9 @@ private:
 }  // namespace
 
 void HandleBatchChanges(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!BatchAllowed(c, f) || !FeatureInForce(c.session, protocol::feature::kBatchChanges) ||
-        !NonceIsNew(c, NonceOf(f))) {
-        (void)c.Status(command::kBatchChanges, status::kFailed);
-        return;
-    }
-    // Each result is a small frame: held back for the client's next frame it would cost a round trip.
-    (void)c.link.SendAtOnce();
-    if (!c.Status(command::kBatchChanges, status::kOk)) return;
-    ChangeReceiver receiver(c, NonceOf(f));
+    const auto nonce = OpenBatch(c, f, command::kBatchChanges, protocol::feature::kBatchChanges);
+    if (!nonce) return;
+    ChangeReceiver receiver(c, *nonce);
     (void)receiver.Run();
 }
 

@@ -1,14 +1,12 @@
 // "BatchGet" (feature::kBatchTransfer): many files sent on the connection, each read once and
 // sent only as the version it was when it was opened.
 
-#include "platform/file.h"
-#include "platform/file_system.h"
-#include "platform/file_time.h"
 #include "protocol/batch_codec.h"
+#include "protocol/batch_turns.h"
 #include "protocol/batch_window.h"
 #include "protocol/batch_file_source.h"
 #include "services/storage/batch_link.h"
-#include "services/storage/project_paths.h"
+#include "services/storage/file_to_send.h"
 
 #include <algorithm>
 #include <deque>
@@ -81,11 +79,7 @@ private:
     }
 
     bool SendData(std::span<const std::uint8_t> piece) {
-        while (window_.Full())
-            if (!ReadOne(idleMs_)) return false;
-        if (!channel_.Send(Type::Data, piece)) return false;
-        window_.Sent(piece.size());
-        return true;
+        return batch::SendInWindow(channel_, window_, piece, [this] { return ReadOne(idleMs_); });
     }
 
     bool Refuse(const batch::GetFile& get, FileResult why, const std::string& text) {
@@ -94,18 +88,11 @@ private:
     }
 
     bool SendFile(const batch::GetFile& get) {
-        const auto path = FileInProject(c_.server.paths.ProjectRoot(c_.session.project), get.folder, get.name);
-        const auto before = path ? platform::StatusOf(*path) : std::nullopt;
-        platform::File file;
-        if (!before || !before->isRegular || !file.Open(*path, platform::FileMode::ReadShared))
-            return Refuse(get, FileResult::NotFound, "file to send not found");
-        const std::int64_t size = file.Length();
-        if (size < 0) return Refuse(get, FileResult::Failed, "cannot read the file to send");
-        if (size > get.bound) return Refuse(get, FileResult::TooLarge, "file to send larger than the client takes");
-        if (!source_.Start(file, size)) return Refuse(get, FileResult::Failed, "cannot read the file to send");
-        const std::int64_t time = before->modifiedUnixNanos / 100 +
-                                  platform::kWindowsEpochOffsetSeconds * platform::kFileTimeUnitsPerSecond;
-        const batch::FileHead head{get.index, get.folder, get.name, std::max<std::int64_t>(0, time), size,
+        SendRefusal refusal;
+        auto sent = OpenFileToSend(c_, get, refusal);
+        if (!sent) return Refuse(get, refusal.why, refusal.text);
+        if (!source_.Start(sent->file, sent->size)) return Refuse(get, FileResult::Failed, "cannot read the file to send");
+        const batch::FileHead head{get.index, get.folder, get.name, sent->windowsTime, sent->size,
                                    batch::ChooseCodec(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
@@ -113,11 +100,7 @@ private:
         const batch::FileSource::Streamed streamed =
             source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
         if (!streamed.sent) return false;
-        file.Close();
-        // A file written to while it was read is not sent as a version it never was.
-        const auto after = platform::StatusOf(*path);
-        if (streamed.readError || streamed.total != size || !after || after->size != size ||
-            after->modifiedUnixNanos != before->modifiedUnixNanos) {
+        if (!SentAsOpened(*sent, !streamed.readError && streamed.total == sent->size)) {
             c_.Log(LogLevel::Warning, "file changed while being sent: " + BatchQuoted(get.folder, get.name));
             return channel_.Send(Type::FileDrop, {});
         }
@@ -142,15 +125,9 @@ private:
 }  // namespace
 
 void HandleBatchGet(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!BatchAllowed(c, f) || !NonceIsNew(c, NonceOf(f))) {
-        (void)c.Status(command::kBatchGet, status::kFailed);
-        return;
-    }
-    // Heads and ends of small files go out behind the data: each held back for the client's
-    // acknowledgement would cost a round trip.
-    (void)c.link.SendAtOnce();
-    if (!c.Status(command::kBatchGet, status::kOk)) return;
-    GetSender sender(c, NonceOf(f));
+    const auto nonce = OpenBatch(c, f, command::kBatchGet, 0);
+    if (!nonce) return;
+    GetSender sender(c, *nonce);
     (void)sender.Run();
 }
 

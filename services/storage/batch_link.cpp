@@ -33,6 +33,17 @@ bool NonceIsNew(CommandContext& c, const protocol::batch::Nonce& nonce) {
     return true;
 }
 
+std::optional<protocol::batch::Nonce> OpenBatch(CommandContext& c, const protocol::RequestFrame& f, std::uint8_t code,
+                                                std::uint32_t feature) {
+    if ((feature != 0 && !FeatureInForce(c.session, feature)) || !BatchAllowed(c, f) || !NonceIsNew(c, NonceOf(f))) {
+        (void)c.Status(code, status::kFailed);
+        return std::nullopt;
+    }
+    (void)c.link.SendAtOnce();
+    if (!c.Status(code, status::kOk)) return std::nullopt;
+    return NonceOf(f);
+}
+
 std::string BatchQuoted(const std::string& folder, const std::string& name) {
     return "'" + folder + "\\" + name + "'";
 }

@@ -7,6 +7,8 @@
 #include "protocol/request_frames.h"
 #include "services/storage/commands.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillet::storage {
@@ -30,6 +32,13 @@ private:
 [[nodiscard]] bool NonceIsNew(CommandContext& c, const protocol::batch::Nonce& nonce);
 // Enough for a session of many large files, each its own batch; the record of nonces stays small.
 inline constexpr std::size_t kBatchesPerSession = 65536;
+// The opening of a batch-framed command: refused with the failed status unless a batch may start,
+// the feature it needs (0 for none beyond the batches) is in force and its nonce is new; else the
+// connection sends each frame as it is written (acknowledgements and results are small: held
+// back, each would cost the peer a round trip) and the command is answered OK. The nonce when the
+// batch is to run.
+[[nodiscard]] std::optional<protocol::batch::Nonce> OpenBatch(CommandContext& c, const protocol::RequestFrame& f,
+                                                              std::uint8_t code, std::uint32_t feature);
 // 'folder\name' for log lines.
 [[nodiscard]] std::string BatchQuoted(const std::string& folder, const std::string& name);
 

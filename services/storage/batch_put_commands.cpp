@@ -336,15 +336,9 @@ private:
 }  // namespace
 
 void HandleBatchPut(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!BatchAllowed(c, f) || !NonceIsNew(c, NonceOf(f))) {
-        (void)c.Status(command::kBatchPut, status::kFailed);
-        return;
-    }
-    // The acknowledgements and results are small frames: each held back for the client's
-    // acknowledgement would stall its window by a round trip.
-    (void)c.link.SendAtOnce();
-    if (!c.Status(command::kBatchPut, status::kOk)) return;
-    PutReceiver receiver(c, NonceOf(f));
+    const auto nonce = OpenBatch(c, f, command::kBatchPut, 0);
+    if (!nonce) return;
+    PutReceiver receiver(c, *nonce);
     (void)receiver.Run();
 }
 

@@ -2,14 +2,12 @@
 // from the client's copy, whose size and block digests the client sends. The file is read once,
 // and sent only as the version it was when it was opened.
 
-#include "platform/file.h"
-#include "platform/file_system.h"
-#include "platform/file_time.h"
+#include "protocol/batch_turns.h"
 #include "protocol/batch_window.h"
 #include "protocol/delta_frames.h"
 #include "protocol/delta_source.h"
 #include "services/storage/batch_link.h"
-#include "services/storage/project_paths.h"
+#include "services/storage/file_to_send.h"
 #include "services/storage/server_features.h"
 
 #include <algorithm>
@@ -93,26 +91,15 @@ private:
     }
 
     bool SendData(std::span<const std::uint8_t> piece) {
-        while (window_.Full())
-            if (!ReadOne()) return false;
-        if (!channel_.Send(Type::Data, piece)) return false;
-        window_.Sent(piece.size());
-        return true;
+        return batch::SendInWindow(channel_, window_, piece, [this] { return ReadOne(); });
     }
 
     bool SendFile() {
         const batch::GetFile& get = *get_;
-        const auto path = FileInProject(c_.server.paths.ProjectRoot(c_.session.project), get.folder, get.name);
-        const auto before = path ? platform::StatusOf(*path) : std::nullopt;
-        platform::File file;
-        if (!before || !before->isRegular || !file.Open(*path, platform::FileMode::ReadShared))
-            return Refuse(FileResult::NotFound, "file to send not found");
-        const std::int64_t size = file.Length();
-        if (size < 0) return Refuse(FileResult::Failed, "cannot read the file to send");
-        if (size > get.bound) return Refuse(FileResult::TooLarge, "file to send larger than the client takes");
-        const std::int64_t time = before->modifiedUnixNanos / 100 +
-                                  platform::kWindowsEpochOffsetSeconds * platform::kFileTimeUnitsPerSecond;
-        const batch::FileHead head{0, get.folder, get.name, std::max<std::int64_t>(0, time), size, batch::Codec::Raw};
+        SendRefusal refusal;
+        auto sent = OpenFileToSend(c_, get, refusal);
+        if (!sent) return Refuse(refusal.why, refusal.text);
+        const batch::FileHead head{0, get.folder, get.name, sent->windowsTime, sent->size, batch::Codec::Raw};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(FileResult::Failed, "cannot describe the file to send");
         if (!channel_.Send(Type::FileHead, body)) return false;
@@ -129,18 +116,14 @@ private:
             return !copyBody.empty() && channel_.Send(Type::CopyRange, copyBody);
         };
         const batch::DeltaSource::Streamed streamed = source_.Stream(
-            file, size, base_->size, digestOf, copy, [this](std::span<const std::uint8_t> p) { return SendData(p); });
+            sent->file, sent->size, base_->size, digestOf, copy, [this](std::span<const std::uint8_t> p) { return SendData(p); });
         if (!streamed.sent) return false;
-        file.Close();
-        // A file written to while it was read is not sent as a version it never was.
-        const auto after = platform::StatusOf(*path);
-        if (streamed.readError || streamed.grew || streamed.total != size || !after || after->size != size ||
-            after->modifiedUnixNanos != before->modifiedUnixNanos) {
+        if (!SentAsOpened(*sent, !streamed.readError && !streamed.grew && streamed.total == sent->size)) {
             c_.Log(LogLevel::Warning, "file changed while being sent: " + BatchQuoted(get.folder, get.name));
             return channel_.Send(Type::FileDrop, {});
         }
         c_.Log(LogLevel::Info, "sent " + BatchQuoted(get.folder, get.name) + " as " + std::to_string(streamed.literal) +
-                                   " changed bytes of " + std::to_string(size));
+                                   " changed bytes of " + std::to_string(sent->size));
         const std::string& digest = streamed.digest;
         return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
                                                 reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
@@ -164,14 +147,9 @@ private:
 }  // namespace
 
 void HandleDeltaGet(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!FeatureInForce(c.session, protocol::feature::kDeltaTransfer) || !BatchAllowed(c, f) ||
-        !NonceIsNew(c, NonceOf(f))) {
-        (void)c.Status(command::kDeltaGet, status::kFailed);
-        return;
-    }
-    (void)c.link.SendAtOnce();
-    if (!c.Status(command::kDeltaGet, status::kOk)) return;
-    DeltaSender sender(c, NonceOf(f));
+    const auto nonce = OpenBatch(c, f, command::kDeltaGet, protocol::feature::kDeltaTransfer);
+    if (!nonce) return;
+    DeltaSender sender(c, *nonce);
     (void)sender.Run();
 }
 

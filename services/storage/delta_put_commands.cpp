@@ -149,7 +149,7 @@ private:
             return Refuse(full ? FileResult::NoDiscSpace : FileResult::Failed,
                           "cannot create a temporary file in '" + c_.server.paths.Temp() + "'");
         }
-        rebuild_.Begin(reader_, baseSize_, out_, head_.size);
+        rebuild_.Begin(reader_, baseSize_, out_, tempPath_, head_.size);
         return channel_.Send(Type::DeltaBase, batch::WriteDeltaBase({baseSize_}));
     }
 
@@ -260,14 +260,9 @@ private:
 }  // namespace
 
 void HandleDeltaPut(CommandContext& c, const protocol::RequestFrame& f) {
-    if (!FeatureInForce(c.session, protocol::feature::kDeltaTransfer) || !BatchAllowed(c, f) ||
-        !NonceIsNew(c, NonceOf(f))) {
-        (void)c.Status(command::kDeltaPut, status::kFailed);
-        return;
-    }
-    (void)c.link.SendAtOnce();
-    if (!c.Status(command::kDeltaPut, status::kOk)) return;
-    DeltaReceiver receiver(c, NonceOf(f));
+    const auto nonce = OpenBatch(c, f, command::kDeltaPut, protocol::feature::kDeltaTransfer);
+    if (!nonce) return;
+    DeltaReceiver receiver(c, *nonce);
     (void)receiver.Run();
 }
 
