@@ -10,11 +10,11 @@
 //
 // bench_batch_attacks [--seconds N] [--uploads N]
 
+#include "bench/bench_forked_server.h"
 #include "bench/bench_support.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/forked_process.h"
-#include "platform/signals.h"
 #include "protocol/batch_channel.h"
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
@@ -22,9 +22,6 @@
 #include "protocol/session.h"
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
-#include "services/storage/config_store.h"
-#include "services/storage/server_log.h"
-#include "services/storage/storage_server.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -51,39 +48,7 @@ constexpr const char* kPassword = "bench-password";
 constexpr const char* kGlobalKey = "BenchGlobalKey17";
 constexpr int kMaxClients = 32;
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    platform::File f;
-    return f.Open(path, platform::FileMode::CreateWrite) && f.Write(bytes.data(), bytes.size());
-}
-
-std::string ReadWhole(const std::string& path) {
-    platform::File f;
-    std::string text;
-    if (!f.Open(path, platform::FileMode::ReadShared)) return text;
-    char buffer[256];
-    for (std::int64_t n; (n = f.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-}
-
-int ServeInChild(const std::string& data, const std::string& portFile) {
-    platform::BlockTerminationSignals();
-    const SiteSettings site = SiteSettings::BuiltIn();
-    storage::ConfigStore store(bench::BenchServerConfig(data, site, kMaxClients, kGlobalKey, kProject, kUser, kPassword),
-                               data + "/QuilletServer.xml", site);
-    storage::ServerLog log(data + "/logs", storage::ServerLog::Echo::FileOnly);
-    storage::StorageServer server(store, log, site);
-    std::string error;
-    if (!server.Start(error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
-        return 3;
-    }
-    if (!WriteWhole(portFile + ".tmp", std::to_string(server.Port()) + "\n") ||
-        !platform::RenameReplace(portFile + ".tmp", portFile))
-        return 4;
-    platform::WaitForTermination();
-    server.Stop();
-    return 0;
-}
+using bench::WriteWhole;
 
 class Client {
 public:
@@ -148,7 +113,7 @@ int main(int argc, char** argv) {
     const bench::WorkFolder workFolder("quillet-bench-attacks-");
     const std::string& work = workFolder.Path();
     if (work.empty()) return 1;
-    const std::string data = work + "/data", portFile = work + "/port";
+    const std::string data = work + "/data";
     const std::string served = data + "/projects/" + kProject;
     (void)platform::MakeFolderPath(served);
     // The file the first GetFile asks for: bytes zstd cannot shrink, enough to fill the window at
@@ -158,18 +123,11 @@ int main(int argc, char** argv) {
     for (char& ch : noise) ch = static_cast<char>(random());
     if (!WriteWhole(served + "/large.bin", noise)) return 1;
 
-    platform::ForkedProcess server;
-    if (!server.Fork([&] { return ServeInChild(data, portFile); })) return 1;
-    std::uint16_t port = 0;
-    for (int i = 0; i < 200 && port == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        if (platform::Exists(portFile)) port = static_cast<std::uint16_t>(std::strtoul(ReadWhole(portFile).c_str(), nullptr, 10));
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
     const SiteSettings site = SiteSettings::BuiltIn();
+    platform::ForkedProcess server;
+    const std::uint16_t port = bench::StartForkedServer(
+        server, bench::BenchServerConfig(data, site, kMaxClients, kGlobalKey, kProject, kUser, kPassword), work);
+    if (port == 0) return 1;
     MessageTable messages;
     LoadMessageTable(messages, 0x0409);
     const protocol::Timing timing;

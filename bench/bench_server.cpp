@@ -14,11 +14,11 @@
 //
 // bench_server [--sessions N] [--files N] [--big N] [--big-mib N] [--idle N]
 
+#include "bench/bench_forked_server.h"
 #include "bench/bench_support.h"
 #include "platform/forked_process.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
-#include "platform/signals.h"
 #include "protocol/download.h"
 #include "protocol/notice_sink.h"
 #include "protocol/server_connection.h"
@@ -26,10 +26,7 @@
 #include "protocol/shared_values.h"
 #include "protocol/timing.h"
 #include "protocol/upload.h"
-#include "services/storage/config_store.h"
 #include "services/storage/server_config.h"
-#include "services/storage/server_log.h"
-#include "services/storage/storage_server.h"
 #include "shared/md5.h"
 #include "shared/message_table.h"
 #include "shared/site_settings.h"
@@ -81,19 +78,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return argc % 2 == 1;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    platform::File f;
-    return f.Open(path, platform::FileMode::CreateWrite) && f.Write(bytes.data(), bytes.size());
-}
-
-std::string ReadWhole(const std::string& path) {
-    platform::File f;
-    std::string text;
-    if (!f.Open(path, platform::FileMode::ReadShared)) return text;
-    char buffer[65536];
-    for (std::int64_t n; (n = f.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-}
+using bench::ReadWhole;
+using bench::WriteWhole;
 
 // Log-like text (packs well) or random bytes (does not pack).
 void AppendContent(std::string& out, std::size_t size, bool text, std::mt19937_64& generator) {
@@ -140,26 +126,6 @@ bool WriteLargeFile(const std::string& path, std::size_t mib, unsigned seed, std
 
 storage::ServerConfig BenchConfig(const std::string& data, const SiteSettings& site, int maxClients) {
     return bench::BenchServerConfig(data, site, maxClients, kGlobalKey, kProject, kUser, kPassword);
-}
-
-// Runs in the child: serves until SIGTERM; tells its port through portFile.
-int ServeInChild(const std::string& data, const std::string& portFile, int maxClients) {
-    platform::BlockTerminationSignals();
-    const SiteSettings site = SiteSettings::BuiltIn();
-    storage::ConfigStore store(BenchConfig(data, site, maxClients), data + "/QuilletServer.xml", site);
-    storage::ServerLog log(data + "/logs", storage::ServerLog::Echo::FileOnly);
-    storage::StorageServer server(store, log, site);
-    std::string error;
-    if (!server.Start(error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
-        return 3;
-    }
-    if (!WriteWhole(portFile + ".tmp", std::to_string(server.Port()) + "\n") ||
-        !platform::RenameReplace(portFile + ".tmp", portFile))
-        return 4;
-    platform::WaitForTermination();
-    server.Stop();
-    return 0;
 }
 
 // ---- the clients ----
@@ -292,20 +258,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::string data = work + "/data", portFile = work + "/port";
-    (void)platform::MakeFolderPath(data);
     const int maxClients = std::max({options.sessions, options.big, options.idle}) + 8;
     platform::ForkedProcess server;
-    if (!server.Fork([&] { return ServeInChild(data, portFile, maxClients); })) return 1;
-    std::uint16_t port = 0;
-    for (int i = 0; i < 200 && port == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        if (platform::Exists(portFile)) port = static_cast<std::uint16_t>(std::strtoul(ReadWhole(portFile).c_str(), nullptr, 10));
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
+    const std::uint16_t port =
+        bench::StartForkedServer(server, BenchConfig(work + "/data", SiteSettings::BuiltIn(), maxClients), work);
+    if (port == 0) return 1;
     Meter meter(server);
     std::fprintf(stderr, "server process %d\n", server.Pid());
     std::printf("QuilletServer in a process of its own; %d sessions x %d small files, %d x %zu MiB, %d idle sessions\n",

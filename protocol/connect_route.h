@@ -18,7 +18,8 @@ class ConnectRoute {
 public:
     virtual ~ConnectRoute() = default;
     // Connects socket through the relay and introduces the client (called only while the relay
-    // service is active); reports its own failures.
+    // service is active); reports its own failures and leaves their cause in
+    // connection.reports.RelayFailure().
     virtual bool ConnectViaRelay(ServerConnection& connection, CSocketClass& socket,
                                  const ProjectLink& project, SessionRole role) = 0;
     // Refreshes the resolved server address (after a failed session open or ping).

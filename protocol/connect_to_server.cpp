@@ -23,6 +23,7 @@ bool BindSourceAddress(ServerConnection& c, CSocketClass& socket, SessionRole ro
 bool ConnectToServer(ServerConnection& c, CSocketClass& socket, const ProjectLink& project,
                      SessionRole role) {
     SharedValues& shared = c.context.shared;
+    c.reports.SetRelayFailure({});  // an earlier connect's cause is not this one's
     if (!BindSourceAddress(c, socket, role)) return false;
     bool ok = false;
     if (!shared.relayActive.load()) {

@@ -3,6 +3,7 @@
 #include "protocol/exchange_command.h"
 #include "protocol/frames.h"
 #include "protocol/sealing.h"
+#include "protocol/socket_class.h"
 #include "protocol/server_connection.h"
 #include "protocol/timing.h"
 #include "protocol/wire_codes.h"
@@ -66,20 +67,22 @@ std::vector<std::uint8_t> MachineIdentifierFrame(std::uint8_t code, const std::s
     return SealedIdentifierFrame(code, *body, relayCipher);
 }
 
-bool SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std::string& identifier,
-                           FailureReport report) {
+RelayAnswer SendMachineIdentifier(ServerConnection& c, CSocketClass& socket, const std::string& identifier,
+                                  FailureReport report) {
     CRijndael relayCipher;
     relayCipher.SetKeyText(RelayKeyText(c.context.site));
     const std::vector<std::uint8_t> frame =
         MachineIdentifierFrame(command::kMachineIdentifierToRelay, identifier, relayCipher);
-    if (frame.empty() || frame.size() > c.session.transmit.size()) return false;
+    if (frame.empty() || frame.size() > c.session.transmit.size()) return RelayAnswer::NotSent;
     std::memcpy(c.session.transmit.data(), frame.data(), frame.size());
     std::size_t received = 0;
-    if (!ExchangeCommand(c, socket,
-                         {.name = "SendMachineIdentifier", .code = command::kMachineIdentifierToRelay,
-                          .sendCount = frame.size(), .replyCount = 7, .report = report}, received))
-        return false;
-    return ReplyCode(c, received) == status::kAcknowledged;
+    if (ExchangeCommand(c, socket,
+                        {.name = "SendMachineIdentifier", .code = command::kMachineIdentifierToRelay,
+                         .sendCount = frame.size(), .replyCount = 7, .report = report}, received))
+        return ReplyCode(c, received) == status::kAcknowledged ? RelayAnswer::Accepted : RelayAnswer::Other;
+    // A relay that closes has said no; part of a reply before the close is still no acceptance.
+    if (received > 0) return RelayAnswer::Other;
+    return socket.PeerHasClosed() ? RelayAnswer::Closed : RelayAnswer::NoAnswer;
 }
 
 }  // namespace quillet::protocol

@@ -43,8 +43,17 @@ inline constexpr std::size_t kRegistrationSecretMax = 64;
 [[nodiscard]] std::vector<std::uint8_t> RelayRegistrationFrame(const std::string& identifier,
                                                                const std::string& secret,
                                                                const CRijndael& relayCipher);
+// How the relay answered an introduction. A relay says no by closing the connection: the protocol
+// has no refusal of its own.
+enum class RelayAnswer {
+    Accepted,   // 0xCC 0x33: the relay has brought the server
+    Closed,     // the relay closed the connection (no server for the identifier, or refused)
+    NoAnswer,   // nothing came within the reply time-out
+    Other,      // bytes came, but no acceptance
+    NotSent,    // the identifier does not fit a frame
+};
 // Introduces the client to the relay on socket; accepted when the reply's data are 0xCC 0x33.
-[[nodiscard]] bool SendMachineIdentifier(ServerConnection& connection, CSocketClass& socket,
-                                         const std::string& identifier, FailureReport report);
+[[nodiscard]] RelayAnswer SendMachineIdentifier(ServerConnection& connection, CSocketClass& socket,
+                                                const std::string& identifier, FailureReport report);
 
 }  // namespace quillet::protocol

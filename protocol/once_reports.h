@@ -1,10 +1,12 @@
 #pragma once
 // OnceReports: what a connection has already reported, so that a failure that repeats every cycle
-// is posted once until the next success, and the refusals of the last session key and login.
+// is posted once until the next success, the refusals of the last session key and login, and why
+// the relay did not bring the server.
 // Owned by a ServerConnection; used by the thread that uses the connection.
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace quillet::protocol {
 
@@ -45,12 +47,18 @@ public:
     void SetBackupRefused(bool refused) { backupRefused_ = refused; }
     [[nodiscard]] bool BackupRefused() const { return backupRefused_; }
 
+    // Why the last connect through the relay did not reach the server, in the message table's
+    // words ("relay service not reachable at ..."); empty before each connect and after a success.
+    void SetRelayFailure(std::string cause) { relayFailure_ = std::move(cause); }
+    [[nodiscard]] const std::string& RelayFailure() const { return relayFailure_; }
+
 private:
     static constexpr std::size_t Index(ReportKind kind) { return static_cast<std::size_t>(kind); }
 
     std::array<bool, static_cast<std::size_t>(ReportKind::FeatureAnswer) + 1> reported_{};
     LoginRefusal loginRefusal_ = LoginRefusal::None;
     bool backupRefused_ = false;
+    std::string relayFailure_;
 };
 
 }  // namespace quillet::protocol

@@ -4,6 +4,7 @@
 #include "protocol/connection_log.h"
 #include "protocol/machine_identifier.h"
 #include "protocol/message_slots.h"
+#include "protocol/relay_failure_text.h"
 #include "protocol/server_address_rule.h"
 #include "protocol/server_connection.h"
 #include "protocol/shared_values.h"
@@ -76,16 +77,30 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
     if (RelayAddress().empty() || RelayPort() == 0) LookUpRelay();
     const std::string address = RelayAddress();
     const std::uint16_t port = RelayPort();
-    if (address.empty() || port == 0) LogLine(c, LogLevel::Warning, Msg(c, slot::kRelayFailedToResolve));
+    const bool resolved = !address.empty() && port != 0;
+    if (!resolved) LogLine(c, LogLevel::Warning, Msg(c, slot::kRelayFailedToResolve));
+    // The cause the session failure names; without a relay from the directory, that is the cause
+    // whatever the connect said.
+    auto fail = [&](std::string cause) {
+        c.reports.SetRelayFailure(resolved ? std::move(cause) : Msg(c, slot::kRelayFailedToResolve));
+        return false;
+    };
+    const MessageTable& m = c.context.messages;
     if (!socket.ConnectTo(address, port)) {
         if (role == SessionRole::Main) LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
-        return false;
+        return fail(RelayUnreachableText(m, address, port, socket.LastError()));
     }
+    // Each of the exchange's tries waits this long; the time-out doubles while the relay is active.
+    const int waitedMs = c.context.timing.replyTimeoutMs * (c.context.shared.relayActive.load() ? 2 : 1);
     const FailureReport report = role == SessionRole::Extra ? FailureReport::Silent : FailureReport::Log;
-    if (SendMachineIdentifier(c, socket, identifier_, report)) return true;
-    if (role == SessionRole::Extra) return false;
-    // The relay has dropped this socket: the user-interface thread makes a fresh one.
-    if (project.record != nullptr && project.socketHandOver != nullptr && c.notices != nullptr) {
+    RelayAnswer answer = SendMachineIdentifier(c, socket, identifier_, report);
+    if (answer == RelayAnswer::Accepted) return true;
+    if (role == SessionRole::Extra) return fail(RelayAnswerText(m, address, port, answer, waitedMs));
+    // The relay has dropped this socket: the user-interface thread makes a fresh one. A relay that
+    // did not answer in time, or answered with something else, would only do so again: its cause
+    // is known, and another wait would tell nothing new.
+    if (answer == RelayAnswer::Closed && project.record != nullptr && project.socketHandOver != nullptr &&
+        c.notices != nullptr) {
         const Timing& t = c.context.timing;
         project.socketHandOver->store(false);
         c.notices->PostRecreateSocket(project.record);
@@ -95,13 +110,14 @@ bool RelayRoute::ConnectViaRelay(ServerConnection& c, CSocketClass& socket, cons
             CSocketClass& fresh = *c.session.socket;
             if (!BindSourceAddress(c, fresh, role) || !fresh.ConnectTo(address, port)) {
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kFailedToConnectToRelay));
-                return false;
+                return fail(RelayUnreachableText(m, address, port, fresh.LastError()));
             }
-            if (SendMachineIdentifier(c, fresh, identifier_, FailureReport::Log)) return true;
+            answer = SendMachineIdentifier(c, fresh, identifier_, FailureReport::Log);
+            if (answer == RelayAnswer::Accepted) return true;
         }
     }
     LogLine(c, LogLevel::Warning, Msg(c, slot::kUnableToSendMachineIdentifier));
-    return false;
+    return fail(RelayAnswerText(m, address, port, answer, waitedMs));
 }
 
 void RelayRoute::ResolveServerAddress() {

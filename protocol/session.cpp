@@ -68,10 +68,13 @@ bool OpenSession(ServerConnection& c, const SessionTexts& texts, const ProjectLi
 
     if (!c.session.socket || !ConnectToServer(c, *c.session.socket, project, role)) {
         std::string text = ProjectFailure(c, slot::kUnableToConnect);
-        // Through the relay, the relay layer has said what failed.
-        if (c.session.socket && !c.context.shared.relayActive.load())
+        // Through the relay, the relay layer knows what failed.
+        if (c.context.shared.relayActive.load()) {
+            if (!c.reports.RelayFailure().empty()) text += " (" + c.reports.RelayFailure() + ")";
+        } else if (c.session.socket) {
             text += " (" + ConnectFailureText(c.context.messages, c.context.shared.ServerAddress(),
                                               c.context.shared.serverPort.load(), c.session.socket->LastError()) + ")";
+        }
         if (role == SessionRole::Main) LogLine(c, LogLevel::Warning, text);
         CloseSessionSocket(c, project, role);
         return FailEarly(c, project, role, text);

@@ -9,6 +9,7 @@
 #include "remote/pre_configuration.h"
 #include "remote/remote_templates.h"
 #include "shared/added_slots.h"
+#include "shared/host_port.h"
 #include "shared/message_table.h"
 #include "shared/port_text.h"
 #include "shared/utf.h"
@@ -78,21 +79,6 @@ Arguments Parse(const std::vector<std::string>& args) {
         a.options[name] = args[++i];
     }
     return a;
-}
-
-// ADDR or ADDR:PORT; the port stays as it was when none is given.
-bool ParseServerArgument(const std::string& text, std::string& address, std::uint16_t& port) {
-    const std::size_t colon = text.rfind(':');
-    std::string host = text;
-    if (colon != std::string::npos && text.find(':') == colon) {
-        const auto p = ParsePortText(text.substr(colon + 1));
-        if (!p) return false;
-        host = text.substr(0, colon);
-        port = *p;
-    }
-    if (host.empty() || host.find_first_of(" \t\r\n") != std::string::npos) return false;
-    address = host;
-    return true;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -167,9 +153,15 @@ private:
             target_.port = *number;
         }
         target_.host = address;
-        if (!server.empty() && !ParseServerArgument(server, target_.host, target_.port)) {
-            err_ << "--server must be ADDR or ADDR:PORT with a port from 1 to 65535\n\n" << UsageText();
-            return kExitUsage;
+        if (!server.empty()) {
+            // Without a port of its own, the pre-configuration file's (or the default) stays.
+            const std::optional<HostPort> given = ParseHostPort(server, target_.port);
+            if (!given) {
+                err_ << "--server must be ADDR or ADDR:PORT with a port from 1 to 65535\n\n" << UsageText();
+                return kExitUsage;
+            }
+            target_.host = given->host;
+            target_.port = given->port;
         }
         if (target_.host.empty()) {
             err_ << m_[slot::kServerAddress] << ": " << file << " names none; give --server ADDR[:PORT]\n";

@@ -3,6 +3,7 @@
 #include "protocol/text_format.h"
 #include "remote/remote_templates.h"
 #include "shared/message_table.h"
+#include "shared/port_text.h"
 
 namespace quillet::remote {
 
@@ -11,16 +12,10 @@ FieldsCheck CheckConnectionFields(const ConnectionFields& fields) {
         fields.password.empty()) {
         return {FieldsVerdict::MissingField, 0};
     }
-    // Digits only; the value is built digit by digit and stops growing past the top port, so ten
-    // digits can never overflow.
-    std::uint32_t value = 0;
-    for (const char c : fields.port) {
-        if (c < '0' || c > '9') return {FieldsVerdict::BadPort, 0};
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > 65535) return {FieldsVerdict::BadPort, 0};
-    }
-    if (value == 0) return {FieldsVerdict::BadPort, 0};
-    return {FieldsVerdict::Ready, static_cast<std::uint16_t>(value)};
+    // The field takes ten digits: leading zeros beyond the files' nine are still a port.
+    const std::optional<std::uint16_t> port = ParsePortDigits(fields.port);
+    if (!port) return {FieldsVerdict::BadPort, 0};
+    return {FieldsVerdict::Ready, *port};
 }
 
 std::string BadPortText(const MessageTable& messages, const std::string& port) {

@@ -8,9 +8,9 @@
 #include "setup/first_configuration.h"
 #include "setup/setup_slots.h"
 #include "setup/vendor_lookups.h"
+#include "shared/host_port.h"
 #include "shared/message_table.h"
 #include "shared/option_reader.h"
-#include "shared/port_text.h"
 #include "shared/program_info.h"
 #include "shared/site_settings.h"
 #include "shared/vm_pre_configuration.h"
@@ -38,25 +38,14 @@ struct NamedOptions {
     [[nodiscard]] bool Has(const std::string& key) const { return options.Has("--" + key); }
 };
 
+// The storage server's port when --server names none.
+constexpr std::uint16_t kDefaultServerPort = 50000;
+
 std::optional<std::string> ReadSecretLine(std::istream& in) {
     std::string line;
     if (!std::getline(in, line)) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
-}
-
-// ADDR or ADDR:PORT (the default port 50000).
-bool ParseServerArgument(const std::string& text, std::string& address, std::uint16_t& port) {
-    const std::size_t colon = text.rfind(':');
-    address = text;
-    port = 50000;
-    if (colon != std::string::npos && text.find(':') == colon) {
-        const auto p = ParsePortText(text.substr(colon + 1));
-        if (!p) return false;
-        address = text.substr(0, colon);
-        port = *p;
-    }
-    return !address.empty() && address.find_first_of(" \t\r\n") == std::string::npos;
 }
 
 class StreamLog : public InstallLog {
@@ -136,10 +125,13 @@ int FirstConfig(const NamedOptions& o, std::istream& in, std::ostream& out, std:
             return kExitFailed;
         }
     } else {
-        if (!ParseServerArgument(serverText, server.address, server.port)) {
+        const std::optional<HostPort> given = ParseHostPort(serverText, kDefaultServerPort);
+        if (!given) {
             err << "--server must be ADDR or ADDR:PORT with a port from 1 to 65535\n";
             return kExitUsage;
         }
+        server.address = given->host;
+        server.port = given->port;
         // A Pi's discovery key is the one the vendor service lists for the local network.
         const auto list = FetchDiscoveryList(env.vendor, env.site.discoveryMask);
         if (!list) {

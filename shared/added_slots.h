@@ -48,6 +48,14 @@ inline constexpr int kVmFiles = 1033;
 inline constexpr int kSourceAddressInvalid = 1034;
 inline constexpr int kSourceAddressNotHere = 1035;
 
-inline constexpr int kAddedSlotEnd = 1036;
+// Why a connect through the relay service did not reach the server: the relay's address and
+// port, and the system's reason or the seconds waited, stand beside them.
+inline constexpr int kRelayNotReachableAt = 1036;
+inline constexpr int kRelayServiceAt = 1037;
+inline constexpr int kRelayClosedIntroduction = 1038;
+inline constexpr int kRelayNoAnswerWithin = 1039;
+inline constexpr int kRelayAnswerNotAcceptance = 1040;
+
+inline constexpr int kAddedSlotEnd = 1041;
 
 }  // namespace quillet::added_slot

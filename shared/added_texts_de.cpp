@@ -42,6 +42,11 @@ constexpr const char* kTexts[] = {
     /* 1033 */ "VM-Dateien",
     /* 1034 */ "muss eine IPv4-Adresse in Punktschreibweise (etwa 192.168.1.20) oder leer sein; kein Projekt wird synchronisiert",
     /* 1035 */ "kann nicht gebunden werden: sie ist keine Adresse dieses Rechners",
+    /* 1036 */ "Relay-Service nicht erreichbar unter",
+    /* 1037 */ "Relay-Service unter",
+    /* 1038 */ "hat die Verbindung geschlossen, ohne den Server zu vermitteln: dort ist kein Server unter der RelayServiceIdentifier dieses Clients angemeldet, oder der Relay-Service weist ihn ab (sein Protokoll nennt den Grund)",
+    /* 1039 */ "keine Antwort auf die Anmeldung innerhalb von",
+    /* 1040 */ "hat auf die Anmeldung geantwortet, aber nicht mit einer Annahme (ist es ein Quillet-Relay-Service?)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

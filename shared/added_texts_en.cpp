@@ -42,6 +42,11 @@ constexpr const char* kTexts[] = {
     /* 1033 */ "VM files",
     /* 1034 */ "must be a dotted IPv4 address (such as 192.168.1.20) or empty; no project is synchronised",
     /* 1035 */ "cannot be bound: it is no address of this computer",
+    /* 1036 */ "relay service not reachable at",
+    /* 1037 */ "relay service at",
+    /* 1038 */ "closed the connection without bringing the server: no server is registered there under this client's RelayServiceIdentifier, or the relay refuses it (its log names the cause)",
+    /* 1039 */ "no answer to the introduction within",
+    /* 1040 */ "answered the introduction, but not with an acceptance (is it a Quillet relay service?)",
 };
 static_assert(std::size(kTexts) == kAddedSlots, "one text per added slot");
 

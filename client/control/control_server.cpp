@@ -27,7 +27,7 @@ bool PeerMayControl(std::optional<std::uint32_t> peerUid, std::uint32_t ownerUid
 
 void ServeConnection(platform::LocalStream& stream, std::uint32_t ownerUid, const ControlServerTiming& timing,
                      const std::function<void(const std::shared_ptr<ControlCall>&)>& post,
-                     std::shared_ptr<ControlCall>* inFlight, std::mutex* inFlightMutex) {
+                     ServingConnection* serving) {
     if (!PeerMayControl(stream.PeerUserId(), ownerUid)) {
         SendReply(stream, {ControlResult::Refused, "only the user who runs the client may control it"},
                   timing.replySendMs);
@@ -48,16 +48,10 @@ void ServeConnection(platform::LocalStream& stream, std::uint32_t ownerUid, cons
         return;
     }
     auto call = std::make_shared<ControlCall>(std::move(*request));
-    if (inFlight != nullptr) {
-        std::lock_guard<std::mutex> lock(*inFlightMutex);
-        *inFlight = call;
-    }
+    if (serving != nullptr) serving->Hold(call);
     post(call);
     std::optional<ControlReply> reply = call->Wait(timing.answerWaitMs);
-    if (inFlight != nullptr) {
-        std::lock_guard<std::mutex> lock(*inFlightMutex);
-        inFlight->reset();
-    }
+    if (serving != nullptr) serving->Drop();
     SendReply(stream, reply ? *reply : ControlReply{ControlResult::Busy, "the client did not answer in time"},
               timing.replySendMs);
 }
@@ -77,31 +71,21 @@ ControlServer::ControlServer(std::unique_ptr<platform::LocalListener> listener, 
 ControlServer::~ControlServer() {
     stop_.store(true);
     listener_->Interrupt();
-    {
-        std::lock_guard<std::mutex> lock(inFlightMutex_);
-        if (inFlight_) inFlight_->Abandon();
-        // A peer that is slow to send or to read holds the stop up no longer.
-        if (serving_ != nullptr) serving_->Shutdown();
-    }
+    serving_.Stop();
     thread_.join();
 }
 
 void ControlServer::Run() {
     while (!stop_.load()) {
         std::unique_ptr<platform::LocalStream> stream = listener_->Accept(kAcceptWaitMs);
-        {
-            std::lock_guard<std::mutex> lock(inFlightMutex_);
-            if (!stream || stop_.load()) continue;
-            serving_ = stream.get();
-        }
+        if (!stream || !serving_.Begin(*stream, stop_)) continue;
         ServeConnection(*stream, owner_, timing_,
                         [this](const std::shared_ptr<ControlCall>& call) {
                             if (stop_.load()) call->Abandon();
                             else post_(call);
                         },
-                        &inFlight_, &inFlightMutex_);
-        std::lock_guard<std::mutex> lock(inFlightMutex_);
-        serving_ = nullptr;
+                        &serving_);
+        serving_.End();
     }
 }
 

@@ -5,12 +5,12 @@
 // checked (control_message.h); a peer that sends too little, too slowly or too much is closed.
 
 #include "client/control/control_call.h"
+#include "client/control/serving_connection.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,10 +37,10 @@ struct ControlServerTiming {
 
 // Serves one accepted connection: reads, checks, asks `post` for the answer, writes it. For the
 // server's thread and for tests over a socket pair. post hands the call to whoever answers it.
-// inFlight, when given, holds the call while it waits for its answer (under inFlightMutex).
+// serving, when given, holds the call while it waits for its answer.
 void ServeConnection(platform::LocalStream& stream, std::uint32_t ownerUid, const ControlServerTiming& timing,
                      const std::function<void(const std::shared_ptr<ControlCall>&)>& post,
-                     std::shared_ptr<ControlCall>* inFlight = nullptr, std::mutex* inFlightMutex = nullptr);
+                     ServingConnection* serving = nullptr);
 
 class ControlServer {
 public:
@@ -64,9 +64,7 @@ private:
     const ControlServerTiming timing_;
     const std::uint32_t owner_;
     std::atomic<bool> stop_{false};
-    std::mutex inFlightMutex_;  // guards inFlight_ and serving_
-    std::shared_ptr<ControlCall> inFlight_;
-    platform::LocalStream* serving_ = nullptr;  // the connection being served, shut down at stop
+    ServingConnection serving_;
     std::thread thread_;  // last: it uses everything above
 };
 

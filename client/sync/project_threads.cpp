@@ -257,8 +257,10 @@ bool ProjectThreads::RunCycle(SyncContext& context, std::optional<WaitingForTurn
             // The refusals of an earlier session must not be taken for this one's.
             connection_->reports.SetBackupRefused(false);
             connection_->reports.SetLoginRefusal(protocol::LoginRefusal::None);
+            connection_->reports.SetRelayFailure({});
             succeeded = RunSyncSession(context, session);
-            // A refusal the server explains is the cause, whatever was warned about before it.
+            // A refusal the server explains, or the relay's failure, is the cause, whatever was
+            // warned about before it.
             if (!succeeded) {
                 const std::string refusal = RefusalCause(*connection_, m, project_->projectName);
                 if (!refusal.empty()) cycleLog_.SetCause(refusal);
