@@ -60,7 +60,6 @@ st_write_config() {  # home folder-path own-id own-listen own-gui peer-id peer-a
         <autoUpgradeIntervalH>0</autoUpgradeIntervalH>
         <startBrowser>false</startBrowser>
         <restartOnWakeup>false</restartOnWakeup>
-        <reconnectionIntervalS>1</reconnectionIntervalS>
         <setLowPriority>false</setLowPriority>
         <minHomeDiskFree unit="%">0</minHomeDiskFree>
     </options>
@@ -83,7 +82,7 @@ st_peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$1/status"; }
 
 # st_pair_start DIR: both instances with empty folders, started and connected, their first scans
 # done: what is measured after this is the synchronisation alone. False when they did not get
-# there within a minute.
+# there within two minutes.
 st_pair_start() {
     local dir="$1" a_host=127.0.0.1
     # Over the delayed link A is on the client's side of it (bench/sync/delayed_link.sh).
@@ -104,15 +103,23 @@ st_pair_start() {
         "$ST_B_ID" "tcp://$SERVER_HOST:${ports[3]}" sendreceive
     st_write_config "$dir/b-home" "$ST_B_ROOT" "$ST_B_ID" "tcp://$SERVER_HOST:${ports[3]}" "127.0.0.1:$ST_B_GUI" \
         "$ST_A_ID" "tcp://$a_host:${ports[2]}" sendreceive
-    STNOUPGRADE=1 "${ON_CLIENT[@]}" syncthing serve --home "$dir/a-home" --no-browser --no-restart --logflags=3 \
-        >"$dir/a.log" 2>&1 &
-    ST_A_PID=$!
-    PIDS+=("$ST_A_PID")
+    # B first, A once B answers: A's first dial then finds B listening, while B's own first dial
+    # has already failed and is not repeated for a minute. Two dials crossing each other leave
+    # both connections waiting for their greetings for 20 s each (seen with 1.19).
     STNOUPGRADE=1 "${ON_SERVER[@]}" syncthing serve --home "$dir/b-home" --no-browser --no-restart --logflags=3 \
         >"$dir/b.log" 2>&1 &
     ST_B_PID=$!
     PIDS+=("$ST_B_PID")
     local deadline=$(($(now_ms) + 60000))
+    until st_api b GET /rest/system/ping >/dev/null 2>&1; do
+        [ "$(now_ms)" -lt "$deadline" ] || break
+        sleep 0.1
+    done
+    STNOUPGRADE=1 "${ON_CLIENT[@]}" syncthing serve --home "$dir/a-home" --no-browser --no-restart --logflags=3 \
+        >"$dir/a.log" 2>&1 &
+    ST_A_PID=$!
+    PIDS+=("$ST_A_PID")
+    deadline=$(($(now_ms) + 120000))
     ST_A_WORKER=""
     ST_B_WORKER=""
     while [ "$(now_ms)" -lt "$deadline" ]; do
@@ -127,7 +134,7 @@ st_pair_start() {
         fi
         sleep 0.2
     done
-    echo "bench/sync: the two Syncthing instances did not connect within a minute; the end of their logs:" >&2
+    echo "bench/sync: the two Syncthing instances did not connect within two minutes; the end of their logs:" >&2
     tail -n 5 "$dir/a.log" "$dir/b.log" >&2
     return 1
 }
