@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Quillet against rsync on the same generated trees, both over a socket on 127.0.0.1: a
 # QuilletServer with `QuilletClient --once` processes, and an rsync daemon with its own
-# rsyncd.conf on a free port. Prints one table; the work folder (about 8 GB at full size: every
-# tree stays until the end) is removed at the end unless KEEP=1.
+# rsyncd.conf on a free port. Prints one table; the work folder (about 8 GB at full size, and
+# about 5 GB more for Unison's and Syncthing's copies: every tree stays until the end) is removed
+# at the end unless KEEP=1.
 #
 #   BUILD=build-bench bench/sync/run.sh
 #   QUILLET_SYNC_BENCH_SCALE=0.1   a tenth of the files and bytes (default 1: 5 000 files and
