@@ -8,7 +8,7 @@ PACKAGES="
   libtinyxml2-dev libzip-dev zlib1g-dev libzstd-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev openssl
   libqrcodegencpp-dev zbar-tools
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev rsync unison syncthing time vde2 iproute2 iputils-ping
+  libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev rsync unison syncthing curl time vde2 iproute2 iputils-ping
   xvfb xauth fonts-dejavu-core
   dpkg-dev file scdoc lintian python3
   mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Quillet against rsync on the same generated trees, both over a socket on 127.0.0.1: a
 # QuilletServer with `QuilletClient --once` processes, and an rsync daemon with its own
-# rsyncd.conf on a free port. Prints one table; the work folder (about 8 GB at full size: every
-# tree stays until the end) is removed at the end unless KEEP=1.
+# rsyncd.conf on a free port. Prints one table; the work folder (about 8 GB at full size, and
+# about 5 GB more for Unison's and Syncthing's copies: every tree stays until the end) is removed
+# at the end unless KEEP=1.
 #
 #   BUILD=build-bench bench/sync/run.sh
 #   QUILLET_SYNC_BENCH_SCALE=0.1   a tenth of the files and bytes (default 1: 5 000 files and
@@ -27,8 +28,11 @@
 #   QUILLET_SYNC_BENCH_REAL_FILES=30000   the most files the real tree takes (regular, non-empty,
 #                                  names without a leading dot or characters Windows refuses, so
 #                                  that the plain path carries them too)
-# Unison (a socket server) runs beside rsync on the uploads when it is installed (unless
-# QUILLET_SYNC_BENCH_UNISON=0); Syncthing is reported as not measured.
+# Unison (a socket server on the server's side) and Syncthing (two instances, A sending, B
+# receiving) run beside rsync on the same trees and scenarios when they are installed; each is
+# switched off by QUILLET_SYNC_BENCH_UNISON=0 or QUILLET_SYNC_BENCH_SYNCTHING=0. A scenario of
+# theirs that has not completed within QUILLET_SYNC_BENCH_COMPETITOR_LIMIT seconds (default 600)
+# is reported as "did not complete" and the bench goes on.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -83,6 +87,10 @@ cleanup() {
     if [ "$LINK" = delayed ]; then "$ROOT/bench/sync/delayed_link.sh" down >/dev/null || true; fi
 }
 trap cleanup EXIT
+# Ctrl-C ends the bench even when the program it reaches first exits normally (a curl whose peer
+# went away, say), and the clean-up above runs.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # shellcheck source=bench/lib/quillet_processes.sh
 . "$ROOT/bench/lib/quillet_processes.sh"
@@ -170,28 +178,13 @@ for tree in mixed real many; do
     same_tree "$WORK/$tree" "$WORK/rsync/down-$tree" "rsync download ($tree)"
 done
 
-# ---- Unison (when installed): its socket server on the server's side ---------------------------
-UNISON_STATE="not installed"
-if [ "${QUILLET_SYNC_BENCH_UNISON:-1}" = 0 ]; then
-    UNISON_STATE="left out (QUILLET_SYNC_BENCH_UNISON=0)"
-elif command -v unison >/dev/null; then
-    UNISON_STATE="installed"
-    UNISON_PORT=$(free_port)
-    export UNISON="$WORK/unison-home"
-    mkdir -p "$UNISON" "$WORK/unison"
-    "${ON_SERVER[@]}" unison -socket "$UNISON_PORT" >"$WORK/unison/server.log" 2>&1 &
-    PIDS+=($!)
-    wait_listening "$UNISON_PORT"
-    for tree in mixed real many; do
-        has_set "$tree" || continue
-        mkdir -p "$WORK/unison/up-$tree"
-        measure "initial upload ($tree)" unison unison "$WORK/$tree" "socket://$SERVER_HOST:$UNISON_PORT/$WORK/unison/up-$tree" \
-            -batch -auto -times -silent -ui text -confirmbigdel=false
-        same_tree "$WORK/$tree" "$WORK/unison/up-$tree" "Unison upload ($tree)"
-    done
-fi
-SYNCTHING_STATE="not installed"
-command -v syncthing >/dev/null && SYNCTHING_STATE="installed, not measured (no device pairing in this bench)"
+# ---- Unison and Syncthing (when installed): bench/sync/competitors.sh, bench/sync/syncthing.sh ---
+# shellcheck source=bench/sync/competitors.sh
+. "$ROOT/bench/sync/competitors.sh"
+# shellcheck source=bench/sync/syncthing.sh
+. "$ROOT/bench/sync/syncthing.sh"
+unison_bench
+syncthing_bench
 
 if has_set cycles; then
 cp -a "$WORK/many" "$WORK/rsync/many-local"
@@ -313,9 +306,10 @@ link_text="127.0.0.1"
 echo "bench/sync: mixed tree $MIXED_SUMMARY; real tree $REAL_SUMMARY; $MANY_FILES small files; over $link_text"
 echo "Unison: $UNISON_STATE; Syncthing: $SYNCTHING_STATE"
 echo "(s: wall seconds; MB: peak memory of the client; cpu: its user + system seconds;"
-echo " quillet-T: the fast path, quillet-T-plain: the fast path off, at timing T)"
-tools=(rsync)
-[ "$UNISON_STATE" = installed ] && tools+=(unison)
+echo " quillet-T: the fast path, quillet-T-plain: the fast path off, at timing T;"
+echo " syncthing: from the scan on the sender until the receiver has everything, MB and cpu of"
+echo " both instances added; its download to empty is the upload's run, B being the empty PC)"
+tools=(rsync unison syncthing)
 for timing in $TIMINGS; do
     for path in $PATHS; do
         if [ "$path" = plain ]; then tools+=("quillet-$timing-plain"); else tools+=("quillet-$timing"); fi
@@ -331,8 +325,14 @@ for name in "initial upload (mixed)" "download to empty (mixed)" "initial upload
             "delete 100 files (many)" "move 10 folders (many)"; do
     row="| $name |"
     for t in "${tools[@]}"; do
-        row+=$(awk -F'\t' -v n="$name" -v t="$t" '$1 == n && $2 == t { printf " %s | %d | %s |", $3, $4 / 1024, $5; found = 1 }
-                                                  END { if (!found) printf " – | – | – |" }' "$RESULTS")
+        absent="–"
+        [ "$t" = unison ] && [ "$UNISON_STATE" != measured ] && absent="$UNISON_STATE"
+        [ "$t" = syncthing ] && [ "$SYNCTHING_STATE" != measured ] && absent="$SYNCTHING_STATE"
+        row+=$(awk -F'\t' -v n="$name" -v t="$t" -v absent="$absent" '
+            $1 == n && $2 == t { found = 1
+                                 if ($3 ~ /^[0-9.]+$/) printf " %s | %d | %s |", $3, $4 / 1024, $5
+                                 else printf " %s | – | – |", $3 }
+            END { if (!found) printf " %s | – | – |", absent }' "$RESULTS")
     done
     echo "$row"
 done
