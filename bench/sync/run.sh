@@ -133,11 +133,12 @@ has_set mixed && MIXED_SUMMARY=$("$MAKE_TREE" mixed "$WORK/mixed" "$MIXED_FILES"
 { has_set many || has_set cycles; } && "$MAKE_TREE" many "$WORK/many" "$MANY_FILES" >/dev/null
 if has_set real; then
     # Users' trees: many folders, small text files, headers, icons. Symbolic links, empty files and
-    # names the plain protocol cannot carry are left out, so every tool gets the same files.
+    # names the plain protocol cannot carry are left out, so every tool gets the same files. (awk
+    # reads to the end where head would stop early and break the pipe under pipefail.)
     mkdir -p "$WORK/real"
     find /usr/share/doc /usr/include /usr/share/icons -type f -size +0 -readable \
         -not -name '.*' -not -path '*/.*' 2>/dev/null | LC_ALL=C grep -v '[:*?"<>|\\]' | LC_ALL=C grep -v '[^ -~]' |
-        LC_ALL=C sort | head -n "$REAL_FILES" | tar -cf - --no-recursion -T - 2>/dev/null | tar -xf - -C "$WORK/real"
+        LC_ALL=C sort | awk -v n="$REAL_FILES" 'NR <= n' | tar -cf - --no-recursion -T - 2>/dev/null | tar -xf - -C "$WORK/real"
     REAL_SUMMARY="$(find "$WORK/real" -type f | wc -l) files, $(du -sm "$WORK/real" | cut -f1) MB, $(find "$WORK/real" -type d | wc -l) folders"
 fi
 CHANGED="g0/f0/n0.txt"
