@@ -149,16 +149,15 @@ bool ReceiveBlock(BlockChannel& ch, std::span<const std::uint8_t>& data) {
     return false;
 }
 
-SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFileState file,
-                          const std::string& zipPath, std::size_t& sentCount) {
-    sentCount = 0;
-    if (!file.open) {
-        if (!file.file.Open(zipPath, CFileNeu::OpenFlags::ReadShared)) return SendBlockResult::Failed;
-        file.open = true;
-        file.position = 0;
-    }
+namespace {
+
+// Seals the n bytes of file data in ch.plain (n = 0: the end frame) and exchanges the frame, up
+// to 3 attempts; "send again" resends the identical bytes. ended runs once the end frame has been
+// answered (accepted or refused) and not when every attempt went unanswered.
+template <typename Ended>
+SendBlockResult ExchangeBlock(BlockChannel& ch, BlockExchanger& exchanger, std::size_t n, std::size_t& sentCount,
+                              Ended ended) {
     std::uint8_t* tx = ch.transmit.data();
-    const std::size_t n = file.file.Read(ch.plain.data() + 1, kChunkDataMax);
     std::size_t frameLength = 0;
     if (n > 0) {
         ch.cipher.SetKey(ch.sessionKey.data(), 16, 16);
@@ -166,11 +165,7 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
                                     std::span<std::uint8_t>(tx, kUploadBlockSize));
         if (sentCount == 0) return SendBlockResult::Failed;
         frameLength = kUploadBlockSize;
-        file.position += static_cast<std::int64_t>(n);
     } else {
-        // Read gives 0 for an error too: only a file read to its end may be announced as done,
-        // or the server would store a truncated file as complete.
-        if (file.position != file.file.GetLength()) return SendBlockResult::Failed;
         std::copy(frames::kUploadEnd.begin(), frames::kUploadEnd.end(), tx);
         frameLength = frames::kUploadEnd.size();
     }
@@ -183,18 +178,49 @@ SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFil
         if (pair && *pair == status::Bytes(status::kOk)) {
             exchanger.Stored();
             if (n == 0) {
-                CloseAndDelete(file, zipPath);
+                ended();
                 return SendBlockResult::End;
             }
             return SendBlockResult::Block;
         }
         if (pair && *pair == status::Bytes(status::kSendAgain)) continue;  // the same bytes again
         exchanger.Refused();
-        if (n == 0) CloseAndDelete(file, zipPath);
+        if (n == 0) ended();
         return SendBlockResult::Failed;
     }
-    if (n == 0 && answered && !ch.shutdown.IsSet()) CloseAndDelete(file, zipPath);
+    if (n == 0 && answered && !ch.shutdown.IsSet()) ended();
     return SendBlockResult::Failed;
+}
+
+}  // namespace
+
+SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, UploadFileState file,
+                          const std::string& zipPath, std::size_t& sentCount) {
+    sentCount = 0;
+    if (!file.open) {
+        if (!file.file.Open(zipPath, CFileNeu::OpenFlags::ReadShared)) return SendBlockResult::Failed;
+        file.open = true;
+        file.position = 0;
+    }
+    const std::size_t n = file.file.Read(ch.plain.data() + 1, kChunkDataMax);
+    // Read gives 0 for an error too: only a file read to its end may be announced as done, or the
+    // server would store a truncated file as complete.
+    if (n == 0 && file.position != file.file.GetLength()) return SendBlockResult::Failed;
+    const SendBlockResult r = ExchangeBlock(ch, exchanger, n, sentCount, [&] { CloseAndDelete(file, zipPath); });
+    if (n > 0 && sentCount > 0) file.position += static_cast<std::int64_t>(n);
+    return r;
+}
+
+SendBlockResult SendBlock(BlockChannel& ch, BlockExchanger& exchanger, std::span<const std::uint8_t> archive,
+                          std::int64_t& position, std::size_t& sentCount) {
+    sentCount = 0;
+    if (position < 0 || static_cast<std::uint64_t>(position) > archive.size()) return SendBlockResult::Failed;
+    const auto at = static_cast<std::size_t>(position);
+    const std::size_t n = std::min(archive.size() - at, kChunkDataMax);
+    std::copy_n(archive.begin() + static_cast<std::ptrdiff_t>(at), n, ch.plain.begin() + 1);
+    const SendBlockResult r = ExchangeBlock(ch, exchanger, n, sentCount, [] {});
+    if (n > 0 && sentCount > 0) position += static_cast<std::int64_t>(n);
+    return r;
 }
 
 }  // namespace quillet::protocol

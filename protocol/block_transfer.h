@@ -79,5 +79,10 @@ enum class SendBlockResult { Block, End, Failed };
 [[nodiscard]] SendBlockResult SendBlock(BlockChannel& channel, BlockExchanger& exchanger,
                                         UploadFileState file, const std::string& zipPath,
                                         std::size_t& sentCount);
+// The same for an archive held in memory; position is the count of its bytes sent so far (it
+// advances as each block is sealed, as a file's read position does).
+[[nodiscard]] SendBlockResult SendBlock(BlockChannel& channel, BlockExchanger& exchanger,
+                                        std::span<const std::uint8_t> archive, std::int64_t& position,
+                                        std::size_t& sentCount);
 
 }  // namespace quillet::protocol

@@ -1,5 +1,6 @@
 #include "protocol/download.h"
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/file_time.h"
 #include "protocol/connect_route.h"
@@ -22,12 +23,26 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace quillet::protocol {
 namespace {
 
 std::string PrepareFailure(ServerConnection& c, const std::string& folder, const std::string& name) {
     return FormatText("%s '%s\\%s %s!", {Msg(c, slot::kPreparingFile), folder, name, Msg(c, slot::kFailed)});
+}
+
+// Writes content as a new file at path (whatever stood there is removed first); a partial file
+// is removed again. noSpace tells whether a failure was a full disc.
+bool WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& content, bool& noSpace) {
+    (void)platform::RemoveFile(path);
+    platform::File f;
+    const bool written = f.Open(path, platform::FileMode::CreateNew) && f.Write(content.data(), content.size());
+    noSpace = !written && f.FoundNoSpace();
+    if (written) return true;
+    f.Close();
+    (void)platform::RemoveFile(path);
+    return false;
 }
 
 }  // namespace
@@ -88,7 +103,8 @@ bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
 }
 
 bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
-                   const std::string& tempName, ReceivedLine line, int slot) {
+                   const std::string& tempName, ReceivedLine line, int slot, std::string* digest) {
+    if (digest != nullptr) digest->clear();
     SharedValues& shared = c.context.shared;
     const Timing& t = c.context.timing;
     // Named while the server still packs it. Only a file too large to pack travels as it is, with a
@@ -111,7 +127,10 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     bool ok = false;
     const std::int64_t limit = TransferLimit(size);
     const std::uint64_t unpackedLimit = static_cast<std::uint64_t>(size < 0 ? kLargestServerList : size);
-    if (!c.transfer.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
+    // A small file arrives in memory; what the server sends is still bounded by the limit.
+    const bool inMemory = size >= 0 && size <= kUnpackedInMemorySize;
+    std::vector<std::uint8_t> packed;
+    if (!inMemory && !c.transfer.file.Open(zipPath, CFileNeu::OpenFlags::CreateWrite)) {
         LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
                                                  c.transfer.file.FoundNoSpace()));
     } else {
@@ -131,7 +150,10 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
                 break;
             }
-            if (!c.transfer.file.Write(c.session.decrypted.data() + 1, count)) {
+            const std::uint8_t* data = c.session.decrypted.data() + 1;
+            if (inMemory) {
+                packed.insert(packed.end(), data, data + count);
+            } else if (!c.transfer.file.Write(data, count)) {
                 LogLine(c, LogLevel::Error, NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), zipPath}),
                                                          c.transfer.file.FoundNoSpace()));
                 break;
@@ -141,18 +163,28 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
         c.transfer.file.Close();
         if (complete && !shared.shutdown.IsSet()) {
             const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
-            {
+            bool unpacked = false;
+            if (inMemory) {
+                std::vector<std::uint8_t> content;
+                unpacked = CZipUtil::ExtractBytes(packed, "transfer.dat", static_cast<std::size_t>(size), content);
+                bool noSpace = false;
+                ok = unpacked && WriteNewFile(transferPath, content, noSpace);
+                if (unpacked && !ok)
+                    LogLine(c, LogLevel::Error,
+                            NoSpaceNamed(c, FormatText("%s '%s'", {Msg(c, slot::kCannotWriteTemp), transferPath}), noSpace));
+                if (ok && digest != nullptr) *digest = c.transfer.md5.HashBytes(content.data(), content.size());
+            } else {
                 // Unpacking a large file is long local work too: the keep-alive thread holds the
                 // session meanwhile.
                 LocalWork work(c);
                 (void)platform::RemoveFile(datPath);
-                const bool unpacked = size > kLargestPackedSize
-                                          ? platform::RenameNoReplace(zipPath, datPath)
-                                          : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath, unpackedLimit);
+                const bool extracted = size > kLargestPackedSize
+                                           ? platform::RenameNoReplace(zipPath, datPath)
+                                           : CZipUtil().ExtractFile(zipPath, "transfer.dat", datPath, unpackedLimit);
                 (void)platform::RemoveFile(transferPath);
-                ok = unpacked && platform::RenameNoReplace(datPath, transferPath);
+                ok = extracted && platform::RenameNoReplace(datPath, transferPath);
             }
-            if (!ok) {
+            if (!ok && !(inMemory && unpacked)) {
                 // Received whole but empty or not a package: nothing of it is kept.
                 LogLine(c, LogLevel::Warning, Msg(c, slot::kRxFileTransmissionError));
                 (void)platform::RemoveFile(datPath);
@@ -163,7 +195,7 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
                                                    c.identity.projectName}));
         }
     }
-    (void)platform::RemoveFile(zipPath);
+    if (!inMemory) (void)platform::RemoveFile(zipPath);
     return ok;
 }
 
@@ -185,14 +217,15 @@ bool DownloadFile(ServerConnection& c, const DownloadRequest& request) {
             FormatText("%s: %s\\%s", {Msg(c, slot::kFilePreparedStarting), folder, name}));
     const std::string unique = MakeUniqueName(slot);
     bool received = false;
+    std::string digest;  // of the bytes written, when they were at hand
     if (way == DownloadWay::WebExchange)
         received = c.route != nullptr && c.route->DownloadViaExchange(c, name, size, slot);
     else
-        received = ReceiveToTemp(c, name, size, unique, ReceivedLine::Omit, slot);
+        received = ReceiveToTemp(c, name, size, unique, ReceivedLine::Omit, slot, &digest);
     if (!received) return false;
     const std::string transferPath =
         TransferFilePath(c.context.shared.BaseFolder(), c.identity.projectName, name, slot);
-    const std::string digest = c.transfer.md5.HashFile(transferPath);
+    if (digest.empty()) digest = c.transfer.md5.HashFile(transferPath);
     if (digest.empty() || digest != c.transfer.fileReadyDigest) {
         LogLine(c, LogLevel::Information, Msg(c, slot::kRxFileTransmissionError));
         (void)platform::RemoveFile(transferPath);

@@ -31,8 +31,12 @@ enum class ReceivedLine { Omit, Log };
 // gives it, or kUnlistedSize for a file that no list describes (the server list itself): what
 // arrives is bounded by TransferLimit of it, what it unpacks to by the size, so that a broken or
 // hostile server cannot fill the disc. A Temp folder that cannot be written is logged by name.
+// A file of a known size up to kUnpackedInMemorySize is received and unpacked in memory and
+// written once; digest, when given, then gets the HashFile value of what was written (else it is
+// left empty and the file must be hashed).
 [[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name, std::int64_t size,
-                                 const std::string& tempName, ReceivedLine line, int slot = 0);
+                                 const std::string& tempName, ReceivedLine line, int slot = 0,
+                                 std::string* digest = nullptr);
 
 // One file to fetch: where it lies on the server, what its list entry says and where it goes.
 struct DownloadRequest {
@@ -64,6 +68,8 @@ struct DownloadRequest {
 // A length that a single-byte field of a request body can carry.
 inline constexpr std::size_t kMaxByteLength = 255;
 inline constexpr std::int64_t kLargestPackedSize = 2147483647;
+// Files up to this size arrive in memory: no packed copy in Temp to write, unpack and delete.
+inline constexpr std::int64_t kUnpackedInMemorySize = 256 * 1024;
 // The size to give ReceiveToTemp for the server list, which no list entry describes.
 inline constexpr std::int64_t kUnlistedSize = -1;
 // The largest server list taken: far above what 100 000 files need.

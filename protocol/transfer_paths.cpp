@@ -21,11 +21,11 @@ bool SafeComponent(std::string_view part) {
 
 std::string MakeUniqueName(int slot) {
     std::string name = std::to_string(slot) + "_";
-    for (int i = 0; i < 5; ++i) {
-        std::uint16_t r = 0;
-        platform::FillRandom(&r, sizeof r);
-        name += std::to_string(r);
-    }
+    // The five numbers from one draw: a system call per number was a tenth of a small
+    // transfer's calls.
+    std::uint16_t r[5] = {};
+    platform::FillRandom(r, sizeof r);
+    for (std::uint16_t n : r) name += std::to_string(n);
     return name;
 }
 

@@ -86,7 +86,8 @@ public:
 
     [[nodiscard]] bool Ready() const { return ready_; }
     // Packs input (all of it; finish: and ends the stream) into the archive.
-    bool Put(std::span<const std::uint8_t> input, bool finish, platform::File& archive, std::uint64_t& written) {
+    template <typename Sink>
+    bool Put(std::span<const std::uint8_t> input, bool finish, Sink& archive, std::uint64_t& written) {
         z_.next_in = const_cast<Bytef*>(input.data());
         z_.avail_in = static_cast<uInt>(input.size());
         for (;;) {
@@ -116,23 +117,78 @@ struct PartialArchive {
     }
 };
 
-}  // namespace
+// Where an archive is written: a file, or bytes in memory. Both get the same bytes.
+class FileSink {
+public:
+    explicit FileSink(platform::File& file) : file_(file) {}
+    bool Write(const std::uint8_t* data, std::size_t count) { return file_.Write(data, count); }
+    // Overwrites bytes already written at offset, then goes on at the end.
+    bool Patch(std::size_t offset, const std::vector<std::uint8_t>& bytes) {
+        return file_.Seek(static_cast<std::int64_t>(offset)) && file_.Write(bytes.data(), bytes.size()) &&
+               file_.SeekToEnd();
+    }
 
-bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName, const std::string& filePath,
-                         ArchiveAccess access) {
-    if (entryName.empty() || entryName.size() > UINT16_MAX || archivePath.empty()) return false;
-    platform::File source;
-    if (!source.Open(filePath, platform::FileMode::ReadShared)) return false;
-    platform::File archive;
-    if (!archive.Open(archivePath, access == ArchiveAccess::Private ? platform::FileMode::CreatePrivate
-                                                                    : platform::FileMode::CreateNew))
-        return false;
-    PartialArchive partial{archivePath};
+private:
+    platform::File& file_;
+};
 
-    std::vector<std::uint8_t> piece(kPiece);
-    std::int64_t n = source.Read(piece.data(), piece.size());
-    if (n < 0) return false;
-    const int level = LevelFor(std::span<const std::uint8_t>(piece.data(), static_cast<std::size_t>(n)));
+class MemorySink {
+public:
+    explicit MemorySink(std::vector<std::uint8_t>& out) : out_(out) {}
+    bool Write(const std::uint8_t* data, std::size_t count) {
+        out_.insert(out_.end(), data, data + count);
+        return true;
+    }
+    bool Patch(std::size_t offset, const std::vector<std::uint8_t>& bytes) {
+        if (offset + bytes.size() > out_.size()) return false;
+        std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(offset));
+        return true;
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+};
+
+// Pieces of a file as it is read.
+class FileSource {
+public:
+    explicit FileSource(platform::File& file) : file_(file) {}
+    // The next piece into piece (resized to what was read; empty at the end); false on an error.
+    bool Next(std::vector<std::uint8_t>& piece) {
+        piece.resize(kPiece);
+        const std::int64_t n = file_.Read(piece.data(), piece.size());
+        if (n < 0) return false;
+        piece.resize(static_cast<std::size_t>(n));
+        return true;
+    }
+
+private:
+    platform::File& file_;
+};
+
+// Pieces of bytes in memory, cut as a file of those bytes would be read.
+class MemorySource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> data) : data_(data) {}
+    bool Next(std::vector<std::uint8_t>& piece) {
+        const std::size_t n = std::min(kPiece, data_.size() - taken_);
+        piece.assign(data_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                     data_.begin() + static_cast<std::ptrdiff_t>(taken_ + n));
+        taken_ += n;
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t taken_ = 0;
+};
+
+// The archive of one entry, from source into archive.
+template <typename Source, typename Sink>
+bool WriteEntry(const std::string& entryName, Source& source, Sink& archive) {
+    std::vector<std::uint8_t> piece;
+    if (!source.Next(piece)) return false;
+    const int level = LevelFor(piece);
     Deflater deflater(level);
     if (!deflater.Ready()) return false;
 
@@ -149,7 +205,7 @@ bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entr
     std::uint64_t total = 0, packed = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
-        const auto bytes = static_cast<std::size_t>(n);
+        const std::size_t bytes = piece.size();
         total += bytes;
         crc = crc32(crc, piece.data(), static_cast<uInt>(bytes));
         const bool last = bytes == 0;
@@ -157,8 +213,7 @@ bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entr
         if (last) break;
         // Without ZIP64 both sizes must stay below 4 GiB.
         if (total >= UINT32_MAX || packed >= UINT32_MAX) return false;
-        n = source.Read(piece.data(), piece.size());
-        if (n < 0) return false;
+        if (!source.Next(piece)) return false;
     }
     if (total >= UINT32_MAX || packed >= UINT32_MAX) return false;
     facts.crc = static_cast<std::uint32_t>(crc);
@@ -169,9 +224,7 @@ bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entr
     Put32(known, facts.crc);
     Put32(known, facts.packedSize);
     Put32(known, facts.size);
-    if (!archive.Seek(static_cast<std::int64_t>(kCrcOffset)) || !archive.Write(known.data(), known.size()) ||
-        !archive.SeekToEnd())
-        return false;
+    if (!archive.Patch(kCrcOffset, known)) return false;
 
     const std::uint64_t centralOffset = kLocalHeaderSize + entryName.size() + packed;
     if (centralOffset >= UINT32_MAX) return false;
@@ -194,10 +247,38 @@ bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entr
     Put32(tail, static_cast<std::uint32_t>(centralSize));
     Put32(tail, static_cast<std::uint32_t>(centralOffset));
     Put16(tail, 0);  // comment length
-    if (!archive.Write(tail.data(), tail.size())) return false;
+    return archive.Write(tail.data(), tail.size());
+}
+
+}  // namespace
+
+bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName, const std::string& filePath,
+                         ArchiveAccess access) {
+    if (entryName.empty() || entryName.size() > UINT16_MAX || archivePath.empty()) return false;
+    platform::File source;
+    if (!source.Open(filePath, platform::FileMode::ReadShared)) return false;
+    platform::File archive;
+    if (!archive.Open(archivePath, access == ArchiveAccess::Private ? platform::FileMode::CreatePrivate
+                                                                    : platform::FileMode::CreateNew))
+        return false;
+    PartialArchive partial{archivePath};
+    FileSource pieces(source);
+    FileSink sink(archive);
+    if (!WriteEntry(entryName, pieces, sink)) return false;
     archive.Close();
     partial.complete = true;
     return true;
+}
+
+bool PackSingleEntry(const std::string& entryName, std::span<const std::uint8_t> data,
+                     std::vector<std::uint8_t>& archive) {
+    archive.clear();
+    if (entryName.empty() || entryName.size() > UINT16_MAX) return false;
+    MemorySource pieces(data);
+    MemorySink sink(archive);
+    if (WriteEntry(entryName, pieces, sink)) return true;
+    archive.clear();
+    return false;
 }
 
 }  // namespace quillet

@@ -4,7 +4,10 @@
 // Deflate's stored blocks: still a Deflate entry that every ZIP reader takes, at the speed of a
 // copy, where zlib packs random bytes at about 40 MB/s even at level 1.
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -21,5 +24,10 @@ enum class ArchiveAccess { Shared, Private };
 // would need ZIP64), or the name is empty or longer than a ZIP name can be; no archive is left.
 [[nodiscard]] bool WriteSingleEntryZip(const std::string& archivePath, const std::string& entryName,
                                        const std::string& filePath, ArchiveAccess access = ArchiveAccess::Shared);
+// The same archive in memory: archive gets exactly the bytes WriteSingleEntryZip would write for
+// a file holding data, so a small file packed without a temporary file travels unchanged. false
+// (and archive empty) for an empty or too long name or data of 4 GiB or more.
+[[nodiscard]] bool PackSingleEntry(const std::string& entryName, std::span<const std::uint8_t> data,
+                                   std::vector<std::uint8_t>& archive);
 
 }  // namespace quillet

@@ -59,8 +59,10 @@ TEST_F(UploadTest, AFileChangedSinceTheScanIsNotSentAndSaysWhy) {
     peer.Join();
     EXPECT_TRUE(peer.Notes().empty()) << peer.Notes().front();
     EXPECT_TRUE(sink.Logged("Docs\\a.txt' changed during its upload, sent again at the next cycle"));
-    for (const auto& e : std::filesystem::directory_iterator(base / "Temp"))
-        ADD_FAILURE() << "left behind: " << e.path();
+    // A small file is packed in memory and may never make the folder.
+    if (std::filesystem::exists(base / "Temp"))
+        for (const auto& e : std::filesystem::directory_iterator(base / "Temp"))
+            ADD_FAILURE() << "left behind: " << e.path();
 }
 
 TEST_F(UploadTest, AnUnansweredDownloadDonePollIsNotYetWhileTheConnectionStands) {

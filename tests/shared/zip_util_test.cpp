@@ -1,5 +1,7 @@
 #include "shared/zip_util.h"
 
+#include "shared/single_entry_zip.h"
+
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +337,36 @@ TEST(ZipUtilTest, PackBytesWritesTheArchiveThatAddFileWouldAndBothFormsReadIt) {
                                            c.content.size(), content));
         EXPECT_TRUE(TextOf(content) == c.content);
     }
+}
+
+// A small upload is packed in memory; the archive on the wire must be the one the file path writes.
+TEST(ZipUtilTest, PackSingleEntryGivesTheBytesOfWriteSingleEntryZip) {
+    struct Case {
+        const char* label;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"one byte", "x"},
+        {"text across two pieces", TextBytes(64 * 1024 + 17)},
+        {"exactly one piece of random", RandomBytes(64 * 1024, 5)},
+        {"random, stored blocks", RandomBytes(200 * 1024 + 3, 7)},
+        {"text after a random start", RandomBytes(20 * 1024, 9) + TextBytes(100 * 1024)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TempFolder dir;
+        const std::string archivePath = dir / "a.zip";
+        ASSERT_TRUE(WriteSingleEntryZip(archivePath, "transfer.dat", dir.Write("source.bin", c.content)));
+        std::vector<std::uint8_t> archive{9, 9};
+        ASSERT_TRUE(PackSingleEntry("transfer.dat", BytesOf(c.content), archive));
+        EXPECT_TRUE(TextOf(archive) == test::TempFolder::Read(archivePath));
+        std::vector<std::uint8_t> content;
+        ASSERT_TRUE(CZipUtil::ExtractBytes(archive, "transfer.dat", c.content.size(), content));
+        EXPECT_TRUE(TextOf(content) == c.content);
+    }
+    std::vector<std::uint8_t> archive{1};
+    EXPECT_FALSE(PackSingleEntry("", BytesOf("data"), archive));
+    EXPECT_TRUE(archive.empty());
 }
 
 TEST(ZipUtilTest, PackBytesCompressesText) {
