@@ -677,9 +677,10 @@ private:
     // last in step here (another client may still hold that entry as in step, after a deletion
     // it has not seen), would look unchanged to clients that compare whole seconds: it is sent a
     // second later instead. A record that describes another server says nothing of this one.
+    // probe: the look at the file the decision has just taken, if any.
     bool SendLocal(const std::string& folder, const scan::ListFile& local, const std::string& path,
-                   const scan::ListFile* server) {
-        const std::int64_t length = LocalFileLength(path);
+                   const scan::ListFile* server, const platform::SendProbe* probe = nullptr) {
+        const std::int64_t length = probe != nullptr ? probe->length : LocalFileLength(path);
         const std::uint64_t version = local.Time()->Value();
         const SyncedState* recorded = c_.previousServerListVoid ? nullptr : record_.Find(folder, local.name);
         std::uint64_t sent = version;
@@ -698,7 +699,8 @@ private:
             if (!Batched(c_, length)) FlushPendingTransfers(c_);  // batches flush before they run
         }
         CountTransfer(length);
-        return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version));
+        return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version),
+                      probe != nullptr ? std::optional<bool>(probe->unreadable) : std::nullopt);
     }
 
     void Warn(int textSlot, const std::string& folder, const std::string& name) {
@@ -749,9 +751,11 @@ private:
         // Whether the file is in use matters only where something is to happen to it (the test
         // opens the file, which costs more than the rest of the decision).
         SyncAction action = DecideServerFile(facts);
-        // An absent file is in nobody's use.
+        // An absent file is in nobody's use. One look serves the lock test and the upload.
+        std::optional<platform::SendProbe> probe;
         if (action != SyncAction::Nothing && action != SyncAction::InStep && !unrecorded && !absent) {
-            facts.locked = platform::IsLockedForWriting(*path);
+            probe = platform::ProbeForSending(*path);
+            facts.locked = probe->locked;
             if (facts.locked) action = DecideServerFile(facts);
         }
         if (action == SyncAction::DeleteOnServer && NoLongerIgnored(folder.name, file.name)) action = SyncAction::DownloadNew;
@@ -808,7 +812,7 @@ private:
         case SyncAction::Upload:
             localTreeChanged = localTreeChanged || conflict;  // the server's version is kept beside it
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            return SendLocal(folder.name, *scanned, *path, &file);
+            return SendLocal(folder.name, *scanned, *path, &file, probe ? &*probe : nullptr);
         case SyncAction::DeleteOnServer:
             serverDeletions_.push_back({&folder, &file});
             return true;
@@ -852,8 +856,11 @@ private:
         facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
         if (byRecord_ && !facts.onServer) facts.change = ChangeOf(record_.Find(folder.name, file.name), &file, nullptr);
         SyncAction action = DecideLocalFile(facts);
+        // One look serves the lock test and the upload.
+        std::optional<platform::SendProbe> probe;
         if (action != SyncAction::Nothing) {
-            facts.locked = platform::IsLockedForWriting(*path);
+            probe = platform::ProbeForSending(*path);
+            facts.locked = probe->locked;
             if (facts.locked) action = DecideLocalFile(facts);
         }
         if (action == SyncAction::DeleteLocal && NoLongerIgnored(folder.name, file.name))
@@ -875,7 +882,7 @@ private:
                 heldUploads_.push_back({&folder, &file});
                 return true;
             }
-            return SendLocal(folder.name, file, *path, nullptr);
+            return SendLocal(folder.name, file, *path, nullptr, probe ? &*probe : nullptr);
         case SyncAction::DeleteLocal:
             localDeletions_.push_back({&folder, &file});
             return true;

@@ -106,7 +106,7 @@ private:
         const std::int64_t time = before->modifiedUnixNanos / 100 +
                                   platform::kWindowsEpochOffsetSeconds * platform::kFileTimeUnitsPerSecond;
         const batch::FileHead head{get.index, get.folder, get.name, std::max<std::int64_t>(0, time), size,
-                                   batch::ChooseCodec(source_.First())};
+                                   encoder_.Choose(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
         if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;
