@@ -32,8 +32,11 @@ using batch::Type;
 constexpr std::size_t kGroupFiles = 256;
 constexpr std::int64_t kGroupBytes = 32LL * 1024 * 1024;
 // A flush of the whole file system also waits for every other writer's data: on a busy disc that
-// costs seconds for one stored file. Smaller groups sync each file and folder by itself.
+// costs seconds for one stored file. Smaller groups sync each file and folder by itself. The
+// streams' commits share their flushes (shared_flush.h).
 constexpr std::size_t kWholeFlushFiles = 32;
+// The most folders of a group whose names are made durable one folder at a time.
+constexpr std::size_t kFolderSyncs = 64;
 // Checked files that may wait for the commit thread: while it flushes, the next groups arrive.
 constexpr std::size_t kWaitingFiles = 4 * kGroupFiles;
 // Data frames taken before an acknowledgement goes out even while more are waiting to be read:
@@ -235,6 +238,8 @@ private:
         done.tempPath = in.tempPath;
         done.time = in.head.time;
         done.size = in.head.size;
+        // Its data start for the disc now, so the group's flush finds them written.
+        in.file.StartWriteBack(0, in.head.size);
         in.file.Close();  // a group of open files would eat the process's descriptors
         done.space = std::move(in.space);
         groupBytes_ += done.size;
@@ -265,7 +270,7 @@ private:
         std::vector<std::pair<std::uint32_t, FileResult>> answers;
         std::set<std::string> folders;
         const bool flushWhole = group.size() >= kWholeFlushFiles;
-        const bool whole = flushWhole && platform::SyncFileSystem(c_.server.paths.Temp());
+        const bool whole = flushWhole && c_.server.flushes.Flush(c_.server.paths.Temp());
         std::uint64_t stored = 0;
         for (Checked& f : group) {
             platform::File file;
@@ -303,8 +308,11 @@ private:
             c_.server.generation.Advance(stored);
             c_.server.changes.Changed(c_.session.project, PcKey(c_.session.user, c_.session.client), stored);
         }
-        bool durable = flushWhole && !folders.empty() &&
-                       platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
+        // The names are made durable by their folders' syncs, which wait for the journal but not
+        // for the data the other streams are writing meanwhile; only many folders take a flush of
+        // the whole file system.
+        bool durable = flushWhole && folders.size() > kFolderSyncs &&
+                       c_.server.flushes.Flush(c_.server.paths.ProjectRoot(c_.session.project));
         if (!durable) {
             durable = true;
             for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;

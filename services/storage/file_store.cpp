@@ -191,6 +191,9 @@ StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, platf
         return fail(StoreResult::Failed);
     (void)platform::MakeFolderPath(platform::ParentFolder(target));
     const platform::MutexLock lock(placement);
+    // Most files are new: a rename that refuses to replace anything places them in one call, and
+    // only what stands at the target is looked at.
+    if (platform::RenameNoReplace(plain, target)) return StoreResult::Stored;
     auto standing = platform::StatusOf(target);
     // A folder of that name that its files have left (a folder turned into a file on a client)
     // lists as nothing and gives way; one that still holds anything does not.
