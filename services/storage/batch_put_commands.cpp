@@ -238,8 +238,6 @@ private:
         done.tempPath = in.tempPath;
         done.time = in.head.time;
         done.size = in.head.size;
-        // Its data start for the disc now, so the group's flush finds them written.
-        in.file.StartWriteBack(0, in.head.size);
         in.file.Close();  // a group of open files would eat the process's descriptors
         done.space = std::move(in.space);
         groupBytes_ += done.size;
@@ -254,6 +252,11 @@ private:
         group_.clear();
         groupBytes_ = 0;
         return group;
+    }
+
+    PlaceRequest RequestOf(const Checked& f) const {
+        return {.project = c_.session.project, .relativeFile = f.relative, .target = f.target, .plain = f.tempPath,
+                .windowsTime = f.time};
     }
 
     // Everything checked, committed and confirmed.
@@ -272,6 +275,9 @@ private:
         const bool flushWhole = group.size() >= kWholeFlushFiles;
         const bool whole = flushWhole && c_.server.flushes.Flush(c_.server.paths.Temp());
         std::uint64_t stored = 0;
+        // The files whose data are durable and whose time and folders are set, by their place in
+        // the group; the others are answered at once.
+        std::vector<std::pair<Checked*, StoreResult>> placing;
         for (Checked& f : group) {
             platform::File file;
             const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
@@ -284,23 +290,30 @@ private:
                 answers.emplace_back(f.index, noSpace ? FileResult::NoDiscSpace : FileResult::Failed);
                 continue;
             }
-            const StoreResult r = PlaceFile(c_.server.paths,
-                                            {.project = c_.session.project, .relativeFile = f.relative,
-                                             .target = f.target, .plain = f.tempPath, .windowsTime = f.time},
-                                            c_.server.projects.PlacementLock());
-            f.space.Release();
-            const std::string what = BatchQuoted(f.folder, f.name) + " in project '" + c_.session.project + "'";
+            placing.emplace_back(&f, PreparePlacement(c_.server.paths, RequestOf(f)));
+        }
+        {
+            // One hold of the lock for the group: the streams' commits took it in turns for every
+            // file, and waited for each other more than they placed.
+            platform::Mutex& placement = c_.server.projects.PlacementLock();
+            const platform::MutexLock lock(placement);
+            for (auto& [f, r] : placing)
+                if (r == StoreResult::Stored) r = PlacePrepared(c_.server.paths, RequestOf(*f), placement);
+        }
+        for (auto& [f, r] : placing) {
+            f->space.Release();
+            const std::string what = BatchQuoted(f->folder, f->name) + " in project '" + c_.session.project + "'";
             if (r == StoreResult::Stored) {
-                folders.insert(platform::ParentFolder(f.target));
+                folders.insert(platform::ParentFolder(f->target));
                 ++stored;
                 c_.Log(LogLevel::Info, "stored " + what);
             } else {
                 c_.Log(LogLevel::Error, "upload of " + what + " discarded: cannot write" +
                                             (r == StoreResult::NoSpace ? ", the data disc is full" : ""));
             }
-            answers.emplace_back(f.index, r == StoreResult::Stored    ? FileResult::Stored
-                                          : r == StoreResult::NoSpace ? FileResult::NoDiscSpace
-                                                                      : FileResult::Failed);
+            answers.emplace_back(f->index, r == StoreResult::Stored    ? FileResult::Stored
+                                           : r == StoreResult::NoSpace ? FileResult::NoDiscSpace
+                                                                       : FileResult::Failed);
         }
         group.clear();
         if (stored > 0) {
