@@ -7,6 +7,7 @@
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/move_sources.h"
+#include "client/sync/probe_ahead.h"
 #include "client/sync/project_record.h"
 #include "client/sync/recorded_changes.h"
 #include "scan/scan_layout.h"
@@ -30,6 +31,10 @@
 
 namespace quillet::sync {
 namespace {
+
+// Files the second pass looks at before the looks are taken ahead of it, and by how many threads.
+constexpr std::size_t kProbedAheadFrom = 256;
+constexpr int kProbeThreads = 4;
 
 using protocol::FormatText;
 using protocol::LogLevel;
@@ -105,7 +110,24 @@ public:
         return FolderStop();
     }
 
+    // The local files the second pass will look at before it sends them: those the server does
+    // not list, in compared folders. Looked at ahead by a few threads where there are many.
+    void ProbeAheadOfPass2() {
+        std::vector<std::string> paths;
+        for (const scan::ListFolder& folder : local_.Folders()) {
+            if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
+            const auto ignoreState = IgnoreStateOf(folder.name);
+            if (!ignoreState) continue;
+            for (const scan::ListFile& file : local_.FilesOf(folder)) {
+                if (Ignored(*ignoreState, file.name) || server_.FindFile(folder.name, file.name) != nullptr) continue;
+                if (auto path = LocalFilePath(c_.project.rootFolder, folder.name, file.name)) paths.push_back(std::move(*path));
+            }
+        }
+        if (paths.size() >= kProbedAheadFrom) probeAhead_.emplace(std::move(paths), kProbeThreads);
+    }
+
     Stop Pass2() {
+        ProbeAheadOfPass2();
         for (const scan::ListFolder& folder : local_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
             if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
@@ -859,7 +881,7 @@ private:
         // One look serves the lock test and the upload.
         std::optional<platform::SendProbe> probe;
         if (action != SyncAction::Nothing) {
-            probe = platform::ProbeForSending(*path);
+            probe = probeAhead_ ? probeAhead_->Take(*path) : platform::ProbeForSending(*path);
             facts.locked = probe->locked;
             if (facts.locked) action = DecideLocalFile(facts);
         }
@@ -923,6 +945,7 @@ private:
     std::unordered_set<std::string> serverFolders_;    // every server folder and those above it
     std::unordered_set<std::string> clearFolders_;     // local folder paths without a file on the way
     std::unordered_set<std::string> madeFolders_;      // folders made or found whole by FolderMade
+    std::optional<ProbeAhead> probeAhead_;             // the second pass's looks, taken ahead
 };
 
 std::optional<scan::ScanList> LoadOptional(const std::string& path) {
