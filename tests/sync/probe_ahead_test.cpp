@@ -24,9 +24,13 @@ TEST(ProbeAheadTest, EveryLookIsOfTheFileAskedFor) {
     ProbeAhead ahead(paths, 4);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         // Out of the listed order now and then: skipped paths, one asked twice, one never listed.
-        if (i == 100) EXPECT_EQ(ahead.Take(unlisted).length, 3);
+        if (i == 100) {
+            EXPECT_EQ(ahead.Take(unlisted).length, 3);
+        }
         if (i == 150) i += 10;
-        if (i == 200) EXPECT_EQ(ahead.Take(paths[120]).length, 121) << "a path passed over is looked at again";
+        if (i == 200) {
+            EXPECT_EQ(ahead.Take(paths[120]).length, 121) << "a path passed over is looked at again";
+        }
         const platform::SendProbe probe = ahead.Take(paths[i]);
         EXPECT_EQ(probe.length, static_cast<std::int64_t>(i + 1)) << paths[i];
         EXPECT_FALSE(probe.locked);
