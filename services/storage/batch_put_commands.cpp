@@ -43,6 +43,15 @@ constexpr std::size_t kWaitingFiles = 4 * kGroupFiles;
 // well inside the sender's window (batch_window.h), so that it never stalls on a busy receiver.
 constexpr std::uint32_t kAckEvery = 8;
 
+// The folders and every folder above them up to root (which the folders lie in).
+std::set<std::string> WithFoldersAbove(const std::set<std::string>& folders, const std::string& root) {
+    std::set<std::string> all;
+    for (std::string folder : folders)
+        while (folder.size() >= root.size() && folder.compare(0, root.size(), root) == 0 && all.insert(folder).second)
+            folder = platform::ParentFolder(folder);
+    return all;
+}
+
 class PutReceiver {
 public:
     PutReceiver(CommandContext& c, const batch::Nonce& nonce)
@@ -323,9 +332,12 @@ private:
         }
         // The names are made durable by their folders' syncs, which wait for the journal but not
         // for the data the other streams are writing meanwhile; only many folders take a flush of
-        // the whole file system.
+        // the whole file system. A folder made for the group holds its name in the one above it:
+        // the folders above, up to the project's root, are synced as well.
+        const std::string root = c_.server.paths.ProjectRoot(c_.session.project);
+        folders = WithFoldersAbove(folders, root);
         bool durable = flushWhole && folders.size() > kFolderSyncs &&
-                       c_.server.flushes.Flush(c_.server.paths.ProjectRoot(c_.session.project));
+                       c_.server.flushes.Flush(root);
         if (!durable) {
             durable = true;
             for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;
