@@ -61,6 +61,14 @@ enum class IfTargetExists { Fail, Replace };
 // true when the file exists but this process may not open it for reading (its permissions, or
 // the system's access rules, refuse it). Such a file also counts as locked above.
 [[nodiscard]] bool IsUnreadable(const std::string& path);
+// What a sender asks of a file before it queues it, from one open where it can: the answers of
+// IsLockedForWriting, IsUnreadable and FileLength.
+struct SendProbe {
+    bool locked = false;
+    bool unreadable = false;
+    std::int64_t length = -1;
+};
+[[nodiscard]] SendProbe ProbeForSending(const std::string& path);
 // Names in a folder, without "." and ".."; empty when it cannot be read.
 [[nodiscard]] std::vector<std::string> ListFolder(const std::string& path);
 

@@ -18,7 +18,27 @@ BatchChannel::BatchChannel(BatchLink& link, const CRijndael& keyed, const Nonce&
     : link_(link), send_(keyed, nonce, own), receive_(keyed, nonce, Other(own)),
       out_(kHeaderSize + kBodyMax), in_(kInputSize) {}
 
+bool BatchChannel::Queue(Type type, std::span<const std::uint8_t> body) {
+    if (body.size() > kBodyMax) return false;
+    const std::size_t at = held_.size();
+    held_.resize(at + kHeaderSize + body.size());
+    WriteHeader(FrameHeader{type, static_cast<std::uint32_t>(body.size())},
+                std::span<std::uint8_t, kHeaderSize>(held_.data() + at, kHeaderSize));
+    if (!body.empty()) std::memcpy(held_.data() + at + kHeaderSize, body.data(), body.size());
+    send_.Apply(std::span<std::uint8_t>(held_.data() + at + kHeaderSize, body.size()));
+    return true;
+}
+
+bool BatchChannel::Flush() {
+    if (held_.empty()) return true;
+    const bool sent = link_.Send(held_);
+    held_.clear();
+    return sent;
+}
+
 bool BatchChannel::Send(Type type, std::span<const std::uint8_t> body) {
+    // Behind what is held: the key stream runs in the order the frames were coded.
+    if (!held_.empty()) return Queue(type, body) && Flush();
     if (body.size() > kBodyMax) return false;
     WriteHeader(FrameHeader{type, static_cast<std::uint32_t>(body.size())},
                 std::span<std::uint8_t, kHeaderSize>(out_.data(), kHeaderSize));
@@ -41,6 +61,7 @@ bool BatchChannel::Fill(int timeoutMs) {
 }
 
 Arrival BatchChannel::Next(Frame& frame, int timeoutMs) {
+    if (timeoutMs > 0 && !Flush()) return Arrival::Broken;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     for (;;) {
         const std::size_t have = end_ - start_;

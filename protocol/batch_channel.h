@@ -36,8 +36,15 @@ public:
     BatchChannel(BatchLink& link, const CRijndael& keyed, const Nonce& nonce, Direction own);
 
     [[nodiscard]] bool Send(Type type, std::span<const std::uint8_t> body);
+    // A frame held back to go out with the next ones in one write (the frames of small files are
+    // a few hundred bytes each). Held frames go before anything sent later, and out at the
+    // latest when Next is to wait: the peer may be waiting for them. One thread only.
+    [[nodiscard]] bool Queue(Type type, std::span<const std::uint8_t> body);
+    [[nodiscard]] bool Flush();
+    [[nodiscard]] std::size_t Held() const { return held_.size(); }
     // The next whole frame, waiting up to timeoutMs for it (0: only what has arrived). Broken: the
     // link closed or bytes came that are no frame; the batch cannot go on.
+    // Held frames are sent first when it is to wait.
     [[nodiscard]] Arrival Next(Frame& frame, int timeoutMs);
 
 private:
@@ -47,6 +54,7 @@ private:
     FrameCipher send_;
     FrameCipher receive_;
     std::vector<std::uint8_t> out_;
+    std::vector<std::uint8_t> held_;  // whole frames, already encrypted
     std::vector<std::uint8_t> in_;
     std::size_t start_ = 0;  // first unread byte of in_
     std::size_t end_ = 0;    // one past the last received byte

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace quillet::protocol::batch {
 namespace {
@@ -16,17 +17,28 @@ constexpr int kLevel = 1;
 constexpr int kWindowLogMax = 19;
 constexpr int kWindowLogMin = 10;  // zstd's smallest
 
+// The rule of ChooseCodec; out receives the sample's frame (empty when it was not made).
+Codec ChooseWith(ZSTD_CCtx* context, std::span<const std::uint8_t> firstChunk, std::vector<std::uint8_t>& out) {
+    // A large file's first bytes tell as well as all of its first chunk.
+    const std::span<const std::uint8_t> sample = firstChunk.first(std::min(firstChunk.size(), kCodecSample));
+    out.clear();
+    if (sample.empty() || context == nullptr) return Codec::Raw;
+    out.resize(ZSTD_compressBound(sample.size()));
+    const std::size_t n = ZSTD_compressCCtx(context, out.data(), out.size(), sample.data(), sample.size(), kLevel);
+    if (ZSTD_isError(n)) {
+        out.clear();
+        return Codec::Raw;
+    }
+    out.resize(n);
+    return n + sample.size() / 16 <= sample.size() ? Codec::Zstd : Codec::Raw;
+}
+
 }  // namespace
 
 Codec ChooseCodec(std::span<const std::uint8_t> firstChunk) {
-    // A small file's first chunk is all of it: compressing all of it here and again to send it
-    // doubled the work of every such file. The first bytes tell as well.
-    const std::span<const std::uint8_t> sample = firstChunk.first(std::min(firstChunk.size(), kCodecSample));
-    if (sample.empty()) return Codec::Raw;
-    std::vector<std::uint8_t> out(ZSTD_compressBound(sample.size()));
-    const std::size_t n = ZSTD_compress(out.data(), out.size(), sample.data(), sample.size(), kLevel);
-    if (ZSTD_isError(n)) return Codec::Raw;
-    return n + sample.size() / 16 <= sample.size() ? Codec::Zstd : Codec::Raw;
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    std::vector<std::uint8_t> out;
+    return ChooseWith(context.get(), firstChunk, out);
 }
 
 int WindowLogFor(std::int64_t size) {
@@ -39,14 +51,31 @@ struct ChunkEncoder::State {
     ZSTD_CCtx* context = ZSTD_createCCtx();
     Codec codec = Codec::Raw;
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kChunkSize);
+    // The last choice's whole first chunk and its frame; sampled is empty unless the chunk was
+    // no longer than the sample.
+    std::vector<std::uint8_t> sampled, sampleFrame;
+    bool started = false;  // Encode has been called since Begin
     ~State() { ZSTD_freeCCtx(context); }
 };
 
 ChunkEncoder::ChunkEncoder() : state_(std::make_unique<State>()) {}
 ChunkEncoder::~ChunkEncoder() = default;
 
+Codec ChunkEncoder::Choose(std::span<const std::uint8_t> firstChunk) {
+    State& s = *state_;
+    const Codec codec = ChooseWith(s.context, firstChunk, s.sampleFrame);
+    if (codec == Codec::Zstd && firstChunk.size() <= kCodecSample) {
+        s.sampled.assign(firstChunk.begin(), firstChunk.end());
+    } else {
+        s.sampled.clear();
+        s.sampleFrame.clear();
+    }
+    return codec;
+}
+
 bool ChunkEncoder::Begin(Codec codec, std::int64_t size) {
     state_->codec = codec;
+    state_->started = false;
     if (codec == Codec::Raw) return true;
     if (state_->context == nullptr) return false;
     // The size is not pledged: a file that grows or shrinks while it is read must still code (and
@@ -63,6 +92,19 @@ bool ChunkEncoder::Encode(std::span<const std::uint8_t> chunk, bool last,
             if (!piece(chunk.subspan(at, std::min(kChunkSize, chunk.size() - at)))) return false;
         return true;
     }
+    State& s = *state_;
+    const bool first = !s.started;
+    s.started = true;
+    // The whole file is the chunk the choice has coded already: that frame is the file's.
+    if (first && last && !s.sampled.empty() && chunk.size() == s.sampled.size() &&
+        std::equal(chunk.begin(), chunk.end(), s.sampled.begin())) {
+        s.sampled.clear();
+        for (std::size_t at = 0; at < s.sampleFrame.size(); at += kChunkSize)
+            if (!piece(std::span<const std::uint8_t>(s.sampleFrame).subspan(at, std::min(kChunkSize, s.sampleFrame.size() - at))))
+                return false;
+        return true;
+    }
+    s.sampled.clear();
     ZSTD_inBuffer in{chunk.data(), chunk.size(), 0};
     const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_flush;
     for (;;) {

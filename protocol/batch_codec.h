@@ -33,6 +33,10 @@ public:
     ChunkEncoder(const ChunkEncoder&) = delete;
     ChunkEncoder& operator=(const ChunkEncoder&) = delete;
 
+    // ChooseCodec with this encoder's context. A first chunk no longer than the sample is coded
+    // whole by the choice, and that frame is what Encode sends for it when it is the file's only
+    // chunk: a small file is compressed once, not twice.
+    [[nodiscard]] Codec Choose(std::span<const std::uint8_t> firstChunk);
     // Starts a file of size bytes (its window follows from it); false when the codec cannot be
     // set up.
     [[nodiscard]] bool Begin(Codec codec, std::int64_t size);

@@ -25,6 +25,10 @@ namespace {
 using batch::FileResult;
 using batch::Type;
 
+// Frames of small files go out together once this much is held: one write for many files, and
+// one look for the server's answers.
+constexpr std::size_t kHeldBytes = 64 * 1024;
+
 class PutSession {
 public:
     PutSession(ServerConnection& c, std::span<const BatchPutItem> items, const batch::Nonce& nonce)
@@ -95,10 +99,18 @@ private:
         }
     }
 
+    // Sends what is held once there is enough of it, and takes what the server has answered.
+    bool Pass() {
+        if (channel_.Held() < kHeldBytes) return true;
+        return channel_.Flush() && Read(0, false);
+    }
+
     bool SendData(std::span<const std::uint8_t> piece) {
-        return batch::SendInWindow(channel_, window_, piece,
-                                   [this] { return Read(c_.context.timing.batchReplyTimeoutMs, true); }) &&
-               Read(0, false);
+        while (window_.Full())
+            if (!Read(c_.context.timing.batchReplyTimeoutMs, true)) return false;
+        if (!channel_.Queue(Type::Data, piece)) return false;
+        window_.Sent(piece.size());
+        return Pass();
     }
 
     void Skip(std::uint32_t index, FileResult why) {
@@ -119,13 +131,13 @@ private:
             Skip(index, FileResult::Failed);
             return true;
         }
-        batch::FileHead head{index, item.folder, item.name, item.time, item.size, batch::ChooseCodec(source_.First())};
+        batch::FileHead head{index, item.folder, item.name, item.time, item.size, encoder_.Choose(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) {
             Skip(index, FileResult::Failed);
             return true;
         }
-        if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;
+        if (!channel_.Queue(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;
         const batch::FileSource::Streamed streamed =
             source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return SendData(p); });
         if (!streamed.sent) return false;
@@ -135,13 +147,13 @@ private:
             LogLine(c_, LogLevel::Warning,
                     FormatText("%s '%s': '%s\\%s' %s", {Msg(c_, slot::kProject), c_.identity.projectName, item.folder, item.name,
                                                          Msg(c_, added_slot::kChangedDuringUpload)}));
-            return channel_.Send(Type::FileDrop, {}) && Read(0, false);  // the server answers it as dropped
+            return channel_.Queue(Type::FileDrop, {}) && Pass();  // the server answers it as dropped
         }
         const std::string& text = streamed.digest;
         // Results are taken as they come, also between files without data (empty ones).
-        return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
-                                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) &&
-               Read(0, false);
+        return channel_.Queue(Type::FileEnd, std::span<const std::uint8_t>(
+                                                 reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) &&
+               Pass();
     }
 
     ServerConnection& c_;

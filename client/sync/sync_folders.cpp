@@ -7,6 +7,7 @@
 #include "client/sync/local_files.h"
 #include "client/sync/local_trash.h"
 #include "client/sync/move_sources.h"
+#include "client/sync/probe_ahead.h"
 #include "client/sync/project_record.h"
 #include "client/sync/recorded_changes.h"
 #include "scan/scan_layout.h"
@@ -30,6 +31,10 @@
 
 namespace quillet::sync {
 namespace {
+
+// Files the second pass looks at before the looks are taken ahead of it, and by how many threads.
+constexpr std::size_t kProbedAheadFrom = 256;
+constexpr int kProbeThreads = 4;
 
 using protocol::FormatText;
 using protocol::LogLevel;
@@ -105,7 +110,24 @@ public:
         return FolderStop();
     }
 
+    // The local files the second pass will look at before it sends them: those the server does
+    // not list, in compared folders. Looked at ahead by a few threads where there are many.
+    void ProbeAheadOfPass2() {
+        std::vector<std::string> paths;
+        for (const scan::ListFolder& folder : local_.Folders()) {
+            if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
+            const auto ignoreState = IgnoreStateOf(folder.name);
+            if (!ignoreState) continue;
+            for (const scan::ListFile& file : local_.FilesOf(folder)) {
+                if (Ignored(*ignoreState, file.name) || server_.FindFile(folder.name, file.name) != nullptr) continue;
+                if (auto path = LocalFilePath(c_.project.rootFolder, folder.name, file.name)) paths.push_back(std::move(*path));
+            }
+        }
+        if (paths.size() >= kProbedAheadFrom) probeAhead_.emplace(std::move(paths), kProbeThreads);
+    }
+
     Stop Pass2() {
+        ProbeAheadOfPass2();
         for (const scan::ListFolder& folder : local_.Folders()) {
             if (Stop s = FolderStop(); s != Stop::None) return s;
             if (SameFolderHash(folder, server_) && !c_.foldersToCompare.Contains(folder.name)) continue;
@@ -677,9 +699,10 @@ private:
     // last in step here (another client may still hold that entry as in step, after a deletion
     // it has not seen), would look unchanged to clients that compare whole seconds: it is sent a
     // second later instead. A record that describes another server says nothing of this one.
+    // probe: the look at the file the decision has just taken, if any.
     bool SendLocal(const std::string& folder, const scan::ListFile& local, const std::string& path,
-                   const scan::ListFile* server) {
-        const std::int64_t length = LocalFileLength(path);
+                   const scan::ListFile* server, const platform::SendProbe* probe = nullptr) {
+        const std::int64_t length = probe != nullptr ? probe->length : LocalFileLength(path);
         const std::uint64_t version = local.Time()->Value();
         const SyncedState* recorded = c_.previousServerListVoid ? nullptr : record_.Find(folder, local.name);
         std::uint64_t sent = version;
@@ -698,7 +721,8 @@ private:
             if (!Batched(c_, length)) FlushPendingTransfers(c_);  // batches flush before they run
         }
         CountTransfer(length);
-        return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version));
+        return Upload(c_, folder, local.name, length, static_cast<std::int64_t>(sent), static_cast<std::int64_t>(version),
+                      probe != nullptr ? std::optional<bool>(probe->unreadable) : std::nullopt);
     }
 
     void Warn(int textSlot, const std::string& folder, const std::string& name) {
@@ -749,9 +773,11 @@ private:
         // Whether the file is in use matters only where something is to happen to it (the test
         // opens the file, which costs more than the rest of the decision).
         SyncAction action = DecideServerFile(facts);
-        // An absent file is in nobody's use.
+        // An absent file is in nobody's use. One look serves the lock test and the upload.
+        std::optional<platform::SendProbe> probe;
         if (action != SyncAction::Nothing && action != SyncAction::InStep && !unrecorded && !absent) {
-            facts.locked = platform::IsLockedForWriting(*path);
+            probe = platform::ProbeForSending(*path);
+            facts.locked = probe->locked;
             if (facts.locked) action = DecideServerFile(facts);
         }
         if (action == SyncAction::DeleteOnServer && NoLongerIgnored(folder.name, file.name)) action = SyncAction::DownloadNew;
@@ -808,7 +834,7 @@ private:
         case SyncAction::Upload:
             localTreeChanged = localTreeChanged || conflict;  // the server's version is kept beside it
             if (conflict && !KeepServerVersion(c_, folder.name, file)) return false;
-            return SendLocal(folder.name, *scanned, *path, &file);
+            return SendLocal(folder.name, *scanned, *path, &file, probe ? &*probe : nullptr);
         case SyncAction::DeleteOnServer:
             serverDeletions_.push_back({&folder, &file});
             return true;
@@ -852,8 +878,11 @@ private:
         facts.previousLocalVersion = VersionOf(FindIn(previousLocal_, folder.name, file.name));
         if (byRecord_ && !facts.onServer) facts.change = ChangeOf(record_.Find(folder.name, file.name), &file, nullptr);
         SyncAction action = DecideLocalFile(facts);
+        // One look serves the lock test and the upload.
+        std::optional<platform::SendProbe> probe;
         if (action != SyncAction::Nothing) {
-            facts.locked = platform::IsLockedForWriting(*path);
+            probe = probeAhead_ ? probeAhead_->Take(*path) : platform::ProbeForSending(*path);
+            facts.locked = probe->locked;
             if (facts.locked) action = DecideLocalFile(facts);
         }
         if (action == SyncAction::DeleteLocal && NoLongerIgnored(folder.name, file.name))
@@ -875,7 +904,7 @@ private:
                 heldUploads_.push_back({&folder, &file});
                 return true;
             }
-            return SendLocal(folder.name, file, *path, nullptr);
+            return SendLocal(folder.name, file, *path, nullptr, probe ? &*probe : nullptr);
         case SyncAction::DeleteLocal:
             localDeletions_.push_back({&folder, &file});
             return true;
@@ -916,6 +945,7 @@ private:
     std::unordered_set<std::string> serverFolders_;    // every server folder and those above it
     std::unordered_set<std::string> clearFolders_;     // local folder paths without a file on the way
     std::unordered_set<std::string> madeFolders_;      // folders made or found whole by FolderMade
+    std::optional<ProbeAhead> probeAhead_;             // the second pass's looks, taken ahead
 };
 
 std::optional<scan::ScanList> LoadOptional(const std::string& path) {

@@ -136,13 +136,13 @@ bool DownloadAs(SyncContext& context, const std::string& folder, const std::stri
 }
 
 bool Upload(SyncContext& context, const std::string& folder, const std::string& name, std::int64_t size,
-            std::int64_t time, std::int64_t scannedTime) {
+            std::int64_t time, std::int64_t scannedTime, std::optional<bool> unreadable) {
     StartWaitingTransfers(context, false);
     const auto path = LocalFilePath(context.project.rootFolder, folder, name);
     if (!path) return false;
     const std::string source = *path;
     // Left alone, as a locked file is: it can be sent once its permissions allow it.
-    if (platform::IsUnreadable(source)) {
+    if (unreadable ? *unreadable : platform::IsUnreadable(source)) {
         Log(context, protocol::LogLevel::Warning,
             protocol::FormatText("%s: %s\\%s", {Text(context, EngineText::CannotBeRead), folder, name}));
         return true;

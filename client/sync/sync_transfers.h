@@ -8,6 +8,7 @@
 #include "client/sync/transfer_slot.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillet::sync {
@@ -26,8 +27,11 @@ namespace quillet::sync {
 // size: the local file's current length; time: the version the server is to give it;
 // scannedTime: its version in the local scan, which the file must still have when it is read.
 // The two differ when the local time would not tell the new version from the server's.
+// unreadable: what the caller has just found out about the file's permissions (looked up when not
+// given).
 [[nodiscard]] bool Upload(SyncContext& context, const std::string& folder, const std::string& name,
-                          std::int64_t size, std::int64_t time, std::int64_t scannedTime);
+                          std::int64_t size, std::int64_t time, std::int64_t scannedTime,
+                          std::optional<bool> unreadable = std::nullopt);
 [[nodiscard]] bool DeleteOnServer(SyncContext& context, const std::string& folder, const std::string& name);
 
 // Whether deletions and moves on the server go in batches of changes (the feature in force, and

@@ -193,6 +193,26 @@ bool IsUnreadable(const std::string& path) {
     return errno == EACCES || errno == EPERM;
 }
 
+SendProbe ProbeForSending(const std::string& path) {
+    if (path.empty()) return {false, false, -1};
+    // The comparison asks this of every file it sends: one descriptor answers the three looks.
+    // A link, a refusal or a file gone takes the separate looks, which tell each case as ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return {IsLockedForWriting(path), IsUnreadable(path), FileLength(path)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {IsLockedForWriting(path), IsUnreadable(path), FileLength(path)};
+    }
+    SendProbe probe{false, false, static_cast<std::int64_t>(st.st_size)};
+    // As IsLockedForWriting: the mode bits first (root may open a read-only file for writing),
+    // then what else keeps it from being written, then a writer or a lock of another program.
+    probe.locked = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+                   IsOpenForWriting(fd) == LeaseAnswer::OpenForWriting || ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return probe;
+}
+
 std::vector<std::string> ListFolder(const std::string& path) {
     std::vector<std::string> names;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));

@@ -198,6 +198,11 @@ bool IsUnreadable(const std::string& path) {
     return ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+SendProbe ProbeForSending(const std::string& path) {
+    // Each look opens the file in its own way (sharing decides the lock test here).
+    return {IsLockedForWriting(path), IsUnreadable(path), FileLength(path)};
+}
+
 std::vector<std::string> ListFolder(const std::string& path) {
     std::vector<std::string> names;
     if (path.empty()) return names;

@@ -93,7 +93,7 @@ private:
         if (!sent) return Refuse(get, refusal.why, refusal.text);
         if (!source_.Start(sent->file, sent->size)) return Refuse(get, FileResult::Failed, "cannot read the file to send");
         const batch::FileHead head{get.index, get.folder, get.name, sent->windowsTime, sent->size,
-                                   batch::ChooseCodec(source_.First())};
+                                   encoder_.Choose(source_.First())};
         const std::vector<std::uint8_t> body = batch::WriteFileHead(head);
         if (body.empty()) return Refuse(get, FileResult::Failed, "cannot describe the file to send");
         if (!channel_.Send(Type::FileHead, body) || !encoder_.Begin(head.codec, head.size)) return false;

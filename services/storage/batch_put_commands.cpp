@@ -32,13 +32,25 @@ using batch::Type;
 constexpr std::size_t kGroupFiles = 256;
 constexpr std::int64_t kGroupBytes = 32LL * 1024 * 1024;
 // A flush of the whole file system also waits for every other writer's data: on a busy disc that
-// costs seconds for one stored file. Smaller groups sync each file and folder by itself.
+// costs seconds for one stored file. Smaller groups sync each file and folder by itself. The
+// streams' commits share their flushes (shared_flush.h).
 constexpr std::size_t kWholeFlushFiles = 32;
+// The most folders of a group whose names are made durable one folder at a time.
+constexpr std::size_t kFolderSyncs = 64;
 // Checked files that may wait for the commit thread: while it flushes, the next groups arrive.
 constexpr std::size_t kWaitingFiles = 4 * kGroupFiles;
 // Data frames taken before an acknowledgement goes out even while more are waiting to be read:
 // well inside the sender's window (batch_window.h), so that it never stalls on a busy receiver.
 constexpr std::uint32_t kAckEvery = 8;
+
+// The folders and every folder above them up to root (which the folders lie in).
+std::set<std::string> WithFoldersAbove(const std::set<std::string>& folders, const std::string& root) {
+    std::set<std::string> all;
+    for (std::string folder : folders)
+        while (folder.size() >= root.size() && folder.compare(0, root.size(), root) == 0 && all.insert(folder).second)
+            folder = platform::ParentFolder(folder);
+    return all;
+}
 
 class PutReceiver {
 public:
@@ -251,6 +263,11 @@ private:
         return group;
     }
 
+    PlaceRequest RequestOf(const Checked& f) const {
+        return {.project = c_.session.project, .relativeFile = f.relative, .target = f.target, .plain = f.tempPath,
+                .windowsTime = f.time};
+    }
+
     // Everything checked, committed and confirmed.
     bool Flush() {
         const bool pushed = commits_.Push(TakeGroup());
@@ -265,8 +282,11 @@ private:
         std::vector<std::pair<std::uint32_t, FileResult>> answers;
         std::set<std::string> folders;
         const bool flushWhole = group.size() >= kWholeFlushFiles;
-        const bool whole = flushWhole && platform::SyncFileSystem(c_.server.paths.Temp());
+        const bool whole = flushWhole && c_.server.flushes.Flush(c_.server.paths.Temp());
         std::uint64_t stored = 0;
+        // The files whose data are durable and whose time and folders are set, by their place in
+        // the group; the others are answered at once.
+        std::vector<std::pair<Checked*, StoreResult>> placing;
         for (Checked& f : group) {
             platform::File file;
             const bool synced = whole || (file.Open(f.tempPath, platform::FileMode::ReadWrite) && file.Sync());
@@ -279,23 +299,30 @@ private:
                 answers.emplace_back(f.index, noSpace ? FileResult::NoDiscSpace : FileResult::Failed);
                 continue;
             }
-            const StoreResult r = PlaceFile(c_.server.paths,
-                                            {.project = c_.session.project, .relativeFile = f.relative,
-                                             .target = f.target, .plain = f.tempPath, .windowsTime = f.time},
-                                            c_.server.projects.PlacementLock());
-            f.space.Release();
-            const std::string what = BatchQuoted(f.folder, f.name) + " in project '" + c_.session.project + "'";
+            placing.emplace_back(&f, PreparePlacement(c_.server.paths, RequestOf(f)));
+        }
+        {
+            // One hold of the lock for the group: the streams' commits took it in turns for every
+            // file, and waited for each other more than they placed.
+            platform::Mutex& placement = c_.server.projects.PlacementLock();
+            const platform::MutexLock lock(placement);
+            for (auto& [f, r] : placing)
+                if (r == StoreResult::Stored) r = PlacePrepared(c_.server.paths, RequestOf(*f), placement);
+        }
+        for (auto& [f, r] : placing) {
+            f->space.Release();
+            const std::string what = BatchQuoted(f->folder, f->name) + " in project '" + c_.session.project + "'";
             if (r == StoreResult::Stored) {
-                folders.insert(platform::ParentFolder(f.target));
+                folders.insert(platform::ParentFolder(f->target));
                 ++stored;
                 c_.Log(LogLevel::Info, "stored " + what);
             } else {
                 c_.Log(LogLevel::Error, "upload of " + what + " discarded: cannot write" +
                                             (r == StoreResult::NoSpace ? ", the data disc is full" : ""));
             }
-            answers.emplace_back(f.index, r == StoreResult::Stored    ? FileResult::Stored
-                                          : r == StoreResult::NoSpace ? FileResult::NoDiscSpace
-                                                                      : FileResult::Failed);
+            answers.emplace_back(f->index, r == StoreResult::Stored    ? FileResult::Stored
+                                           : r == StoreResult::NoSpace ? FileResult::NoDiscSpace
+                                                                       : FileResult::Failed);
         }
         group.clear();
         if (stored > 0) {
@@ -303,8 +330,14 @@ private:
             c_.server.generation.Advance(stored);
             c_.server.changes.Changed(c_.session.project, PcKey(c_.session.user, c_.session.client), stored);
         }
-        bool durable = flushWhole && !folders.empty() &&
-                       platform::SyncFileSystem(c_.server.paths.ProjectRoot(c_.session.project));
+        // The names are made durable by their folders' syncs, which wait for the journal but not
+        // for the data the other streams are writing meanwhile; only many folders take a flush of
+        // the whole file system. A folder made for the group holds its name in the one above it:
+        // the folders above, up to the project's root, are synced as well.
+        const std::string root = c_.server.paths.ProjectRoot(c_.session.project);
+        folders = WithFoldersAbove(folders, root);
+        bool durable = flushWhole && folders.size() > kFolderSyncs &&
+                       c_.server.flushes.Flush(root);
         if (!durable) {
             durable = true;
             for (const std::string& folder : folders) durable = platform::SyncFolder(folder) && durable;

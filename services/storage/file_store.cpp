@@ -177,20 +177,33 @@ bool DiscFull(const std::string& folder) {
     return space && (!space->namesLeft || space->freeBytes < kFewBlocks);
 }
 
-StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, platform::Mutex& placement,
-                      const StoreSeam& seam) {
+namespace {
+
+// A placement that failed: plain goes, which gives back room and a name; a full disc is told as such.
+StoreResult PlacementFailed(const DataPaths& paths, const std::string& plain, StoreResult r) {
+    // Looked at before the file goes.
+    const bool full = DiscFull(paths.data);
+    (void)platform::RemoveFile(plain);
+    return full ? StoreResult::NoSpace : r;
+}
+
+}  // namespace
+
+StoreResult PreparePlacement(const DataPaths& paths, const PlaceRequest& request) {
+    if (!platform::SetModifiedTime(request.plain, platform::UnixNanosFromFileTime(request.windowsTime)))
+        return PlacementFailed(paths, request.plain, StoreResult::Failed);
+    (void)platform::MakeFolderPath(platform::ParentFolder(request.target));
+    return StoreResult::Stored;
+}
+
+StoreResult PlacePrepared(const DataPaths& paths, const PlaceRequest& request, platform::Mutex&,
+                          const StoreSeam& seam) {
     const std::string& target = request.target;
     const std::string& plain = request.plain;
-    auto fail = [&](StoreResult r) {
-        // Looked at before the file goes, which gives back room and a name.
-        const bool full = DiscFull(paths.data);
-        (void)platform::RemoveFile(plain);
-        return full ? StoreResult::NoSpace : r;
-    };
-    if (!platform::SetModifiedTime(plain, platform::UnixNanosFromFileTime(request.windowsTime)))
-        return fail(StoreResult::Failed);
-    (void)platform::MakeFolderPath(platform::ParentFolder(target));
-    const platform::MutexLock lock(placement);
+    auto fail = [&](StoreResult r) { return PlacementFailed(paths, plain, r); };
+    // Most files are new: a rename that refuses to replace anything places them in one call, and
+    // only what stands at the target is looked at.
+    if (platform::RenameNoReplace(plain, target)) return StoreResult::Stored;
     auto standing = platform::StatusOf(target);
     // A folder of that name that its files have left (a folder turned into a file on a client)
     // lists as nothing and gives way; one that still holds anything does not.
@@ -202,6 +215,14 @@ StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, platf
     if (!KeepInTrash(paths, request.project, request.relativeFile, target)) return fail(StoreResult::Failed);
     if (seam && !seam(StorePoint::OldVersionInTrash)) return StoreResult::Failed;
     return platform::RenameReplace(plain, target) ? StoreResult::Stored : fail(StoreResult::Failed);
+}
+
+StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request, platform::Mutex& placement,
+                      const StoreSeam& seam) {
+    const StoreResult prepared = PreparePlacement(paths, request);
+    if (prepared != StoreResult::Stored) return prepared;
+    const platform::MutexLock lock(placement);
+    return PlacePrepared(paths, request, placement, seam);
 }
 
 bool PackForDownload(const DataPaths& paths, const std::string& source, PackInto into, PackedFile& out) {

@@ -76,6 +76,11 @@ struct PlaceRequest {
 // StoreUpload does. plain is gone afterwards unless the seam cut the store short.
 [[nodiscard]] StoreResult PlaceFile(const DataPaths& paths, const PlaceRequest& request,
                                     platform::Mutex& placement, const StoreSeam& seam = {}) EXCLUDES(placement);
+// PlaceFile in two steps, for a caller that places many files under one hold of the lock: the
+// time and the folders first (Stored, or the failure, plain then gone), then the placement.
+[[nodiscard]] StoreResult PreparePlacement(const DataPaths& paths, const PlaceRequest& request);
+[[nodiscard]] StoreResult PlacePrepared(const DataPaths& paths, const PlaceRequest& request, platform::Mutex& placement,
+                                        const StoreSeam& seam = {}) REQUIRES(placement);
 // Moves a project file (relative path within the project) to the trash. false when it could not
 // be moved.
 [[nodiscard]] bool MoveToTrash(const DataPaths& paths, const std::string& project,

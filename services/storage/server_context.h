@@ -11,6 +11,7 @@
 #include "services/storage/project_registry.h"
 #include "services/storage/server_log.h"
 #include "services/storage/server_timing.h"
+#include "services/storage/shared_flush.h"
 #include "services/storage/stop_wait.h"
 
 #include <atomic>
@@ -35,6 +36,7 @@ struct ServerContext {
     DataGeneration& generation;  // counts every file stored or deleted
     const ServerTiming& timing;
     ProjectChanges& changes;     // tells the connections that watch a project of its changes
+    SharedFlush& flushes;        // the file-system flushes that commits share
 };
 
 }  // namespace quillet::storage

@@ -33,7 +33,7 @@ StorageServer::StorageServer(ConfigStore& config, ServerLog& log, const SiteSett
       projects_(timing_),
       generation_(config.Snapshot().dataFolder),
       sources_(timing_),
-      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_, timing_, changes_} {}
+      context_{config, log, site, projects_, reservations_, sources_, stopWait_, hashes_, DataPaths{config.Snapshot().dataFolder}, stopping_, generation_, timing_, changes_, flushes_} {}
 
 StorageServer::~StorageServer() { Stop(); }
 

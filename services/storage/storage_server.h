@@ -64,6 +64,7 @@ private:
     StopWait stopWait_;
     ProjectListCache hashes_;
     ProjectChanges changes_;
+    SharedFlush flushes_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> connectionCount_{0};  // names connections in the log
     std::atomic<unsigned long> refusals_{0};         // connections refused since the start

@@ -181,6 +181,40 @@ TEST(FileSystemTest, UnreadableOnlyWhenThePermissionsRefuseReading) {
 #endif
 }
 
+// The one look a sender takes answers as the three separate looks do, in every state a file
+// can be in when it is queued.
+TEST(FileSystemTest, TheSendProbeAnswersAsTheSeparateLooks) {
+    test::TempFolder dir;
+    const std::string a = dir.Write("a", "twelve bytes");
+    ASSERT_TRUE(MakeFolder(dir / "folder"));
+    File holder;
+    const auto expectSame = [](const std::string& path, const char* what) {
+        const SendProbe probe = ProbeForSending(path);
+        EXPECT_EQ(probe.locked, IsLockedForWriting(path)) << what;
+        EXPECT_EQ(probe.unreadable, IsUnreadable(path)) << what;
+        EXPECT_EQ(probe.length, FileLength(path)) << what;
+    };
+    expectSame(a, "a plain file");
+    EXPECT_EQ(ProbeForSending(a).length, 12);
+    EXPECT_FALSE(ProbeForSending(a).locked);
+    expectSame(dir / "missing", "a missing file");
+    expectSame(dir / "folder", "a folder");
+    ASSERT_TRUE(holder.Open(a, FileMode::ReadWrite));
+    ASSERT_TRUE(holder.TryLockExclusive());
+    expectSame(a, "a file another holder has locked");
+    EXPECT_TRUE(ProbeForSending(a).locked);
+    holder.Close();
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    expectSame(a, "a read-only file");
+    EXPECT_TRUE(ProbeForSending(a).locked);
+#ifndef _WIN32
+    ASSERT_EQ(::symlink(a.c_str(), (dir / "link").c_str()), 0);
+    expectSame(dir / "link", "a symbolic link");
+    ASSERT_EQ(::chmod(a.c_str(), 0200), 0);
+    expectSame(a, "a file that may not be read");
+#endif
+}
+
 TEST(FileSystemTest, LockedForWritingWhileAWriterHoldsItOpenWithoutALock) {
     test::TempFolder dir;
     const std::string a = dir.Write("a", "half");

@@ -49,6 +49,53 @@ TEST(BatchCodecTest, TheFirstBytesOfTheChunkDecideTheCodec) {
     for (const auto& c : cases) EXPECT_EQ(ChooseCodec(c.chunk), c.codec) << c.what;
 }
 
+// The encoder's own choice agrees with ChooseCodec, and what it then sends decodes to the file:
+// the frame the choice made of a small file, and never that frame for other bytes.
+TEST(BatchCodecTest, WhatTheEncoderChoseAndSentDecodesToTheFile) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> sampled;  // the first chunk the choice saw
+        std::vector<std::uint8_t> sent;     // the bytes then coded, in chunks
+    } cases[] = {
+        {"a short text", Text(300), Text(300)},
+        {"a text of the sample's length", Text(kCodecSample), Text(kCodecSample)},
+        {"a text longer than the sample", Text(kCodecSample + 1), Text(kCodecSample + 1)},
+        {"a text of several chunks", Text(kChunkSize), Text(3 * kChunkSize + 5)},
+        {"random bytes", Random(500, 4), Random(500, 4)},
+        {"other bytes than the ones chosen on", Text(300), Text(299)},
+        {"a file whose only chunk was not its last", Text(300), Joined(Text(300), Text(300))},
+    };
+    ChunkEncoder encoder;  // one for all, as a batch uses it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Codec codec = encoder.Choose(c.sampled);
+        EXPECT_EQ(codec, ChooseCodec(c.sampled));
+        ASSERT_TRUE(encoder.Begin(codec, static_cast<std::int64_t>(c.sent.size())));
+        std::vector<std::vector<std::uint8_t>> bodies;
+        // The first chunk as the choice saw it, the rest of the file after it.
+        const std::size_t first = std::min(c.sampled.size(), c.sent.size());
+        for (std::size_t at = 0; at < c.sent.size();) {
+            const std::size_t n = at == 0 ? first : std::min(kChunkSize, c.sent.size() - at);
+            ASSERT_TRUE(encoder.Encode(std::span(c.sent).subspan(at, n), at + n == c.sent.size(),
+                                       [&](std::span<const std::uint8_t> piece) {
+                                           bodies.emplace_back(piece.begin(), piece.end());
+                                           return true;
+                                       }));
+            at += n;
+        }
+        ChunkDecoder decoder;
+        ASSERT_TRUE(decoder.Begin(codec, c.sent.size()));
+        std::vector<std::uint8_t> out;
+        for (const auto& body : bodies)
+            ASSERT_TRUE(decoder.Decode(body, [&](std::span<const std::uint8_t> bytes) {
+                out.insert(out.end(), bytes.begin(), bytes.end());
+                return true;
+            }));
+        EXPECT_TRUE(decoder.Complete());
+        EXPECT_EQ(out, c.sent);
+    }
+}
+
 // Our own frames always pass a decoder bound by the file's size, however small the file, and
 // also when the file shrank while it was read; one that grew fails only for its length.
 TEST(BatchCodecTest, OurFramesDecodeForTheirDeclaredSize) {
