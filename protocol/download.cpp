@@ -70,11 +70,7 @@ bool FileReadyForTX(ServerConnection& c, FailureReport report) {
                        {.name = "FileReadyForTX", .code = command::kFileReadyForTx,
                         .length = ReplyLength::FromHeader, .report = report}, received))
         return false;
-    auto info = ParseFileReady(std::span<const std::uint8_t>(c.session.receive.data(), received),
-                               ReadyMarker::ClientOnly);
-    if (!info) return false;
-    c.transfer.Ready(info->digest, info->exchangeName);
-    return true;
+    return TakeFileReady(c, received);
 }
 
 bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
@@ -86,6 +82,22 @@ bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
     count = data.size();
     return true;
 }
+
+bool TakeFileReady(ServerConnection& c, std::size_t received) {
+    auto info = ParseFileReady(std::span<const std::uint8_t>(c.session.receive.data(), received),
+                               ReadyMarker::ClientOnly);
+    if (!info) return false;
+    c.transfer.Ready(info->digest, info->exchangeName);
+    return true;
+}
+
+namespace {
+
+// The blocks of a file the server has said is ready.
+bool ReceiveBlocks(ServerConnection& c, const std::string& name, std::int64_t size, const std::string& tempName,
+                   ReceivedLine line, int slot, ProgressReport& progress);
+
+}  // namespace
 
 bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
                    const std::string& tempName, ReceivedLine line, int slot) {
@@ -103,6 +115,20 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
             return false;
         ready = FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent);
     }
+    return ReceiveBlocks(c, name, size, tempName, line, slot, progress);
+}
+
+bool ReceiveReadyToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
+                        const std::string& tempName, ReceivedLine line, int slot) {
+    ProgressReport progress(c, name, TransferWay::Download, slot, size, size > kLargestPackedSize ? size : -1);
+    return ReceiveBlocks(c, name, size, tempName, line, slot, progress);
+}
+
+namespace {
+
+bool ReceiveBlocks(ServerConnection& c, const std::string& name, std::int64_t size, const std::string& tempName,
+                   ReceivedLine line, int slot, ProgressReport& progress) {
+    SharedValues& shared = c.context.shared;
     DrainLateInput(c);
     const std::string base = shared.BaseFolder();
     (void)platform::MakeFolderPath(TempPath(base, ""));
@@ -166,6 +192,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     (void)platform::RemoveFile(zipPath);
     return ok;
 }
+
+}  // namespace
 
 bool DownloadFile(ServerConnection& c, const DownloadRequest& request) {
     const std::string& folder = request.folder;
