@@ -11,6 +11,7 @@
 #include "protocol/reply_parsers.h"
 #include "protocol/sealed_request.h"
 #include "protocol/server_connection.h"
+#include "protocol/session_start.h"
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
@@ -22,6 +23,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace quillet::protocol {
 namespace {
@@ -143,10 +146,21 @@ bool ReceiveBlocks(ServerConnection& c, const std::string& name, std::int64_t si
     } else {
         bool complete = false;
         std::int64_t total = 0;
+        BlockChannel channel = ClientBlockChannel(c);
+        std::optional<BlocksAhead> ahead;
+        if (PipelinedStartInForce(c)) ahead.emplace(channel);
+        const auto next = [&](std::size_t& count) {
+            if (!ahead) return ReceiveBlock(c, count);
+            std::span<const std::uint8_t> data;
+            count = 0;
+            if (!ahead->Next(data)) return false;
+            count = data.size();
+            return true;
+        };
         for (;;) {
             if (shared.shutdown.IsSet()) break;
             std::size_t count = 0;
-            if (!ReceiveBlock(c, count)) break;
+            if (!next(count)) break;
             if (count == 0) {
                 complete = true;
                 break;
@@ -165,6 +179,11 @@ bool ReceiveBlocks(ServerConnection& c, const std::string& name, std::int64_t si
             progress.Moved(total);
         }
         c.transfer.file.Close();
+        // Requests still on the way would be read as the answers to the next ones.
+        if (ahead && !shared.shutdown.IsSet() && !ahead->Finish()) {
+            complete = false;
+            if (c.session.socket) c.session.socket->Close();
+        }
         if (complete && !shared.shutdown.IsSet()) {
             const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
             {

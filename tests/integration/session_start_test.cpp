@@ -19,12 +19,24 @@ constexpr std::int64_t kT1 = 1700000000;
 
 bool IsBatch(std::uint8_t code) { return code == command::kBatchPut || code == command::kBatchGet; }
 
+bool OpensBatch(const CountingProxy::Turn& t) { return std::any_of(t.codes.begin(), t.codes.end(), IsBatch); }
+
 // The turns of one connection up to (not including) the one that opens its first batch.
 std::vector<CountingProxy::Turn> BeforeFirstBatch(const std::vector<CountingProxy::Turn>& turns) {
-    const auto first = std::find_if(turns.begin(), turns.end(), [](const CountingProxy::Turn& t) {
-        return std::any_of(t.codes.begin(), t.codes.end(), IsBatch);
-    });
-    return {turns.begin(), first};
+    return {turns.begin(), std::find_if(turns.begin(), turns.end(), OpensBatch)};
+}
+
+// The turns of the session's own connection before the first batch on any of its connections
+// (the streams already logged in may take every batch).
+std::vector<CountingProxy::Turn> BeforeAnyBatch(const std::vector<std::vector<CountingProxy::Turn>>& connections) {
+    std::uint64_t first = UINT64_MAX;
+    for (const auto& turns : connections)
+        for (const auto& turn : turns)
+            if (OpensBatch(turn)) first = std::min(first, turn.order);
+    std::vector<CountingProxy::Turn> out;
+    for (const auto& turn : connections.front())
+        if (turn.order < first) out.push_back(turn);
+    return out;
 }
 
 std::string Described(const std::vector<CountingProxy::Turn>& turns) {
@@ -79,9 +91,9 @@ TEST_F(SessionStartTest, TheStartsRequestsTravelTogetherOnlyToAServerThatPromise
         EXPECT_EQ(ReadTree(ServerRoot()), expected);
         const auto connections = proxy.Connections();
         ASSERT_FALSE(connections.empty());
-        const std::vector<CountingProxy::Turn> start = BeforeFirstBatch(connections[0]);
+        const std::vector<CountingProxy::Turn> start = BeforeAnyBatch(connections);
         // The connect is one round trip more.
-        std::cout << k.name << ": " << start.size() + 1 << " round trips before the first batch "
+        std::cout << k.name << ": " << start.size() + 1 << " turns of the session's connection before the first batch "
                   << (start.size() == connections[0].size() ? "(none came) " : "") << Described(start) << "\n";
         const auto holding = [&](std::uint8_t code) {
             return std::find_if(start.begin(), start.end(), [code](const CountingProxy::Turn& t) {

@@ -2,7 +2,8 @@
 // A relay on 127.0.0.1 between a client and a server that counts round trips: on each connection
 // it takes the client's bytes up to the next reply of the server as one turn, and splits the
 // turns of request frames into their command codes (a batch's own frames, after its opening
-// request, are not split). One turn is one round trip; the connect is one more. It can also shut
+// request, are not split). A turn whose answer the client waits for is one round trip; the
+// connect is one more. It can also shut
 // every connection after the first at once, as a server that lets no second one in would.
 
 #include "platform/mutex.h"
@@ -24,6 +25,7 @@ class CountingProxy {
 public:
     struct Turn {
         std::vector<std::uint8_t> codes;  // the request frames the turn began with, in order
+        std::uint64_t order = 0;          // when it began, counted over every connection
     };
     enum class Others { Pass, Refuse };
 
@@ -124,9 +126,9 @@ private:
         return SendAll(fromClient ? link.server : link.client, buffer, r.count);
     }
 
-    static void Note(Link& link, const std::uint8_t* bytes, std::size_t count) {
+    void Note(Link& link, const std::uint8_t* bytes, std::size_t count) {
         if (link.serverSpoke) {
-            link.turns.emplace_back();
+            link.turns.push_back({{}, turnsBegun_++});
             link.serverSpoke = false;
         }
         if (!link.splitting) return;
@@ -165,6 +167,7 @@ private:
     bool listening_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<int> accepted_{0};
+    std::uint64_t turnsBegun_ = 0;  // the relay's thread only
     mutable platform::Mutex mutex_;
     std::vector<std::unique_ptr<Link>> links_ GUARDED_BY(mutex_);
     std::thread thread_;
