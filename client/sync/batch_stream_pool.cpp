@@ -5,6 +5,7 @@
 #include "protocol/batch_transfer.h"
 #include "protocol/keep_alive.h"
 #include "protocol/protocol_context.h"
+#include "protocol/socket_class.h"
 
 #include <algorithm>
 
@@ -17,32 +18,26 @@ protocol::SessionTexts TextsOf(const ProjectRecord& p) {
 
 }  // namespace
 
-BatchStreamPool::BatchStreamPool(SyncContext& context) : context_(context), texts_(TextsOf(context.project)) {
+BatchStreamPool::BatchStreamPool(SyncContext& context)
+    : context_(context), texts_(TextsOf(context.project)), timing_(context.connection.context.timing) {
     const int extra = std::clamp(context.settings.transferStreams, 1, 16) - 1;
     if (extra == 0 || !protocol::BatchTransferInForce(context.connection)) return;
     const protocol::ServerConnection& main = context.connection;
-    for (int i = 0; i < extra; ++i) {
-        auto stream = std::make_unique<Stream>(main.context.timing);
-        // A stream the server does not let in (no client place left) just ends at once: the others
-        // carry its share, so the back-off after a refused login would only hold the queue's end.
-        stream->timing.loginBackoffBaseMs = 0;
-        stream->timing.loginBackoffStepMs = 0;
-        stream->connection = std::make_unique<protocol::ServerConnection>(
-            protocol::ProtocolContext{main.context.shared, stream->timing, main.context.messages, main.context.site},
-            main.notices);
-        protocol::ServerConnection& c = *stream->connection;
-        c.identity.projectRoot = main.identity.projectRoot;
-        c.session.globalKey = main.session.globalKey;
-        c.route = main.route;
-        c.session.announceFeatures = main.session.announceFeatures;
-        streams_.push_back(std::move(stream));
-    }
+    // A stream the server does not let in (no client place left) just ends at once: the others
+    // carry its share, so the back-off after a refused login would only hold the queue's end.
+    timing_.loginBackoffBaseMs = 0;
+    timing_.loginBackoffStepMs = 0;
+    projectRoot_ = main.identity.projectRoot;
+    globalKey_ = main.session.globalKey;
+    announce_ = main.session.announceFeatures;
+    route_ = main.route;
+    notices_ = main.notices;
     {
         platform::MutexLock lock(mutex_);
-        states_.assign(streams_.size(), State::Opening);
-        tasks_.assign(streams_.size(), nullptr);
+        states_.assign(static_cast<std::size_t>(extra), State::Opening);
+        tasks_.assign(static_cast<std::size_t>(extra), nullptr);
     }
-    for (std::size_t i = 0; i < streams_.size(); ++i) threads_.emplace_back([this, i] { Serve(i); });
+    for (std::size_t i = 0; i < static_cast<std::size_t>(extra); ++i) threads_.emplace_back([this, i] { Serve(i); });
 }
 
 BatchStreamPool::~BatchStreamPool() {
@@ -58,47 +53,72 @@ void BatchStreamPool::Close() {
     changed_.notify_all();
 }
 
-bool BatchStreamPool::Open(Stream& stream) {
-    protocol::ServerConnection& c = *stream.connection;
-    if (context_.shutdown.IsSet() || !c.ReplaceSocket()) return false;
+std::unique_ptr<protocol::ServerConnection> BatchStreamPool::Open() {
+    const protocol::ProtocolContext& main = context_.connection.context;
+    auto c = std::make_unique<protocol::ServerConnection>(
+        protocol::ProtocolContext{main.shared, timing_, main.messages, main.site}, notices_);
+    c->identity.projectRoot = projectRoot_;
+    c->session.globalKey = globalKey_;
+    c->route = route_;
+    c->session.announceFeatures = announce_;
+    if (context_.shutdown.IsSet() || !c->ReplaceSocket()) return nullptr;
     std::string serverHash;
-    return protocol::OpenSession(c, texts_, protocol::ProjectLink{}, protocol::SessionRole::Extra, serverHash) &&
-           protocol::BatchTransferInForce(c);
+    if (!protocol::OpenSession(*c, texts_, protocol::ProjectLink{}, protocol::SessionRole::Extra, serverHash) ||
+        !protocol::BatchTransferInForce(*c))
+        return nullptr;
+    return c;
 }
 
+namespace {
+
+// A batch that broke off closed its connection: it is out of step and takes no more work.
+bool Usable(const protocol::ServerConnection& c) {
+    return protocol::BatchTransferInForce(c) && c.session.socket->IsConnected() && !c.session.socket->PeerHasClosed();
+}
+
+}  // namespace
+
 void BatchStreamPool::Serve(std::size_t index) {
-    Stream& stream = *streams_[index];
-    protocol::ServerConnection& connection = *stream.connection;
-    const bool opened = Open(stream);
-    {
-        platform::MutexLock lock(mutex_);
-        states_[index] = opened ? State::Open : State::Failed;
-        // A pass posted meanwhile is not run by a stream that did not open.
-        if (!opened) tasks_[index] = nullptr;
-    }
-    changed_.notify_all();
-    if (!opened) return;
     const int slot = static_cast<int>(index) + 1;
+    std::unique_ptr<protocol::ServerConnection> connection = Open();
     for (;;) {
+        {
+            platform::MutexLock lock(mutex_);
+            states_[index] = connection ? State::Open : State::Failed;
+            // A pass posted meanwhile is not run by a stream that did not open.
+            if (!connection) tasks_[index] = nullptr;
+        }
+        changed_.notify_all();
+        if (!connection) return;
         const Task* task = nullptr;
         {
             // While it waits for a pass, the keep-alive thread holds the session (the lock goes
             // first, then the keep-alive hands the socket back).
-            protocol::LocalWork idle(connection);
+            protocol::LocalWork idle(*connection);
             platform::MutexLock lock(mutex_);
             while (!closing_ && tasks_[index] == nullptr) lock.Wait(changed_);
             task = tasks_[index];
         }
         if (task == nullptr) break;
-        (*task)(connection, slot);
+        (*task)(*connection, slot);
+        const bool usable = Usable(*connection);
+        bool closing = false;
         {
             platform::MutexLock lock(mutex_);
             tasks_[index] = nullptr;
+            if (!usable) states_[index] = State::Opening;
+            closing = closing_;
         }
         changed_.notify_all();
+        // A broken connection gives way to a fresh one for the next pass, as long as the server
+        // lets it in.
+        if (!usable) {
+            connection.reset();
+            if (!closing) connection = Open();
+        }
     }
     if (!context_.shutdown.IsSet())
-        protocol::Logout(connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
+        protocol::Logout(*connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
     {
         platform::MutexLock lock(mutex_);
         states_[index] = State::Ended;

@@ -46,26 +46,27 @@ public:
 
 private:
     enum class State { Opening, Open, Failed, Ended };
-    // The thread's own: nothing here is touched by another thread once it runs.
-    struct Stream {
-        explicit Stream(const protocol::Timing& t) : timing(t) {}
-        protocol::Timing timing;  // the session's, without the back-off after a refused login
-        std::unique_ptr<protocol::ServerConnection> connection;
-    };
 
     void Serve(std::size_t index);
-    // Logs in; false when the server does not let the stream in.
-    bool Open(Stream& stream);
+    // A fresh connection, logged in; null when the server does not let the stream in.
+    std::unique_ptr<protocol::ServerConnection> Open();
 
     SyncContext& context_;
     const protocol::SessionTexts texts_;
+    // What each stream's connection takes from the session's own, copied before the threads start.
+    protocol::Timing timing_;  // without the back-off after a refused login
+    std::string projectRoot_;
+    std::string globalKey_;
+    std::uint32_t announce_ = 0;
+    protocol::ConnectRoute* route_ = nullptr;
+    protocol::NoticeSink* notices_ = nullptr;
+
     mutable platform::Mutex mutex_;
     std::condition_variable changed_;
     bool closing_ GUARDED_BY(mutex_) = false;
     std::vector<State> states_ GUARDED_BY(mutex_);
     std::vector<const Task*> tasks_ GUARDED_BY(mutex_);  // posted by Run, cleared once run
-    std::vector<std::unique_ptr<Stream>> streams_;  // made before the threads start
-    std::vector<std::jthread> threads_;             // joined by the destructor
+    std::vector<std::jthread> threads_;                  // joined by the destructor
 };
 
 }  // namespace quillet::sync

@@ -8,6 +8,7 @@
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
 #include "protocol/shared_values.h"
+#include "protocol/socket_class.h"
 #include "protocol/timing.h"
 
 #include <algorithm>
@@ -149,7 +150,10 @@ std::vector<FileResult> Get(protocol::ServerConnection& connection, std::span<co
 // pauses the project.
 void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
           int slot, ProjectRecord& project) {
-    while (!shutdown.IsSet() && !project.paused.load() && protocol::BatchTransferInForce(connection)) {
+    // A batch that broke off closed the connection: it takes no more batches, which would only
+    // fail one after another and leave nothing for the other streams to carry.
+    while (!shutdown.IsSet() && !project.paused.load() && protocol::BatchTransferInForce(connection) &&
+           connection.session.socket->IsConnected()) {
         const SharedWork::Range r = work.Take();
         if (r.Empty()) return;
         std::vector<FileResult> results;

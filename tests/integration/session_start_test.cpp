@@ -125,12 +125,16 @@ TEST_F(SessionStartTest, TheStartsRequestsTravelTogetherOnlyToAServerThatPromise
 
 // The extra streams log in once for the session, not once per pass (here one pass uploads and a
 // later one downloads), and log out when the comparison is over. Streams the server does not let
-// in leave the transfers to the session's own connection.
+// in leave the transfers to the session's own connection; a stream whose batch broke off gives
+// way to a fresh one, and the files it did not carry go again.
 TEST_F(SessionStartTest, BatchStreamsLogInOncePerSessionAndTheirFailureDoesNotFailIt) {
     const struct {
         const char* name;
         CountingProxy::Others others;
-    } cases[] = {{"streams let in", CountingProxy::Others::Pass}, {"streams shut at once", CountingProxy::Others::Refuse}};
+        bool reopened;  // a stream may be opened again after it broke
+    } cases[] = {{"streams let in", CountingProxy::Others::Pass, false},
+                 {"streams shut at once", CountingProxy::Others::Refuse, false},
+                 {"a stream broken in its first batch", CountingProxy::Others::BreakInFirstBatch, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         port = 0;
@@ -149,7 +153,8 @@ TEST_F(SessionStartTest, BatchStreamsLogInOncePerSessionAndTheirFailureDoesNotFa
         EXPECT_EQ(ReadTree(ServerRoot()), expected);
         EXPECT_EQ(ReadTree(a.root), expected);
         // The session's own connection and three more (TransferStreams 4).
-        EXPECT_EQ(proxy.Accepted(), 4);
+        if (k.reopened) EXPECT_GE(proxy.Accepted(), 4);
+        else EXPECT_EQ(proxy.Accepted(), 4);
         if (k.others == CountingProxy::Others::Pass) {
             // A session with nothing to transfer (a deletion only) opens them all the same, and
             // they log out without having carried anything.

@@ -27,7 +27,9 @@ public:
         std::vector<std::uint8_t> codes;  // the request frames the turn began with, in order
         std::uint64_t order = 0;          // when it began, counted over every connection
     };
-    enum class Others { Pass, Refuse };
+    // What becomes of every connection after the first: passed, shut at once, or (the second
+    // connection only) shut as soon as its first batch opens.
+    enum class Others { Pass, Refuse, BreakInFirstBatch };
 
     CountingProxy(std::uint16_t serverPort, Others others = Others::Pass) : others_(others) {
         listening_ = listener_.Listen("127.0.0.1", 0, 32);
@@ -59,6 +61,7 @@ private:
         bool splitting = true;    // still request frames (not inside a batch)
         std::vector<std::uint8_t> partial;  // client bytes of a frame not yet whole
         bool open = true;
+        bool breakInBatch = false;  // shut once its first batch has opened
     };
 
     void Run(std::uint16_t serverPort) {
@@ -101,6 +104,7 @@ private:
         }
         auto link = std::make_unique<Link>();
         link->client = std::move(*client);
+        link->breakInBatch = n == 1 && others_ == Others::BreakInFirstBatch;
         if (!link->server.Create() || !link->server.StartConnect("127.0.0.1", serverPort) ||
             !link->server.WaitConnected(2000))
             return;
@@ -123,7 +127,9 @@ private:
         if (r.kind != platform::IoResult::Kind::Done || r.count == 0) return false;
         if (fromClient) Note(link, buffer, r.count);
         else link.serverSpoke = true;
-        return SendAll(fromClient ? link.server : link.client, buffer, r.count);
+        if (!SendAll(fromClient ? link.server : link.client, buffer, r.count)) return false;
+        // The batch's opening request has gone on; its data never arrive.
+        return !(link.breakInBatch && !link.splitting);
     }
 
     void Note(Link& link, const std::uint8_t* bytes, std::size_t count) {
