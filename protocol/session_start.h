@@ -17,7 +17,7 @@ class ServerConnection;
 struct ListFetchRequest {
     bool serverState = true;  // the temperature and the disc space too
     bool delta = false;       // "Rescan Server Delta" against baseKey instead of "Rescan Server"
-    std::string_view baseKey;
+    std::string_view baseKey{};
     // How long the server's rescan may take at most, and how often a shutdown is looked for
     // while it runs.
     int rescanLimitMs = 3600000;

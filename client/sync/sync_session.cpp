@@ -116,7 +116,7 @@ std::optional<std::string> ReceivePreparedList(SyncContext& c, const SessionEnvi
 // Which list a session asks for, and whether the server's temperature and disc space come with it.
 struct ListAsked {
     bool delta = false;
-    std::string key;
+    std::string key{};
     bool serverState = false;
 };
 
@@ -172,7 +172,7 @@ std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key, bool& 
 // that list they make the whole one. A delta that does not merge is asked for again against no
 // list, which brings the whole list.
 bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment, bool serverState) {
-    std::string key;
+    std::string key{};
     bool baseIsPrevious = false;
     std::optional<scan::ScanList> base = DeltaBase(c, key, baseIsPrevious);
     // The comparison takes the previous server list from here instead of reading it again.
