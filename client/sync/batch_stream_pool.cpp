@@ -18,9 +18,9 @@ protocol::SessionTexts TextsOf(const ProjectRecord& p) {
 
 }  // namespace
 
-BatchStreamPool::BatchStreamPool(SyncContext& context)
+BatchStreamPool::BatchStreamPool(SyncContext& context, int wanted)
     : context_(context), texts_(TextsOf(context.project)), timing_(context.connection.context.timing) {
-    const int extra = std::clamp(context.settings.transferStreams, 1, 16) - 1;
+    const int extra = std::clamp(wanted, 0, std::clamp(context.settings.transferStreams, 1, 16) - 1);
     if (extra == 0 || !protocol::BatchTransferInForce(context.connection)) return;
     const protocol::ServerConnection& main = context.connection;
     // A stream the server does not let in (no client place left) just ends at once: the others

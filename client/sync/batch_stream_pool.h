@@ -29,9 +29,9 @@ public:
     // temporary files' names).
     using Task = std::function<void(protocol::ServerConnection&, int slot)>;
 
-    // Starts opening the streams when the session's connection has batch transfers in force;
-    // otherwise the pool holds none. The context must outlive the pool.
-    explicit BatchStreamPool(SyncContext& context);
+    // Starts opening `extra` streams (at most TransferStreams - 1) when the session's connection
+    // has batch transfers in force; otherwise the pool holds none. The context must outlive the pool.
+    BatchStreamPool(SyncContext& context, int extra);
     // Closes the streams and waits for their threads.
     ~BatchStreamPool();
     BatchStreamPool(const BatchStreamPool&) = delete;

@@ -190,7 +190,7 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
     {
         // A pass outside a session's start opens streams of its own for its time.
         std::optional<BatchStreamPool> own;
-        if (context.streams == nullptr && streams > 1) own.emplace(context);
+        if (context.streams == nullptr && streams > 1) own.emplace(context, streams - 1);
         BatchStreamPool* pool = context.streams != nullptr ? context.streams : own ? &*own : nullptr;
         const BatchStreamPool::Task task = [&context, &work](protocol::ServerConnection& connection, int slot) {
             Work(connection, work, context.shutdown, slot, context.project);

@@ -21,6 +21,7 @@
 #include "protocol/server_scan.h"
 #include "protocol/session.h"
 #include "protocol/session_start.h"
+#include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/transfer_paths.h"
 #include "scan/scan_list.h"
@@ -313,9 +314,12 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         // The server's total hash is the local one: both sides are in step.
         succeeded = true;
     } else if (scanned) {
-        // The batch streams log in while the list travels and the trees are compared.
-        BatchStreamPool streams(c);
-        c.streams = &streams;
+        // The batch streams log in while the list travels and the trees are compared. Through
+        // the relay each takes one of the connections the server keeps registered there, which
+        // a session that has few files to move should not use up: they open per pass as needed.
+        const bool early = !c.connection.context.shared.relayActive.load();
+        BatchStreamPool streams(c, early ? c.settings.transferStreams - 1 : 0);
+        if (early) c.streams = &streams;
         if (RefreshList(c, environment, true)) {
             const SyncFoldersResult result = SyncFolders(c);
             // Whatever follows needs them no more: they log out while the lists are fetched again.
