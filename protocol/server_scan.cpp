@@ -18,7 +18,8 @@ namespace {
 // Sends a rescan request (the plain one or the delta one) and logs whether it was taken.
 bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const char* name, std::uint8_t code) {
     std::size_t received = 0;
-    return TakeRescanReply(c, ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received), received);
+    const bool answered = ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received);
+    return TakeRescanReply(c, answered, received);
 }
 
 }  // namespace
@@ -74,11 +75,10 @@ bool RescanServerDone(ServerConnection& c) {
 bool PrepareXMLFile(ServerConnection& c) {
     if (!c.session.connected.load()) return false;
     std::size_t received = 0;
-    return TakePrepareXmlReply(c, ExchangeFrame(c, frames::kPrepareXmlFile,
-                                                {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile,
-                                                 .replyCount = 7},
-                                                received),
-                               received);
+    const bool answered = ExchangeFrame(
+        c, frames::kPrepareXmlFile, {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
+        received);
+    return TakePrepareXmlReply(c, answered, received);
 }
 
 bool TakePrepareXmlReply(ServerConnection& c, bool answered, std::size_t received) {
