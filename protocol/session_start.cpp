@@ -30,8 +30,14 @@ bool AwaitFirstByte(ServerConnection& c, const ListFetchRequest& request) {
     CSocketClass& socket = *c.session.socket;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.rescanLimitMs);
     const int slice = std::max(1, request.rescanPollMs);
+    // A slice that ends with nothing leaves no reply broken off on the way, so it must not make
+    // the next drain of late input wait (late_input.h) as a short receive otherwise does.
+    const bool drained = c.transfer.shortReceivesAtLastDrain == socket.ShortReceives();
     for (;;) {
-        if (socket.ReceiveTimed(c.session.receive.data(), 1, slice) == 1) return true;
+        if (socket.ReceiveTimed(c.session.receive.data(), 1, slice) == 1) {
+            if (drained) c.transfer.shortReceivesAtLastDrain = socket.ShortReceives();
+            return true;
+        }
         if (c.context.shared.shutdown.IsSet() || socket.PeerHasClosed() || !socket.IsConnected() ||
             std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -66,6 +72,9 @@ ListFetchStart StartListFetch(ServerConnection& c, const ListFetchRequest& reque
     Append(requests, frames::kFileReadyForTx);
 
     CSocketClass& socket = *c.session.socket;
+    // The block requests that follow go out while earlier ones are unanswered: none may wait for
+    // an acknowledgement first.
+    (void)socket.SendAtOnce();
     (void)socket.ReceiveTimed(c.session.receive.data(), kFrameBufferSize, 0);  // throw away stale input
     if (!socket.SendAll(requests.data(), requests.size())) return out;
     std::size_t received = 0;

@@ -32,12 +32,18 @@ BatchStreamPool::BatchStreamPool(SyncContext& context, int wanted)
     announce_ = main.session.announceFeatures;
     route_ = main.route;
     notices_ = main.notices;
+    extra_ = static_cast<std::size_t>(extra);
+}
+
+void BatchStreamPool::Start() {
+    if (extra_ == 0 || !threads_.empty()) return;
     {
         platform::MutexLock lock(mutex_);
-        states_.assign(static_cast<std::size_t>(extra), State::Opening);
-        tasks_.assign(static_cast<std::size_t>(extra), nullptr);
+        if (closing_) return;
+        states_.assign(extra_, State::Opening);
+        tasks_.assign(extra_, nullptr);
     }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(extra); ++i) threads_.emplace_back([this, i] { Serve(i); });
+    for (std::size_t i = 0; i < extra_; ++i) threads_.emplace_back([this, i] { Serve(i); });
 }
 
 BatchStreamPool::~BatchStreamPool() {
@@ -127,6 +133,7 @@ void BatchStreamPool::Serve(std::size_t index) {
 }
 
 void BatchStreamPool::Run(int wanted, const Task& task, const std::function<void()>& alongside) {
+    Start();
     std::vector<std::size_t> posted;
     {
         platform::MutexLock lock(mutex_);

@@ -29,14 +29,16 @@ public:
     // temporary files' names).
     using Task = std::function<void(protocol::ServerConnection&, int slot)>;
 
-    // Starts opening `extra` streams (at most TransferStreams - 1) when the session's connection
-    // has batch transfers in force; otherwise the pool holds none. The context must outlive the pool.
+    // A pool of `extra` streams (at most TransferStreams - 1) when the session's connection has
+    // batch transfers in force; otherwise it holds none. The context must outlive the pool.
     BatchStreamPool(SyncContext& context, int extra);
     // Closes the streams and waits for their threads.
     ~BatchStreamPool();
     BatchStreamPool(const BatchStreamPool&) = delete;
     BatchStreamPool& operator=(const BatchStreamPool&) = delete;
 
+    // Begins opening the streams, once (later calls do nothing).
+    void Start();
     // Runs task on up to `wanted` streams while the caller runs alongside, and returns once each
     // has ended it. A stream still opening takes it once it has logged in; one that fails to open
     // ends it without running it.
@@ -66,7 +68,8 @@ private:
     bool closing_ GUARDED_BY(mutex_) = false;
     std::vector<State> states_ GUARDED_BY(mutex_);
     std::vector<const Task*> tasks_ GUARDED_BY(mutex_);  // posted by Run, cleared once run
-    std::vector<std::jthread> threads_;                  // joined by the destructor
+    std::size_t extra_ = 0;
+    std::vector<std::jthread> threads_;                  // joined by the destructor; the owner's thread only
 };
 
 }  // namespace quillet::sync

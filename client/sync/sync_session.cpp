@@ -319,7 +319,10 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         // a session that has few files to move should not use up: they open per pass as needed.
         const bool early = !c.connection.context.shared.relayActive.load();
         BatchStreamPool streams(c, early ? c.settings.transferStreams - 1 : 0);
-        if (early) c.streams = &streams;
+        if (early) {
+            streams.Start();
+            c.streams = &streams;
+        }
         if (RefreshList(c, environment, true)) {
             const SyncFoldersResult result = SyncFolders(c);
             // Whatever follows needs them no more: they log out while the lists are fetched again.
