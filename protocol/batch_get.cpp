@@ -36,7 +36,8 @@ class GetSession {
 public:
     GetSession(ServerConnection& c, std::span<const BatchGetItem> items, const batch::Nonce& nonce, int slot)
         : c_(c), items_(items), slot_(slot), link_(*c.session.socket),
-          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()) {}
+          channel_(link_, c.session.cipher, nonce, batch::Direction::ClientToServer), results_(items.size()),
+          requestsAhead_(WideGetWindowInForce(c) ? batch::kWideRequestsAhead : batch::kRequestsAhead) {}
     ~GetSession() { DropCurrent(); }
     GetSession(const GetSession&) = delete;
     GetSession& operator=(const GetSession&) = delete;
@@ -65,7 +66,7 @@ public:
 
 private:
     bool TopUp() {
-        while (requested_ < items_.size() && requested_ - answered_ < batch::kRequestsAhead) {
+        while (requested_ < items_.size() && requested_ - answered_ < requestsAhead_) {
             const BatchGetItem& item = items_[requested_];
             const std::vector<std::uint8_t> body =
                 batch::WriteGetFile({static_cast<std::uint32_t>(requested_), item.folder, item.name, item.size});
@@ -218,6 +219,7 @@ private:
     bool writeFailed_ = false;
     std::optional<batch::FileHead> current_;
     std::vector<std::optional<FileResult>> results_;
+    const std::size_t requestsAhead_;
     std::size_t requested_ = 0;
     std::size_t answered_ = 0;
     std::uint32_t received_ = 0;
@@ -227,6 +229,10 @@ private:
 };
 
 }  // namespace
+
+bool WideGetWindowInForce(const ServerConnection& c) {
+    return BatchTransferInForce(c) && (c.session.peerAnswer->features & feature::kWideGetWindow) != 0;
+}
 
 std::vector<batch::FileResult> GetBatch(ServerConnection& c, std::span<const BatchGetItem> items, int slot) {
     batch::Nonce nonce{};

@@ -17,6 +17,8 @@ class ServerConnection;
 
 // Whether the connection's session may use batch transfers.
 [[nodiscard]] bool BatchTransferInForce(const ServerConnection& connection);
+// Whether a batch download may keep batch::kWideRequestsAhead files asked for ahead.
+[[nodiscard]] bool WideGetWindowInForce(const ServerConnection& connection);
 
 struct BatchPutItem {
     std::string folder;

@@ -18,6 +18,11 @@ inline constexpr std::size_t kWindowBytes = 2 * 1024 * 1024;
 // sent counts): enough to keep the line busy, few enough that neither side's sends fill the
 // other's buffers. The server takes no more, so what it holds for a batch is bounded.
 inline constexpr std::uint32_t kRequestsAhead = 64;
+// The same with feature::kWideGetWindow. 64 requests ahead carried 64 small files per round trip
+// over a link with delay, a fraction of what the data window moves; this many keeps the data
+// window the bound, while the requests a client sends at once (some 60 KB) still fit into the
+// socket buffers of either side, and what the server holds for them stays below a megabyte.
+inline constexpr std::uint32_t kWideRequestsAhead = 512;
 
 class SendWindow {
 public:

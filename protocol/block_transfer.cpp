@@ -13,6 +13,7 @@
 #include "shared/rijndael.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -72,17 +73,9 @@ void ThrowAwayLateRest(BlockChannel& ch, Leftover left) {
         (void)ch.socket.ReceiveTimed(rx, ch.receive.size(), 0);
 }
 
-// One attempt: the request, then headers until a block, the end or a failure.
-Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8_t>& data,
-                       Leftover& left) {
+// The answer to one request: headers until a block, the end or a failure.
+Attempt ReadAnswer(BlockChannel& ch, std::span<const std::uint8_t>& data, Leftover& left) {
     std::uint8_t* rx = ch.receive.data();
-    // Stale input, as before every request: one read that does not wait.
-    (void)ch.socket.ReceiveTimed(rx, ch.receive.size(), 0);
-    const auto& request = repeat ? frames::kReceiveAgain : frames::kReceiveNext;
-    if (!ch.socket.SendAll(request.data(), request.size())) {
-        Warn(ch, slot::kUnableToSendCommand, "%s '%s'");
-        return Attempt::Failed;
-    }
     const auto busyDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ch.busyLimitMs);
     for (;;) {
         left = Leftover{ch.socket.ReceiveTimed(rx, 4, ch.headerTimeoutMs), false};
@@ -133,7 +126,64 @@ Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8
     }
 }
 
+// One attempt: the request, then its answer.
+Attempt ReceiveAttempt(BlockChannel& ch, bool repeat, std::span<const std::uint8_t>& data,
+                       Leftover& left) {
+    // Stale input, as before every request: one read that does not wait.
+    (void)ch.socket.ReceiveTimed(ch.receive.data(), ch.receive.size(), 0);
+    const auto& request = repeat ? frames::kReceiveAgain : frames::kReceiveNext;
+    if (!ch.socket.SendAll(request.data(), request.size())) {
+        Warn(ch, slot::kUnableToSendCommand, "%s '%s'");
+        return Attempt::Failed;
+    }
+    return ReadAnswer(ch, data, left);
+}
+
 }  // namespace
+
+BlocksAhead::BlocksAhead(BlockChannel& channel) : ch_(channel) {
+    // Stale input, as before every request: one read that does not wait.
+    (void)ch_.socket.ReceiveTimed(ch_.receive.data(), ch_.receive.size(), 0);
+}
+
+bool BlocksAhead::Next(std::span<const std::uint8_t>& data) {
+    if (broken_ || ended_ || !ch_.socket.IsConnected()) return false;
+    // The requests go out together, topped up to the window once half of it has been answered: a
+    // file of a few blocks then costs one round trip, its end included. Those past the end of the
+    // file are answered with the end (Finish takes them).
+    std::array<std::uint8_t, kBlocksAhead * frames::kReceiveNext.size()> requests{};
+    std::size_t count = 0;
+    for (; inFlight_ <= kBlocksAhead / 2 && inFlight_ + count < kBlocksAhead; ++count)
+        std::copy(frames::kReceiveNext.begin(), frames::kReceiveNext.end(),
+                  requests.begin() + static_cast<std::ptrdiff_t>(count * frames::kReceiveNext.size()));
+    if (count > 0 && !ch_.socket.SendAll(requests.data(), count * frames::kReceiveNext.size())) {
+        Warn(ch_, slot::kUnableToSendCommand, "%s '%s'");
+        broken_ = true;
+        return false;
+    }
+    inFlight_ += count;
+    Leftover left;
+    const Attempt r = ReadAnswer(ch_, data, left);
+    --inFlight_;
+    // A damaged block cannot be asked for again: the server has sent the next ones since.
+    if (r != Attempt::Ok) {
+        broken_ = true;
+        return false;
+    }
+    ended_ = data.empty();
+    return true;
+}
+
+bool BlocksAhead::Finish() {
+    // Every request past the end is answered with the end once more.
+    while (!broken_ && inFlight_ > 0) {
+        std::span<const std::uint8_t> data;
+        Leftover left;
+        broken_ = ReadAnswer(ch_, data, left) != Attempt::Ok || !data.empty();
+        --inFlight_;
+    }
+    return !broken_ && inFlight_ == 0;
+}
 
 bool ReceiveBlock(BlockChannel& ch, std::span<const std::uint8_t>& data) {
     if (!ch.socket.IsConnected()) return false;

@@ -53,6 +53,29 @@ struct BlockChannel {
 // the end of the file.
 [[nodiscard]] bool ReceiveBlock(BlockChannel& channel, std::span<const std::uint8_t>& data);
 
+// The blocks of one download asked for ahead, for a server that takes requests before their
+// answers (feature::kPipelinedStart): kBlocksAhead "Receive File" requests are on the way at a
+// time instead of one per round trip. A block that fails (damaged, late, refused) is not asked for
+// again, since the server has sent the following ones already: the transfer fails and the
+// connection is out of step.
+class BlocksAhead {
+public:
+    static constexpr std::size_t kBlocksAhead = 16;
+
+    explicit BlocksAhead(BlockChannel& channel);
+    // The next block as ReceiveBlock gives it; empty data is the end of the file.
+    [[nodiscard]] bool Next(std::span<const std::uint8_t>& data);
+    // Takes the answers still on the way (the ends of requests past the end of the file); false
+    // when they did not come as such, and the connection cannot be used any more.
+    [[nodiscard]] bool Finish();
+
+private:
+    BlockChannel& ch_;
+    std::size_t inFlight_ = 0;
+    bool ended_ = false;
+    bool broken_ = false;
+};
+
 // How a program exchanges an upload block and what it does with a refusal.
 class BlockExchanger {
 public:

@@ -12,6 +12,7 @@
 #include "protocol/reply_parsers.h"
 #include "protocol/sealed_request.h"
 #include "protocol/server_connection.h"
+#include "protocol/session_start.h"
 #include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/timing.h"
@@ -23,6 +24,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace quillet::protocol {
@@ -85,11 +88,7 @@ bool FileReadyForTX(ServerConnection& c, FailureReport report) {
                        {.name = "FileReadyForTX", .code = command::kFileReadyForTx,
                         .length = ReplyLength::FromHeader, .report = report}, received))
         return false;
-    auto info = ParseFileReady(std::span<const std::uint8_t>(c.session.receive.data(), received),
-                               ReadyMarker::ClientOnly);
-    if (!info) return false;
-    c.transfer.Ready(info->digest, info->exchangeName);
-    return true;
+    return TakeFileReady(c, received);
 }
 
 bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
@@ -101,6 +100,22 @@ bool ReceiveBlock(ServerConnection& c, std::size_t& count) {
     count = data.size();
     return true;
 }
+
+bool TakeFileReady(ServerConnection& c, std::size_t received) {
+    auto info = ParseFileReady(std::span<const std::uint8_t>(c.session.receive.data(), received),
+                               ReadyMarker::ClientOnly);
+    if (!info) return false;
+    c.transfer.Ready(info->digest, info->exchangeName);
+    return true;
+}
+
+namespace {
+
+// The blocks of a file the server has said is ready.
+bool ReceiveBlocks(ServerConnection& c, const std::string& name, std::int64_t size, const std::string& tempName,
+                   ReceivedLine line, int slot, ProgressReport& progress, std::string* digest);
+
+}  // namespace
 
 bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
                    const std::string& tempName, ReceivedLine line, int slot, std::string* digest) {
@@ -119,6 +134,21 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
             return false;
         ready = FileReadyForTX(c, first ? FailureReport::Log : FailureReport::Silent);
     }
+    return ReceiveBlocks(c, name, size, tempName, line, slot, progress, digest);
+}
+
+bool ReceiveReadyToTemp(ServerConnection& c, const std::string& name, std::int64_t size,
+                        const std::string& tempName, ReceivedLine line, int slot, std::string* digest) {
+    if (digest != nullptr) digest->clear();
+    ProgressReport progress(c, name, TransferWay::Download, slot, size, size > kLargestPackedSize ? size : -1);
+    return ReceiveBlocks(c, name, size, tempName, line, slot, progress, digest);
+}
+
+namespace {
+
+bool ReceiveBlocks(ServerConnection& c, const std::string& name, std::int64_t size, const std::string& tempName,
+                   ReceivedLine line, int slot, ProgressReport& progress, std::string* digest) {
+    SharedValues& shared = c.context.shared;
     DrainLateInput(c);
     const std::string base = shared.BaseFolder();
     (void)platform::MakeFolderPath(TempPath(base, ""));
@@ -136,10 +166,21 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     } else {
         bool complete = false;
         std::int64_t total = 0;
+        BlockChannel channel = ClientBlockChannel(c);
+        std::optional<BlocksAhead> ahead;
+        if (PipelinedStartInForce(c)) ahead.emplace(channel);
+        const auto next = [&](std::size_t& count) {
+            if (!ahead) return ReceiveBlock(c, count);
+            std::span<const std::uint8_t> data;
+            count = 0;
+            if (!ahead->Next(data)) return false;
+            count = data.size();
+            return true;
+        };
         for (;;) {
             if (shared.shutdown.IsSet()) break;
             std::size_t count = 0;
-            if (!ReceiveBlock(c, count)) break;
+            if (!next(count)) break;
             if (count == 0) {
                 complete = true;
                 break;
@@ -161,6 +202,11 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
             progress.Moved(total);
         }
         c.transfer.file.Close();
+        // Requests still on the way would be read as the answers to the next ones.
+        if (ahead && !shared.shutdown.IsSet() && !ahead->Finish()) {
+            complete = false;
+            if (c.session.socket) c.session.socket->Close();
+        }
         if (complete && !shared.shutdown.IsSet()) {
             const std::string transferPath = TransferFilePath(base, c.identity.projectName, name, slot);
             bool unpacked = false;
@@ -198,6 +244,8 @@ bool ReceiveToTemp(ServerConnection& c, const std::string& name, std::int64_t si
     if (!inMemory) (void)platform::RemoveFile(zipPath);
     return ok;
 }
+
+}  // namespace
 
 bool DownloadFile(ServerConnection& c, const DownloadRequest& request) {
     const std::string& folder = request.folder;

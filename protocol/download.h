@@ -23,6 +23,9 @@ enum class ReceivedLine { Omit, Log };
                                       const std::string& name, DownloadWay way);
 // One "FileReadyForTX" poll; when ready the digest and exchange name are kept in the connection.
 [[nodiscard]] bool FileReadyForTX(ServerConnection& connection, FailureReport report);
+// The reply to "FileReadyForTX" in the receive buffer: when it offers the file, its digest and
+// exchange name are kept in the connection and true is returned.
+[[nodiscard]] bool TakeFileReady(ServerConnection& connection, std::size_t received);
 // One "Receive File" block into the connection's decrypted buffer (from byte 1); count 0 is the
 // end of the file.
 [[nodiscard]] bool ReceiveBlock(ServerConnection& connection, std::size_t& count);
@@ -37,6 +40,10 @@ enum class ReceivedLine { Omit, Log };
 [[nodiscard]] bool ReceiveToTemp(ServerConnection& connection, const std::string& name, std::int64_t size,
                                  const std::string& tempName, ReceivedLine line, int slot = 0,
                                  std::string* digest = nullptr);
+// The same once "FileReadyForTX" has said the file is ready.
+[[nodiscard]] bool ReceiveReadyToTemp(ServerConnection& connection, const std::string& name, std::int64_t size,
+                                      const std::string& tempName, ReceivedLine line, int slot = 0,
+                                      std::string* digest = nullptr);
 
 // One file to fetch: where it lies on the server, what its list entry says and where it goes.
 struct DownloadRequest {

@@ -22,14 +22,12 @@ struct AttemptResult {
     std::optional<std::string> message;
 };
 
-AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, const CommandSpec& spec,
-                      std::size_t sendCount, int timeoutMs, std::size_t& received) {
+// The reply to spec's request, of which `have` bytes are in the receive buffer already.
+AttemptResult ReadReply(ServerConnection& c, CSocketClass& socket, const CommandSpec& spec, int timeoutMs,
+                        std::size_t have, std::size_t& received) {
     const std::string quoted(spec.name);
     const std::uint8_t code = spec.code;
     std::uint8_t* rx = c.session.receive.data();
-    (void)socket.ReceiveTimed(rx, kFrameBufferSize, 0);  // throw away stale input
-    if (!socket.SendAll(c.session.transmit.data(), sendCount))
-        return {false, FormatText("%s '%s'", {Msg(c, slot::kUnableToSendCommand), quoted})};
     const std::string noAnswer = FormatText("%s '%s'", {Msg(c, slot::kNoAnswerForCommand), quoted});
     // "FileReadyForTX" is polled: its missing answer is never worth a message.
     auto silentIfPolled = [&]() -> std::optional<std::string> {
@@ -38,10 +36,12 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, const CommandSp
     };
     if (spec.length == ReplyLength::Fixed) {
         const std::size_t replyCount = std::min(spec.replyCount, kFrameBufferSize);
-        received = socket.ReceiveTimed(rx, replyCount, timeoutMs);
+        have = std::min(have, replyCount);
+        received = have + socket.ReceiveTimed(rx + have, replyCount - have, timeoutMs);
         if (received < replyCount) return {false, silentIfPolled()};
     } else {
-        received = socket.ReceiveTimed(rx, 4, timeoutMs);
+        have = std::min<std::size_t>(have, 4);
+        received = have + socket.ReceiveTimed(rx + have, 4 - have, timeoutMs);
         if (received < 4) return {false, silentIfPolled()};
         const std::size_t rest = rx[3] + 1u;
         received += socket.ReceiveTimed(rx + 4, rest, timeoutMs);
@@ -55,13 +55,25 @@ AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, const CommandSp
     return {true, std::nullopt};
 }
 
+AttemptResult Attempt(ServerConnection& c, CSocketClass& socket, const CommandSpec& spec,
+                      std::size_t sendCount, int timeoutMs, std::size_t& received) {
+    (void)socket.ReceiveTimed(c.session.receive.data(), kFrameBufferSize, 0);  // throw away stale input
+    if (!socket.SendAll(c.session.transmit.data(), sendCount))
+        return {false, FormatText("%s '%s'", {Msg(c, slot::kUnableToSendCommand), std::string(spec.name)})};
+    return ReadReply(c, socket, spec, timeoutMs, 0, received);
+}
+
+int ReplyTimeout(const ServerConnection& connection, const CommandSpec& spec) {
+    const int timeoutMs = spec.timeoutMs < 0 ? connection.context.timing.replyTimeoutMs : spec.timeoutMs;
+    return connection.context.shared.relayActive.load() ? 2 * timeoutMs : timeoutMs;
+}
+
 }  // namespace
 
 bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, const CommandSpec& spec,
                      std::size_t& received) {
     const Timing& timing = connection.context.timing;
-    int timeoutMs = spec.timeoutMs < 0 ? timing.replyTimeoutMs : spec.timeoutMs;
-    if (connection.context.shared.relayActive.load()) timeoutMs *= 2;
+    const int timeoutMs = ReplyTimeout(connection, spec);
     const std::size_t sendCount = std::min(spec.sendCount, kFrameBufferSize);
     received = 0;
     bool ok = false;
@@ -83,6 +95,13 @@ bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket, const C
     return ok;
 }
 
+bool ReceiveReply(ServerConnection& connection, CSocketClass& socket, const CommandSpec& spec, std::size_t have,
+                  std::size_t& received) {
+    received = 0;
+    const AttemptResult r = ReadReply(connection, socket, spec, ReplyTimeout(connection, spec), have, received);
+    if (!r.ok && spec.report == FailureReport::Log && r.message) LogLine(connection, LogLevel::Warning, *r.message);
+    return r.ok;
+}
 
 bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame, CommandSpec spec,
                    std::size_t& received) {

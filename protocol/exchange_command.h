@@ -36,6 +36,12 @@ struct CommandSpec {
 [[nodiscard]] bool ExchangeCommand(ServerConnection& connection, CSocketClass& socket,
                                    const CommandSpec& spec, std::size_t& received);
 
+// Takes the reply to spec's request from the socket as ExchangeCommand does after its send, once
+// and without throwing away what arrived before: the reply to a request that went out behind
+// others (session_start.h). `have` bytes of it are in the receive buffer already.
+[[nodiscard]] bool ReceiveReply(ServerConnection& connection, CSocketClass& socket, const CommandSpec& spec,
+                                std::size_t have, std::size_t& received);
+
 // Copies a ready frame into the transmit buffer and exchanges it on the session socket; the
 // frame's size is the send count. False without a session socket.
 [[nodiscard]] bool ExchangeFrame(ServerConnection& connection, std::span<const std::uint8_t> frame,

@@ -63,10 +63,18 @@ inline constexpr std::uint32_t kBatchChanges = 1u << 7;
 // A large file that changed travels as the blocks that differ from the receiver's version
 // ("DeltaPut", delta_frames.h); needs kBatchTransfer too.
 inline constexpr std::uint32_t kDeltaTransfer = 1u << 10;
-// Bits 8, 9 and 11 to 31 are free for further features of the fast path.
+// The server takes requests that follow one another before their answers have gone, and answers
+// them in order (session_start.h): the requests of a session's start that do not wait for each
+// other travel together. Its "FileReadyForTX" waits a moment for a list still being packed
+// instead of sending the client back to poll.
+inline constexpr std::uint32_t kPipelinedStart = 1u << 8;
+// A batch download may keep batch::kWideRequestsAhead files asked for ahead instead of
+// batch::kRequestsAhead (batch_window.h).
+inline constexpr std::uint32_t kWideGetWindow = 1u << 9;
+// Bits 11 to 31 are free for further features of the fast path.
 inline constexpr std::uint32_t kAllKnown = kServerGeneration | kBatchTransfer | kFolderDeltaList | kEmptyAndDotFiles |
                                            kAuthenticatedAnswer | kChangePush | kTrashHistory | kBatchChanges |
-                                           kDeltaTransfer;
+                                           kPipelinedStart | kWideGetWindow | kDeltaTransfer;
 }  // namespace feature
 
 inline constexpr std::size_t kSessionKeyFillerLength = 13;

@@ -18,8 +18,14 @@ namespace {
 // Sends a rescan request (the plain one or the delta one) and logs whether it was taken.
 bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const char* name, std::uint8_t code) {
     std::size_t received = 0;
-    if (ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received) &&
-        ReplyCode(c, received) == status::kOk) {
+    const bool answered = ExchangeFrame(c, frame, {.name = name, .code = code, .replyCount = 7}, received);
+    return TakeRescanReply(c, answered, received);
+}
+
+}  // namespace
+
+bool TakeRescanReply(ServerConnection& c, bool answered, std::size_t received) {
+    if (answered && ReplyCode(c, received) == status::kOk) {
         LogLine(c, LogLevel::Information,
                 FormatText("%s '%s'", {Msg(c, slot::kNewScanStarted), c.identity.projectName}));
         return true;
@@ -29,7 +35,12 @@ bool StartRescan(ServerConnection& c, std::span<const std::uint8_t> frame, const
     return false;
 }
 
-}  // namespace
+std::size_t RescanDeltaFrame(std::string_view baseKey, std::span<std::uint8_t, 5 + kDigestTextLength> frame) {
+    if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return 0;
+    return BuildShortFrame(
+        command::kRescanServerDelta,
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(baseKey.data()), baseKey.size()), frame);
+}
 
 bool RescanServer(ServerConnection& c) {
     if (!c.session.connected.load() || !c.session.loggedIn.load()) return false;
@@ -46,11 +57,8 @@ bool EmptyAndDotFilesInForce(const ServerConnection& c) {
 
 bool RescanServerDelta(ServerConnection& c, std::string_view baseKey) {
     if (!c.session.connected.load() || !c.session.loggedIn.load() || !FolderDeltasInForce(c)) return false;
-    if (!baseKey.empty() && baseKey.size() != kDigestTextLength) return false;
     std::array<std::uint8_t, 5 + kDigestTextLength> frame{};
-    const std::size_t length = BuildShortFrame(
-        command::kRescanServerDelta,
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(baseKey.data()), baseKey.size()), frame);
+    const std::size_t length = RescanDeltaFrame(baseKey, frame);
     return length != 0 && StartRescan(c, std::span<const std::uint8_t>(frame.data(), length), "Rescan Server Delta",
                                       command::kRescanServerDelta);
 }
@@ -67,10 +75,14 @@ bool RescanServerDone(ServerConnection& c) {
 bool PrepareXMLFile(ServerConnection& c) {
     if (!c.session.connected.load()) return false;
     std::size_t received = 0;
-    if (ExchangeFrame(c, frames::kPrepareXmlFile,
-                      {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
-                      received) &&
-        ReplyCode(c, received) == status::kOk) {
+    const bool answered = ExchangeFrame(
+        c, frames::kPrepareXmlFile, {.name = "PrepareXMLFile", .code = command::kPrepareXmlFile, .replyCount = 7},
+        received);
+    return TakePrepareXmlReply(c, answered, received);
+}
+
+bool TakePrepareXmlReply(ServerConnection& c, bool answered, std::size_t received) {
+    if (answered && ReplyCode(c, received) == status::kOk) {
         c.reports.Succeeded(ReportKind::ServerXml);
         LogLine(c, LogLevel::Information, Msg(c, slot::kPreparingServerXml));
         return true;
@@ -84,10 +96,13 @@ bool PrepareXMLFile(ServerConnection& c) {
 
 int GetDiscSpace(ServerConnection& c) {
     std::size_t received = 0;
-    if (!ExchangeFrame(c, frames::kGetDiscSpace,
-                       {.name = "GetDiscSpace", .code = command::kGetDiscSpace, .replyCount = 6}, received) ||
-        c.session.receive[3] != 1)
-        return 100;
+    return TakeDiscSpaceReply(
+        c, ExchangeFrame(c, frames::kGetDiscSpace,
+                         {.name = "GetDiscSpace", .code = command::kGetDiscSpace, .replyCount = 6}, received));
+}
+
+int TakeDiscSpaceReply(const ServerConnection& c, bool answered) {
+    if (!answered || c.session.receive[3] != 1) return 100;
     return c.session.receive[4];
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // Steering the server's own scan and asking for its state (the caller orders and polls them).
 
+#include "protocol/frames.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace quillet::protocol {
@@ -22,5 +27,13 @@ bool PrepareXMLFile(ServerConnection& connection);
 // Free space on the server's disk in per cent; 100 when the exchange fails.
 int GetDiscSpace(ServerConnection& connection);
 bool ServerAvailable(ServerConnection& connection);
+
+// The halves of the exchanges above that read the reply in the receive buffer (answered: a valid
+// reply of `received` bytes came), for requests sent behind others (session_start.h).
+bool TakeRescanReply(ServerConnection& connection, bool answered, std::size_t received);
+bool TakePrepareXmlReply(ServerConnection& connection, bool answered, std::size_t received);
+[[nodiscard]] int TakeDiscSpaceReply(const ServerConnection& connection, bool answered);
+// The delta rescan's request frame; its length, 0 for a key of the wrong form.
+[[nodiscard]] std::size_t RescanDeltaFrame(std::string_view baseKey, std::span<std::uint8_t, 5 + kDigestTextLength> frame);
 
 }  // namespace quillet::protocol

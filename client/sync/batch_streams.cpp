@@ -1,5 +1,6 @@
 #include "client/sync/batch_streams.h"
 
+#include "client/sync/batch_stream_pool.h"
 #include "client/sync/project_record.h"
 #include "platform/mutex.h"
 #include "protocol/delta_transfer.h"
@@ -7,12 +8,13 @@
 #include "protocol/server_connection.h"
 #include "protocol/session.h"
 #include "protocol/shared_values.h"
+#include "protocol/socket_class.h"
 #include "protocol/timing.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace quillet::sync {
@@ -148,7 +150,10 @@ std::vector<FileResult> Get(protocol::ServerConnection& connection, std::span<co
 // pauses the project.
 void Work(protocol::ServerConnection& connection, SharedWork& work, const protocol::ShutdownSignal& shutdown,
           int slot, ProjectRecord& project) {
-    while (!shutdown.IsSet() && !project.paused.load() && protocol::BatchTransferInForce(connection)) {
+    // A batch that broke off closed the connection: it takes no more batches, which would only
+    // fail one after another and leave nothing for the other streams to carry.
+    while (!shutdown.IsSet() && !project.paused.load() && protocol::BatchTransferInForce(connection) &&
+           connection.session.socket->IsConnected()) {
         const SharedWork::Range r = work.Take();
         if (r.Empty()) return;
         std::vector<FileResult> results;
@@ -163,28 +168,6 @@ void Work(protocol::ServerConnection& connection, SharedWork& work, const protoc
         }
         work.Done(r, results);
     }
-}
-
-// One more stream: its own connection and session, for the time of the queue.
-void ExtraStream(const protocol::ServerConnection& main, SyncContext& context, SharedWork& work, int slot) {
-    // A stream the server does not let in (no client place left) just ends at once: the others
-    // carry its share, so the back-off after a refused login would only hold the queue's end.
-    protocol::Timing timing = main.context.timing;
-    timing.loginBackoffBaseMs = 0;
-    timing.loginBackoffStepMs = 0;
-    protocol::ServerConnection connection(
-        protocol::ProtocolContext{main.context.shared, timing, main.context.messages, main.context.site}, main.notices);
-    connection.identity.projectRoot = main.identity.projectRoot;
-    connection.session.globalKey = main.session.globalKey;
-    connection.route = main.route;
-    connection.session.announceFeatures = main.session.announceFeatures;
-    if (!connection.ReplaceSocket()) return;
-    const ProjectRecord& p = context.project;
-    const protocol::SessionTexts texts{p.projectName, p.elementName, p.userName, p.UserPassword(), p.clientName};
-    std::string serverHash;
-    if (!protocol::OpenSession(connection, texts, protocol::ProjectLink{}, protocol::SessionRole::Extra, serverHash)) return;
-    Work(connection, work, context.shutdown, slot, context.project);
-    if (!context.shutdown.IsSet()) protocol::Logout(connection, protocol::ProjectLink{}, protocol::SessionRole::Extra);
 }
 
 template <typename Item>
@@ -205,13 +188,21 @@ void RunRound(SyncContext& context, BatchQueue& queue) {
         std::min<std::size_t>(static_cast<std::size_t>(std::max(1, context.settings.transferStreams)), files));
     SharedWork work(queue.uploads, queue.downloads, streams);
     {
-        std::vector<std::jthread> extra;
-        for (int i = 1; i < streams; ++i)
-            extra.emplace_back([&context, &work, i] { ExtraStream(context.connection, context, work, i); });
-        Work(context.connection, work, context.shutdown, 0, context.project);
-        // The session's own connection waits for the others; its keep-alive thread holds it meanwhile.
-        protocol::LocalWork hold(context.connection);
-        extra.clear();
+        // A pass outside a session's start opens streams of its own for its time.
+        std::optional<BatchStreamPool> own;
+        if (context.streams == nullptr && streams > 1) own.emplace(context, streams - 1);
+        BatchStreamPool* pool = context.streams != nullptr ? context.streams : own ? &*own : nullptr;
+        const BatchStreamPool::Task task = [&context, &work](protocol::ServerConnection& connection, int slot) {
+            Work(connection, work, context.shutdown, slot, context.project);
+        };
+        const auto alongside = [&context, &work] {
+            Work(context.connection, work, context.shutdown, 0, context.project);
+            // The session's own connection waits for the others; its keep-alive thread holds it meanwhile.
+            protocol::BeginLocalWork(context.connection);
+        };
+        if (pool != nullptr) pool->Run(streams - 1, task, alongside);
+        else alongside();
+        (void)protocol::EndLocalWork(context.connection);
     }
     BatchQueue failed;
     const std::vector<FileResult> putResults = work.PutResults();

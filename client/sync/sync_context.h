@@ -39,6 +39,7 @@ struct Timing;
 namespace quillet::sync {
 
 class WebExchangeTransfers;
+class BatchStreamPool;
 
 // The four lists of one project in the Config folder under the base folder.
 struct SyncListPaths {
@@ -90,6 +91,9 @@ struct SyncContext {
     bool previousServerListVoid = false;
     // The transfers decided on since the last flush, while the batch transfers are in force.
     BatchQueue batches{};
+    // The session's extra batch streams, opened while the server's list is fetched; null: each
+    // pass opens its own.
+    BatchStreamPool* streams = nullptr;
     // Parallel transfers decided on while both slots were busy, in their order; started as slots
     // come free, and all of them before the pass ends.
     std::vector<ParallelTransfer> waitingTransfers{};

@@ -1,5 +1,6 @@
 #include "client/sync/sync_session.h"
 
+#include "client/sync/batch_stream_pool.h"
 #include "client/sync/core_slots.h"
 #include "client/sync/ignore_file.h"
 #include "client/sync/local_files.h"
@@ -19,6 +20,8 @@
 #include "protocol/server_file_commands.h"
 #include "protocol/server_scan.h"
 #include "protocol/session.h"
+#include "protocol/session_start.h"
+#include "protocol/shared_values.h"
 #include "protocol/text_format.h"
 #include "protocol/transfer_paths.h"
 #include "scan/scan_list.h"
@@ -45,9 +48,8 @@ protocol::ProjectLink LinkOf(SyncContext& c) {
 bool ShuttingDown(const SyncContext& c) { return c.shutdown.IsSet(); }
 
 // The server's temperature and disc space, reported once per drop below each level.
-void CheckServerState(SyncContext& c, ClientState& state) {
-    state.shared.temperature.store(protocol::GetTemperature(c.connection));
-    const int percent = protocol::GetDiscSpace(c.connection);
+void ReportServerState(SyncContext& c, ClientState& state, int temperature, int percent) {
+    state.shared.temperature.store(temperature);
     struct Level {
         int threshold;
         std::atomic<bool>& reported;
@@ -70,6 +72,11 @@ void CheckServerState(SyncContext& c, ClientState& state) {
     }
 }
 
+void CheckServerState(SyncContext& c, ClientState& state) {
+    const int temperature = protocol::GetTemperature(c.connection);
+    ReportServerState(c, state, temperature, protocol::GetDiscSpace(c.connection));
+}
+
 // A server that has gone will never finish its rescan: do not poll it for an hour.
 bool ConnectionLost(const protocol::ServerConnection& connection) {
     return !connection.session.connected.load() || !connection.session.socket || connection.session.socket->PeerHasClosed();
@@ -86,14 +93,15 @@ bool WaitForServerRescan(SyncContext& c, const CoreTiming& timing) {
     }
 }
 
-// After the rescan request: waits for the server's list and receives it; the path of the
-// received file, whose digest has been checked, or nullopt.
-std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnvironment& environment) {
-    if (!WaitForServerRescan(c, environment.timing)) return std::nullopt;
-    if (!protocol::PrepareXMLFile(c.connection)) return std::nullopt;
-    if (!protocol::ReceiveToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
-                                 protocol::MakeUniqueName(0), protocol::ReceivedLine::Log, 0))
-        return std::nullopt;
+// Once the server has prepared its list: receives it; the path of the received file, whose
+// digest has been checked, or nullopt. ready: the server has said it is ready already.
+std::optional<std::string> ReceivePreparedList(SyncContext& c, const SessionEnvironment& environment, bool ready) {
+    const bool fetched =
+        ready ? protocol::ReceiveReadyToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
+                                             protocol::MakeUniqueName(0), protocol::ReceivedLine::Log, 0)
+              : protocol::ReceiveToTemp(c.connection, kServerListName, protocol::kUnlistedSize,
+                                        protocol::MakeUniqueName(0), protocol::ReceivedLine::Log, 0);
+    if (!fetched) return std::nullopt;
     std::string received =
         protocol::TransferFilePath(environment.state.baseFolder, c.project.projectName, kServerListName, 0);
     // The list decides deletions: a damaged one must never be used.
@@ -104,6 +112,34 @@ std::optional<std::string> ReceiveServerList(SyncContext& c, const SessionEnviro
         return std::nullopt;
     }
     return received;
+}
+
+// Which list a session asks for, and whether the server's temperature and disc space come with it.
+struct ListAsked {
+    bool delta = false;
+    std::string key{};
+    bool serverState = false;
+};
+
+// Asks the server for a fresh list and receives it: the path of the received file, or nullopt.
+// A server that takes requests before their answers gets the requests that do not wait for each
+// other at once; any other gets them one by one, in the same order.
+std::optional<std::string> FetchServerList(SyncContext& c, const SessionEnvironment& environment, const ListAsked& asked) {
+    if (protocol::PipelinedStartInForce(c.connection)) {
+        const protocol::ListFetchStart start = protocol::StartListFetch(
+            c.connection, {.serverState = asked.serverState, .delta = asked.delta, .baseKey = asked.key,
+                           .rescanLimitMs = environment.timing.rescanDoneLimitMs,
+                           .rescanPollMs = environment.timing.rescanDonePollMs});
+        if (asked.serverState) ReportServerState(c, environment.state, start.temperature, start.discPercent);
+        if (!start.rescanStarted || !start.prepared) return std::nullopt;
+        return ReceivePreparedList(c, environment, start.ready);
+    }
+    if (asked.serverState) CheckServerState(c, environment.state);
+    if (!(asked.delta ? protocol::RescanServerDelta(c.connection, asked.key) : protocol::RescanServer(c.connection)))
+        return std::nullopt;
+    if (!WaitForServerRescan(c, environment.timing)) return std::nullopt;
+    if (!protocol::PrepareXMLFile(c.connection)) return std::nullopt;
+    return ReceivePreparedList(c, environment, false);
 }
 
 // The list the client holds that a folder delta may be asked against: the current server list,
@@ -136,8 +172,8 @@ std::optional<scan::ScanList> DeltaBase(SyncContext& c, std::string& key, bool& 
 // The server sends only the folders that changed since the list the client holds; merged with
 // that list they make the whole one. A delta that does not merge is asked for again against no
 // list, which brings the whole list.
-bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment) {
-    std::string key;
+bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environment, bool serverState) {
+    std::string key{};
     bool baseIsPrevious = false;
     std::optional<scan::ScanList> base = DeltaBase(c, key, baseIsPrevious);
     // The comparison takes the previous server list from here instead of reading it again.
@@ -150,8 +186,8 @@ bool RefreshServerListByDelta(SyncContext& c, const SessionEnvironment& environm
         }
     } keep{c, base, baseIsPrevious};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!protocol::RescanServerDelta(c.connection, key)) return false;
-        const std::optional<std::string> received = ReceiveServerList(c, environment);
+        const std::optional<std::string> received =
+            FetchServerList(c, environment, {.delta = true, .key = key, .serverState = serverState && attempt == 0});
         if (!received) return false;
         MergeOutcome merged = MergeServerList(*received, base ? &*base : nullptr, c.paths.serverList);
         // A whole list is used as it came, as the plain protocol uses it (an unreadable one is
@@ -226,19 +262,26 @@ bool RotateList(const std::string& path, const std::string& oldPath) {
     return platform::RenameReplace(part, oldPath);
 }
 
-bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
-    if (protocol::FolderDeltasInForce(c.connection)) return RefreshServerListByDelta(c, environment);
+namespace {
+
+// serverState: the server's temperature and disc space are asked for and reported first.
+bool RefreshList(SyncContext& c, const SessionEnvironment& environment, bool serverState) {
+    if (protocol::FolderDeltasInForce(c.connection)) return RefreshServerListByDelta(c, environment, serverState);
     // The file is replaced by one that the comparison reads.
     c.serverList.reset();
-    if (!protocol::RescanServer(c.connection)) return false;
-    const std::optional<std::string> received = ReceiveServerList(c, environment);
+    const std::optional<std::string> received = FetchServerList(c, environment, {.serverState = serverState});
     if (!received) return false;
     (void)platform::RemoveFile(c.paths.serverList);
     return platform::RenameReplace(*received, c.paths.serverList);
 }
 
+}  // namespace
+
+bool RefreshServerList(SyncContext& c, const SessionEnvironment& environment) {
+    return RefreshList(c, environment, false);
+}
+
 bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
-    ClientState& state = environment.state;
     // A session starts with no transfers counted and nothing left over.
     c.counters = SyncCounters{};
     c.serverList.reset();
@@ -271,9 +314,20 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
         // The server's total hash is the local one: both sides are in step.
         succeeded = true;
     } else if (scanned) {
-        CheckServerState(c, state);
-        if (RefreshServerList(c, environment)) {
+        // The batch streams log in while the list travels and the trees are compared. Through
+        // the relay each takes one of the connections the server keeps registered there, which
+        // a session that has few files to move should not use up: they open per pass as needed.
+        const bool early = !c.connection.context.shared.relayActive.load();
+        BatchStreamPool streams(c, early ? c.settings.transferStreams - 1 : 0);
+        if (early) {
+            streams.Start();
+            c.streams = &streams;
+        }
+        if (RefreshList(c, environment, true)) {
             const SyncFoldersResult result = SyncFolders(c);
+            // Whatever follows needs them no more: they log out while the lists are fetched again.
+            c.streams = nullptr;
+            streams.Close();
             limitReached = result.moreToDo || c.counters.transfers >= kTransferLimit;
             if (result.succeeded && !result.mustStop && !ShuttingDown(c)) {
                 // The transfers changed the server, and perhaps the local tree: a fresh server
@@ -298,6 +352,7 @@ bool RunSyncSession(SyncContext& c, SessionEnvironment& environment) {
             }
             SaveSyncRecord(c);
         }
+        c.streams = nullptr;
     }
 
     // The state the new previous lists will describe includes this session's own changes: asked

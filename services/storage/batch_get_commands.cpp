@@ -7,6 +7,7 @@
 #include "protocol/batch_file_source.h"
 #include "services/storage/batch_link.h"
 #include "services/storage/file_to_send.h"
+#include "services/storage/server_features.h"
 
 #include <algorithm>
 #include <deque>
@@ -22,7 +23,9 @@ class GetSender {
 public:
     GetSender(CommandContext& c, const batch::Nonce& nonce)
         : c_(c), link_(c.link), channel_(link_, c.session.cipher, nonce, batch::Direction::ServerToClient),
-          idleMs_(c.server.config.Snapshot().idleTimeoutSeconds * 1000) {}
+          idleMs_(c.server.config.Snapshot().idleTimeoutSeconds * 1000),
+          requestsAhead_(FeatureInForce(c.session, protocol::feature::kWideGetWindow) ? batch::kWideRequestsAhead
+                                                                                     : batch::kRequestsAhead) {}
 
     bool Run() {
         for (;;) {
@@ -57,7 +60,7 @@ private:
                 if (!get || clientEnded_ || get->index != nextIndex_) return false;
                 // A client never asks further ahead; one that does would have the requests pile
                 // up here while it holds back its acknowledgements.
-                if (get->index - answered_ >= batch::kRequestsAhead) {
+                if (get->index - answered_ >= requestsAhead_) {
                     c_.Log(LogLevel::Warning, "batch download: more files asked for ahead than a client may");
                     return false;
                 }
@@ -113,6 +116,7 @@ private:
     ConnectionLink link_;
     batch::BatchChannel channel_;
     int idleMs_;
+    const std::uint32_t requestsAhead_;
     batch::ChunkEncoder encoder_;
     std::deque<batch::GetFile> pending_;
     batch::FileSource source_;

@@ -18,6 +18,8 @@ inline constexpr std::uint32_t kServerFeatures = protocol::feature::kServerGener
                                                  protocol::feature::kChangePush |
                                                  protocol::feature::kBatchChanges |
                                                  protocol::feature::kTrashHistory |
+                                                 protocol::feature::kPipelinedStart |
+                                                 protocol::feature::kWideGetWindow |
                                                  protocol::feature::kDeltaTransfer;
 
 // The client announced the feature (with the server's answering switched on) and this server

@@ -16,6 +16,9 @@ struct ServerTiming {
     int replySendLimitMs = 30000;     // a reply the client does not take within this fails
     int packWaitPollMs = 100;         // a download waiting for its file to be packed looks at stop ...
     int stillPackingNoteMs = 1000;    // ... and tells the client this often that it is still working
+    // A pipelined "FileReadyForTX" waits this long for its file to be packed; well below the
+    // five seconds a client waits for the answer.
+    int readyWaitMs = 2000;
     int rescanMarkPollMs = 20;        // a list waiting for another's rescan of its project looks again
     int rescanStopLookMs = 50;        // a login waiting for a rescan looks at the server's stop
     int relayConnectMs = 5000;        // connecting to the relay and sending the registration

@@ -153,6 +153,10 @@ void HandleGetExternalIp(CommandContext& c, const protocol::RequestFrame&) {
         protocol::FeatureAnswer answer;
         answer.features = *c.session.clientFeatures & kServerFeatures;
         if (answer.features & protocol::feature::kServerGeneration) answer.generation = c.server.generation.Announce();
+        // Requests that came together are answered one after the other: a small answer held back
+        // until the client acknowledges the one before (Nagle's rule against its delayed
+        // acknowledgement) would cost up to 40 ms each.
+        if (answer.features & protocol::feature::kPipelinedStart) (void)c.link.SendAtOnce();
         (void)c.Reply(command::kGetExternalIp,
                       protocol::WriteExternalIpData(text, answer, c.session.sessionKey, *c.session.clientFeatures));
         return;

@@ -11,6 +11,7 @@
 #include "services/storage/file_store.h"
 #include "services/storage/project_file_changes.h"
 #include "services/storage/server_config.h"
+#include "services/storage/server_features.h"
 #include "shared/md5.h"
 
 #include <algorithm>
@@ -133,6 +134,13 @@ void HandlePrepareReceiveFile(CommandContext& c, const protocol::RequestFrame& f
 
 void HandleFileReadyForTx(CommandContext& c, const protocol::RequestFrame&) {
     Session& s = c.session;
+    // A client that sent this right behind its "PrepareXMLFile" would only be sent back to ask
+    // again a round trip later: a list still being packed is waited for a moment.
+    if (s.download.offered && FeatureInForce(s, protocol::feature::kPipelinedStart)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.server.timing.readyWaitMs);
+        while (s.job.Running() && !c.server.stopping && MillisecondsLeft(deadline) > 0)
+            (void)s.job.WaitFor(std::min(c.server.timing.stopCheckMs, MillisecondsLeft(deadline)));
+    }
     if (!s.download.offered || s.job.Running()) {
         (void)c.Status(command::kFileReadyForTx, status::kNotReady);  // not ready (yet)
         return;

@@ -39,9 +39,10 @@ using quillet::test::HandDrivenBatch;
 
 class BatchTransferTest : public ServerFixture {
 protected:
-    std::unique_ptr<protocol::ServerConnection> Fast(const std::string& user = "anna", const std::string& password = "secret") {
+    std::unique_ptr<protocol::ServerConnection> Fast(const std::string& user = "anna", const std::string& password = "secret",
+                                                     std::uint32_t announced = protocol::feature::kAllKnown) {
         auto c = Client();
-        c->session.announceFeatures = protocol::feature::kAllKnown;
+        c->session.announceFeatures = announced;
         EXPECT_TRUE(Open(*c, user, password));
         EXPECT_TRUE(protocol::BatchTransferInForce(*c));
         return c;
@@ -215,17 +216,56 @@ TEST_F(BatchTransferTest, AFileThatFailsItsDigestIsNotStored) {
 // The server holds what a client asks for ahead of the file it sends, up to the bound a client
 // keeps to: a peer that asks further ahead while it holds back its acknowledgements loses the
 // connection instead of having its requests pile up in the server.
+// A batch download of more files than either window holds: the client keeps to the bound that
+// the server answered, with the wide window and without it, and every file arrives. The first
+// file fills the server's data window, so that it reads every request sent ahead meanwhile.
+TEST_F(BatchTransferTest, ABatchDownloadBeyondTheWindowKeepsToTheBoundTheServerAnswered) {
+    StartServer();
+    const std::size_t files = batch::kWideRequestsAhead + batch::kRequestsAhead + 7;
+    const std::string large = Noise(batch::kWindowBytes + 512 * 1024, 9);
+    WriteFile(Local(ServerRoot(), "Many", "f0.txt"), large);
+    for (std::size_t i = 1; i < files; ++i)
+        WriteFile(Local(ServerRoot(), "Many", "f" + std::to_string(i) + ".txt"), "file " + std::to_string(i));
+    for (const std::uint32_t announced :
+         {protocol::feature::kAllKnown & ~protocol::feature::kWideGetWindow, protocol::feature::kAllKnown}) {
+        SCOPED_TRACE(announced);
+        quillet::test::TempFolder root;
+        auto c = Fast("anna", "secret", announced);
+        c->identity.projectRoot = root.Path();
+        std::filesystem::create_directories(root.Path() + "/Many");
+        std::vector<protocol::BatchGetItem> gets;
+        for (std::size_t i = 0; i < files; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt";
+            gets.push_back({"Many", name, name, i == 0 ? static_cast<std::int64_t>(large.size()) : 100, kWindowsTime, {}});
+        }
+        ASSERT_EQ(protocol::GetBatch(*c, gets, 0), std::vector<FileResult>(files, FileResult::Stored));
+        EXPECT_EQ(ReadFile(Local(root.Path(), "Many", "f0.txt")), large);
+        EXPECT_EQ(ReadFile(Local(root.Path(), "Many", "f" + std::to_string(files - 1) + ".txt")),
+                  "file " + std::to_string(files - 1));
+    }
+}
+
+// Without the wide window a client keeps the old bound; with it, the server takes more and still
+// refuses one file beyond.
 TEST_F(BatchTransferTest, AClientAskingFurtherAheadThanItMayLosesTheBatch) {
     const std::string large = Noise(batch::kWindowBytes + 512 * 1024, 5);  // fills the window: no answer yet
+    constexpr std::uint32_t kNarrow = protocol::feature::kAllKnown & ~protocol::feature::kWideGetWindow;
     const struct {
+        std::uint32_t announced;
         std::uint32_t requests;  // the large file first, then files the server does not have
         bool served;
-    } cases[] = {{batch::kRequestsAhead, true}, {batch::kRequestsAhead + 1, false}};
+    } cases[] = {
+        {kNarrow, batch::kRequestsAhead, true},
+        {kNarrow, batch::kRequestsAhead + 1, false},
+        {protocol::feature::kAllKnown, batch::kWideRequestsAhead, true},
+        {protocol::feature::kAllKnown, batch::kWideRequestsAhead + 1, false},
+    };
     StartServer();
     WriteFile(Local(ServerRoot(), "RootFolder", "large.bin"), large);
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.requests);
-        auto c = Fast();
+        SCOPED_TRACE(testing::Message() << k.announced << " " << k.requests);
+        auto c = Fast("anna", "secret", k.announced);
+        EXPECT_EQ(protocol::WideGetWindowInForce(*c), k.announced == protocol::feature::kAllKnown);
         HandDrivenBatch b(*c, protocol::command::kBatchGet);
         ASSERT_TRUE(b.started);
         ASSERT_TRUE(b.Get(0, "large.bin", static_cast<std::int64_t>(large.size())));

@@ -5,6 +5,8 @@
 #include "protocol/download.h"
 #include "protocol/server_file_commands.h"
 #include "protocol/server_scan.h"
+#include "protocol/session.h"
+#include "protocol/session_start.h"
 #include "protocol/transfer_paths.h"
 #include "protocol/upload.h"
 #include "server_fixture.h"
@@ -65,6 +67,44 @@ TEST_F(StorageTransferTest, UploadAndDownloadAreByteExactWithTheirTimes) {
             *c, {.folder = k.folder, .name = k.name, .size = static_cast<std::int64_t>(k.size), .time = kWindowsTime}));
         EXPECT_EQ(ReadFile(local), content);
         EXPECT_EQ(platform::StatusOf(local)->modifiedUnixNanos, kUnixSeconds * 1000000000LL);
+    }
+    EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// A server that takes requests before their answers gets a download's block requests ahead; the
+// files arrive the same, the requests past a file's end are answered and taken, and the next
+// exchange on the connection finds it in step. A plain client asks block by block.
+TEST_F(StorageTransferTest, DownloadsWithBlocksAskedAheadArriveByteExact) {
+    StartServer();
+    const std::size_t ahead = protocol::BlocksAhead::kBlocksAhead;
+    const RoundTrip files[] = {
+        {"RootFolder", "empty.txt", 0},
+        {"Sub", "one-block.bin", 63999},
+        {"Sub", "three-blocks.bin", 150000},
+        {"Big", "more-blocks-than-asked-ahead.bin", (ahead + 5) * 64000 + 17},
+    };
+    // Both stay connected until the end: a connection that ends removes its temporary folder.
+    std::vector<std::unique_ptr<protocol::ServerConnection>> connections;
+    for (const std::uint32_t announced : {0u, protocol::feature::kAllKnown}) {
+        SCOPED_TRACE(announced);
+        auto& c = connections.emplace_back(Client());
+        c->session.announceFeatures = announced;
+        ASSERT_TRUE(Open(*c, "anna", "secret"));
+        ASSERT_EQ(protocol::PipelinedStartInForce(*c), announced != 0);
+        for (const auto& k : files) {
+            SCOPED_TRACE(k.name);
+            const std::string content = protocol::test::NoiseText(k.size, static_cast<unsigned>(k.size) + 3);
+            WriteFile(Local(ServerRoot(), k.folder, k.name), content);
+            const std::string local = Local(clientRoot.Path(), k.folder, k.name);
+            std::filesystem::remove(local);
+            std::filesystem::create_directories(std::filesystem::path(local).parent_path());
+            const bool ok = protocol::DownloadFile(
+                *c, {.folder = k.folder, .name = k.name, .size = static_cast<std::int64_t>(k.size), .time = kWindowsTime});
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(ReadFile(local), content);
+        }
+        // The connection is in step: the next exchange gets its own answer.
+        EXPECT_TRUE(protocol::GetExternalIP(*c));
     }
     EXPECT_TRUE(TempFilesLeft().empty());
 }
