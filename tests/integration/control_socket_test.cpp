@@ -76,8 +76,11 @@ TEST_F(ControlSocketTest, StatusComesFromTheRunningClientAndOtherwiseFromTheStat
     EXPECT_EQ(fs::status(a.base + "/QLTControl").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 
-    // Without its state file only the running client can still tell the cycle.
-    fs::remove(a.base + "/Config/ClientStatus.txt");
+    // Without its state file only the running client can still tell the cycle. The file is
+    // written once the cycle is recorded, which may come just after the cycle's log line.
+    const std::string stateFile = a.base + "/Config/ClientStatus.txt";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(stateFile); })) << quillet::test::TempFolder::Read(out);
+    fs::remove(stateFile);
     const RunResult live = Status(a);
     EXPECT_EQ(live.exitCode, 0) << live.output;
     EXPECT_TRUE(Says(live, "Project '" + kProject + "': all synced, last successful session ")) << live.output;
