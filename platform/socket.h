@@ -105,6 +105,16 @@ struct PollRequest {
 // wait itself fails; closed sockets and requests that want nothing are skipped.
 [[nodiscard]] bool PollSockets(std::span<PollRequest> requests, int timeoutMs);
 
+// Waits up to timeoutMs until socket has input (or has ended) or wake is raised.
+inline void WaitForInputOr(const TcpSocket& socket, const WakeEvent& wake, int timeoutMs) {
+    PollRequest requests[2];
+    requests[0].socket = &socket;
+    requests[0].wantRead = true;
+    requests[1].wake = &wake;
+    requests[1].wantRead = true;
+    (void)PollSockets(requests, timeoutMs);
+}
+
 // A listening IPv4 socket, for servers and for test peers.
 class TcpListener {
 public:

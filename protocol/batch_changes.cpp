@@ -2,6 +2,7 @@
 
 #include "protocol/batch_start.h"
 #include "protocol/batch_transfer.h"
+#include "protocol/batch_turns.h"
 #include "protocol/change_frames.h"
 #include "protocol/connection_log.h"
 #include "protocol/message_slots.h"
@@ -65,20 +66,19 @@ public:
 private:
     // false when the batch is broken: the link, a frame out of place, or nothing within the time.
     bool Read(int timeoutMs) {
-        for (int wait = timeoutMs;; wait = 0) {
-            batch::Frame frame;
-            const batch::Arrival a = channel_.Next(frame, wait);
-            if (a == batch::Arrival::Broken) return false;
-            if (a == batch::Arrival::Nothing) return wait == 0;
-            if (frame.type == Type::BatchEnd) {
-                serverEnded_ = true;
-                return true;
-            }
-            const auto r = frame.type == Type::Result ? batch::ReadResult(frame.body) : std::nullopt;
-            if (!r || r->index >= results_.size() || results_[r->index]) return false;
-            results_[r->index] = r->result;
-            Report(requests_[r->index], r->result);
+        return batch::TakeArrived(channel_, timeoutMs, timeoutMs > 0, [this](const batch::Frame& frame) { return Take(frame); });
+    }
+
+    bool Take(const batch::Frame& frame) {
+        if (frame.type == Type::BatchEnd) {
+            serverEnded_ = true;
+            return true;
         }
+        const auto r = frame.type == Type::Result ? batch::ReadResult(frame.body) : std::nullopt;
+        if (!r || r->index >= results_.size() || results_[r->index]) return false;
+        results_[r->index] = r->result;
+        Report(requests_[r->index], r->result);
+        return true;
     }
 
     // The lines of a single deletion; a move is logged as what it is.

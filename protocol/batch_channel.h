@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quillet::protocol::batch {
@@ -36,6 +37,10 @@ public:
     BatchChannel(BatchLink& link, const CRijndael& keyed, const Nonce& nonce, Direction own);
 
     [[nodiscard]] bool Send(Type type, std::span<const std::uint8_t> body);
+    // The end of a sent file, carrying the digest of what was sent (32 hex digits).
+    [[nodiscard]] bool SendFileEnd(const std::string& digest) {
+        return Send(Type::FileEnd, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
+    }
     // A frame held back to go out with the next ones in one write (the frames of small files are
     // a few hundred bytes each). Held frames go before anything sent later, and out at the
     // latest when Next is to wait: the peer may be waiting for them. One thread only.

@@ -141,12 +141,7 @@ std::size_t CSocketClass::ReceiveTimed(std::uint8_t* destination, std::size_t co
 }
 
 void CSocketClass::WaitForInputOr(const platform::WakeEvent& wake, int timeoutMs) {
-    std::array<platform::PollRequest, 2> requests{};
-    requests[0].socket = &socket_;
-    requests[0].wantRead = true;
-    requests[1].wake = &wake;
-    requests[1].wantRead = true;
-    (void)platform::PollSockets(requests, timeoutMs);
+    platform::WaitForInputOr(socket_, wake, timeoutMs);
 }
 
 void CSocketClass::Close() {

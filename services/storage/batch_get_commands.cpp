@@ -107,9 +107,7 @@ private:
             c_.Log(LogLevel::Warning, "file changed while being sent: " + BatchQuoted(get.folder, get.name));
             return channel_.Send(Type::FileDrop, {});
         }
-        const std::string& digest = streamed.digest;
-        return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
-                                                reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
+        return channel_.SendFileEnd(streamed.digest);
     }
 
     CommandContext& c_;

@@ -76,12 +76,7 @@ std::size_t Connection::ReceiveSome(std::span<std::uint8_t> out, int timeoutMs, 
 }
 
 void Connection::WaitForInputOr(const platform::WakeEvent& wake, int timeoutMs) {
-    std::array<platform::PollRequest, 2> requests{};
-    requests[0].socket = &socket_;
-    requests[0].wantRead = true;
-    requests[1].wake = &wake;
-    requests[1].wantRead = true;
-    (void)platform::PollSockets(requests, timeoutMs);
+    platform::WaitForInputOr(socket_, wake, timeoutMs);
 }
 
 bool Connection::Send(std::span<const std::uint8_t> bytes) {

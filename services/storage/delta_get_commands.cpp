@@ -124,9 +124,7 @@ private:
         }
         c_.Log(LogLevel::Info, "sent " + BatchQuoted(get.folder, get.name) + " as " + std::to_string(streamed.literal) +
                                    " changed bytes of " + std::to_string(sent->size));
-        const std::string& digest = streamed.digest;
-        return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
-                                                reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
+        return channel_.SendFileEnd(streamed.digest);
     }
 
     CommandContext& c_;

@@ -146,9 +146,7 @@ private:
             source_.Stream(encoder_, [this](std::span<const std::uint8_t> p) { return channel_.Send(Type::Data, p); });
         if (!streamed.sent) return false;
         if (streamed.readError || streamed.total != size) return channel_.Send(Type::FileDrop, {});
-        const std::string& digest = streamed.digest;
-        return channel_.Send(Type::FileEnd, std::span<const std::uint8_t>(
-                                                reinterpret_cast<const std::uint8_t*>(digest.data()), digest.size()));
+        return channel_.SendFileEnd(streamed.digest);
     }
 
     CommandContext& c_;
